@@ -1,0 +1,65 @@
+# Shared helpers for Tandry's own targets: warnings, tests, fuzzers, benchmarks.
+
+# Our own code builds with warnings on and treated as errors; third-party headers come in as system headers.
+function(tandry_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
+endfunction()
+
+# A Qt Test executable registered with CTest.
+#   tandry_qtest(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...])
+function(tandry_qtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Core Test)
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Core Qt6::Test ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE TANDRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tandry_warnings(${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+endfunction()
+
+# A GoogleTest executable (for code without Qt) registered with CTest.
+function(tandry_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE TANDRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tandry_warnings(${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(T_ENV)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
+  endif()
+endfunction()
+
+# A libFuzzer target plus a CTest that runs it a bounded number of times over its seed corpus.
+#   tandry_fuzz(NAME name SOURCES f.cpp LIBS lib CORPUS dir [RUNS n])
+function(tandry_fuzz)
+  cmake_parse_arguments(T "" "NAME;CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT TANDRY_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  if(NOT T_RUNS)
+    set(T_RUNS 20000)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  target_compile_options(${T_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${T_NAME} PRIVATE -fsanitize=fuzzer)
+  tandry_warnings(${T_NAME})
+  # The corpus is copied so that the run may add to it without touching the source tree.
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}-corpus")
+  add_test(NAME ${T_NAME}
+    COMMAND ${CMAKE_COMMAND} -E env
+      sh -c "rm -rf '${work}' && cp -r '${T_CORPUS}' '${work}' && '$<TARGET_FILE:${T_NAME}>' -runs=${T_RUNS} -max_len=4096 '${work}'")
+  set_tests_properties(${T_NAME} PROPERTIES LABELS fuzz)
+endfunction()
+
+# A Google Benchmark executable (not a test: run it by hand or from scripts/bench.sh).
+function(tandry_benchmark)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE benchmark::benchmark benchmark::benchmark_main ${T_LIBS})
+  tandry_warnings(${T_NAME})
+endfunction()
