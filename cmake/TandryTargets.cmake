@@ -63,3 +63,35 @@ function(tandry_benchmark)
   target_link_libraries(${T_NAME} PRIVATE benchmark::benchmark benchmark::benchmark_main ${T_LIBS})
   tandry_warnings(${T_NAME})
 endfunction()
+
+# A GUI-free subsystem library laid out by convention, so that several people can add files without touching
+# the build:
+#   <dir>/*.cpp            -> static library tandry_<NAME> (headers included as "<NAME>/file.h")
+#   <dir>/tests/test_*.cpp -> one Qt Test executable each, linked to the library and TEST_LIBS
+#   <dir>/fuzz/*.cpp       -> one libFuzzer target each, seeded from <dir>/fuzz/corpus/<file name>/
+#   tandry_subsystem(NAME encryption LIBS Qt6::Core ... [TEST_LIBS ...])
+function(tandry_subsystem)
+  cmake_parse_arguments(S "" "NAME" "LIBS;TEST_LIBS" ${ARGN})
+  set(lib tandry_${S_NAME})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${lib} STATIC ${sources} ${headers})
+  target_include_directories(${lib} PUBLIC "${PROJECT_SOURCE_DIR}/client")
+  target_link_libraries(${lib} PUBLIC ${S_LIBS})
+  tandry_warnings(${lib})
+
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp")
+  file(GLOB test_support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
+  foreach(test IN LISTS tests)
+    get_filename_component(name ${test} NAME_WE)
+    tandry_qtest(NAME ${S_NAME}_${name} SOURCES ${test} ${test_support} LIBS ${lib} ${S_TEST_LIBS})
+    target_include_directories(${S_NAME}_${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  endforeach()
+
+  file(GLOB fuzzers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp")
+  foreach(fuzzer IN LISTS fuzzers)
+    get_filename_component(name ${fuzzer} NAME_WE)
+    tandry_fuzz(NAME ${S_NAME}_fuzz_${name} SOURCES ${fuzzer} LIBS ${lib}
+      CORPUS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name}")
+  endforeach()
+endfunction()
