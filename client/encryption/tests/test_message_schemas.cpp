@@ -3,115 +3,114 @@
 
 #include <QTest>
 
+using namespace tandry::testing;
+
 using tandry::testing::verifyParse;
 
 class TestMessageSchemas : public QObject {
     Q_OBJECT
 private slots:
     void meta_data() {
-        QTest::addColumn<QByteArray>("input");
-        QTest::addColumn<QByteArray>("expected");
-        const auto row = [](const char* name, const char* input, const char* expected) {
-            QTest::newRow(name) << QByteArray(input) << QByteArray(expected);
-        };
-        row("empty", "{}", "{}");
-        row("full",
+        addParseColumns();
+        parseRow("empty", "{}", "{}");
+        parseRow(
+            "full",
             R"({"sentFrom":"web","permissionMode":"safe-yolo","model":"opus","fallbackModel":null,"modelMode":"fast",
                 "effort":"xhigh","customSystemPrompt":null,"appendSystemPrompt":"be brief","allowedTools":["Read"],
                 "disallowedTools":null,"displayText":"Hello","later":1})",
             R"({"sentFrom":"web","permissionMode":"safe-yolo","model":"opus","fallbackModel":null,"modelMode":"fast",
                 "effort":"xhigh","customSystemPrompt":null,"appendSystemPrompt":"be brief","allowedTools":["Read"],
                 "disallowedTools":null,"displayText":"Hello"})");
-        row("permission mode outside its list", R"({"permissionMode":"auto"})",
+        parseRow(
+            "permission mode outside its list", R"({"permissionMode":"auto"})",
             "!permissionMode: Invalid enum value. Expected 'default' | 'acceptEdits' | 'bypassPermissions' | "
             "'plan' | "
             "'read-only' | 'safe-yolo' | 'yolo', received 'auto'");
-        row("permission mode null", R"({"permissionMode":null})",
-            "!permissionMode: Expected string, received null");
-        row("effort outside its list", R"({"effort":"extreme"})",
+        parseRow("permission mode null", R"({"permissionMode":null})",
+                 "!permissionMode: Expected string, received null");
+        parseRow(
+            "effort outside its list", R"({"effort":"extreme"})",
             "!effort: Invalid enum value. Expected 'low' | 'medium' | 'high' | 'xhigh' | 'max', received "
             "'extreme'");
-        row("sentFrom null", R"({"sentFrom":null})", "!sentFrom: Expected string, received null");
-        row("display text as number", R"({"displayText":1})",
-            "!displayText: Expected string, received number");
-        row("allowed tools with null", R"({"allowedTools":["a",null]})",
-            "!allowedTools.1: Expected string, received null");
+        parseRow("sentFrom null", R"({"sentFrom":null})", "!sentFrom: Expected string, received null");
+        parseRow("display text as number", R"({"displayText":1})",
+                 "!displayText: Expected string, received number");
+        parseRow("allowed tools with null", R"({"allowedTools":["a",null]})",
+                 "!allowedTools.1: Expected string, received null");
     }
-    void meta() {
-        QFETCH(QByteArray, input);
-        QFETCH(QByteArray, expected);
-        verifyParse(tandry::MessageMetaSchema(), input, expected);
-    }
+    void meta() { verifyParseRow(tandry::MessageMetaSchema()); }
 
     // Failures deep inside a record name the path that broke it.
     void rawRecord_data() {
-        QTest::addColumn<QByteArray>("input");
-        QTest::addColumn<QByteArray>("expected");
-        const auto row = [](const char* name, const char* input, const char* expected) {
-            QTest::newRow(name) << QByteArray(input) << QByteArray(expected);
-        };
-        row("user content not text", R"({"role":"user","content":{"type":"image","text":"x"}})",
-            R"(!content.type: Invalid literal value, expected "text")");
-        row("user image without data",
-            R"({"role":"user","content":{"type":"text","text":"x"},"images":[{"mimeType":"a"}]})",
-            "!images.0.data: Required");
-        row("user file name as number",
+        addParseColumns();
+        parseRow("user content not text", R"({"role":"user","content":{"type":"image","text":"x"}})",
+                 R"(!content.type: Invalid literal value, expected "text")");
+        parseRow("user image without data",
+                 R"({"role":"user","content":{"type":"text","text":"x"},"images":[{"mimeType":"a"}]})",
+                 "!images.0.data: Required");
+        parseRow(
+            "user file name as number",
             R"({"role":"user","content":{"type":"text","text":"x"},"files":[{"name":1,"mimeType":"a","data":""}]})",
             "!files.0.name: Expected string, received number");
-        row("user meta null", R"({"role":"user","content":{"type":"text","text":"x"},"meta":null})",
-            "!meta: Expected object, received null");
-        row("missing role", R"({"content":{}})",
-            "!role: Invalid discriminator value. Expected 'user' | 'agent'");
-        row("unknown agent content", R"({"role":"agent","content":{"type":"video"}})",
-            "!content.type: Invalid discriminator value. Expected 'output' | 'event' | 'codex'");
-        row("assistant with wrong message role",
+        parseRow("user meta null", R"({"role":"user","content":{"type":"text","text":"x"},"meta":null})",
+                 "!meta: Expected object, received null");
+        parseRow("missing role", R"({"content":{}})",
+                 "!role: Invalid discriminator value. Expected 'user' | 'agent'");
+        parseRow("unknown agent content", R"({"role":"agent","content":{"type":"video"}})",
+                 "!content.type: Invalid discriminator value. Expected 'output' | 'event' | 'codex'");
+        parseRow(
+            "assistant with wrong message role",
             R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","message":{"role":"user","model":"m","content":[]}}}})",
             R"(!content.data.message.role: Invalid literal value, expected "assistant")");
-        row("assistant without model",
+        parseRow(
+            "assistant without model",
             R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","message":{"role":"assistant","content":[]}}}})",
             "!content.data.message.model: Required");
-        row("tool use without name",
+        parseRow(
+            "tool use without name",
             R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","message":{"role":"assistant","model":"m",
                 "content":[{"type":"tool_use","id":"t","input":{}}]}}}})",
             "!content.data.message.content.0.name: Required");
-        row("tool result block of unknown type",
-            R"({"role":"agent","content":{"type":"output","data":{"type":"user","message":{"role":"user",
+        parseRow("tool result block of unknown type",
+                 R"({"role":"agent","content":{"type":"output","data":{"type":"user","message":{"role":"user",
                 "content":[{"type":"tool_result","tool_use_id":"t","content":[{"type":"audio"}]}]}}}})",
-            "!content.data.message.content: Invalid input");
-        row("image source without type",
-            R"({"role":"agent","content":{"type":"output","data":{"type":"user","message":{"role":"user",
+                 "!content.data.message.content: Invalid input");
+        parseRow("image source without type",
+                 R"({"role":"agent","content":{"type":"output","data":{"type":"user","message":{"role":"user",
                 "content":[{"type":"tool_result","tool_use_id":"t","content":[{"type":"image","source":{"data":"x"}}]}]}}}})",
-            "!content.data.message.content: Invalid input");
-        row("user line content as number",
+                 "!content.data.message.content: Invalid input");
+        parseRow(
+            "user line content as number",
             R"({"role":"agent","content":{"type":"output","data":{"type":"user","message":{"role":"user","content":5}}}})",
             "!content.data.message.content: Invalid input");
-        row("common field of wrong type",
+        parseRow(
+            "common field of wrong type",
             R"({"role":"agent","content":{"type":"output","data":{"type":"system","isSidechain":"yes"}}})",
             "!content.data.isSidechain: Expected boolean, received string");
-        row("summary without text",
-            R"({"role":"agent","content":{"type":"output","data":{"type":"summary"}}})",
-            "!content.data.summary: Required");
-        row("switch to an unknown mode",
+        parseRow("summary without text",
+                 R"({"role":"agent","content":{"type":"output","data":{"type":"summary"}}})",
+                 "!content.data.summary: Required");
+        parseRow(
+            "switch to an unknown mode",
             R"({"role":"agent","content":{"type":"event","id":"e","data":{"type":"switch","mode":"away"}}})",
             "!content.data.mode: Invalid enum value. Expected 'local' | 'remote', received 'away'");
-        row("codex result without call id",
+        parseRow(
+            "codex result without call id",
             R"({"role":"agent","content":{"type":"codex","data":{"type":"tool-call-result","output":1,"id":"i"}}})",
             "!content.data.callId: Required");
-        row("thinking keeps its extra members",
+        parseRow(
+            "thinking keeps its extra members",
             R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","uuid":"u","message":{"role":"assistant",
                 "model":"m","content":[{"type":"thinking","thinking":"t","extra":1},{"type":"redacted_thinking","other":2}]}}}})",
             R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","uuid":"u","message":{"role":"assistant",
                 "model":"m","content":[{"type":"thinking","thinking":"t","extra":1},{"type":"redacted_thinking","other":2}]}}}})");
-        row("usage service tier as number",
+        parseRow(
+            "usage service tier as number",
             R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","message":{"role":"assistant","model":"m",
                 "content":[],"usage":{"input_tokens":1,"output_tokens":1,"service_tier":1}}}}})",
             "!content.data.message.usage.service_tier: Expected string, received number");
     }
-    void rawRecord() {
-        QFETCH(QByteArray, input);
-        QFETCH(QByteArray, expected);
-        verifyParse(tandry::RawRecordSchema(), input, expected);
-    }
+    void rawRecord() { verifyParseRow(tandry::RawRecordSchema()); }
 };
 
 QTEST_GUILESS_MAIN(TestMessageSchemas)
