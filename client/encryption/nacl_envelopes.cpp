@@ -68,12 +68,11 @@ std::optional<QByteArray> decryptBox(QByteArrayView envelope, QByteArrayView rec
     return plaintext;
 }
 
-std::optional<QByteArray> encryptSecretBox(const QJsonValue& value, QByteArrayView key,
-                                           const RandomSource& random) {
+std::optional<QByteArray> sealSecretBox(QByteArrayView plaintext, QByteArrayView key,
+                                        const RandomSource& random) {
     if (key.size() != kKeyBytes)
         return std::nullopt;
     ensureSodium();
-    const QByteArray plaintext = jsonPlaintext(value);
     QByteArray envelope = randomBytes(kNaClNonceBytes, random);
     envelope.resize(kSecretBoxOverhead + plaintext.size());
     unsigned char* out = bytesOf(envelope);
@@ -82,7 +81,7 @@ std::optional<QByteArray> encryptSecretBox(const QJsonValue& value, QByteArrayVi
     return envelope;
 }
 
-std::optional<QJsonValue> decryptSecretBox(QByteArrayView envelope, QByteArrayView key) {
+std::optional<QByteArray> openSecretBox(QByteArrayView envelope, QByteArrayView key) {
     if (envelope.size() < kSecretBoxOverhead || key.size() != kKeyBytes)
         return std::nullopt;
     ensureSodium();
@@ -91,7 +90,19 @@ std::optional<QJsonValue> decryptSecretBox(QByteArrayView envelope, QByteArrayVi
     if (crypto_secretbox_open_easy(bytesOf(plaintext), bytesOf(sealed), quint64(sealed.size()),
                                    bytesOf(envelope), bytesOf(key)) != 0)
         return std::nullopt;
-    return parseJsonPlaintext(plaintext);
+    return plaintext;
+}
+
+std::optional<QByteArray> encryptSecretBox(const QJsonValue& value, QByteArrayView key,
+                                           const RandomSource& random) {
+    return sealSecretBox(jsonPlaintext(value), key, random);
+}
+
+std::optional<QJsonValue> decryptSecretBox(QByteArrayView envelope, QByteArrayView key) {
+    const auto plaintext = openSecretBox(envelope, key);
+    if (!plaintext)
+        return std::nullopt;
+    return parseJsonPlaintext(*plaintext);
 }
 
 std::optional<BoxKeyPair> boxKeyPairFromSeed(QByteArrayView seed) {

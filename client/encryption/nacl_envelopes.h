@@ -30,6 +30,14 @@ std::optional<QByteArray> encryptBox(QByteArrayView plaintext, QByteArrayView re
 // Opens a box envelope with the recipient's 32-byte secret key; nullopt for any failure.
 std::optional<QByteArray> decryptBox(QByteArrayView envelope, QByteArrayView recipientSecretKey);
 
+// Secretbox envelope of raw bytes: nonce (24, fresh) | crypto_secretbox_easy output; nullopt for a key that
+// is not 32 bytes.
+std::optional<QByteArray> sealSecretBox(QByteArrayView plaintext, QByteArrayView key,
+                                        const RandomSource& random = secureRandom());
+
+// Opens a secretbox envelope to its raw bytes; nullopt for any failure.
+std::optional<QByteArray> openSecretBox(QByteArrayView envelope, QByteArrayView key);
+
 // Secretbox envelope of the compact JSON of value: nonce (24) | crypto_secretbox_easy output.
 // nullopt only when the key is not 32 bytes.
 std::optional<QByteArray> encryptSecretBox(const QJsonValue& value, QByteArrayView key,
