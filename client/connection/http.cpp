@@ -41,6 +41,17 @@ QUrl serverUrl(const QString& serverAddress, const QString& pathAndQuery)
     return QUrl(serverAddress + pathAndQuery, QUrl::StrictMode);
 }
 
+QString withQuery(const QString& path, const QList<QPair<QString, QString>>& parameters)
+{
+    QString out = path;
+    for (qsizetype i = 0; i < parameters.size(); ++i) {
+        out += QLatin1Char(i == 0 ? '?' : '&');
+        out += QString::fromLatin1(QUrl::toPercentEncoding(parameters.at(i).first)) + QLatin1Char('=') +
+               QString::fromLatin1(QUrl::toPercentEncoding(parameters.at(i).second));
+    }
+    return out;
+}
+
 QString pathSegment(const QString& id)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));

@@ -37,6 +37,9 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
 // The server address followed by a path, as one URL (the path may carry a query).
 QUrl serverUrl(const QString& serverAddress, const QString& pathAndQuery);
 
+// The path followed by "?" and the parameters, each name and value fully percent-encoded; no "?" when empty.
+QString withQuery(const QString& path, const QList<QPair<QString, QString>>& parameters);
+
 // One id as one path segment: every character outside the unreserved set is percent-encoded, "/" included.
 QString pathSegment(const QString& id);
 
