@@ -1,0 +1,282 @@
+#include "sync/git_status.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace tandry {
+
+namespace {
+
+const QRegularExpression& ordinaryEntry() {
+    static const QRegularExpression re(
+        QStringLiteral("^1 (.)(.) .{4} \\d{6} \\d{6} \\d{6} [0-9a-f]+ [0-9a-f]+ (.+)$"));
+    return re;
+}
+
+const QRegularExpression& renameEntry() {
+    static const QRegularExpression re(QStringLiteral(
+        "^2 (.)(.) .{4} \\d{6} \\d{6} \\d{6} [0-9a-f]+ [0-9a-f]+ [RC](\\d{1,3}) ([^\\t]+)\\t(.+)$"));
+    return re;
+}
+
+const QRegularExpression& unmergedEntry() {
+    static const QRegularExpression re(
+        QStringLiteral("^u (.)(.) .{4} \\d{6} \\d{6} \\d{6} \\d{6} [0-9a-f]+ [0-9a-f]+ [0-9a-f]+ (.+)$"));
+    return re;
+}
+
+void addOnce(QStringList& list, const QString& path) {
+    if (!list.contains(path))
+        list.append(path);
+}
+
+bool isChange(QChar letter, bool index) {
+    if (letter == u' ' || letter == u'.')
+        return false;
+    return !(index && letter == u'?');
+}
+
+void sortIntoLists(PorcelainStatus& status, const PorcelainFile& file) {
+    const QChar x = file.index;
+    const QChar y = file.workingDir;
+    if (isChange(x, true)) {
+        status.staged.append(file.path);
+        if (x == u'A')
+            status.created.append(file.path);
+        else if (x == u'D')
+            status.deleted.append(file.path);
+        else if (x == u'R' || x == u'C')
+            status.renamed.append(file.path);
+        else if (x == u'M' && !status.created.contains(file.path))
+            status.modified.append(file.path);
+        else if (x == u'U')
+            status.conflicted.append(file.path);
+    }
+    if (isChange(y, false)) {
+        if (y == u'M')
+            addOnce(status.modified, file.path);
+        else if (y == u'D')
+            addOnce(status.deleted, file.path);
+        else if (y == u'R' || y == u'C')
+            addOnce(status.renamed, file.path);
+        else if (y == u'?')
+            addOnce(status.notAdded, file.path);
+        else if (y == u'U')
+            addOnce(status.conflicted, file.path);
+    }
+}
+
+std::optional<QString> afterPrefix(const QString& line, QLatin1StringView prefix) {
+    if (!line.startsWith(prefix))
+        return std::nullopt;
+    return line.mid(prefix.size());
+}
+
+QString statusName(QChar letter) {
+    switch (letter.unicode()) {
+    case u'A':
+        return QStringLiteral("added");
+    case u'D':
+        return QStringLiteral("deleted");
+    case u'R':
+    case u'C':
+        return QStringLiteral("renamed");
+    case u'?':
+        return QStringLiteral("untracked");
+    default:
+        return QStringLiteral("modified");
+    }
+}
+
+GitFileEntry fileEntry(const QString& fullPath, const QString& status, bool staged,
+                       const NumstatFile* counts) {
+    GitFileEntry entry;
+    const int slash = int(fullPath.lastIndexOf(u'/'));
+    entry.fileName = slash < 0 ? fullPath : fullPath.mid(slash + 1);
+    entry.filePath = slash < 0 ? QString() : fullPath.left(slash);
+    entry.fullPath = fullPath;
+    entry.status = status;
+    entry.isStaged = staged;
+    if (counts) {
+        entry.linesAdded = counts->insertions;
+        entry.linesRemoved = counts->deletions;
+    }
+    return entry;
+}
+
+QHash<QString, NumstatFile> byPath(const Numstat& numstat) {
+    QHash<QString, NumstatFile> map;
+    for (const auto& file : numstat.files)
+        map.insert(file.file, file);
+    return map;
+}
+
+} // namespace
+
+PorcelainStatus parsePorcelainV2(const QString& output) {
+    static const QRegularExpression aheadBehind(QStringLiteral("^\\+(\\d+) -(\\d+)$"));
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    PorcelainStatus status;
+    for (const QString& line : output.split(u'\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (auto rest = afterPrefix(line, QLatin1StringView("# branch.oid "))) {
+            status.branch.oid = *rest;
+        } else if (auto rest = afterPrefix(line, QLatin1StringView("# branch.head "))) {
+            status.branch.head = *rest;
+        } else if (auto rest = afterPrefix(line, QLatin1StringView("# branch.upstream "))) {
+            status.branch.upstream = *rest;
+        } else if (auto rest = afterPrefix(line, QLatin1StringView("# branch.ab "))) {
+            const auto match = aheadBehind.match(*rest);
+            if (match.hasMatch()) {
+                status.branch.ahead = match.captured(1).toInt();
+                status.branch.behind = match.captured(2).toInt();
+            }
+        } else if (auto rest = afterPrefix(line, QLatin1StringView("# stash "))) {
+            if (digits.match(*rest).hasMatch())
+                status.stashCount = rest->toInt();
+        } else if (line.startsWith(QLatin1StringView("1 "))) {
+            const auto match = ordinaryEntry().match(line);
+            if (!match.hasMatch())
+                continue;
+            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(3), {}, {}};
+            status.files.append(file);
+            sortIntoLists(status, file);
+        } else if (line.startsWith(QLatin1StringView("2 "))) {
+            const auto match = renameEntry().match(line);
+            if (!match.hasMatch())
+                continue;
+            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(4),
+                               match.captured(5), match.captured(3).toInt()};
+            status.files.append(file);
+            sortIntoLists(status, file);
+        } else if (line.startsWith(QLatin1StringView("u "))) {
+            const auto match = unmergedEntry().match(line);
+            if (!match.hasMatch())
+                continue;
+            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(3), {}, {}};
+            status.files.append(file);
+            sortIntoLists(status, file);
+        } else if (auto rest = afterPrefix(line, QLatin1StringView("? "))) {
+            status.notAdded.append(*rest);
+        } else if (auto rest = afterPrefix(line, QLatin1StringView("! "))) {
+            status.ignored.append(*rest);
+        }
+    }
+    return status;
+}
+
+Numstat parseNumstat(const QString& output) {
+    static const QRegularExpression line(QStringLiteral("^(\\d+|-)\\t(\\d+|-)\\t(.+)$"));
+    Numstat numstat;
+    for (const QString& text : output.split(u'\n')) {
+        const auto match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        NumstatFile file;
+        file.file = match.captured(3);
+        file.binary = match.captured(1) == u"-" || match.captured(2) == u"-";
+        if (!file.binary) {
+            file.insertions = match.captured(1).toInt();
+            file.deletions = match.captured(2).toInt();
+        }
+        numstat.insertions += file.insertions;
+        numstat.deletions += file.deletions;
+        numstat.files.append(file);
+    }
+    return numstat;
+}
+
+GitStatus buildGitStatus(const QString& porcelain, const QString& unstagedNumstat,
+                         const QString& stagedNumstat, qint64 now) {
+    const PorcelainStatus parsed = parsePorcelainV2(porcelain);
+    const Numstat unstaged = parseNumstat(unstagedNumstat);
+    const Numstat staged = parseNumstat(stagedNumstat);
+    GitStatus status;
+    const auto& head = parsed.branch.head;
+    if (head && *head != u"(detached)" && *head != u"(initial)")
+        status.branch = *head;
+    status.isDirty = !parsed.files.isEmpty() || !parsed.notAdded.isEmpty();
+    status.modifiedCount = int(parsed.modified.size());
+    status.untrackedCount = int(parsed.notAdded.size());
+    status.stagedCount = int(parsed.staged.size());
+    status.stagedLinesAdded = staged.insertions;
+    status.stagedLinesRemoved = staged.deletions;
+    status.unstagedLinesAdded = unstaged.insertions;
+    status.unstagedLinesRemoved = unstaged.deletions;
+    status.linesAdded = staged.insertions + unstaged.insertions;
+    status.linesRemoved = staged.deletions + unstaged.deletions;
+    status.linesChanged = status.linesAdded + status.linesRemoved;
+    status.lastUpdatedAt = now;
+    status.upstreamBranch = parsed.branch.upstream;
+    if (parsed.branch.upstream) {
+        status.aheadCount = parsed.branch.ahead.value_or(0);
+        status.behindCount = parsed.branch.behind.value_or(0);
+    }
+    status.stashCount = parsed.stashCount;
+    return status;
+}
+
+QJsonObject GitStatus::toJson() const {
+    QJsonObject json{
+        {"branch", branch ? QJsonValue(*branch) : QJsonValue(QJsonValue::Null)},
+        {"isDirty", isDirty},
+        {"modifiedCount", modifiedCount},
+        {"untrackedCount", untrackedCount},
+        {"stagedCount", stagedCount},
+        {"stagedLinesAdded", stagedLinesAdded},
+        {"stagedLinesRemoved", stagedLinesRemoved},
+        {"unstagedLinesAdded", unstagedLinesAdded},
+        {"unstagedLinesRemoved", unstagedLinesRemoved},
+        {"linesAdded", linesAdded},
+        {"linesRemoved", linesRemoved},
+        {"linesChanged", linesChanged},
+        {"lastUpdatedAt", double(lastUpdatedAt)},
+        {"upstreamBranch", upstreamBranch ? QJsonValue(*upstreamBranch) : QJsonValue(QJsonValue::Null)},
+    };
+    if (aheadCount)
+        json.insert("aheadCount", *aheadCount);
+    if (behindCount)
+        json.insert("behindCount", *behindCount);
+    if (stashCount)
+        json.insert("stashCount", *stashCount);
+    return json;
+}
+
+GitStatusFiles buildGitStatusFiles(const QString& porcelain, const QString& combinedNumstat) {
+    const PorcelainStatus parsed = parsePorcelainV2(porcelain);
+    const int marker = int(combinedNumstat.indexOf(QLatin1StringView(kStagedMarker)));
+    const QString unstagedText = marker < 0 ? combinedNumstat : combinedNumstat.left(marker);
+    const QString stagedText =
+        marker < 0 ? QString() : combinedNumstat.mid(marker + int(strlen(kStagedMarker)));
+    const auto unstagedCounts = byPath(parseNumstat(unstagedText));
+    const auto stagedCounts = byPath(parseNumstat(stagedText));
+
+    GitStatusFiles result;
+    const auto& head = parsed.branch.head;
+    if (head && *head != u"(detached)" && *head != u"(initial)")
+        result.branch = *head;
+    for (const auto& file : parsed.files) {
+        if (isChange(file.index, true)) {
+            const auto counts = stagedCounts.constFind(file.path);
+            auto entry = fileEntry(file.path, statusName(file.index), true,
+                                   counts == stagedCounts.constEnd() ? nullptr : &*counts);
+            entry.oldPath = file.from;
+            result.stagedFiles.append(entry);
+        }
+        if (isChange(file.workingDir, false)) {
+            const auto counts = unstagedCounts.constFind(file.path);
+            auto entry = fileEntry(file.path, statusName(file.workingDir), false,
+                                   counts == unstagedCounts.constEnd() ? nullptr : &*counts);
+            entry.oldPath = file.from;
+            result.unstagedFiles.append(entry);
+        }
+    }
+    for (const auto& path : parsed.notAdded) {
+        if (!path.endsWith(u'/'))
+            result.unstagedFiles.append(fileEntry(path, QStringLiteral("untracked"), false, nullptr));
+    }
+    return result;
+}
+
+} // namespace tandry
