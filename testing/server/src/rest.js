@@ -31,7 +31,11 @@ function buildRestRouter(store) {
   const router = new Router();
   const authed = (handler) => (ctx) => handler({ ...ctx, account: bearerAccount(store, ctx.req) });
 
-  router.add('GET', '/', () => ({ status: 200, json: { message: 'Welcome to Tandry Server!' } }));
+  // The server screen checks the root page for this text before it accepts an address.
+  router.add('GET', '/', ({ res }) => {
+    res.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8' });
+    res.end('Welcome to Tandry Server!');
+  });
 
   // --- Authentication and linking ---
   router.add('POST', '/v1/auth', ({ body }) => {

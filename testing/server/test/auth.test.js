@@ -64,5 +64,6 @@ test('login with a signed challenge', async (t) => {
     ];
     for (const [method, path, body, status] of cases) assert.equal(await raw(method, path, body), status, `${method} ${path}`);
     assert.equal(await raw('GET', '/v1/sessions'), 200);
+    assert.equal(await (await fetch(fx.standIn.url + '/')).text(), 'Welcome to Tandry Server!');
   });
 });
