@@ -144,8 +144,8 @@ class Store {
     this.accounts = new Map();
     this.byPublicKey = new Map();
     this.tokenKey = c.randomBytes(32);
-    this.accountLinks = new Map(); // requesting public key -> {state, token?, response?}
-    this.terminalLinks = new Map(); // terminal public key -> {status, supportsV2, response?, accountId?}
+    this.accountLinks = new Map(); // requesting device's public key -> link
+    this.terminalLinks = new Map(); // terminal's public key -> link
     this.githubOAuth = null;
     this.events = new EventEmitter();
     this.events.setMaxListeners(0);
@@ -169,6 +169,10 @@ class Store {
     );
     const signature = Buffer.from(c.hmacSha512(this.tokenKey, header + '.' + payload)).toString('base64url');
     return header + '.' + payload + '.' + signature;
+  }
+
+  authorizeLink(link, account, response) {
+    Object.assign(link, { authorized: true, response, token: this.issueToken(account), accountId: account.id });
   }
 
   accountForToken(token) {
