@@ -77,7 +77,7 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
       updates: account.updatesSent,
       connections: await realtime.connectionCount(account.id),
       acksPaused: account.acksPaused,
-      pausedAcks: account.pausedAcks.length,
+      pausedAcks: account.pausedAcks.map((held) => held.what),
       companion: companions.get(account).snapshot(),
     };
   });

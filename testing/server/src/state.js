@@ -62,9 +62,10 @@ class Account {
   }
 
   // Sends an acknowledgement now, or keeps it while acknowledgements are paused.
-  ack(callback, value) {
+  // `what` names the acknowledged call ({event, method?}) in the control API's list of held acks.
+  ack(callback, value, what) {
     if (typeof callback !== 'function') return;
-    if (this.acksPaused) this.pausedAcks.push(() => callback(value));
+    if (this.acksPaused) this.pausedAcks.push({ what, send: () => callback(value) });
     else callback(value);
   }
 
@@ -72,7 +73,7 @@ class Account {
     this.acksPaused = paused;
     if (!paused) {
       const held = this.pausedAcks.splice(0);
-      for (const send of held) send();
+      for (const { send } of held) send();
     }
   }
 
