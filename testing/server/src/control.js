@@ -77,7 +77,8 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
       updates: account.updatesSent,
       connections: await realtime.connectionCount(account.id),
       acksPaused: account.acksPaused,
-      pausedAcks: account.pausedAcks.map((held) => held.what),
+      pausedAcks: account.pausedAcks.length,
+      heldAcks: account.pausedAcks.map((held) => held.what),
       companion: companions.get(account).snapshot(),
     };
   });

@@ -208,9 +208,9 @@ test('remote calls relayed to the companion', async (t) => {
       answered = true;
       return a;
     });
-    for (let i = 0; i < 50 && (await ctl('GET', '/state')).pausedAcks.length === 0; i += 1) await new Promise((r) => setImmediate(r));
+    for (let i = 0; i < 50 && (await ctl('GET', '/state')).pausedAcks === 0; i += 1) await new Promise((r) => setImmediate(r));
     assert.equal(answered, false);
-    assert.deepEqual((await ctl('GET', '/state')).pausedAcks, [{ event: 'rpc-call', method: `${session.id}:readFile` }]);
+    assert.deepEqual((await ctl('GET', '/state')).heldAcks, [{ event: 'rpc-call', method: `${session.id}:readFile` }]);
     await ctl('POST', '/acks', { paused: false });
     assert.equal((await call).result.success, true);
   });
