@@ -265,7 +265,21 @@ class Companion {
     if (!local) return;
     local.received.push({ id: message.id, localId: message.localId, record: local.enc.open(message.content.c) });
     const reply = local.script.shift();
-    if (reply) setImmediate(() => this.appendAgentRecords(sessionId, reply));
+    if (reply) setImmediate(() => this.playReply(sessionId, reply));
+  }
+
+  // The agent thinks, answers, and goes idle again, as the activity events tell the client.
+  playReply(sessionId, records) {
+    const stored = this.account.sessions.get(sessionId);
+    if (!stored) return;
+    const activity = (thinking) => {
+      stored.thinking = thinking;
+      stored.thinkingAt = now();
+      this.account.publishEphemeral({ type: 'activity', id: sessionId, active: true, activeAt: now(), thinking });
+    };
+    activity(true);
+    this.appendAgentRecords(sessionId, records);
+    activity(false);
   }
 
   addOverride({ method = '*', target, behaviour, result, error, times = 1 }) {

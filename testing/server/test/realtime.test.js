@@ -86,6 +86,7 @@ test('updates, ephemeral events and messages', async (t) => {
     });
     const record = { role: 'user', content: { type: 'text', text: 'héllo ✓' }, meta: { sentFrom: 'web' } };
     const updates = nextEvents(second, 'update', 3);
+    const activity = nextEvents(second, 'ephemeral', 2);
     socket.emit('message', { sid: session.id, message: session.enc.seal(record), localId: 'local-1', sentFrom: 'web' });
     const [mine, reply, tool] = await updates;
     assert.equal(mine.body.t, 'new-message');
@@ -93,6 +94,10 @@ test('updates, ephemeral events and messages', async (t) => {
     assert.deepEqual(session.enc.open(mine.body.message.content.c), record);
     assert.equal(session.enc.open(reply.body.message.content.c).content.data.message.content[0].text, 'Hi there');
     assert.equal(session.enc.open(tool.body.message.content.c).content.data.message.content[0].name, 'Bash');
+    assert.deepEqual((await activity).map((e) => [e.type, e.id, e.thinking]), [
+      ['activity', session.id, true],
+      ['activity', session.id, false],
+    ]);
     const state = await fx.control('GET', `/control/accounts/${account.accountId}/state`);
     assert.deepEqual(state.companion.sessions[0].received[0].record, record);
     const listed = (await fx.api('GET', `/v1/sessions/${session.id}/messages`, undefined, account.token)).body.messages;
