@@ -71,7 +71,7 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
       sessions,
       machines: [...account.machines.values()].map(machineView),
       artifacts: [...account.artifacts.values()],
-      kv: Object.fromEntries([...account.kv.entries()].map(([key, entry]) => [key, entry])),
+      kv: Object.fromEntries(account.kv),
       feed: account.feed,
       relationships: Object.fromEntries(account.relationships),
       updates: account.updatesSent,
