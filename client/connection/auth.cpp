@@ -2,6 +2,7 @@
 
 #include "connection/http.h"
 #include "connection/tandry_error.h"
+#include "encryption/encoding.h"
 #include "encryption/json.h"
 
 #include <QJsonObject>
@@ -36,9 +37,9 @@ QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network,
 {
     const AuthChallenge signed_ = authChallenge(secret);
     const QJsonObject body{
-        {QStringLiteral("challenge"), QString::fromLatin1(signed_.challenge.toBase64())},
-        {QStringLiteral("signature"), QString::fromLatin1(signed_.signature.toBase64())},
-        {QStringLiteral("publicKey"), QString::fromLatin1(signed_.publicKey.toBase64())},
+        {QStringLiteral("challenge"), encodeBase64(signed_.challenge)},
+        {QStringLiteral("signature"), encodeBase64(signed_.signature)},
+        {QStringLiteral("publicKey"), encodeBase64(signed_.publicKey)},
     };
     HttpRequest request;
     request.method = "POST";
@@ -60,7 +61,7 @@ QString parseToken(const QString& token)
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() < 2)
         throw ConnectionError(QStringLiteral("Invalid token"));
-    const auto payload = fromBase64Url(parts.at(1));
+    const auto payload = decodeBase64(parts.at(1), Base64Variant::Url);
     if (!payload)
         throw ConnectionError(QStringLiteral("The token payload is not base64url"));
     const auto json = parseJson(*payload);
@@ -70,23 +71,6 @@ QString parseToken(const QString& token)
     if (!sub.isString())
         throw ConnectionError(QStringLiteral("Invalid token"));
     return sub.toString();
-}
-
-QString toBase64Url(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-std::optional<QByteArray> fromBase64Url(const QString& text)
-{
-    const QByteArray latin = text.toLatin1();
-    if (QString::fromLatin1(latin) != text)
-        return std::nullopt;
-    const auto result =
-        QByteArray::fromBase64Encoding(latin, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return std::nullopt;
-    return result.decoded;
 }
 
 } // namespace tandry

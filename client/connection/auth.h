@@ -26,9 +26,4 @@ QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network,
 // The account id: the `sub` text of the token's middle part. Fails with "Invalid token" when there is none.
 QString parseToken(const QString& token);
 
-// base64url without padding, as the secret and keys in links are written.
-QString toBase64Url(const QByteArray& bytes);
-// Accepts base64url with or without padding; nullopt for anything else.
-std::optional<QByteArray> fromBase64Url(const QString& text);
-
 } // namespace tandry

@@ -9,7 +9,7 @@ namespace tandry {
 
 QCoro::Task<> delay(int ms)
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    return QCoro::sleepFor(std::chrono::milliseconds(ms));
 }
 
 Backoff::Backoff(BackoffOptions options) : m_options(std::move(options))

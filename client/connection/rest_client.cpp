@@ -18,7 +18,8 @@ QCoro::Task<RestAnswer> RestClient::call(AuthCredentials credentials, const char
         request.body = toJson(*body);
     QNetworkAccessManager* network = m_deps.network;
     const auto address = m_deps.serverUrl;
-    co_return co_await m_deps.backoff([=]() -> QCoro::Task<RestAnswer> {
+    // Named first: gcc 12 destroys a closure temporary twice when it is an argument inside a co_await.
+    const auto attempt = [=]() -> QCoro::Task<RestAnswer> {
         HttpRequest attempt = request;
         attempt.url = tandry::serverUrl(address(), pathAndQuery);
         const HttpResponse response = co_await sendHttp(network, attempt);
@@ -29,7 +30,8 @@ QCoro::Task<RestAnswer> RestClient::call(AuthCredentials credentials, const char
         if (response.ok() && !json && !response.body.isEmpty())
             throw ConnectionError(QStringLiteral("The answer is not JSON"));
         co_return RestAnswer{response.status, json.value_or(QJsonValue(QJsonValue::Undefined))};
-    });
+    };
+    co_return co_await m_deps.backoff(attempt);
 }
 
 } // namespace tandry

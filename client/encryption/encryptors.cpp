@@ -1,6 +1,7 @@
 #include "encryption/encryptors.h"
 
 #include "encryption/aes_gcm.h"
+#include "encryption/encoding.h"
 #include "encryption/json_text.h"
 
 namespace tandry {
@@ -99,6 +100,17 @@ QList<std::optional<QJsonValue>> BoxEncryption::decrypt(const QList<QByteArray>&
         out.append(plaintext ? parseJsonPlaintext(*plaintext) : std::nullopt);
     }
     return out;
+}
+
+QString encryptToBase64(const Encryptor& encryptor, const QJsonValue& value) {
+    return encodeBase64(encryptor.encrypt({value}).value(0));
+}
+
+std::optional<QJsonValue> decryptFromBase64(const Encryptor& encryptor, QStringView text) {
+    const auto envelope = decodeBase64(text);
+    if (!envelope)
+        return std::nullopt;
+    return encryptor.decrypt({*envelope}).value(0);
 }
 
 } // namespace tandry

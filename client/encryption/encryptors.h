@@ -70,4 +70,10 @@ private:
     RandomSource random_;
 };
 
+// One value in and out in the text form records travel in: standard base64 of the envelope.
+QString encryptToBase64(const Encryptor& encryptor, const QJsonValue& value);
+
+// nullopt when the text is not base64 or the envelope does not open.
+std::optional<QJsonValue> decryptFromBase64(const Encryptor& encryptor, QStringView text);
+
 } // namespace tandry

@@ -45,6 +45,7 @@ struct Session {
     bool hasPendingRequests() const {
         return !agentState.value(QStringLiteral("requests")).toObject().isEmpty();
     }
+    bool operator==(const Session&) const = default;
 };
 
 } // namespace tandry

@@ -28,6 +28,11 @@ function assistantLine(content, extra = {}) {
   };
 }
 
+// The fields every new session or machine record starts with.
+function newRecordHead(id, active, time) {
+  return { id, seq: 1, createdAt: time, updatedAt: time, active, activeAt: time };
+}
+
 // Builds a raw agent record from the short forms that tests script.
 function agentRecord(spec) {
   if (spec.record !== undefined) return spec.record;
@@ -118,12 +123,7 @@ class Companion {
       ...daemonState,
     };
     const record = {
-      id,
-      seq: 1,
-      createdAt: time,
-      updatedAt: time,
-      active,
-      activeAt: time,
+      ...newRecordHead(id, active, time),
       metadata: enc.seal(fullMetadata),
       metadataVersion: 1,
       daemonState: enc.seal(fullDaemonState),
@@ -190,12 +190,7 @@ class Companion {
       ...metadata,
     };
     const record = {
-      id,
-      seq: 1,
-      createdAt: time,
-      updatedAt: time,
-      active,
-      activeAt: time,
+      ...newRecordHead(id, active, time),
       thinking: false,
       thinkingAt: 0,
       metadata: enc.seal(fullMetadata),
@@ -237,18 +232,20 @@ class Companion {
     });
   }
 
-  setAgentState(sessionId, agentState) {
+  // Seals one session document (agentState or metadata), raises its version and publishes it.
+  writeSessionDocument(sessionId, field, value) {
     const { local, stored } = this.session(sessionId);
-    local.agentState = agentState;
-    stored.agentState = local.enc.seal(agentState);
-    stored.agentStateVersion += 1;
+    local[field] = value;
+    stored[field] = local.enc.seal(value);
+    stored[field + 'Version'] += 1;
     stored.updatedAt = now();
-    this.account.publish({
-      t: 'update-session',
-      id: sessionId,
-      agentState: { version: stored.agentStateVersion, value: stored.agentState },
-    });
-    return stored.agentStateVersion;
+    const version = stored[field + 'Version'];
+    this.account.publish({ t: 'update-session', id: sessionId, [field]: { version, value: stored[field] } });
+    return version;
+  }
+
+  setAgentState(sessionId, agentState) {
+    return this.writeSessionDocument(sessionId, 'agentState', agentState);
   }
 
   requestPermission(sessionId, { id, tool, arguments: args = {} }) {
@@ -259,17 +256,7 @@ class Companion {
   }
 
   updateMetadata(sessionId, patch) {
-    const { local, stored } = this.session(sessionId);
-    local.metadata = { ...local.metadata, ...patch };
-    stored.metadata = local.enc.seal(local.metadata);
-    stored.metadataVersion += 1;
-    stored.updatedAt = now();
-    this.account.publish({
-      t: 'update-session',
-      id: sessionId,
-      metadata: { version: stored.metadataVersion, value: stored.metadata },
-    });
-    return stored.metadataVersion;
+    return this.writeSessionDocument(sessionId, 'metadata', { ...this.session(sessionId).local.metadata, ...patch });
   }
 
   // A user message reached the session: open it, keep it, and play the next scripted reply.
@@ -278,7 +265,21 @@ class Companion {
     if (!local) return;
     local.received.push({ id: message.id, localId: message.localId, record: local.enc.open(message.content.c) });
     const reply = local.script.shift();
-    if (reply) setImmediate(() => this.appendAgentRecords(sessionId, reply));
+    if (reply) setImmediate(() => this.playReply(sessionId, reply));
+  }
+
+  // The agent thinks, answers, and goes idle again, as the activity events tell the client.
+  playReply(sessionId, records) {
+    const stored = this.account.sessions.get(sessionId);
+    if (!stored) return;
+    const activity = (thinking) => {
+      stored.thinking = thinking;
+      stored.thinkingAt = now();
+      this.account.publishEphemeral({ type: 'activity', id: sessionId, active: true, activeAt: now(), thinking });
+    };
+    activity(true);
+    this.appendAgentRecords(sessionId, records);
+    activity(false);
   }
 
   addOverride({ method = '*', target, behaviour, result, error, times = 1 }) {

@@ -3,20 +3,8 @@
 
 const nacl = require('tweetnacl');
 const c = require('./crypto');
-const { Router, HttpError, requireText } = require('./http-util');
+const { Router, HttpError, requireText, requireBase64: decode } = require('./http-util');
 const { sessionView, machineView } = require('./state');
-
-function decode(text, name, length) {
-  let bytes;
-  try {
-    bytes = c.fromBase64(requireText(text, name));
-  } catch (error) {
-    if (error instanceof HttpError) throw error;
-    throw new HttpError(400, `Invalid ${name}`);
-  }
-  if (length !== undefined && bytes.length !== length) throw new HttpError(400, `${name} must be ${length} bytes`);
-  return bytes;
-}
 
 // Companion-side failures (unknown session, bad folder) are the test's mistake: answer 400 with the reason.
 async function asBadRequest(action) {
@@ -83,13 +71,14 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
       sessions,
       machines: [...account.machines.values()].map(machineView),
       artifacts: [...account.artifacts.values()],
-      kv: Object.fromEntries([...account.kv.entries()].map(([key, entry]) => [key, entry])),
+      kv: Object.fromEntries(account.kv),
       feed: account.feed,
       relationships: Object.fromEntries(account.relationships),
       updates: account.updatesSent,
       connections: await realtime.connectionCount(account.id),
       acksPaused: account.acksPaused,
       pausedAcks: account.pausedAcks.length,
+      heldAcks: account.pausedAcks.map((held) => held.what),
       companion: companions.get(account).snapshot(),
     };
   });
@@ -195,7 +184,7 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
     const pair = nacl.box.keyPair();
     const publicKey = c.toBase64(pair.publicKey);
     terminals.set(publicKey, pair);
-    store.terminalLinks.set(publicKey, { status: 'pending', supportsV2: body.supportsV2 !== false });
+    store.terminalLinks.set(publicKey, { authorized: false, supportsV2: body.supportsV2 !== false });
     return { publicKey, link: 'tandry://terminal?' + c.toBase64Url(pair.publicKey) };
   });
 
@@ -203,7 +192,8 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
     const publicKey = c.toBase64(decode(query.get('publicKey'), 'publicKey', 32));
     const link = store.terminalLinks.get(publicKey);
     if (!link) throw new HttpError(404, 'Request not found');
-    const result = { status: link.status, supportsV2: link.supportsV2, accountId: link.accountId ?? null };
+    const status = link.authorized ? 'authorized' : 'pending';
+    const result = { status, supportsV2: link.supportsV2, accountId: link.accountId ?? null };
     const pair = terminals.get(publicKey);
     if (link.response && pair) {
       let opened = null;
@@ -223,13 +213,9 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
   // Answers a device-link request as if the given account had approved it, with any response text.
   router.add('POST', '/control/account-links', ({ body }) => {
     const publicKey = c.toBase64(decode(body.publicKey, 'publicKey', 32));
-    const account = accountOf({ id: body.accountId });
-    store.accountLinks.set(publicKey, {
-      state: 'authorized',
-      response: requireText(body.response, 'response'),
-      token: store.issueToken(account),
-      accountId: account.id,
-    });
+    const link = { authorized: false };
+    store.authorizeLink(link, accountOf({ id: body.accountId }), requireText(body.response, 'response'));
+    store.accountLinks.set(publicKey, link);
     return { ok: true };
   });
 

@@ -55,8 +55,9 @@ async function stop(infoFile) {
   } catch {
     // Already gone or not answering: fall through to the signal.
   }
-  for (let waited = 0; waited < 10000 && alive(info.pid); waited += 50) await sleep(50);
-  if (alive(info.pid)) process.kill(info.pid, 'SIGKILL');
+  // The stand-in removes its info file as its last step before exiting.
+  for (let waited = 0; waited < 10000 && fs.existsSync(infoFile); waited += 20) await sleep(20);
+  if (fs.existsSync(infoFile) && alive(info.pid)) process.kill(info.pid, 'SIGKILL');
   fs.rmSync(infoFile, { force: true });
 }
 

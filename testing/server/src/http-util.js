@@ -1,6 +1,8 @@
 'use strict';
 // A small JSON router over node:http, shared by the public REST API and the control API.
 
+const { fromBase64 } = require('./crypto');
+
 const MAX_BODY = 16 * 1024 * 1024;
 
 class HttpError extends Error {
@@ -108,4 +110,17 @@ function requireNumber(value, name) {
   return value;
 }
 
-module.exports = { Router, HttpError, sendJson, readBody, requireText, requireNumber };
+// A base64 (standard or url) field of a request, optionally of a fixed byte length; 400 otherwise.
+function requireBase64(text, name, length) {
+  let bytes;
+  try {
+    bytes = fromBase64(requireText(text, name));
+  } catch (error) {
+    if (error instanceof HttpError) throw error;
+    throw new HttpError(400, `Invalid ${name}`);
+  }
+  if (length !== undefined && bytes.length !== length) throw new HttpError(400, `${name} must be ${length} bytes`);
+  return bytes;
+}
+
+module.exports = { Router, HttpError, sendJson, readBody, requireText, requireNumber, requireBase64 };

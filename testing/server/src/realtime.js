@@ -5,6 +5,25 @@ const { Server } = require('socket.io');
 
 const roomOf = (accountId) => 'account:' + accountId;
 
+// A machine metadata write with the version the writer expects.
+function updateMachineMetadata(account, data) {
+  const machine = data && account.machines.get(data.machineId);
+  if (!machine) return { result: 'error', message: 'Machine not found' };
+  if (typeof data.metadata !== 'string') return { result: 'error', message: 'Invalid metadata' };
+  if (data.expectedVersion !== machine.metadataVersion) {
+    return { result: 'version-mismatch', version: machine.metadataVersion, metadata: machine.metadata };
+  }
+  machine.metadata = data.metadata;
+  machine.metadataVersion += 1;
+  machine.updatedAt = Date.now();
+  account.publish({
+    t: 'update-machine',
+    machineId: machine.id,
+    metadata: { version: machine.metadataVersion, value: machine.metadata },
+  });
+  return { result: 'success', version: machine.metadataVersion, metadata: machine.metadata };
+}
+
 function attachRealtime(httpServer, store, companions) {
   const io = new Server(httpServer, {
     path: '/v1/updates',
@@ -49,29 +68,13 @@ function attachRealtime(httpServer, store, companions) {
     socket.on('rpc-call', async (data, callback) => {
       const answer = await companions.get(account).handleRpc(data && data.method, data && data.params);
       if (answer === null) return; // the companion never answers this call
-      account.ack(callback, answer.ok ? { ok: true, result: answer.result } : { ok: false, error: answer.error });
+      const ack = answer.ok ? { ok: true, result: answer.result } : { ok: false, error: answer.error };
+      account.ack(callback, ack, { event: 'rpc-call', method: data.method });
     });
 
     socket.on('machine-update-metadata', (data, callback) => {
-      const machine = data && account.machines.get(data.machineId);
-      if (!machine) return account.ack(callback, { result: 'error', message: 'Machine not found' });
-      if (typeof data.metadata !== 'string') return account.ack(callback, { result: 'error', message: 'Invalid metadata' });
-      if (data.expectedVersion !== machine.metadataVersion) {
-        return account.ack(callback, {
-          result: 'version-mismatch',
-          version: machine.metadataVersion,
-          metadata: machine.metadata,
-        });
-      }
-      machine.metadata = data.metadata;
-      machine.metadataVersion += 1;
-      machine.updatedAt = Date.now();
-      account.publish({
-        t: 'update-machine',
-        machineId: machine.id,
-        metadata: { version: machine.metadataVersion, value: machine.metadata },
-      });
-      account.ack(callback, { result: 'success', version: machine.metadataVersion, metadata: machine.metadata });
+      const what = { event: 'machine-update-metadata', machineId: data && data.machineId };
+      account.ack(callback, updateMachineMetadata(account, data), what);
     });
   });
 

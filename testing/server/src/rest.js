@@ -2,7 +2,7 @@
 // The public REST API under /v1/: JSON bodies, bearer tokens, ciphertext only.
 
 const c = require('./crypto');
-const { Router, HttpError, requireText, requireNumber } = require('./http-util');
+const { Router, HttpError, requireText, requireNumber, requireBase64 } = require('./http-util');
 const { sessionView, machineView, now } = require('./state');
 
 const KV_LIMIT = 100;
@@ -16,89 +16,57 @@ function bearerAccount(store, req) {
   return account;
 }
 
-function decodeKey(text, name) {
-  let bytes;
-  try {
-    bytes = c.fromBase64(requireText(text, name));
-  } catch (error) {
-    if (error instanceof HttpError) throw error;
-    throw new HttpError(400, `Invalid ${name}`);
-  }
-  return bytes;
-}
-
 function buildRestRouter(store) {
   const router = new Router();
   const authed = (handler) => (ctx) => handler({ ...ctx, account: bearerAccount(store, ctx.req) });
 
-  router.add('GET', '/', () => ({ status: 200, json: { message: 'Welcome to Tandry Server!' } }));
+  // The server screen checks the root page for this text before it accepts an address.
+  router.add('GET', '/', ({ res }) => {
+    res.writeHead(200, { 'Content-Type': 'text/plain; charset=utf-8' });
+    res.end('Welcome to Tandry Server!');
+  });
 
   // --- Authentication and linking ---
   router.add('POST', '/v1/auth', ({ body }) => {
-    const challenge = decodeKey(body.challenge, 'challenge');
-    const signature = decodeKey(body.signature, 'signature');
-    const publicKey = decodeKey(body.publicKey, 'publicKey');
+    const challenge = requireBase64(body.challenge, 'challenge');
+    const signature = requireBase64(body.signature, 'signature');
+    const publicKey = requireBase64(body.publicKey, 'publicKey');
     if (!c.verifySignature(challenge, signature, publicKey)) throw new HttpError(401, 'Invalid signature');
     const account = store.accountForPublicKey(c.toBase64(publicKey));
     return { success: true, token: store.issueToken(account) };
   });
 
-  router.add('POST', '/v1/auth/account/request', ({ body }) => {
-    const key = c.toBase64(decodeKey(body.publicKey, 'publicKey'));
-    const link = store.accountLinks.get(key);
-    if (!link) {
-      store.accountLinks.set(key, { state: 'requested' });
-      return { state: 'requested' };
-    }
-    if (link.state === 'authorized') return { state: 'authorized', token: link.token, response: link.response };
-    return { state: link.state };
-  });
+  // Linking requests, one store for device links and one for terminals: {authorized, response, token,
+  // accountId, supportsV2}. The answer carries a token of the approving account.
+  const linkKey = (body) => c.toBase64(requireBase64(body.publicKey, 'publicKey'));
+  const pollLink = (links, create) => ({ body }) => {
+    const key = linkKey(body);
+    if (!links.has(key)) links.set(key, create(body));
+    const link = links.get(key);
+    return link.authorized ? { state: 'authorized', token: link.token, response: link.response } : { state: 'requested' };
+  };
+  const answerLink = (links) =>
+    authed(({ body, account }) => {
+      const link = links.get(linkKey(body));
+      const response = requireText(body.response, 'response');
+      if (!link) throw new HttpError(404, 'Request not found');
+      if (!link.authorized) store.authorizeLink(link, account, response);
+      return { success: true };
+    });
 
+  router.add('POST', '/v1/auth/account/request', pollLink(store.accountLinks, () => ({ authorized: false })));
+  router.add('POST', '/v1/auth/account/response', answerLink(store.accountLinks));
   router.add(
     'POST',
-    '/v1/auth/account/response',
-    authed(({ body, account }) => {
-      const key = c.toBase64(decodeKey(body.publicKey, 'publicKey'));
-      const response = requireText(body.response, 'response');
-      const link = store.accountLinks.get(key);
-      if (!link) throw new HttpError(404, 'Request not found');
-      if (link.state === 'authorized') return { success: true };
-      Object.assign(link, { state: 'authorized', response, token: store.issueToken(account), accountId: account.id });
-      return { success: true };
-    }),
+    '/v1/auth/request',
+    pollLink(store.terminalLinks, (body) => ({ authorized: false, supportsV2: body.supportsV2 === true })),
   );
-
-  // A terminal (the companion) opens or polls its request; the answer carries the approving account's token.
-  router.add('POST', '/v1/auth/request', ({ body }) => {
-    const key = c.toBase64(decodeKey(body.publicKey, 'publicKey'));
-    let link = store.terminalLinks.get(key);
-    if (!link) {
-      link = { status: 'pending', supportsV2: body.supportsV2 === true };
-      store.terminalLinks.set(key, link);
-    }
-    if (link.status === 'authorized') return { state: 'authorized', token: link.token, response: link.response };
-    return { state: 'requested' };
-  });
-
+  router.add('POST', '/v1/auth/response', answerLink(store.terminalLinks));
   router.add('GET', '/v1/auth/request/status', ({ query }) => {
     const link = store.terminalLinks.get(safeKey(query.get('publicKey')));
     if (!link) return { status: 'not_found', supportsV2: false };
-    return { status: link.status, supportsV2: link.supportsV2 };
+    return { status: link.authorized ? 'authorized' : 'pending', supportsV2: link.supportsV2 };
   });
-
-  router.add(
-    'POST',
-    '/v1/auth/response',
-    authed(({ body, account }) => {
-      const key = c.toBase64(decodeKey(body.publicKey, 'publicKey'));
-      const response = requireText(body.response, 'response');
-      const link = store.terminalLinks.get(key);
-      if (!link) throw new HttpError(404, 'Request not found');
-      if (link.status === 'authorized') return { success: true };
-      Object.assign(link, { status: 'authorized', response, token: store.issueToken(account), accountId: account.id });
-      return { success: true };
-    }),
-  );
 
   // --- Sessions and messages ---
   router.add(

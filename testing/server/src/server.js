@@ -60,9 +60,13 @@ async function startStandIn({ port = 0, controlPort = 0, host = '127.0.0.1', tmp
     if (!closing) {
       closing = (async () => {
         realtime.io.close();
-        await new Promise((resolve) => controlServer.close(resolve));
-        publicServer.closeAllConnections?.();
-        controlServer.closeAllConnections?.();
+        publicServer.closeAllConnections();
+        const controlClosed = new Promise((resolve) => controlServer.close(resolve));
+        // Keep-alive connections (the shutdown request's own included, once answered) would hold close().
+        controlServer.closeIdleConnections();
+        const idleTimer = setInterval(() => controlServer.closeIdleConnections(), 20);
+        await controlClosed;
+        clearInterval(idleTimer);
         companions.disposeAll();
       })().then(markClosed);
     }

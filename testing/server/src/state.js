@@ -62,9 +62,10 @@ class Account {
   }
 
   // Sends an acknowledgement now, or keeps it while acknowledgements are paused.
-  ack(callback, value) {
+  // `what` names the acknowledged call ({event, method?}) in the control API's list of held acks.
+  ack(callback, value, what) {
     if (typeof callback !== 'function') return;
-    if (this.acksPaused) this.pausedAcks.push(() => callback(value));
+    if (this.acksPaused) this.pausedAcks.push({ what, send: () => callback(value) });
     else callback(value);
   }
 
@@ -72,7 +73,7 @@ class Account {
     this.acksPaused = paused;
     if (!paused) {
       const held = this.pausedAcks.splice(0);
-      for (const send of held) send();
+      for (const { send } of held) send();
     }
   }
 
@@ -144,8 +145,8 @@ class Store {
     this.accounts = new Map();
     this.byPublicKey = new Map();
     this.tokenKey = c.randomBytes(32);
-    this.accountLinks = new Map(); // requesting public key -> {state, token?, response?}
-    this.terminalLinks = new Map(); // terminal public key -> {status, supportsV2, response?, accountId?}
+    this.accountLinks = new Map(); // requesting device's public key -> link
+    this.terminalLinks = new Map(); // terminal's public key -> link
     this.githubOAuth = null;
     this.events = new EventEmitter();
     this.events.setMaxListeners(0);
@@ -169,6 +170,10 @@ class Store {
     );
     const signature = Buffer.from(c.hmacSha512(this.tokenKey, header + '.' + payload)).toString('base64url');
     return header + '.' + payload + '.' + signature;
+  }
+
+  authorizeLink(link, account, response) {
+    Object.assign(link, { authorized: true, response, token: this.issueToken(account), accountId: account.id });
   }
 
   accountForToken(token) {

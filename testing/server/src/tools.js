@@ -1,48 +1,60 @@
 'use strict';
 // What the simulated companion runs on "the user's computer": commands, file reads, searches and
-// listings, each confined to one temporary folder. Programs are started with execFile and argument
-// arrays; only the bash call hands its text to a shell, because running the user's command is its job.
+// listings, each confined to one temporary folder. Programs are started with spawn and argument
+// arrays (no shell); only the bash call hands its text to a shell, because running the user's command is its job.
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { execFile } = require('node:child_process');
+const { spawn } = require('node:child_process');
 
 const MAX_OUTPUT = 8 * 1024 * 1024;
 
 // The absolute path of `given` (relative to `root` unless absolute) when it lies inside root, else null.
 function resolveInside(root, given) {
   const candidate = path.resolve(root, typeof given === 'string' && given !== '' ? given : '.');
+  // Resolve links in the part that exists; the missing rest cannot hold links.
+  const rest = [];
+  let existing = candidate;
   let real;
-  try {
-    real = fs.realpathSync(candidate);
-  } catch {
+  for (;;) {
     try {
-      real = path.join(fs.realpathSync(path.dirname(candidate)), path.basename(candidate));
+      real = fs.realpathSync(existing);
+      break;
     } catch {
-      return null;
+      if (path.dirname(existing) === existing) return null;
+      rest.unshift(path.basename(existing));
+      existing = path.dirname(existing);
     }
   }
+  real = path.join(real, ...rest);
   return real === root || real.startsWith(root + path.sep) ? real : null;
 }
 
-function run(file, args, { cwd, timeout = 30000, input } = {}) {
+// Runs a program without a shell; standard input is closed so that tools reading it (rg) do not wait.
+function run(file, args, { cwd, timeout = 30000 } = {}) {
   return new Promise((resolve) => {
-    const child = execFile(
-      file,
-      args,
-      {
-        cwd,
-        timeout,
-        maxBuffer: MAX_OUTPUT,
-        env: { PATH: process.env.PATH || '/usr/bin:/bin', HOME: cwd, LANG: 'C.UTF-8', GIT_CONFIG_NOSYSTEM: '1' },
-      },
-      (error, stdout, stderr) => {
-        let exitCode = 0;
-        if (error) exitCode = typeof error.code === 'number' ? error.code : -1;
-        resolve({ exitCode, stdout: String(stdout), stderr: String(stderr), spawnError: error && error.code === 'ENOENT' });
-      },
-    );
-    if (input !== undefined) child.stdin.end(input);
+    const child = spawn(file, args, {
+      cwd,
+      stdio: ['ignore', 'pipe', 'pipe'],
+      env: { PATH: process.env.PATH || '/usr/bin:/bin', HOME: cwd, LANG: 'C.UTF-8', GIT_CONFIG_NOSYSTEM: '1' },
+    });
+    const out = [];
+    const err = [];
+    let size = 0;
+    const collect = (into) => (chunk) => {
+      size += chunk.length;
+      if (size > MAX_OUTPUT) child.kill('SIGKILL');
+      else into.push(chunk);
+    };
+    child.stdout.on('data', collect(out));
+    child.stderr.on('data', collect(err));
+    const timer = setTimeout(() => child.kill('SIGKILL'), timeout);
+    const finish = (exitCode, spawnError) => {
+      clearTimeout(timer);
+      resolve({ exitCode, stdout: Buffer.concat(out).toString('utf8'), stderr: Buffer.concat(err).toString('utf8'), spawnError });
+    };
+    child.once('error', (error) => finish(-1, error.code === 'ENOENT'));
+    child.once('close', (code) => finish(code === null ? -1 : code, false));
   });
 }
 

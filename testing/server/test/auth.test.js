@@ -50,4 +50,20 @@ test('login with a signed challenge', async (t) => {
     }
     assert.equal((await fx.api('GET', '/v1/sessions', undefined, account.token)).status, 200);
   });
+
+  await t.test('malformed requests get a clear status, and the server keeps serving', async () => {
+    const account = await fx.newAccount();
+    const raw = (method, path, body) =>
+      fetch(fx.standIn.url + path, { method, headers: { Authorization: 'Bearer ' + account.token }, body }).then((r) => r.status);
+    const cases = [
+      ['POST', '/v1/kv', '{not json', 400],
+      ['POST', '/v1/auth', '[]', 400],
+      ['GET', '/v1/nowhere', undefined, 404],
+      ['PUT', '/v1/sessions', '{}', 405],
+      ['GET', '/v1/kv/%E0%A4%A', undefined, 400],
+    ];
+    for (const [method, path, body, status] of cases) assert.equal(await raw(method, path, body), status, `${method} ${path}`);
+    assert.equal(await raw('GET', '/v1/sessions'), 200);
+    assert.equal(await (await fetch(fx.standIn.url + '/')).text(), 'Welcome to Tandry Server!');
+  });
 });

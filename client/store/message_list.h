@@ -1,0 +1,46 @@
+#pragma once
+
+#include "store/message.h"
+
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace tandry {
+
+// A session's items, newest first by creation time; items created at the same time keep the order in which
+// the list first saw them. Finding, inserting and replacing one item cost O(log n) plus the move of the
+// items after it, so one new record never re-sorts the list.
+class MessageList {
+public:
+    const QList<MessagePtr>& items() const { return items_; }
+    qsizetype size() const { return items_.size(); }
+    bool isEmpty() const { return items_.isEmpty(); }
+    const MessagePtr& at(qsizetype row) const { return items_.at(row); }
+    MessagePtr find(const QString& id) const;
+    std::optional<qsizetype> rowOf(const QString& id) const;
+
+    // Where a message not yet in the list would go.
+    qsizetype insertionRow(const MessagePtr& message) const;
+    void insertAt(qsizetype row, const MessagePtr& message);
+    void replaceAt(qsizetype row, const MessagePtr& message);
+    void removeAt(qsizetype row);
+
+    // Inserts or replaces one item wherever it belongs.
+    void upsert(const MessagePtr& message);
+
+private:
+    struct Key {
+        double createdAt;
+        quint64 seq;
+    };
+    Key keyFor(const MessagePtr& message) const;
+    qsizetype lowerBound(const Key& key) const;
+
+    QList<MessagePtr> items_;
+    QHash<QString, Key> keys_;
+    quint64 nextSeq_ = 0;
+};
+
+} // namespace tandry
