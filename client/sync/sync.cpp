@@ -1,0 +1,679 @@
+#include "sync/sync.h"
+
+#include "connection/api_socket.h"
+#include "connection/auth.h"
+#include "connection/http.h"
+#include "connection/log.h"
+#include "encryption/encoding.h"
+#include "encryption/encryption.h"
+#include "store/persistence.h"
+#include "store/session_helpers.h"
+#include "store/storage.h"
+#include "sync/operations.h"
+#include "sync/timing.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+#include <stdexcept>
+
+namespace tandry {
+
+namespace {
+
+constexpr int kActivityDelayMs = 2000;
+constexpr int kSettingsRereadDelayMs = 1000;
+constexpr int kThinkingRefetchMs = 5000;
+constexpr int kIdleRefetchMs = 30000;
+constexpr int kFeedPageSize = 100;
+constexpr int kFeedMaxItems = 500;
+
+// The sealing of remote calls, looked up in the account's encryption root.
+class EncryptionKeys final : public RemoteCallKeys {
+public:
+    explicit EncryptionKeys(Encryption* encryption)
+        : m_encryption(encryption) {}
+
+    std::optional<RawSealer> sessionSealer(const QString& sessionId) override {
+        const auto session = m_encryption->getSessionEncryption(sessionId);
+        if (!session)
+            return std::nullopt;
+        return RawSealer{[session](const QJsonValue& value) { return session->encryptRaw(value); },
+                         [session](const QString& text) {
+                             return session->decryptRaw(text);
+                         }};
+    }
+    std::optional<RawSealer> machineSealer(const QString& machineId) override {
+        const auto machine = m_encryption->getMachineEncryption(machineId);
+        if (!machine)
+            return std::nullopt;
+        return RawSealer{[machine](const QJsonValue& value) { return machine->encryptRaw(value); },
+                         [machine](const QString& text) {
+                             return machine->decryptRaw(text);
+                         }};
+    }
+
+private:
+    Encryption* m_encryption;
+};
+
+std::optional<QString> optionalText(const QJsonValue& value) {
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+QHash<QString, std::optional<QByteArray>> openDataKeys(const Encryption& encryption,
+                                                       const QJsonArray& records, const QString& idKey,
+                                                       QSet<QString>& skipped) {
+    QHash<QString, std::optional<QByteArray>> keys;
+    for (const auto& value : records) {
+        const QJsonObject record = value.toObject();
+        const QString id = record.value(idKey).toString();
+        if (id.isEmpty())
+            continue;
+        const QJsonValue wrapped = record.value(QString::fromUtf8("dataEncryptionKey"));
+        if (!wrapped.isString()) {
+            keys.insert(id, std::nullopt);
+            continue;
+        }
+        const auto key = encryption.decryptEncryptionKey(wrapped.toString());
+        if (!key || key->size() != 32) {
+            skipped.insert(id);
+            continue;
+        }
+        keys.insert(id, *key);
+    }
+    return keys;
+}
+
+ContextItem::Kind contextKind(Message::Kind kind) {
+    switch (kind) {
+    case Message::Kind::UserText:
+        return ContextItem::Kind::UserText;
+    case Message::Kind::AgentText:
+        return ContextItem::Kind::AgentText;
+    case Message::Kind::ToolCall:
+        return ContextItem::Kind::ToolCall;
+    case Message::Kind::AgentEvent:
+        break;
+    }
+    return ContextItem::Kind::AgentEvent;
+}
+
+} // namespace
+
+Sync::Sync(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_scheduler(m_deps.scheduler) {
+    if (m_deps.persistence)
+        m_pendingSettings = m_deps.persistence->loadPendingSettings();
+    const Backoff retry = backoffOn(&*m_scheduler, m_deps.random);
+    const auto make = [&](QCoro::Task<> (Sync::*fetch)()) {
+        return std::make_unique<InvalidateSync>([this, fetch] { return (this->*fetch)(); }, retry);
+    };
+    m_sessionsSync = make(&Sync::fetchSessions);
+    m_settingsSync = make(&Sync::syncSettings);
+    m_profileSync = make(&Sync::fetchProfile);
+    m_machinesSync = make(&Sync::fetchMachines);
+    m_friendsSync = make(&Sync::fetchFriends);
+    m_feedSync = make(&Sync::fetchFeed);
+    m_activity = std::make_unique<ActivityUpdateAccumulator>(
+        [this](const ActivityUpdateAccumulator::Batch& batch) { flushActivityUpdates(batch); },
+        kActivityDelayMs, &*m_scheduler);
+    RemoteShell shell;
+    shell.bash = [this](QString sessionId, QString command, QString cwd, int timeoutMs) {
+        return sessionBash(*this, sessionId, BashRequest{command, cwd, timeoutMs});
+    };
+    shell.ripgrep = [this](QString sessionId, QStringList args) {
+        return sessionRipgrep(*this, sessionId, args, QString());
+    };
+    m_gitStatus = std::make_unique<GitStatusSync>(
+        *m_deps.storage, std::move(shell), [this] { return now(); }, retry, &*m_scheduler);
+}
+
+Sync::~Sync() {
+    *m_alive = false;
+    for (const auto& unsubscribe : m_unsubscribe)
+        unsubscribe();
+    if (m_openSessionTimer)
+        m_scheduler->cancel(*m_openSessionTimer);
+}
+
+QCoro::Task<> Sync::create(AuthCredentials credentials) {
+    co_await start(std::move(credentials), true);
+}
+
+QCoro::Task<> Sync::restore(AuthCredentials credentials) {
+    co_await start(std::move(credentials), false);
+}
+
+QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
+    if (m_started)
+        co_return;
+    m_started = true; // a failed start is not tried again on this page
+    const auto secret = decodeBase64(credentials.secret, Base64Variant::Url);
+    const int length = secret ? int(secret->size()) : 0;
+    if (length != 32)
+        throw std::runtime_error(
+            QString::fromUtf8("Invalid secret key length: %1, expected 32").arg(length).toStdString());
+    auto encryption = Encryption::create(*secret);
+    if (!encryption)
+        throw std::runtime_error("Invalid secret key length: 32, expected 32");
+    const QString serverID = parseToken(credentials.token);
+
+    m_encryption = std::move(encryption);
+    m_credentials = credentials;
+    m_serverID = serverID;
+    log(QString::fromUtf8("🔄 Sync starting"));
+
+    ApiSocket& channel = *m_deps.socket;
+    m_unsubscribe.push_back(channel.onStatusChange(
+        [this](SocketStatus status) { m_deps.storage->setSocketStatus(socketStatusName(status)); }));
+    m_unsubscribe.push_back(
+        channel.onMessage(QString::fromUtf8("update"), [this](const QJsonValue& v) { handleUpdate(v); }));
+    m_unsubscribe.push_back(channel.onMessage(QString::fromUtf8("ephemeral"),
+                                              [this](const QJsonValue& v) { handleEphemeralUpdate(v); }));
+    m_unsubscribe.push_back(channel.onReconnected([this] { onChannelConnected(); }));
+    channel.initialize(ApiSocketConfig{m_deps.serverUrl, credentials.token},
+                       std::make_shared<EncryptionKeys>(m_encryption.get()));
+    m_deps.storage->setSocketStatus(socketStatusName(channel.status()));
+
+    m_sessionsSync->invalidate();
+    m_settingsSync->invalidate();
+    m_profileSync->invalidate();
+    m_machinesSync->invalidate();
+    m_friendsSync->invalidate();
+    m_feedSync->invalidate();
+
+    // The data-ready rule: sessions and machines have both been loaded once.
+    [](Sync* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
+        co_await self->m_sessionsSync->awaitQueue();
+        if (!*alive)
+            co_return;
+        co_await self->m_machinesSync->awaitQueue();
+        if (*alive)
+            self->m_deps.storage->applyReady();
+    }(this, m_alive);
+
+    if (waitForAccount) {
+        co_await m_settingsSync->awaitQueue();
+        co_await m_profileSync->awaitQueue();
+    }
+}
+
+std::optional<QString> Sync::getAuthToken() const {
+    return m_credentials ? std::optional<QString>(m_credentials->token) : std::nullopt;
+}
+
+QString Sync::anonID() const {
+    return m_encryption ? m_encryption->anonID() : QString();
+}
+
+qint64 Sync::now() const {
+    return m_deps.now ? m_deps.now() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void Sync::log(const QString& line) const {
+    if (m_deps.log)
+        m_deps.log->log(line);
+}
+
+QCoro::Task<HttpResponse> Sync::get(QString path) {
+    co_return co_await m_deps.socket->request(path, {});
+}
+
+QCoro::Task<HttpResponse> Sync::send(QByteArray method, QString path, QJsonObject body) {
+    ApiSocket::RequestOptions options;
+    options.method = method;
+    options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    co_return co_await m_deps.socket->request(path, options);
+}
+
+// ---- runners ----
+
+InvalidateSync& Sync::messagesSync(const QString& sessionId) {
+    auto& runner = m_messagesSync[sessionId];
+    if (!runner) {
+        runner = std::make_shared<InvalidateSync>([this, sessionId] { return fetchMessages(sessionId); },
+                                                  backoffOn(&*m_scheduler, m_deps.random));
+    }
+    return *runner;
+}
+
+void Sync::resyncSessionMessages(const QString& sessionId) {
+    messagesSync(sessionId).invalidate();
+}
+
+void Sync::onSessionVisible(const QString& sessionId) {
+    resyncSessionMessages(sessionId);
+    m_gitStatus->getSync(sessionId).invalidate();
+}
+
+void Sync::setOpenSession(const QString& sessionId) {
+    m_openSession = sessionId;
+    scheduleOpenSessionRefetch();
+}
+
+void Sync::scheduleOpenSessionRefetch() {
+    if (m_openSessionTimer)
+        m_scheduler->cancel(*m_openSessionTimer);
+    m_openSessionTimer.reset();
+    if (m_openSession.isEmpty() || m_appState != u"active")
+        return;
+    const Session* session = m_deps.storage->session(m_openSession);
+    const int interval = session && session->thinking ? kThinkingRefetchMs : kIdleRefetchMs;
+    m_openSessionTimer = m_scheduler->schedule(QString::fromUtf8("open-session-refetch"), interval, [this] {
+        m_openSessionTimer.reset();
+        if (!m_openSession.isEmpty())
+            resyncSessionMessages(m_openSession);
+        scheduleOpenSessionRefetch();
+    });
+}
+
+QCoro::Task<> Sync::awaitMessages(QString sessionId) {
+    const auto runner = m_messagesSync.value(sessionId);
+    if (runner)
+        co_await runner->awaitQueue();
+}
+
+void Sync::setAppState(const QString& state) {
+    const bool becameActive = state == u"active" && m_appState != u"active";
+    m_appState = state;
+    if (state != u"active") {
+        log(QString::fromUtf8("📱 App state changed to: ") + state);
+        scheduleOpenSessionRefetch();
+        return;
+    }
+    if (!becameActive)
+        return;
+    m_profileSync->invalidate();
+    m_machinesSync->invalidate();
+    m_sessionsSync->invalidate();
+    for (const auto& runner : std::as_const(m_messagesSync))
+        runner->invalidate();
+    m_friendsSync->invalidate();
+    m_feedSync->invalidate();
+    scheduleOpenSessionRefetch();
+}
+
+void Sync::onChannelConnected() {
+    m_sessionsSync->invalidate();
+    m_machinesSync->invalidate();
+    m_friendsSync->invalidate();
+    m_feedSync->invalidate();
+    if (const auto& items = m_deps.storage->state().sessionsData) {
+        for (const auto& item : *items) {
+            if (item.sessionId.isEmpty())
+                continue;
+            if (const auto runner = m_messagesSync.value(item.sessionId))
+                runner->invalidate();
+            m_gitStatus->invalidate(item.sessionId);
+        }
+    }
+}
+
+QCoro::Task<> Sync::refreshProfile() {
+    co_await m_profileSync->invalidateAndAwait();
+}
+
+QCoro::Task<> Sync::refreshSessions() {
+    co_await m_sessionsSync->invalidateAndAwait();
+}
+
+QCoro::Task<> Sync::refreshMachines() {
+    co_await fetchMachines();
+}
+
+// ---- fetches ----
+
+std::optional<Session> Sync::sessionFromRecord(const QJsonObject& record) const {
+    const QString id = record.value(QString::fromUtf8("id")).toString();
+    const auto encryptor = m_encryption->getSessionEncryption(id);
+    if (!encryptor)
+        return std::nullopt;
+    Session session;
+    session.record = record;
+    const auto metadataText = optionalText(record.value(QString::fromUtf8("metadata")));
+    if (metadataText) {
+        const auto metadata = encryptor->decryptMetadata(
+            qint64(record.value(QString::fromUtf8("metadataVersion")).toDouble()), *metadataText);
+        if (metadata && metadata->isObject())
+            session.metadata = metadata->toObject();
+    }
+    session.agentState =
+        encryptor
+            ->decryptAgentState(qint64(record.value(QString::fromUtf8("agentStateVersion")).toDouble()),
+                                optionalText(record.value(QString::fromUtf8("agentState"))))
+            .toObject();
+    session.record.remove(QString::fromUtf8("metadata"));
+    session.record.remove(QString::fromUtf8("agentState"));
+    session.record.remove(QString::fromUtf8("dataEncryptionKey"));
+    session.thinking = false;
+    session.thinkingAt = 0;
+    const QJsonValue lastMessage = record.value(QString::fromUtf8("lastMessage"));
+    if (lastMessage.isObject())
+        session.lastMessageAt = lastMessage.toObject().value(QString::fromUtf8("createdAt")).toDouble();
+    return session;
+}
+
+QCoro::Task<> Sync::fetchSessions() {
+    if (!m_credentials)
+        co_return;
+    const HttpResponse response = co_await get(QString::fromUtf8("/v1/sessions"));
+    if (!response.ok())
+        throw std::runtime_error("Failed to fetch sessions: " + std::to_string(response.status));
+    const QJsonArray records = response.json().value_or(QJsonValue()).toObject().value("sessions").toArray();
+    QSet<QString> skipped;
+    m_encryption->initializeSessions(openDataKeys(*m_encryption, records, QString::fromUtf8("id"), skipped));
+    std::vector<Session> sessions;
+    for (const auto& value : records) {
+        const QJsonObject record = value.toObject();
+        if (skipped.contains(record.value("id").toString()))
+            continue;
+        if (auto session = sessionFromRecord(record))
+            sessions.push_back(std::move(*session));
+    }
+    applySessions(sessions);
+    log(QString::fromUtf8("📥 fetchSessions completed - processed %1 sessions").arg(sessions.size()));
+    if (!skipped.isEmpty())
+        log(QString::fromUtf8("🔑 Skipped %1 sessions whose key did not open").arg(skipped.size()));
+}
+
+QCoro::Task<> Sync::fetchMachines() {
+    if (!m_credentials)
+        co_return;
+    const HttpResponse response = co_await get(QString::fromUtf8("/v1/machines"));
+    if (!response.ok())
+        co_return;
+    const QJsonArray records = response.json().value_or(QJsonValue()).toArray();
+    QSet<QString> skipped;
+    m_encryption->initializeMachines(openDataKeys(*m_encryption, records, QString::fromUtf8("id"), skipped));
+    QList<QJsonObject> machines;
+    for (const auto& value : records) {
+        const QJsonObject record = value.toObject();
+        const QString id = record.value("id").toString();
+        const auto encryptor = skipped.contains(id) ? nullptr : m_encryption->getMachineEncryption(id);
+        if (!encryptor)
+            continue;
+        QJsonObject machine{{"id", id},
+                            {"seq", record.value("seq")},
+                            {"createdAt", record.value("createdAt")},
+                            {"updatedAt", record.value("updatedAt")},
+                            {"active", record.value("active")},
+                            {"activeAt", record.value("activeAt")},
+                            {"metadataVersion", record.value("metadataVersion")},
+                            {"daemonStateVersion", record.value("daemonStateVersion").toDouble(0)}};
+        QJsonValue metadata = QJsonValue::Null;
+        if (const auto text = optionalText(record.value("metadata"))) {
+            const auto opened =
+                encryptor->decryptMetadata(qint64(record.value("metadataVersion").toDouble()), *text);
+            if (opened)
+                metadata = *opened;
+        }
+        machine.insert("metadata", metadata);
+        machine.insert("daemonState",
+                       encryptor->decryptDaemonState(qint64(record.value("daemonStateVersion").toDouble()),
+                                                     optionalText(record.value("daemonState"))));
+        machines.append(machine);
+    }
+    m_deps.storage->applyMachines(machines, true);
+}
+
+Settings Sync::openSettings(const QJsonValue& sealed) const {
+    if (!sealed.isString())
+        return settingsDefaults();
+    const auto opened = m_encryption->decryptRaw(sealed.toString());
+    return opened ? settingsParse(*opened) : settingsDefaults();
+}
+
+QCoro::Task<> Sync::syncSettings() {
+    if (!m_credentials)
+        co_return;
+    while (!m_pendingSettings.isEmpty()) {
+        const StoreState& state = m_deps.storage->state();
+        const Settings merged = tandry::applySettings(state.settings, m_pendingSettings);
+        const QJsonObject request{{"settings", m_encryption->encryptRaw(merged.fields)},
+                                  {"expectedVersion", state.settingsVersion.value_or(0)}};
+        const HttpResponse response =
+            co_await send("POST", QString::fromUtf8("/v1/account/settings"), request);
+        const QJsonObject answer = response.json().value_or(QJsonValue()).toObject();
+        if (answer.value("success").toBool())
+            break;
+        const QString error = answer.value("error").toString();
+        if (error != u"version-mismatch")
+            throw std::runtime_error(("Failed to sync settings: " + error).toStdString());
+        // Someone else wrote first: take their copy, lay the user's change over it again and write once more.
+        m_deps.storage->applySettings(openSettings(answer.value("currentSettings")),
+                                      answer.value("currentVersion").toDouble());
+        m_deps.storage->applySettingsLocal(m_pendingSettings);
+        log(QString::fromUtf8("⚙️ Settings changed elsewhere; writing the local change again"));
+        co_await waitOn(&*m_scheduler, kSettingsRereadDelayMs);
+    }
+    const HttpResponse response = co_await get(QString::fromUtf8("/v1/account/settings"));
+    if (!response.ok())
+        throw std::runtime_error("Failed to fetch settings: " + std::to_string(response.status));
+    const QJsonObject body = response.json().value_or(QJsonValue()).toObject();
+    m_deps.storage->applySettings(openSettings(body.value("settings")),
+                                  body.value("settingsVersion").toDouble());
+}
+
+void Sync::applySettings(const QJsonObject& delta) {
+    m_deps.storage->applySettingsLocal(delta);
+    for (auto it = delta.begin(); it != delta.end(); ++it)
+        m_pendingSettings.insert(it.key(), it.value());
+    if (m_deps.persistence)
+        m_deps.persistence->savePendingSettings(m_pendingSettings);
+    m_settingsSync->invalidate();
+}
+
+QCoro::Task<> Sync::fetchProfile() {
+    if (!m_credentials)
+        co_return;
+    const HttpResponse response = co_await get(QString::fromUtf8("/v1/account/profile"));
+    if (!response.ok())
+        throw std::runtime_error("Failed to fetch profile: " + std::to_string(response.status));
+    m_deps.storage->applyProfile(profileParse(response.json().value_or(QJsonValue())));
+}
+
+QCoro::Task<> Sync::fetchFriends() {
+    if (!m_credentials)
+        co_return;
+    try {
+        const HttpResponse response = co_await get(QString::fromUtf8("/v1/friends"));
+        if (!response.ok())
+            co_return;
+        QList<QJsonObject> friends;
+        for (const auto& value : response.json().value_or(QJsonValue()).toObject().value("friends").toArray())
+            friends.append(value.toObject());
+        m_deps.storage->applyFriends(friends);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> Sync::fetchFeed() {
+    if (!m_credentials)
+        co_return;
+    try {
+        QSet<QString> known;
+        for (const auto& item : m_deps.storage->state().feedItems)
+            known.insert(item.value("id").toString());
+        std::optional<QString> after = m_deps.storage->state().feedHead;
+        QList<QJsonObject> collected;
+        for (;;) {
+            QList<QPair<QString, QString>> query{{"limit", QString::number(kFeedPageSize)}};
+            if (after)
+                query.append({"after", *after});
+            const HttpResponse response = co_await get(withQuery(QString::fromUtf8("/v1/feed"), query));
+            if (!response.ok())
+                break;
+            const QJsonObject page = response.json().value_or(QJsonValue()).toObject();
+            const QJsonArray items = page.value("items").toArray();
+            bool seenKnown = false;
+            for (const auto& value : items) {
+                QJsonObject item = value.toObject();
+                const QString cursor = item.value("cursor").toString();
+                item.insert("counter", cursor.mid(2).toDouble());
+                seenKnown = seenKnown || known.contains(item.value("id").toString());
+                collected.append(item);
+            }
+            if (items.isEmpty() || seenKnown || !page.value("hasMore").toBool() ||
+                collected.size() >= kFeedMaxItems)
+                break;
+            after = items.last().toObject().value("cursor").toString();
+        }
+        QStringList userIds;
+        for (const auto& item : collected) {
+            const QString kind = item.value("body").toObject().value("kind").toString();
+            if (kind == u"friend_request" || kind == u"friend_accepted")
+                userIds.append(item.value("body").toObject().value("uid").toString());
+        }
+        co_await assumeUsers(userIds);
+        QList<QJsonObject> kept;
+        const auto& users = m_deps.storage->state().users;
+        for (const auto& item : collected) {
+            const QJsonObject body = item.value("body").toObject();
+            const QString kind = body.value("kind").toString();
+            if ((kind == u"friend_request" || kind == u"friend_accepted") &&
+                !users.value(body.value("uid").toString()).isObject())
+                continue;
+            kept.append(item);
+        }
+        m_deps.storage->applyFeedItems(kept);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> Sync::assumeUsers(QStringList userIds) {
+    if (!m_credentials || userIds.isEmpty())
+        co_return;
+    QHash<QString, QJsonValue> found;
+    for (const QString& id : userIds) {
+        if (id.isEmpty() || m_deps.storage->state().users.contains(id) || found.contains(id))
+            continue;
+        QJsonValue profile = QJsonValue::Null;
+        try {
+            const HttpResponse response = co_await get(QString::fromUtf8("/v1/user/") + pathSegment(id));
+            if (response.ok())
+                profile = response.json().value_or(QJsonValue()).toObject().value("user");
+        } catch (...) {
+        }
+        found.insert(id, profile.isObject() ? profile : QJsonValue(QJsonValue::Null));
+    }
+    if (!found.isEmpty())
+        m_deps.storage->applyUsers(found);
+}
+
+QCoro::Task<> Sync::fetchMessages(QString sessionId) {
+    const auto encryptor = m_encryption ? m_encryption->getSessionEncryption(sessionId) : nullptr;
+    if (!encryptor)
+        co_return;
+    const HttpResponse response = co_await get(QString::fromUtf8("/v1/sessions/") + pathSegment(sessionId) +
+                                               QString::fromUtf8("/messages"));
+    const QJsonValue list = response.json().value_or(QJsonValue()).toObject().value("messages");
+    if (!list.isArray())
+        throw std::runtime_error("Failed to fetch messages: " + std::to_string(response.status));
+    const QJsonArray records = list.toArray();
+    auto& received = m_received[sessionId];
+    QList<QJsonValue> fresh;
+    for (qsizetype i = records.size() - 1; i >= 0; --i) {
+        const QJsonValue record = records.at(i);
+        if (!received.contains(record.toObject().value("id").toString()))
+            fresh.append(record);
+    }
+    if (fresh.isEmpty())
+        co_return;
+    std::vector<NormalizedMessage> normalized;
+    int unreadable = 0;
+    for (const auto& message : encryptor->decryptMessages(fresh)) {
+        if (!message || message->content.isNull()) {
+            ++unreadable; // kept out of the received set: the next run tries it again
+            continue;
+        }
+        received.insert(message->id);
+        markDelivered(sessionId, message->localId);
+        if (auto item =
+                normalizeRawMessage(message->id, message->localId, message->createdAt, message->content))
+            normalized.push_back(std::move(*item));
+    }
+    if (unreadable)
+        log(QString::fromUtf8("🔐 %1 messages of a session did not decrypt").arg(unreadable));
+    applyMessages(sessionId, normalized);
+}
+
+// ---- store writes ----
+
+void Sync::applyMessages(const QString& sessionId, const std::vector<NormalizedMessage>& messages) {
+    const NormalizedMessage* newest = nullptr;
+    for (const auto& message : messages) {
+        if (message.role() == NormalizedMessage::Role::User && message.meta &&
+            (!newest || message.createdAt > newest->createdAt))
+            newest = &message;
+    }
+    if (newest)
+        m_deps.storage->applySessionModesFromMessage(sessionId, *newest->meta, newest->createdAt);
+    m_deps.storage->applyMessages(sessionId, messages);
+}
+
+void Sync::applySessions(const std::vector<Session>& sessions) {
+    m_deps.storage->applySessions(sessions);
+}
+
+void Sync::removeSessionLocally(const QString& sessionId) {
+    m_deps.storage->deleteSession(sessionId);
+    if (m_encryption)
+        m_encryption->removeSessionEncryption(sessionId);
+    m_deps.storage->projectManager().removeSession(sessionId);
+    m_gitStatus->clearForSession(sessionId);
+}
+
+// ---- sending ----
+
+QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString displayText,
+                                QList<OutgoingAttachment> images, QList<OutgoingAttachment> files) {
+    const auto encryptor = m_encryption ? m_encryption->getSessionEncryption(sessionId) : nullptr;
+    const Session* session = m_deps.storage->session(sessionId);
+    if (!encryptor || !session)
+        co_return;
+    SessionModes modes;
+    modes.permissionMode = session->permissionMode.value_or(QString::fromUtf8("default"));
+    modes.modelMode = session->modelMode.value_or(QString::fromUtf8("default"));
+    modes.effortMode = session->effortMode.value_or(QString::fromUtf8("default"));
+    const QString localId = m_deps.makeLocalId ? m_deps.makeLocalId()
+                                               : QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+
+    QList<ContextItem> context;
+    if (const SessionMessages* messages = m_deps.storage->sessionMessages(sessionId)) {
+        int taken = 0;
+        for (const auto& message : messages->messages.items()) {
+            if (taken++ == 10)
+                break;
+            const QString itemText = message->kind == Message::Kind::ToolCall
+                                         ? (message->tool ? message->tool->name : QString())
+                                         : message->text;
+            context.append({contextKind(message->kind), itemText});
+        }
+    }
+    const QJsonObject record = buildUserRecord(text, displayText, images, files, modes,
+                                               buildThreadContext(getSessionName(*session), context));
+    const QString sealed = encryptor->encryptRawRecord(record);
+
+    // The local echo is in the list before the message leaves.
+    if (auto echo = normalizeRawMessage(localId, localId, double(now()), record))
+        applyMessages(sessionId, {*echo});
+    m_undelivered.insert(localId, sessionId);
+    emit deliveryChanged(sessionId, localId);
+    m_deps.socket->send(QString::fromUtf8("message"), QJsonObject{{"sid", sessionId},
+                                                                  {"message", sealed},
+                                                                  {"localId", localId},
+                                                                  {"sentFrom", "web"},
+                                                                  {"permissionMode", modes.permissionMode}});
+}
+
+void Sync::markDelivered(const QString& sessionId, const std::optional<QString>& localId) {
+    if (localId && m_undelivered.remove(*localId))
+        emit deliveryChanged(sessionId, *localId);
+}
+
+} // namespace tandry

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "connection/auth_credentials.h"
+#include "connection/scheduler.h"
+#include "encryption/normalized_message.h"
+#include "store/session.h"
+#include "store/settings.h"
+#include "sync/activity_accumulator.h"
+#include "sync/git_status_sync.h"
+#include "sync/invalidate_sync.h"
+#include "sync/outgoing_message.h"
+#include "sync/scheduler_ref.h"
+#include "sync/waiters.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace tandry {
+
+class ApiSocket;
+class Encryption;
+class Log;
+class Persistence;
+class Storage;
+struct HttpResponse;
+
+// The one object that keeps the store in step with the server: it owns the credentials and the encryption
+// root, runs one refresh runner per resource and per opened session, applies realtime updates in arrival
+// order and sends the user's messages.
+class Sync : public QObject {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        Storage* storage = nullptr;
+        ApiSocket* socket = nullptr;
+        Persistence* persistence = nullptr;
+        Log* log = nullptr;
+        Scheduler* scheduler = nullptr;       // default: real timers
+        std::function<double()> random;       // retry waits; default: the system's generator
+        std::function<qint64()> now;          // ms since the epoch; default: the system clock
+        std::function<QString()> makeLocalId; // default: a random lower-case UUID
+        QString serverUrl;                    // the endpoint the channel opens
+    };
+
+    explicit Sync(Dependencies dependencies, QObject* parent = nullptr);
+    ~Sync() override;
+
+    // Start after a login: resolves once settings and profile are loaded. Start at client start-up: resolves
+    // once the runners are started. Only the first call of either does anything; a secret that is not 32
+    // bytes fails with "Invalid secret key length: N, expected 32".
+    QCoro::Task<> create(AuthCredentials credentials);
+    QCoro::Task<> restore(AuthCredentials credentials);
+
+    bool isStarted() const { return m_started; }
+    std::optional<QString> getAuthToken() const;
+    const std::optional<AuthCredentials>& credentials() const { return m_credentials; }
+    Encryption* encryption() const { return m_encryption.get(); }
+    QString anonID() const;
+    const QString& serverID() const { return m_serverID; }
+    Storage& storage() const { return *m_deps.storage; }
+    ApiSocket& socket() const { return *m_deps.socket; }
+    GitStatusSync& gitStatusSync() { return *m_gitStatus; }
+    Scheduler& scheduler() const { return *m_scheduler; }
+
+    // Resolves once the message has been handed to the channel (which keeps it while disconnected).
+    QCoro::Task<> sendMessage(QString sessionId, QString text, QString displayText = {},
+                              QList<OutgoingAttachment> images = {}, QList<OutgoingAttachment> files = {});
+    // True from the local echo until the server's copy of the message has been seen.
+    bool isPendingDelivery(const QString& localId) const { return m_undelivered.contains(localId); }
+    // The session on screen, re-fetched every 5 s while its agent thinks, else every 30 s, while active.
+    void setOpenSession(const QString& sessionId);
+
+    void resyncSessionMessages(const QString& sessionId);
+    void onSessionVisible(const QString& sessionId);
+    void applySettings(const QJsonObject& delta);
+    QJsonObject pendingSettings() const { return m_pendingSettings; }
+    QCoro::Task<> refreshProfile();
+    QCoro::Task<> refreshSessions();
+    QCoro::Task<> refreshMachines();
+    void removeSessionLocally(const QString& sessionId);
+    QCoro::Task<> assumeUsers(QStringList userIds);
+
+    // "active", "background" or "inactive", as the application reports its state.
+    void setAppState(const QString& state);
+    QString appState() const { return m_appState; }
+
+    void handleUpdate(const QJsonValue& payload);
+    void handleEphemeralUpdate(const QJsonValue& payload);
+    // Resolves once every update received so far has been applied.
+    QCoro::Task<> awaitUpdates();
+    // Resolves once the session's messages runner is idle (at once when it has none).
+    QCoro::Task<> awaitMessages(QString sessionId);
+
+    void applyMessages(const QString& sessionId, const std::vector<NormalizedMessage>& messages);
+    void applySessions(const std::vector<Session>& sessions);
+
+    InvalidateSync& sessionsSync() { return *m_sessionsSync; }
+    InvalidateSync& machinesSync() { return *m_machinesSync; }
+    InvalidateSync& settingsSync() { return *m_settingsSync; }
+    InvalidateSync& profileSync() { return *m_profileSync; }
+    InvalidateSync& friendsSync() { return *m_friendsSync; }
+    InvalidateSync& feedSync() { return *m_feedSync; }
+
+signals:
+    // A new agent message while the application is in the background.
+    void notificationRequested(const QString& title, const QString& body, const QJsonObject& data);
+    void deliveryChanged(const QString& sessionId, const QString& localId);
+
+private:
+    QCoro::Task<> start(AuthCredentials credentials, bool waitForAccount);
+    InvalidateSync* runner(std::function<QCoro::Task<>()> command);
+    InvalidateSync& messagesSync(const QString& sessionId);
+    QCoro::Task<HttpResponse> get(QString path);
+    QCoro::Task<HttpResponse> send(QByteArray method, QString path, QJsonObject body);
+    void log(const QString& line) const;
+    qint64 now() const;
+
+    QCoro::Task<> fetchSessions();
+    QCoro::Task<> fetchMachines();
+    QCoro::Task<> syncSettings();
+    QCoro::Task<> fetchProfile();
+    QCoro::Task<> fetchFriends();
+    QCoro::Task<> fetchFeed();
+    QCoro::Task<> fetchMessages(QString sessionId);
+    std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
+    Settings openSettings(const QJsonValue& sealed) const;
+    void markDelivered(const QString& sessionId, const std::optional<QString>& localId);
+
+    QCoro::Task<> drainUpdates();
+    QCoro::Task<> applyUpdate(QJsonObject container);
+    QCoro::Task<> onNewMessage(QJsonObject body, double seq, double createdAt);
+    void onUpdateSession(const QJsonObject& body, double seq, double createdAt);
+    void onUpdateAccount(const QJsonObject& body, double createdAt);
+    void onUpdateMachine(const QJsonObject& body, double seq, double createdAt);
+    QCoro::Task<> onNewFeedPost(QJsonObject body);
+    void applyTodoSocketUpdates(const QJsonArray& changes);
+    void notifyInBackground(const QString& sessionId, const NormalizedMessage& message);
+    void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
+    void onChannelConnected();
+    void scheduleOpenSessionRefetch();
+
+    Dependencies m_deps;
+    SchedulerRef m_scheduler;
+    bool m_started = false;
+    std::optional<AuthCredentials> m_credentials;
+    std::unique_ptr<Encryption> m_encryption;
+    QString m_serverID;
+    QString m_appState = QStringLiteral("active");
+    QJsonObject m_pendingSettings;
+
+    std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
+        m_friendsSync, m_feedSync;
+    QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
+    QHash<QString, QSet<QString>> m_received;
+    QHash<QString, QString> m_undelivered; // local id -> session id
+    std::unique_ptr<ActivityUpdateAccumulator> m_activity;
+    std::unique_ptr<GitStatusSync> m_gitStatus;
+
+    std::deque<QJsonValue> m_updates;
+    bool m_applyingUpdates = false;
+    Waiters m_updatesDrained;
+
+    QString m_openSession;
+    std::optional<Scheduler::Handle> m_openSessionTimer;
+    std::vector<std::function<void()>> m_unsubscribe;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace tandry

@@ -1,0 +1,349 @@
+// Realtime updates and ephemeral events, applied one after another in arrival order.
+
+#include "connection/api_socket.h"
+#include "encryption/encryption.h"
+#include "encryption/update_schemas.h"
+#include "store/session_helpers.h"
+#include "store/storage.h"
+#include "sync/sync.h"
+
+#include <QJsonArray>
+
+namespace tandry {
+
+namespace {
+
+std::optional<QString> versionedText(const QJsonObject& body, const QString& key, qint64& version) {
+    const QJsonValue value = body.value(key);
+    if (!value.isObject())
+        return std::nullopt;
+    version = qint64(value.toObject().value("version").toDouble());
+    return value.toObject().value("value").toString();
+}
+
+} // namespace
+
+void Sync::handleUpdate(const QJsonValue& payload) {
+    m_updates.push_back(payload);
+    if (!m_applyingUpdates)
+        drainUpdates();
+}
+
+QCoro::Task<> Sync::awaitUpdates() {
+    if (m_applyingUpdates)
+        co_await m_updatesDrained.wait();
+}
+
+QCoro::Task<> Sync::drainUpdates() {
+    m_applyingUpdates = true;
+    const auto alive = m_alive;
+    while (!m_updates.empty()) {
+        const QJsonValue payload = m_updates.front();
+        m_updates.pop_front();
+        const auto parsed = ApiUpdateContainerSchema().safeParse(payload);
+        if (!parsed.ok())
+            continue;
+        try {
+            co_await applyUpdate(parsed.value->toObject());
+        } catch (const std::exception& error) {
+            if (*alive)
+                log(QString::fromUtf8("⚠️ An update could not be applied: ") +
+                    QString::fromUtf8(error.what()));
+        }
+        if (!*alive)
+            co_return;
+    }
+    m_applyingUpdates = false;
+    m_updatesDrained.releaseAll();
+}
+
+QCoro::Task<> Sync::applyUpdate(QJsonObject container) {
+    const QJsonObject body = container.value("body").toObject();
+    const double seq = container.value("seq").toDouble();
+    const double createdAt = container.value("createdAt").toDouble();
+    const QString kind = body.value("t").toString();
+    if (kind == u"new-message") {
+        co_await onNewMessage(body, seq, createdAt);
+    } else if (kind == u"new-session") {
+        m_sessionsSync->invalidate();
+    } else if (kind == u"delete-session") {
+        removeSessionLocally(body.value("sid").toString());
+    } else if (kind == u"update-session") {
+        onUpdateSession(body, seq, createdAt);
+    } else if (kind == u"update-account") {
+        onUpdateAccount(body, createdAt);
+    } else if (kind == u"update-machine") {
+        onUpdateMachine(body, seq, createdAt);
+    } else if (kind == u"relationship-updated") {
+        QJsonObject update;
+        for (const char* key :
+             {"fromUserId", "toUserId", "status", "action", "fromUser", "toUser", "timestamp"}) {
+            if (body.contains(key))
+                update.insert(key, body.value(key));
+        }
+        m_deps.storage->applyRelationshipUpdate(update);
+        m_friendsSync->invalidate();
+        m_feedSync->invalidate();
+    } else if (kind == u"delete-artifact") {
+        m_deps.storage->deleteArtifact(body.value("artifactId").toString());
+    } else if (kind == u"new-feed-post") {
+        co_await onNewFeedPost(body);
+    } else if (kind == u"kv-batch-update") {
+        QJsonArray todoChanges;
+        for (const auto& change : body.value("changes").toArray()) {
+            if (change.toObject().value("key").toString().startsWith(QLatin1StringView("todo.")))
+                todoChanges.append(change);
+        }
+        if (!todoChanges.isEmpty())
+            applyTodoSocketUpdates(todoChanges);
+    }
+    // new-artifact and update-artifact belong to the artifacts screens, which re-read their list.
+}
+
+QCoro::Task<> Sync::onNewMessage(QJsonObject body, double seq, double createdAt) {
+    const QString sessionId = body.value("sid").toString();
+    const auto encryptor = m_encryption ? m_encryption->getSessionEncryption(sessionId) : nullptr;
+    if (!encryptor) {
+        try {
+            co_await fetchSessions();
+        } catch (...) {
+        }
+        co_return;
+    }
+    const auto decrypted = encryptor->decryptMessage(body.value("message"));
+    if (decrypted && !decrypted->content.isNull()) {
+        m_received[sessionId].insert(decrypted->id);
+        markDelivered(sessionId, decrypted->localId);
+        const auto message =
+            normalizeRawMessage(decrypted->id, decrypted->localId, decrypted->createdAt, decrypted->content);
+        if (const Session* stored = m_deps.storage->session(sessionId)) {
+            Session session = *stored;
+            session.record.insert("updatedAt", createdAt);
+            session.record.insert("seq", seq);
+            session.lastMessageAt = decrypted->createdAt;
+            applySessions({session});
+        } else {
+            try {
+                co_await fetchSessions();
+            } catch (...) {
+            }
+        }
+        if (message) {
+            applyMessages(sessionId, {*message});
+            if (const AgentContent* agent = message->agent()) {
+                const auto* result =
+                    agent->items.empty() ? nullptr : std::get_if<NormalizedToolResult>(&agent->items.front());
+                if (result && m_deps.storage->isMutableToolCall(sessionId, result->toolUseId))
+                    m_gitStatus->invalidate(sessionId);
+                if (m_appState == u"background" || m_appState == u"inactive")
+                    notifyInBackground(sessionId, *message);
+            }
+        }
+    }
+    onSessionVisible(sessionId);
+}
+
+void Sync::notifyInBackground(const QString& sessionId, const NormalizedMessage& message) {
+    const Session* session = m_deps.storage->session(sessionId);
+    if (!session)
+        return;
+    const AgentContent* agent = message.agent();
+    const auto* first =
+        agent && !agent->items.empty() ? std::get_if<NormalizedText>(&agent->items.front()) : nullptr;
+    const QString text = first ? first->text : QString();
+    if (text.trimmed().isEmpty())
+        return; // onSessionVisible follows in the caller
+    const QString body = text.size() > 100 ? text.left(100) + QString::fromUtf8("...") : text;
+    emit notificationRequested(
+        getSessionName(*session), body,
+        QJsonObject{{"sessionId", sessionId}, {"messageId", message.id}, {"type", "ai-response"}});
+}
+
+void Sync::onUpdateSession(const QJsonObject& body, double seq, double createdAt) {
+    const QString sessionId =
+        body.value("id").toString().isEmpty() ? body.value("sid").toString() : body.value("id").toString();
+    const Session* stored = m_deps.storage->session(sessionId);
+    if (!stored) {
+        m_sessionsSync->invalidate();
+        return;
+    }
+    const auto encryptor = m_encryption->getSessionEncryption(sessionId);
+    if (!encryptor)
+        return;
+    Session session = *stored;
+    qint64 version = 0;
+    const bool hasAgentState = body.value("agentState").isObject();
+    if (const auto text = versionedText(body, "agentState", version)) {
+        session.agentState = encryptor->decryptAgentState(version, *text).toObject();
+        session.record.insert("agentStateVersion", double(version));
+    }
+    if (const auto text = versionedText(body, "metadata", version)) {
+        const auto metadata = encryptor->decryptMetadata(version, *text);
+        session.metadata =
+            metadata && metadata->isObject() ? std::optional(metadata->toObject()) : std::nullopt;
+        session.record.insert("metadataVersion", double(version));
+    }
+    if (body.contains("active"))
+        session.record.insert("active", body.value("active"));
+    if (body.contains("activeAt"))
+        session.record.insert("activeAt", body.value("activeAt"));
+    if (body.contains("thinking"))
+        session.thinking = body.value("thinking").toBool();
+    if (body.contains("thinkingAt"))
+        session.thinkingAt = body.value("thinkingAt").toDouble();
+    else if (session.thinkingAt == 0)
+        session.thinkingAt = stored->activeAt();
+    session.record.insert("updatedAt", createdAt);
+    session.record.insert("seq", seq);
+    applySessions({session});
+    if (hasAgentState)
+        m_gitStatus->invalidate(sessionId);
+}
+
+void Sync::onUpdateAccount(const QJsonObject& body, double createdAt) {
+    Profile profile = m_deps.storage->state().profile;
+    for (const char* key : {"firstName", "lastName", "avatar", "github"}) {
+        if (body.contains(key))
+            profile.fields.insert(key, body.value(key));
+    }
+    profile.fields.insert("timestamp", createdAt);
+    m_deps.storage->applyProfile(profile);
+}
+
+void Sync::onUpdateMachine(const QJsonObject& body, double seq, double createdAt) {
+    const QString machineId = body.value("machineId").toString();
+    QJsonObject machine = m_deps.storage->state().machines.value(machineId);
+    machine.insert("id", machineId);
+    machine.insert("seq", seq);
+    if (!machine.contains("createdAt"))
+        machine.insert("createdAt", createdAt);
+    machine.insert("updatedAt", createdAt);
+    machine.insert("active", body.contains("active") ? body.value("active") : QJsonValue(true));
+    machine.insert("activeAt", body.contains("activeAt") ? body.value("activeAt") : QJsonValue(createdAt));
+    const auto encryptor = m_encryption->getMachineEncryption(machineId);
+    if (!encryptor)
+        return;
+    qint64 version = 0;
+    if (const auto text = versionedText(body, "metadata", version)) {
+        if (const auto metadata = encryptor->decryptMetadata(version, *text)) {
+            machine.insert("metadata", *metadata);
+            machine.insert("metadataVersion", double(version));
+        }
+    }
+    if (const auto text = versionedText(body, "daemonState", version)) {
+        const QJsonValue state = encryptor->decryptDaemonState(version, *text);
+        if (!state.isNull()) {
+            machine.insert("daemonState", state);
+            machine.insert("daemonStateVersion", double(version));
+        }
+    }
+    m_deps.storage->applyMachines({machine});
+}
+
+QCoro::Task<> Sync::onNewFeedPost(QJsonObject body) {
+    const QJsonObject post = body.value("body").toObject();
+    QJsonObject item{{"id", body.value("id")},
+                     {"body", post},
+                     {"cursor", body.value("cursor")},
+                     {"createdAt", body.value("createdAt")},
+                     {"repeatKey", body.value("repeatKey")},
+                     {"counter", body.value("cursor").toString().mid(2).toDouble()}};
+    const QString kind = post.value("kind").toString();
+    if (kind == u"friend_request" || kind == u"friend_accepted") {
+        const QString uid = post.value("uid").toString();
+        const QStringList userIds{uid};
+        co_await assumeUsers(userIds);
+        if (!m_deps.storage->state().users.value(uid).isObject()) {
+            log(QString::fromUtf8("📰 Skipping feed item ") + body.value("id").toString());
+            co_return;
+        }
+    }
+    m_deps.storage->applyFeedItems({item});
+}
+
+void Sync::applyTodoSocketUpdates(const QJsonArray& changes) {
+    if (!m_credentials || !m_encryption)
+        return;
+    const auto& stored = m_deps.storage->state().todoState;
+    if (!stored)
+        return; // the task list loads it whole when it opens
+    QJsonObject todos = stored->value("todos").toObject();
+    QJsonObject versions = stored->value("versions").toObject();
+    QJsonArray undone = stored->value("undoneOrder").toArray();
+    QJsonArray done = stored->value("doneOrder").toArray();
+    const auto without = [](const QJsonArray& order, const QString& id) {
+        QJsonArray kept;
+        for (const auto& value : order) {
+            if (value.toString() != id)
+                kept.append(value);
+        }
+        return kept;
+    };
+    for (const auto& value : changes) {
+        const QJsonObject change = value.toObject();
+        const QString key = change.value("key").toString();
+        versions.insert(key, change.value("version"));
+        const QString id = key.mid(5);
+        if (change.value("value").isNull()) {
+            if (key != u"todo.index") {
+                todos.remove(id);
+                undone = without(undone, id);
+                done = without(done, id);
+            }
+            continue;
+        }
+        const auto opened = m_encryption->decryptRaw(change.value("value").toString());
+        if (!opened)
+            continue;
+        if (key == u"todo.index") {
+            undone = opened->toObject().value("undoneOrder").toArray();
+            done = opened->toObject().value("completedOrder").toArray();
+        } else if (!id.isEmpty() && id != u"index") {
+            todos.insert(id, *opened);
+        }
+    }
+    m_deps.storage->applyTodos(
+        QJsonObject{{"todos", todos}, {"undoneOrder", undone}, {"doneOrder", done}, {"versions", versions}});
+}
+
+void Sync::handleEphemeralUpdate(const QJsonValue& payload) {
+    const auto parsed = ApiEphemeralUpdateSchema().safeParse(payload);
+    if (!parsed.ok())
+        return;
+    const QJsonObject event = parsed.value->toObject();
+    const QString type = event.value("type").toString();
+    if (type == u"activity") {
+        m_activity->addUpdate(ActivityUpdate{event.value("id").toString(), event.value("active").toBool(),
+                                             qint64(event.value("activeAt").toDouble()),
+                                             event.value("thinking").toBool()});
+    } else if (type == u"machine-activity") {
+        const QString machineId = event.value("id").toString();
+        if (!m_deps.storage->state().machines.contains(machineId))
+            return;
+        QJsonObject machine = m_deps.storage->state().machines.value(machineId);
+        machine.insert("active", event.value("active"));
+        machine.insert("activeAt", event.value("activeAt"));
+        m_deps.storage->applyMachines({machine});
+    }
+}
+
+void Sync::flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch) {
+    std::vector<Session> sessions;
+    for (const auto& activity : batch) {
+        const Session* stored = m_deps.storage->session(activity.id);
+        if (!stored)
+            continue;
+        Session session = *stored;
+        session.record.insert("active", activity.active);
+        session.record.insert("activeAt", double(activity.activeAt));
+        session.thinking = activity.thinking;
+        session.thinkingAt = double(activity.activeAt);
+        sessions.push_back(std::move(session));
+    }
+    if (!sessions.empty())
+        applySessions(sessions);
+    if (!m_openSession.isEmpty() && batch.contains(m_openSession))
+        scheduleOpenSessionRefetch();
+}
+
+} // namespace tandry
