@@ -157,7 +157,7 @@ QCoro::Task<> GitStatusSync::ensureFiles(QString sessionId) {
     const auto cache = slot;
     if (!cache->index.items().isEmpty() && m_now() - cache->lastRefresh <= kFileListTtlMs)
         co_return;
-    co_await cache->lock->inLock([this, cache, sessionId]() -> QCoro::Task<> {
+    const auto refreshList = [this, cache, sessionId]() -> QCoro::Task<> {
         if (cache->lastRefresh && m_now() - cache->lastRefresh < kFileListRefreshGapMs)
             co_return; // a caller that held the lock just refreshed
         ++m_listings;
@@ -172,7 +172,8 @@ QCoro::Task<> GitStatusSync::ensureFiles(QString sessionId) {
             co_return;
         cache->index.setItems(fileItemsFromListing(listing.stdoutText));
         cache->lastRefresh = m_now();
-    });
+    };
+    co_await cache->lock->inLock(refreshList);
 }
 
 QCoro::Task<QList<FileItem>> GitStatusSync::searchFiles(QString sessionId, QString query, int limit,

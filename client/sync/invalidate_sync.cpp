@@ -70,11 +70,13 @@ bool InvalidateSync::isStopped() const {
 
 QCoro::Task<> InvalidateSync::run(std::shared_ptr<State> state) {
     for (;;) {
-        co_await state->backoff([state]() -> QCoro::Task<> {
+        // Kept in a named variable: gcc 12 destroys a temporary closure inside a co_await expression twice.
+        const auto attempt = [state]() -> QCoro::Task<> {
             if (state->stopped)
                 co_return;
             co_await state->command();
-        });
+        };
+        co_await state->backoff(attempt);
         if (state->stopped) {
             state->running = false;
             state->waiters.releaseAll();

@@ -109,15 +109,12 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     if (m_deps.persistence)
         m_pendingSettings = m_deps.persistence->loadPendingSettings();
     const Backoff retry = backoffOn(&*m_scheduler, m_deps.random);
-    const auto make = [&](QCoro::Task<> (Sync::*fetch)()) {
-        return std::make_unique<InvalidateSync>([this, fetch] { return (this->*fetch)(); }, retry);
-    };
-    m_sessionsSync = make(&Sync::fetchSessions);
-    m_settingsSync = make(&Sync::syncSettings);
-    m_profileSync = make(&Sync::fetchProfile);
-    m_machinesSync = make(&Sync::fetchMachines);
-    m_friendsSync = make(&Sync::fetchFriends);
-    m_feedSync = make(&Sync::fetchFeed);
+    m_sessionsSync = std::make_unique<InvalidateSync>([this] { return fetchSessions(); }, retry);
+    m_settingsSync = std::make_unique<InvalidateSync>([this] { return syncSettings(); }, retry);
+    m_profileSync = std::make_unique<InvalidateSync>([this] { return fetchProfile(); }, retry);
+    m_machinesSync = std::make_unique<InvalidateSync>([this] { return fetchMachines(); }, retry);
+    m_friendsSync = std::make_unique<InvalidateSync>([this] { return fetchFriends(); }, retry);
+    m_feedSync = std::make_unique<InvalidateSync>([this] { return fetchFeed(); }, retry);
     m_activity = std::make_unique<ActivityUpdateAccumulator>(
         [this](const ActivityUpdateAccumulator::Batch& batch) { flushActivityUpdates(batch); },
         kActivityDelayMs, &*m_scheduler);
@@ -220,7 +217,7 @@ void Sync::log(const QString& line) const {
 }
 
 QCoro::Task<HttpResponse> Sync::get(QString path) {
-    co_return co_await m_deps.socket->request(path, {});
+    co_return co_await m_deps.socket->request(path, ApiSocket::RequestOptions());
 }
 
 QCoro::Task<HttpResponse> Sync::send(QByteArray method, QString path, QJsonObject body) {

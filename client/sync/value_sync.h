@@ -74,11 +74,14 @@ private:
         while (state->latest && !state->stopped) {
             T value = std::move(*state->latest);
             state->latest.reset();
-            co_await state->backoff([state, value]() -> QCoro::Task<> {
+            // Kept in a named variable: gcc 12 destroys a temporary closure inside a co_await expression
+            // twice.
+            const auto attempt = [state, value]() -> QCoro::Task<> {
                 if (state->stopped)
                     co_return;
                 co_await state->command(value);
-            });
+            };
+            co_await state->backoff(attempt);
             if (state->stopped) {
                 state->processing = false;
                 state->waiters.releaseAll();

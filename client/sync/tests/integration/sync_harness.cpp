@@ -1,0 +1,69 @@
+#include "sync_harness.h"
+
+#include <QCoroTask>
+
+namespace tandry::testing {
+
+SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
+    : standIn(standIn_)
+    , account(std::move(account_)) {
+    keyValues = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral("default"));
+    persistence = std::make_unique<Persistence>(*keyValues);
+    storage = std::make_unique<Storage>(*persistence);
+    tokens = std::make_unique<TokenStorage>(
+        TokenStorage::Options{QStringLiteral("TandrySyncTest"), dir.path(), TokenStorage::Backend::FileOnly});
+    QCoro::waitFor(tokens->setCredentials(AuthCredentials{account.token, account.secret}));
+    ApiSocket::Dependencies socketDeps;
+    socketDeps.tokenStorage = tokens.get();
+    socketDeps.network = standIn.network();
+    socketDeps.log = &log;
+    socket = std::make_unique<ApiSocket>(socketDeps);
+    Sync::Dependencies deps;
+    deps.storage = storage.get();
+    deps.socket = socket.get();
+    deps.persistence = persistence.get();
+    deps.log = &log;
+    deps.serverUrl = standIn.url();
+    deps.makeLocalId = [this] {
+        return QStringLiteral("local-%1").arg(++localIds);
+    };
+    sync = std::make_unique<Sync>(deps);
+}
+
+SyncHarness::~SyncHarness() {
+    sync.reset();
+    socket.reset();
+}
+
+void SyncHarness::restore() {
+    QCoro::waitFor(sync->restore(AuthCredentials{account.token, account.secret}));
+}
+
+QJsonValue SyncHarness::control(const QByteArray& method, const QString& path, const QJsonValue& body) {
+    return standIn.control(method, QStringLiteral("/control/accounts/") + account.id + path, body);
+}
+
+QList<MessagePtr> SyncHarness::messages(const QString& sessionId) const {
+    const SessionMessages* list = storage->sessionMessages(sessionId);
+    return list ? list->messages.items() : QList<MessagePtr>{};
+}
+
+int SyncHarness::count(const QString& sessionId, Message::Kind kind, const QString& text) const {
+    int found = 0;
+    for (const auto& message : messages(sessionId)) {
+        const QString itemText = message->tool ? message->tool->name : message->text;
+        if (message->kind == kind && itemText == text)
+            ++found;
+    }
+    return found;
+}
+
+MessagePtr SyncHarness::toolCall(const QString& sessionId, const QString& name) const {
+    for (const auto& message : messages(sessionId)) {
+        if (message->tool && message->tool->name == name)
+            return message;
+    }
+    return nullptr;
+}
+
+} // namespace tandry::testing

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "connection/api_socket.h"
+#include "connection/log.h"
+#include "connection/token_storage.h"
+#include "standin.h"
+#include "store/key_value_store.h"
+#include "store/persistence.h"
+#include "store/storage.h"
+#include "sync/sync.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tandry::testing {
+
+// One signed-in client (store, channel, sync engine) for an account of the stand-in.
+class SyncHarness {
+public:
+    SyncHarness(StandIn& standIn, StandIn::Account account);
+    ~SyncHarness();
+
+    // Starts the engine the way the client does at start-up and waits until it returns.
+    void restore();
+
+    // A control call on this account ("/control/accounts/<id>" + path).
+    QJsonValue control(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonValue());
+
+    // The session's list, newest first.
+    QList<MessagePtr> messages(const QString& sessionId) const;
+    // Items of the list whose kind and text (or tool name) match.
+    int count(const QString& sessionId, Message::Kind kind, const QString& text) const;
+    MessagePtr toolCall(const QString& sessionId, const QString& name) const;
+
+    StandIn& standIn;
+    StandIn::Account account;
+    QTemporaryDir dir;
+    Log log;
+    std::unique_ptr<KeyValueStore> keyValues;
+    std::unique_ptr<Persistence> persistence;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<TokenStorage> tokens;
+    std::unique_ptr<ApiSocket> socket;
+    std::unique_ptr<Sync> sync;
+    int localIds = 0;
+};
+
+// Runs a task on the event loop until it ends; rethrows its failure.
+template <typename T> T await(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace tandry::testing
