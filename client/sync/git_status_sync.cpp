@@ -198,4 +198,10 @@ void GitStatusSync::clearFileCache(const QString& sessionId) {
         m_files.remove(sessionId);
 }
 
+QCoro::Task<> GitStatusSync::awaitIdle() {
+    const auto runners = m_projects.values();
+    for (const auto& runner : runners)
+        co_await runner->awaitQueue();
+}
+
 } // namespace tandry

@@ -43,6 +43,8 @@ public:
                                              double threshold = 0.3);
     QCoro::Task<QList<FileItem>> getAllFiles(QString sessionId);
     void clearFileCache(const QString& sessionId = {});
+    // Resolves once no project runner is working.
+    QCoro::Task<> awaitIdle();
     int fileListings() const { return m_listings; }
 
 private:

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
+#include <coroutine>
 #include <stdexcept>
 
 namespace tandry {
@@ -56,6 +57,14 @@ public:
 
 private:
     Encryption* m_encryption;
+};
+
+// Parks a coroutine for good: the work it belongs to ended with its owner, so nothing may run after this
+// point.
+struct Abandon {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
 };
 
 std::optional<QString> optionalText(const QJsonValue& value) {
@@ -119,11 +128,22 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
         [this](const ActivityUpdateAccumulator::Batch& batch) { flushActivityUpdates(batch); },
         kActivityDelayMs, &*m_scheduler);
     RemoteShell shell;
-    shell.bash = [this](QString sessionId, QString command, QString cwd, int timeoutMs) {
-        return sessionBash(*this, sessionId, BashRequest{command, cwd, timeoutMs});
+    // Answers that arrive after this object is gone are dropped with the work that asked for them.
+    shell.bash = [this](QString sessionId, QString command, QString cwd,
+                        int timeoutMs) -> QCoro::Task<ShellResult> {
+        const auto alive = m_alive;
+        const BashRequest request{command, cwd, timeoutMs};
+        ShellResult result = co_await sessionBash(*this, sessionId, request);
+        if (!*alive)
+            co_await Abandon{};
+        co_return result;
     };
-    shell.ripgrep = [this](QString sessionId, QStringList args) {
-        return sessionRipgrep(*this, sessionId, args, QString());
+    shell.ripgrep = [this](QString sessionId, QStringList args) -> QCoro::Task<RipgrepResult> {
+        const auto alive = m_alive;
+        RipgrepResult result = co_await sessionRipgrep(*this, sessionId, args, QString());
+        if (!*alive)
+            co_await Abandon{};
+        co_return result;
     };
     m_gitStatus = std::make_unique<GitStatusSync>(
         *m_deps.storage, std::move(shell), [this] { return now(); }, retry, &*m_scheduler);
@@ -217,7 +237,11 @@ void Sync::log(const QString& line) const {
 }
 
 QCoro::Task<HttpResponse> Sync::get(QString path) {
-    co_return co_await m_deps.socket->request(path, ApiSocket::RequestOptions());
+    const auto alive = m_alive;
+    HttpResponse response = co_await m_deps.socket->request(path, ApiSocket::RequestOptions());
+    if (!*alive)
+        co_await Abandon{};
+    co_return response;
 }
 
 QCoro::Task<HttpResponse> Sync::send(QByteArray method, QString path, QJsonObject body) {
@@ -225,7 +249,11 @@ QCoro::Task<HttpResponse> Sync::send(QByteArray method, QString path, QJsonObjec
     options.method = method;
     options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    co_return co_await m_deps.socket->request(path, options);
+    const auto alive = m_alive;
+    HttpResponse response = co_await m_deps.socket->request(path, options);
+    if (!*alive)
+        co_await Abandon{};
+    co_return response;
 }
 
 // ---- runners ----
@@ -273,6 +301,20 @@ QCoro::Task<> Sync::awaitMessages(QString sessionId) {
     const auto runner = m_messagesSync.value(sessionId);
     if (runner)
         co_await runner->awaitQueue();
+}
+
+QCoro::Task<> Sync::awaitIdle() {
+    // Finished work can start more (an update re-reads a session, a fetch invalidates git), so look twice.
+    for (int round = 0; round < 2; ++round) {
+        co_await awaitUpdates();
+        for (InvalidateSync* runner : {m_sessionsSync.get(), m_settingsSync.get(), m_profileSync.get(),
+                                       m_machinesSync.get(), m_friendsSync.get(), m_feedSync.get()})
+            co_await runner->awaitQueue();
+        const auto messageRunners = m_messagesSync.values();
+        for (const auto& runner : messageRunners)
+            co_await runner->awaitQueue();
+        co_await m_gitStatus->awaitIdle();
+    }
 }
 
 void Sync::setAppState(const QString& state) {

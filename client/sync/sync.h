@@ -97,6 +97,8 @@ public:
     QCoro::Task<> awaitUpdates();
     // Resolves once the session's messages runner is idle (at once when it has none).
     QCoro::Task<> awaitMessages(QString sessionId);
+    // Resolves once no runner, update or git pass is working (for an orderly tear-down).
+    QCoro::Task<> awaitIdle();
 
     void applyMessages(const QString& sessionId, const std::vector<NormalizedMessage>& messages);
     void applySessions(const std::vector<Session>& sessions);

@@ -124,7 +124,7 @@ private slots:
         writer.setValue(1);
         auto settled = writer.setValueAndAwait(2);
         writer.setValue(3);
-        QCOMPARE(command->values, QVariantList({1}));
+        QCOMPARE(command->values, QVariantList{QVariant(1)});
         command->succeed(0);
         QCOMPARE(command->values, QVariantList({1, 3}));
         QVERIFY(!settled.isReady());
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(waiting.isReady());
         command->succeed(0);
         writer.setValue(3);
-        QCOMPARE(command->values, QVariantList({1}));
+        QCOMPARE(command->values, QVariantList{QVariant(1)});
     }
 
     void lockServesWaitersInCallOrderAfterAZeroDelayTimer() {

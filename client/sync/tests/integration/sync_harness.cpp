@@ -31,12 +31,20 @@ SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
 }
 
 SyncHarness::~SyncHarness() {
+    if (sync->isStarted() && sync->encryption())
+        await(sync->awaitIdle());
     sync.reset();
     socket.reset();
 }
 
-void SyncHarness::restore() {
-    QCoro::waitFor(sync->restore(AuthCredentials{account.token, account.secret}));
+QString SyncHarness::restore() {
+    const AuthCredentials credentials{account.token, account.secret};
+    try {
+        await(sync->restore(credentials));
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    }
+    return {};
 }
 
 QJsonValue SyncHarness::control(const QByteArray& method, const QString& path, const QJsonValue& body) {
@@ -64,6 +72,23 @@ MessagePtr SyncHarness::toolCall(const QString& sessionId, const QString& name) 
             return message;
     }
     return nullptr;
+}
+
+namespace detail {
+QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr* failure) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+}
+} // namespace detail
+
+void await(QCoro::Task<> task) {
+    std::exception_ptr failure;
+    QCoro::waitFor(detail::settleVoid(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace tandry::testing

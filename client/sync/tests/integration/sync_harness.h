@@ -10,7 +10,9 @@
 #include "sync/sync.h"
 
 #include <QTemporaryDir>
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace tandry::testing {
 
@@ -20,8 +22,8 @@ public:
     SyncHarness(StandIn& standIn, StandIn::Account account);
     ~SyncHarness();
 
-    // Starts the engine the way the client does at start-up and waits until it returns.
-    void restore();
+    // Starts the engine the way the client does at start-up and waits until it returns; its failure, if any.
+    QString restore();
 
     // A control call on this account ("/control/accounts/<id>" + path).
     QJsonValue control(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonValue());
@@ -45,9 +47,27 @@ public:
     int localIds = 0;
 };
 
-// Runs a task on the event loop until it ends; rethrows its failure.
-template <typename T> T await(QCoro::Task<T> task) {
-    return QCoro::waitFor(std::move(task));
+namespace detail {
+template <typename T>
+QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* failure) {
+    try {
+        *result = co_await std::move(task);
+    } catch (...) {
+        *failure = std::current_exception();
+    }
 }
+QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr* failure);
+} // namespace detail
+
+// Runs a task on the event loop until it ends; rethrows its failure (which waitFor alone would never report).
+template <typename T> T await(QCoro::Task<T> task) {
+    std::exception_ptr failure;
+    std::optional<T> result;
+    QCoro::waitFor(detail::settle(std::move(task), &result, &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
+}
+void await(QCoro::Task<> task);
 
 } // namespace tandry::testing

@@ -1,7 +1,11 @@
 #include "sync/operations.h"
 #include "sync_harness.h"
 
+#include "connection/http.h"
+#include "encryption/encryption.h"
+#include "encryption/session_encryption.h"
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace tandry;
@@ -64,15 +68,16 @@ private slots:
         client.sync->onSessionVisible(sid);
         QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Kind::AgentText, "Ready when you are."), 1, kWait);
 
-        client.control(
-            "POST", "/sessions/" + sid + "/script",
-            QJsonObject{{"replies", QJsonArray{QJsonArray{
-                                        QJsonObject{{"text", "Let me look."}},
-                                        QJsonObject{{"toolCall",
-                                                     QJsonObject{{"id", "toolu_1"},
-                                                                 {"name", "Bash"},
-                                                                 {"input", QJsonObject{{"command", "ls"}}}}}},
-                                    }}}});
+        // One reply of two records. (Appended, not braced: clang reads a braced array of one array as a
+        // copy.)
+        const QJsonArray reply{
+            QJsonObject{{"text", "Let me look."}},
+            QJsonObject{{"toolCall", QJsonObject{{"id", "toolu_1"},
+                                                 {"name", "Bash"},
+                                                 {"input", QJsonObject{{"command", "ls"}}}}}}};
+        QJsonArray replies;
+        replies.append(reply);
+        client.control("POST", "/sessions/" + sid + "/script", QJsonObject{{"replies", replies}});
         await(client.sync->sendMessage(sid, "List the files"));
         // The echo is in the list at once, before any answer.
         QCOMPARE(client.count(sid, Kind::UserText, "List the files"), 1);

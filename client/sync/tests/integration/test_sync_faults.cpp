@@ -1,0 +1,175 @@
+#include "connection/http.h"
+#include "encryption/encoding.h"
+#include "encryption/encryption.h"
+#include "sync_harness.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::testing;
+using Kind = Message::Kind;
+
+namespace {
+constexpr int kWait = 20000;
+
+QJsonArray texts(const QStringList& lines) {
+    QJsonArray records;
+    for (const auto& line : lines)
+        records.append(QJsonObject{{"text", line}});
+    return records;
+}
+
+QJsonObject companionSession(SyncHarness& client, const QString& sid) {
+    const QJsonArray sessions =
+        client.control("GET", "/state").toObject().value("companion").toObject().value("sessions").toArray();
+    for (const auto& session : sessions) {
+        if (session.toObject().value("id").toString() == sid)
+            return session.toObject();
+    }
+    return {};
+}
+} // namespace
+
+class SyncFaultsTest : public QObject {
+    Q_OBJECT
+
+    StandIn standIn;
+
+    QString seedSession(SyncHarness& client, const QJsonObject& options = {}) {
+        return client.control("POST", "/sessions", options).toObject().value("id").toString();
+    }
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QSKIP("the stand-in server is not running");
+    }
+
+    // The link drops mid-conversation: what was missed comes over REST, a message sent while down arrives
+    // once.
+    void aDroppedConnectionLosesAndDuplicatesNothing() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = seedSession(client);
+        client.control("POST", "/sessions/" + sid + "/messages",
+                       QJsonObject{{"records", texts({"before the drop"})}});
+        client.restore();
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->isDataReady(), kWait);
+        client.sync->onSessionVisible(sid);
+        QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Kind::AgentText, "before the drop"), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("connected"), kWait);
+
+        client.control("POST", "/drop", QJsonObject{{"mode", "transport"}});
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->socketStatus() != "connected", kWait);
+        // While the client is away the agent writes, and the user sends.
+        client.control("POST", "/sessions/" + sid + "/messages",
+                       QJsonObject{{"records", texts({"written while away", "and more"})}});
+        await(client.sync->sendMessage(sid, "sent while down"));
+        QCOMPARE(client.count(sid, Kind::UserText, "sent while down"), 1);
+        QVERIFY(client.sync->isPendingDelivery("local-1"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("connected"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!client.sync->isPendingDelivery("local-1"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Kind::AgentText, "and more"), 1, kWait);
+        await(client.sync->awaitUpdates());
+        await(client.sync->awaitMessages(sid));
+        QCOMPARE(client.count(sid, Kind::AgentText, "before the drop"), 1);
+        QCOMPARE(client.count(sid, Kind::AgentText, "written while away"), 1);
+        QCOMPARE(client.count(sid, Kind::UserText, "sent while down"), 1);
+        QCOMPARE(client.messages(sid).size(), 4);
+        QCOMPARE(companionSession(client, sid).value("received").toArray().size(), 1);
+    }
+
+    void aRecordThatDoesNotOpenIsSkipped() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = seedSession(client);
+        QJsonArray records = texts({"first"});
+        records.append(QJsonObject{{"ciphertext", "bm90IGEgc2VhbGVkIHJlY29yZA=="}});
+        records.append(QJsonObject{{"text", "third"}});
+        client.control("POST", "/sessions/" + sid + "/messages", QJsonObject{{"records", records}});
+        client.restore();
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->isDataReady(), kWait);
+        client.sync->onSessionVisible(sid);
+        QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Kind::AgentText, "third"), 1, kWait);
+        QCOMPARE(client.count(sid, Kind::AgentText, "first"), 1);
+        QCOMPARE(client.messages(sid).size(), 2);
+        // A later run tries the unreadable one again without repeating the others.
+        client.sync->resyncSessionMessages(sid);
+        await(client.sync->awaitMessages(sid));
+        QCOMPARE(client.messages(sid).size(), 2);
+    }
+
+    void aSettingsConflictKeepsTheUsersChange() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness client(standIn, account);
+        client.restore();
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().settingsVersion.has_value(), kWait);
+        QCOMPARE(*client.storage->state().settingsVersion, 0.0);
+
+        // Another device writes first.
+        const auto encryption = Encryption::create(account.secretBytes);
+        const QJsonObject otherDevice{
+            {"settings", encryption->encryptRaw(QJsonObject{{"avatarStyle", "pixelated"}})},
+            {"expectedVersion", 0}};
+        HttpRequest request;
+        request.method = "POST";
+        request.url = serverUrl(standIn.url(), "/v1/account/settings");
+        request.headers = {{"Authorization", "Bearer " + account.token.toUtf8()},
+                           {"Content-Type", "application/json"}};
+        request.body = QJsonDocument(otherDevice).toJson();
+        QVERIFY(await(sendHttp(standIn.network(), request)).ok());
+
+        client.sync->applySettings(QJsonObject{{"viewInline", true}});
+        QCOMPARE(client.storage->state().settings.flag("viewInline"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->state().settingsVersion.value_or(0), 2.0, kWait);
+        await(client.sync->settingsSync().awaitQueue());
+        QCOMPARE(client.storage->state().settings.flag("viewInline"), true);
+        QCOMPARE(client.storage->state().settings.text("avatarStyle").value_or(""), QString("pixelated"));
+        QCOMPARE(client.sync->pendingSettings().value("viewInline"), QJsonValue(true));
+    }
+
+    void aSessionWhoseKeyDoesNotOpenIsLeftOut() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness client(standIn, account);
+        QByteArray stranger(32, '\x07');
+        client.control("POST", "/companion-keys", QJsonObject{{"contentPublicKey", encodeBase64(stranger)}});
+        const QString foreign = seedSession(client);
+        client.control("POST", "/companion-keys", QJsonObject{{"secret", account.secret}});
+        const QString mine = seedSession(client);
+        QVERIFY(!foreign.isEmpty() && !mine.isEmpty());
+
+        client.restore();
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->isDataReady(), kWait);
+        QVERIFY(client.storage->session(mine));
+        QVERIFY(!client.storage->session(foreign));
+        QVERIFY(!client.sync->encryption()->getSessionEncryption(foreign));
+        // Its updates are not applied either: a message for it only re-reads the list.
+        client.control("POST", "/sessions/" + foreign + "/messages",
+                       QJsonObject{{"records", texts({"hidden"})}});
+        client.control("POST", "/sessions/" + mine + "/messages", QJsonObject{{"records", texts({"shown"})}});
+        QTRY_COMPARE_WITH_TIMEOUT(client.count(mine, Kind::AgentText, "shown"), 1, kWait);
+        QVERIFY(client.messages(foreign).isEmpty());
+    }
+
+    void startRefusesASecretOfTheWrongLength_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("31 bytes") << 31;
+        QTest::newRow("33 bytes") << 33;
+    }
+    void startRefusesASecretOfTheWrongLength() {
+        QFETCH(int, length);
+        StandIn::Account account = standIn.createAccount();
+        account.secret = encodeBase64(QByteArray(length, 'k'), Base64Variant::Url);
+        SyncHarness client(standIn, account);
+        QCOMPARE(client.restore(), QString("Invalid secret key length: %1, expected 32").arg(length));
+        QCOMPARE(client.storage->socketStatus(), QString("disconnected"));
+        // The page-wide start happened once: a later start does nothing.
+        client.account.secret = standIn.createAccount().secret;
+        QCOMPARE(client.restore(), QString());
+        QVERIFY(!client.sync->encryption());
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncFaultsTest)
+#include "test_sync_faults.moc"
