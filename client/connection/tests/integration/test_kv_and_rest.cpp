@@ -6,6 +6,7 @@
 #include "connection/services_client.h"
 #include "connection/tandry_error.h"
 #include "standin.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -14,23 +15,6 @@
 using namespace tandry;
 using namespace tandry::testing;
 
-namespace {
-
-// The failure text of a task, or an empty text when it succeeded.
-template<typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    return QCoro::waitFor([](QCoro::Task<T> task) -> QCoro::Task<QString> {
-        try {
-            co_await task;
-        } catch (const std::exception& error) {
-            co_return errorMessage(error);
-        }
-        co_return QString();
-    }(std::move(task)));
-}
-
-} // namespace
 
 class KvAndRestTest : public QObject {
     Q_OBJECT
