@@ -24,12 +24,12 @@ std::unique_ptr<Encryption> Encryption::create(QByteArrayView secret, RandomSour
                                                {QStringLiteral("analytics"), QStringLiteral("id")});
     const QString anonID = encodeHex(analyticsKey.view().first(kAnonIdLength / 2)).toLower();
     auto legacy = SecretBoxEncryption::create(secret, random);
-    return std::make_unique<Encryption>(anonID, std::move(*contentKeyPair), std::move(legacy),
+    return std::make_unique<Encryption>(Checked(), anonID, std::move(*contentKeyPair), std::move(legacy),
                                         std::move(random), std::move(clock));
 }
 
-Encryption::Encryption(QString anonID, BoxKeyPair contentKeyPair, std::shared_ptr<SecretBoxEncryption> legacy,
-                       RandomSource random, Clock clock)
+Encryption::Encryption(Checked, QString anonID, BoxKeyPair contentKeyPair,
+                       std::shared_ptr<SecretBoxEncryption> legacy, RandomSource random, Clock clock)
     : anonID_(std::move(anonID))
     , contentKeyPair_(std::move(contentKeyPair))
     , legacyEncryption_(std::move(legacy))

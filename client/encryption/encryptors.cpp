@@ -35,7 +35,7 @@ std::optional<QJsonValue> parsedOrNull(const std::optional<QByteArray>& plaintex
 
 } // namespace
 
-AES256Encryption::AES256Encryption(QByteArrayView key, RandomSource random)
+AES256Encryption::AES256Encryption(Checked, QByteArrayView key, RandomSource random)
     : key_(key)
     , random_(std::move(random)) {
 }
@@ -43,7 +43,7 @@ AES256Encryption::AES256Encryption(QByteArrayView key, RandomSource random)
 std::shared_ptr<AES256Encryption> AES256Encryption::create(QByteArrayView key, RandomSource random) {
     if (key.size() != kKeyBytes)
         return nullptr;
-    return std::make_shared<AES256Encryption>(key, std::move(random));
+    return std::make_shared<AES256Encryption>(Checked(), key, std::move(random));
 }
 
 QList<QByteArray> AES256Encryption::encrypt(const QList<QJsonValue>& values) const {
@@ -58,7 +58,7 @@ QList<std::optional<QJsonValue>> AES256Encryption::decrypt(const QList<QByteArra
     });
 }
 
-SecretBoxEncryption::SecretBoxEncryption(QByteArrayView key, RandomSource random)
+SecretBoxEncryption::SecretBoxEncryption(Checked, QByteArrayView key, RandomSource random)
     : key_(key)
     , random_(std::move(random)) {
 }
@@ -66,7 +66,7 @@ SecretBoxEncryption::SecretBoxEncryption(QByteArrayView key, RandomSource random
 std::shared_ptr<SecretBoxEncryption> SecretBoxEncryption::create(QByteArrayView key, RandomSource random) {
     if (key.size() != kKeyBytes)
         return nullptr;
-    return std::make_shared<SecretBoxEncryption>(key, std::move(random));
+    return std::make_shared<SecretBoxEncryption>(Checked(), key, std::move(random));
 }
 
 QList<QByteArray> SecretBoxEncryption::encrypt(const QList<QJsonValue>& values) const {
@@ -79,7 +79,7 @@ QList<std::optional<QJsonValue>> SecretBoxEncryption::decrypt(const QList<QByteA
                     [this](const QByteArray& envelope) { return decryptSecretBox(envelope, key_.view()); });
 }
 
-BoxEncryption::BoxEncryption(BoxKeyPair keyPair, RandomSource random)
+BoxEncryption::BoxEncryption(Checked, BoxKeyPair keyPair, RandomSource random)
     : keyPair_(std::move(keyPair))
     , random_(std::move(random)) {
 }
@@ -88,7 +88,7 @@ std::shared_ptr<BoxEncryption> BoxEncryption::create(QByteArrayView seed, Random
     auto keyPair = boxKeyPairFromSeed(seed);
     if (!keyPair)
         return nullptr;
-    return std::make_shared<BoxEncryption>(std::move(*keyPair), std::move(random));
+    return std::make_shared<BoxEncryption>(Checked(), std::move(*keyPair), std::move(random));
 }
 
 QList<QByteArray> BoxEncryption::encrypt(const QList<QJsonValue>& values) const {
