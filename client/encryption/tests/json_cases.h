@@ -29,4 +29,20 @@ inline void verifyParse(const schema::Schema& schema, const QByteArray& input, c
     }
 }
 
+// A table of (input, expected) JSON texts, checked against one schema with verifyParse.
+inline void addParseColumns() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+}
+
+inline void parseRow(const char* name, const QByteArray& input, const QByteArray& expected) {
+    QTest::newRow(name) << input << expected;
+}
+
+inline void verifyParseRow(const schema::Schema& schema) {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    verifyParse(schema, input, expected);
+}
+
 } // namespace tandry::testing

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace tandry::testing;
+
 using tandry::testing::json;
 using tandry::testing::verifyParse;
 
@@ -151,11 +153,8 @@ private slots:
     }
 
     void ephemeral_data() {
-        QTest::addColumn<QByteArray>("input");
-        QTest::addColumn<QByteArray>("expected");
-        const auto row = [](const char* name, const char* input, const char* expected) {
-            QTest::newRow(name) << QByteArray(input) << QByteArray(expected);
-        };
+        addParseColumns();
+        const auto row = parseRow;
         row("activity", R"({"type":"activity","id":"s","active":true,"activeAt":1,"thinking":false,"x":1})",
             R"({"type":"activity","id":"s","active":true,"activeAt":1,"thinking":false})");
         row("activity without thinking", R"({"type":"activity","id":"s","active":true,"activeAt":1})",
@@ -177,11 +176,7 @@ private slots:
         row("unknown type", R"({"type":"typing","id":"s"})", "!Invalid input");
         row("not an object", "3", "!Invalid input");
     }
-    void ephemeral() {
-        QFETCH(QByteArray, input);
-        QFETCH(QByteArray, expected);
-        verifyParse(tandry::ApiEphemeralUpdateSchema(), input, expected);
-    }
+    void ephemeral() { verifyParseRow(tandry::ApiEphemeralUpdateSchema()); }
 
     void feed() {
         verifyParse(
