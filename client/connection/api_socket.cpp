@@ -5,6 +5,7 @@
 #include "connection/reconnect_delay.h"
 #include "connection/tandry_error.h"
 #include "connection/token_storage.h"
+#include "encryption/encryption.h"
 
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -76,6 +77,32 @@ QUrl ApiSocket::channelUrl(const QString& endpoint)
     url.setQuery(query);
     url.setFragment({});
     return url;
+}
+
+namespace {
+template<typename Target>
+std::optional<RawSealer> sealerOf(std::shared_ptr<Target> target)
+{
+    if (!target)
+        return std::nullopt;
+    return RawSealer{[target](const QJsonValue& value) { return target->encryptRaw(value); },
+                     [target](const QString& text) { return target->decryptRaw(text); }};
+}
+} // namespace
+
+std::optional<RawSealer> EncryptionRemoteCallKeys::sessionSealer(const QString& sessionId)
+{
+    return sealerOf(m_encryption->getSessionEncryption(sessionId));
+}
+
+std::optional<RawSealer> EncryptionRemoteCallKeys::machineSealer(const QString& machineId)
+{
+    return sealerOf(m_encryption->getMachineEncryption(machineId));
+}
+
+void ApiSocket::initialize(ApiSocketConfig config, const Encryption* encryption)
+{
+    initialize(std::move(config), std::make_shared<EncryptionRemoteCallKeys>(encryption));
 }
 
 void ApiSocket::initialize(ApiSocketConfig config, std::shared_ptr<RemoteCallKeys> keys)

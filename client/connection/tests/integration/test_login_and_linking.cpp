@@ -5,6 +5,7 @@
 #include "connection/tandry_error.h"
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
+#include "encryption/encryption.h"
 #include "encryption/random_source.h"
 #include "standin.h"
 
@@ -31,7 +32,8 @@ struct Approver {
     LinkApprover approver;
 
     Approver(LinkApprover::Kind kind, LinkServer server, const StandIn::Account& account)
-        : approver(kind, server, account.token, account.secretBytes, account.contentPublicKey,
+        : approver(kind, server, account.token, account.secretBytes,
+                   Encryption::create(account.secretBytes)->contentDataKey(),
                    [this](const QString& title, const QString& message, std::function<void()> onOk) {
                        alerts.append({title, message});
                        if (onOk)

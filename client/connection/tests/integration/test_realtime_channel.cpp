@@ -3,7 +3,7 @@
 #include "connection/tandry_error.h"
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
-#include "encryption/encryptors.h"
+#include "encryption/encryption.h"
 #include "standin.h"
 #include "support/manual_scheduler.h"
 
@@ -16,29 +16,6 @@ using namespace tandry;
 using namespace tandry::testing;
 
 namespace {
-
-// Session and machine keys as the stand-in's companion holds them.
-class DataKeys final : public RemoteCallKeys {
-public:
-    QHash<QString, std::shared_ptr<Encryptor>> sessions, machines;
-
-    static RawSealer sealerOf(std::shared_ptr<Encryptor> encryptor)
-    {
-        return {[encryptor](const QJsonValue& value) { return encodeBase64(encryptor->encrypt({value}).first()); },
-                [encryptor](const QString& text) -> std::optional<QJsonValue> {
-                    const auto bytes = decodeBase64(text);
-                    return bytes ? encryptor->decrypt({*bytes}).first() : std::nullopt;
-                }};
-    }
-    std::optional<RawSealer> sessionSealer(const QString& id) override
-    {
-        return sessions.contains(id) ? std::optional(sealerOf(sessions.value(id))) : std::nullopt;
-    }
-    std::optional<RawSealer> machineSealer(const QString& id) override
-    {
-        return machines.contains(id) ? std::optional(sealerOf(machines.value(id))) : std::nullopt;
-    }
-};
 
 struct Outcome {
     std::optional<QJsonValue> value;
@@ -74,6 +51,18 @@ QString requestError(ApiSocket& socket)
     }(socket));
 }
 
+// Everything written through Qt's message handler (what would reach standard error) while a test runs.
+QStringList& capturedMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    capturedMessages().append(message);
+}
+
 struct Client {
     StandIn& standIn;
     StandIn::Account account;
@@ -82,7 +71,7 @@ struct Client {
     Log log;
     ManualScheduler scheduler;
     TokenStorage storage{{QStringLiteral("Tandry-test"), dir.path(), TokenStorage::Backend::FileOnly}};
-    std::shared_ptr<DataKeys> keys = std::make_shared<DataKeys>();
+    std::unique_ptr<Encryption> encryption;
     ApiSocket socket{ApiSocket::Dependencies{&storage, standIn.network(), &log, &scheduler, [] { return 0.25; }}};
     QStringList statuses;
 
@@ -91,10 +80,12 @@ struct Client {
         const QJsonObject session =
             standIn.control("POST", "/control/accounts/" + account.id + "/sessions", QJsonObject{}).toObject();
         sessionId = session.value("id").toString();
-        keys->sessions.insert(sessionId, AES256Encryption::create(*decodeBase64(session.value("dataKey").toString())));
+        // The account's own root, holding the session's data key as the sync engine would after a session fetch.
+        encryption = Encryption::create(account.secretBytes);
+        encryption->initializeSessions({{sessionId, decodeBase64(session.value("dataKey").toString())}});
         socket.onStatusChange([this](SocketStatus status) { statuses.append(socketStatusName(status)); });
     }
-    void start() { socket.initialize({standIn.url(), account.token}, keys); }
+    void start() { socket.initialize({standIn.url(), account.token}, encryption.get()); }
     bool connected() const { return socket.status() == SocketStatus::Connected; }
     QJsonValue control(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonObject{})
     {
@@ -103,7 +94,8 @@ struct Client {
     int liveConnections() { return control("GET", "/connections", QJsonValue()).toObject().value("count").toInt(); }
     void assertNoSecretLogged() const
     {
-        for (const QString& line : log.getLogs()) {
+        QVERIFY(log.getCount() > 0);
+        for (const QString& line : log.getLogs() + capturedMessages()) {
             QVERIFY2(!line.contains(account.token), "the token reached the log");
             QVERIFY2(!line.contains(account.secret), "the secret reached the log");
         }
@@ -121,6 +113,7 @@ private slots:
     {
         if (!standIn.available())
             QSKIP("the stand-in server is not running");
+        qInstallMessageHandler(captureMessage);
     }
 
     void connectsAndDeliversEvents()
@@ -209,6 +202,7 @@ private slots:
         QCOMPARE(call->value->toObject().value("stdout").toString(), QStringLiteral("later\n"));
         QCOMPARE(reconnected, 2); // not recovered: the listeners run again
         QCOMPARE(c.statuses, (QStringList{"disconnected", "connecting", "connected", "disconnected", "connected"}));
+        c.assertNoSecretLogged();
     }
 
     void recoveredConnectionSkipsReconnectedListeners()
@@ -238,12 +232,13 @@ private slots:
         QVERIFY(!c.scheduler.isPending("reconnect"));
         QCOMPARE(c.statuses, (QStringList{"disconnected", "connecting", "error"}));
         QTRY_COMPARE(c.liveConnections(), 0);
+        c.assertNoSecretLogged();
     }
 
     void badTokenIsRefused()
     {
         Client c(standIn);
-        c.socket.initialize({standIn.url(), "not-a-token"}, c.keys);
+        c.socket.initialize({standIn.url(), "not-a-token"}, c.encryption.get());
         QTRY_COMPARE(c.socket.status(), SocketStatus::Error);
         QVERIFY(!c.scheduler.isPending("reconnect"));
     }
