@@ -7,13 +7,11 @@
 
 namespace tandry {
 
-QByteArray AuthCredentials::toJson() const
-{
+QByteArray AuthCredentials::toJson() const {
     return tandry::toJson(QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("secret"), secret}});
 }
 
-AuthCredentials AuthCredentials::fromJson(const QByteArray& json)
-{
+AuthCredentials AuthCredentials::fromJson(const QByteArray& json) {
     const auto value = parseJson(json);
     if (!value || !value->isObject())
         throw ConnectionError(QStringLiteral("Stored credentials are not valid JSON"));

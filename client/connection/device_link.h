@@ -53,8 +53,8 @@ QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const Bo
 
 // POST /v1/auth/account/response with the sealed secret.
 QCoro::Task<> authAccountApprove(LinkServer server, QString token, QByteArray publicKey, QByteArray answer);
-// Looks the terminal request up and answers a pending one with the second answer when it supports it, else the
-// first. Returns true when an answer was sent.
+// Looks the terminal request up and answers a pending one with the second answer when it supports it, else
+// the first. Returns true when an answer was sent.
 QCoro::Task<bool> authApprove(LinkServer server, QString token, QByteArray publicKey, QByteArray firstAnswer,
                               QByteArray secondAnswer);
 
@@ -65,7 +65,8 @@ class LinkApprover : public QObject {
 
 public:
     enum class Kind { Account, Terminal };
-    using Alert = std::function<void(const QString& title, const QString& message, std::function<void()> onOk)>;
+    using Alert =
+        std::function<void(const QString& title, const QString& message, std::function<void()> onOk)>;
 
     struct Callbacks {
         std::function<void()> onSuccess;

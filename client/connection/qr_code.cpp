@@ -6,8 +6,7 @@
 
 namespace tandry {
 
-std::optional<QrMatrix> encodeQr(const QString& text)
-{
+std::optional<QrMatrix> encodeQr(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
         QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_M), &QRcode_free);
@@ -21,8 +20,7 @@ std::optional<QrMatrix> encodeQr(const QString& text)
     return matrix;
 }
 
-std::optional<QString> decodeQr(const QByteArray& grey, int width, int height)
-{
+std::optional<QString> decodeQr(const QByteArray& grey, int width, int height) {
     if (width <= 0 || height <= 0 || grey.size() != qsizetype(width) * height)
         return std::nullopt;
     std::unique_ptr<zbar::zbar_image_scanner_t, decltype(&zbar::zbar_image_scanner_destroy)> scanner(
@@ -40,7 +38,8 @@ std::optional<QString> decodeQr(const QByteArray& grey, int width, int height)
     for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(image.get()); symbol;
          symbol = zbar::zbar_symbol_next(symbol)) {
         if (zbar::zbar_symbol_get_type(symbol) == zbar::ZBAR_QRCODE)
-            return QString::fromUtf8(zbar::zbar_symbol_get_data(symbol), int(zbar::zbar_symbol_get_data_length(symbol)));
+            return QString::fromUtf8(zbar::zbar_symbol_get_data(symbol),
+                                     int(zbar::zbar_symbol_get_data_length(symbol)));
     }
     return std::nullopt;
 }

@@ -18,14 +18,12 @@ using namespace tandry::testing;
 
 namespace {
 
-int modeOf(const QString& path)
-{
+int modeOf(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-QString tokenWithPayload(const QByteArray& payloadJson)
-{
+QString tokenWithPayload(const QByteArray& payloadJson) {
     return "eyJhbGciOiJFZERTQSJ9." + encodeBase64(payloadJson, Base64Variant::Url) + ".c2ln";
 }
 
@@ -35,8 +33,7 @@ class CredentialsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void challengeSignsUnderTheSecretsKey()
-    {
+    void challengeSignsUnderTheSecretsKey() {
         const QByteArray secret = randomBytes(32);
         const AuthChallenge first = authChallenge(secret);
         const AuthChallenge second = authChallenge(secret);
@@ -46,16 +43,16 @@ private slots:
         for (const AuthChallenge& signed_ : {first, second}) {
             QCOMPARE(signed_.challenge.size(), 32);
             QCOMPARE(signed_.signature.size(), 64);
-            QCOMPARE(crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signed_.signature.constData()),
-                                                 reinterpret_cast<const unsigned char*>(signed_.challenge.constData()),
-                                                 32, reinterpret_cast<const unsigned char*>(signed_.publicKey.constData())),
+            QCOMPARE(crypto_sign_verify_detached(
+                         reinterpret_cast<const unsigned char*>(signed_.signature.constData()),
+                         reinterpret_cast<const unsigned char*>(signed_.challenge.constData()), 32,
+                         reinterpret_cast<const unsigned char*>(signed_.publicKey.constData())),
                      0);
         }
         QVERIFY_THROWS_EXCEPTION(ConnectionError, authChallenge(QByteArray(31, 'x')));
     }
 
-    void parseToken_data()
-    {
+    void parseToken_data() {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("result"); // "!" + message for a failure
         QTest::newRow("sub") << tokenWithPayload(R"({"sub":"acct-1","iat":1})") << "acct-1";
@@ -64,13 +61,14 @@ private slots:
         QTest::newRow("numeric sub") << tokenWithPayload(R"({"sub":42})") << "!Invalid token";
         QTest::newRow("no sub") << tokenWithPayload(R"({"user":"x"})") << "!Invalid token";
         QTest::newRow("array payload") << tokenWithPayload(R"(["sub"])") << "!Invalid token";
-        QTest::newRow("one part") << "abc" << "!Invalid token";
+        QTest::newRow("one part") << "abc"
+                                  << "!Invalid token";
         QTest::newRow("not json") << tokenWithPayload("sub=1") << "!The token payload is not JSON";
-        QTest::newRow("not base64url") << "a.$$$$$.c" << "!The token payload is not base64url";
+        QTest::newRow("not base64url") << "a.$$$$$.c"
+                                       << "!The token payload is not base64url";
     }
 
-    void parseToken()
-    {
+    void parseToken() {
         QFETCH(QString, token);
         QFETCH(QString, result);
         QString actual;
@@ -82,8 +80,7 @@ private slots:
         QCOMPARE(actual, result);
     }
 
-    void fileStorageKeepsTheCredentialsJson()
-    {
+    void fileStorageKeepsTheCredentialsJson() {
         QTemporaryDir dir;
         TokenStorage storage({"Tandry-test", dir.path() + "/nested", TokenStorage::Backend::FileOnly});
         QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::nullopt);
@@ -92,29 +89,30 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray(R"({"secret":"c2VjcmV0","token":"tok.en.x"})"));
         QCOMPARE(modeOf(storage.fallbackPath()), 0600);
-        QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::optional<AuthCredentials>({"tok.en.x", "c2VjcmV0"}));
+        QCOMPARE(QCoro::waitFor(storage.getCredentials()),
+                 std::optional<AuthCredentials>({"tok.en.x", "c2VjcmV0"}));
         QVERIFY(QCoro::waitFor(storage.removeCredentials()));
         QVERIFY(!QFile::exists(storage.fallbackPath()));
         QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::nullopt);
     }
 
-    void brokenStoredEntryFails()
-    {
+    void brokenStoredEntryFails() {
         QTemporaryDir dir;
         TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
         QFile file(storage.fallbackPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{not json");
         file.close();
-        QCOMPARE(failureOf(storage.getCredentials()), QStringLiteral("Stored credentials are not valid JSON"));
+        QCOMPARE(failureOf(storage.getCredentials()),
+                 QStringLiteral("Stored credentials are not valid JSON"));
     }
 
-    void keychainOrFallbackRoundTrip()
-    {
-        // Whatever this machine offers (a keychain service, or none and so the file), the credentials round-trip.
+    void keychainOrFallbackRoundTrip() {
+        // Whatever this machine offers (a keychain service, or none and so the file), the credentials
+        // round-trip.
         QTemporaryDir dir;
-        TokenStorage storage({"Tandry-test-" + QString::number(QCoreApplication::applicationPid()), dir.path(),
-                              TokenStorage::Backend::Auto});
+        TokenStorage storage({"Tandry-test-" + QString::number(QCoreApplication::applicationPid()),
+                              dir.path(), TokenStorage::Backend::Auto});
         QVERIFY(QCoro::waitFor(storage.setCredentials({"t", "s"})));
         QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::optional<AuthCredentials>({"t", "s"}));
         QVERIFY(QCoro::waitFor(storage.removeCredentials()));
@@ -123,8 +121,7 @@ private slots:
             QVERIFY(!QFile::exists(storage.fallbackPath()));
     }
 
-    void failedSaveFailsLogin()
-    {
+    void failedSaveFailsLogin() {
         QTemporaryDir dir;
         QFile blocker(dir.path() + "/file");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -132,18 +129,20 @@ private slots:
         // The fallback folder cannot be made under a plain file.
         TokenStorage storage({"Tandry-test", dir.path() + "/file/sub", TokenStorage::Backend::FileOnly});
         bool synced = false;
-        AuthContext context(&storage, std::nullopt, {[&](AuthCredentials) -> QCoro::Task<> {
-                                                         synced = true;
-                                                         co_return;
-                                                     },
-                                                     {}, {}, {}});
+        AuthContext context(&storage, std::nullopt,
+                            {[&](AuthCredentials) -> QCoro::Task<> {
+                                 synced = true;
+                                 co_return;
+                             },
+                             {},
+                             {},
+                             {}});
         QCOMPARE(failureOf(context.login("t", "s")), QStringLiteral("Failed to save credentials"));
         QVERIFY(!synced);
         QVERIFY(!context.isAuthenticated());
     }
 
-    void startingWithStoredCredentialsIsSignedIn()
-    {
+    void startingWithStoredCredentialsIsSignedIn() {
         QTemporaryDir dir;
         TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
         {

@@ -10,13 +10,11 @@
 using namespace tandry;
 using namespace tandry::testing;
 
-
 class LogAndRetryTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void logKeepsTheLastFiveThousandLines()
-    {
+    void logKeepsTheLastFiveThousandLines() {
         Log log;
         int calls = 0;
         const auto unsubscribe = log.onChange([&] { ++calls; });
@@ -34,17 +32,16 @@ private slots:
         QCOMPARE(calls, 5002);
     }
 
-    void retriesUntilSuccessWithBoundedWaits_data()
-    {
+    void retriesUntilSuccessWithBoundedWaits_data() {
         QTest::addColumn<int>("maxDelay");
         QTest::addColumn<QList<double>>("randoms");
         QTest::addColumn<QList<int>>("waits");
-        QTest::newRow("default bound") << 1000 << QList<double>{0.0, 0.4995, 0.9999} << QList<int>{0, 500, 1000};
+        QTest::newRow("default bound")
+            << 1000 << QList<double>{0.0, 0.4995, 0.9999} << QList<int>{0, 500, 1000};
         QTest::newRow("custom bound") << 200 << QList<double>{0.5, 0.25, 0.1} << QList<int>{100, 50, 20};
     }
 
-    void retriesUntilSuccessWithBoundedWaits()
-    {
+    void retriesUntilSuccessWithBoundedWaits() {
         QFETCH(int, maxDelay);
         QFETCH(QList<double>, randoms);
         QFETCH(QList<int>, waits);
@@ -73,12 +70,13 @@ private slots:
         QCOMPARE(errors, (QStringList{"fail 1", "fail 2", "fail 3"}));
     }
 
-    void failureCountStopsAtFifty()
-    {
+    void failureCountStopsAtFifty() {
         QList<int> counts;
-        const Backoff retry = createBackoff({[&](const std::exception&, int count) { counts.append(count); }, 1000,
-                                             [] { return 0.0; },
-                                             [](int) -> QCoro::Task<> { co_return; }});
+        const Backoff retry = createBackoff({[&](const std::exception&, int count) { counts.append(count); },
+                                             1000, [] { return 0.0; },
+                                             [](int) -> QCoro::Task<> {
+                                                 co_return;
+                                             }});
         int attempts = 0;
         QCoro::waitFor(retry([&]() -> QCoro::Task<> {
             if (++attempts <= 60)
@@ -90,8 +88,7 @@ private slots:
         QCOMPARE(counts.last(), 50);
     }
 
-    void actionRunsOnceAtATime_data()
-    {
+    void actionRunsOnceAtATime_data() {
         QTest::addColumn<int>("failure"); // 0 none, 1 TandryError, 2 other
         QTest::addColumn<QStringList>("alerts");
         QTest::newRow("success") << 0 << QStringList{};
@@ -99,8 +96,7 @@ private slots:
         QTest::newRow("plain error") << 2 << QStringList{"Error|Unknown error"};
     }
 
-    void actionRunsOnceAtATime()
-    {
+    void actionRunsOnceAtATime() {
         QFETCH(int, failure);
         QFETCH(QStringList, alerts);
         std::coroutine_handle<> pending;
@@ -129,8 +125,7 @@ private slots:
         resume(pending);
     }
 
-    void tandryErrorCarriesItsParts()
-    {
+    void tandryErrorCarriesItsParts() {
         const TandryError error(QStringLiteral("Try later"), true);
         QCOMPARE(error.message(), QStringLiteral("Try later"));
         QVERIFY(error.canTryAgain());

@@ -7,8 +7,7 @@ using namespace tandry;
 namespace {
 
 // Draws the code as a grey image: `scale` pixels a module and a quiet zone of four modules.
-QByteArray render(const QrMatrix& code, int scale, int& side)
-{
+QByteArray render(const QrMatrix& code, int scale, int& side) {
     const int quiet = 4;
     side = (code.size + 2 * quiet) * scale;
     QByteArray pixels(qsizetype(side) * side, char(0xff));
@@ -27,16 +26,14 @@ class QrCodeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void linksRoundTrip_data()
-    {
+    void linksRoundTrip_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("account link") << "tandry:///account?q3RZxgV6G0W1u9y9yZl1v1S0XqJ4mD2b7u8s9e0f1gA";
         QTest::newRow("terminal link") << "tandry://terminal?AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8";
         QTest::newRow("non-ascii") << QString::fromUtf8("café ☕");
     }
 
-    void linksRoundTrip()
-    {
+    void linksRoundTrip() {
         QFETCH(QString, text);
         const auto code = encodeQr(text);
         QVERIFY(code);
@@ -46,8 +43,7 @@ private slots:
         QCOMPARE(decodeQr(pixels, side, side), std::optional<QString>(text));
     }
 
-    void imagesWithoutACode_data()
-    {
+    void imagesWithoutACode_data() {
         QTest::addColumn<QByteArray>("pixels");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
@@ -56,18 +52,14 @@ private slots:
         QTest::newRow("empty") << QByteArray() << 0 << 0;
     }
 
-    void imagesWithoutACode()
-    {
+    void imagesWithoutACode() {
         QFETCH(QByteArray, pixels);
         QFETCH(int, width);
         QFETCH(int, height);
         QCOMPARE(decodeQr(pixels, width, height), std::nullopt);
     }
 
-    void tooLongForACode()
-    {
-        QCOMPARE(encodeQr(QString(8000, 'x')).has_value(), false);
-    }
+    void tooLongForACode() { QCOMPARE(encodeQr(QString(8000, 'x')).has_value(), false); }
 };
 
 QTEST_GUILESS_MAIN(QrCodeTest)

@@ -13,8 +13,7 @@ class ServerAddressTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void storesTrimmedAndRemovesBlank()
-    {
+    void storesTrimmedAndRemovesBlank() {
         QTemporaryDir dir;
         ServerAddress address(dir.path(), "https://api.example.com");
         QCOMPARE(address.getServerUrl(), QStringLiteral("https://api.example.com"));
@@ -44,22 +43,25 @@ private slots:
         QVERIFY(!address.isUsingCustomServer());
     }
 
-    void serverInfo_data()
-    {
+    void serverInfo_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("hostname");
         QTest::addColumn<int>("port"); // -1: absent
         QTest::addColumn<bool>("custom");
         QTest::newRow("default") << QString() << "api.example.com" << -1 << false;
-        QTest::newRow("custom with port") << "http://192.168.1.20:3005" << "192.168.1.20" << 3005 << true;
-        QTest::newRow("custom without port") << "https://tandry.my.host" << "tandry.my.host" << -1 << true;
-        QTest::newRow("scheme default port") << "https://h.example:443" << "h.example" << -1 << true;
-        QTest::newRow("http on 443 names it") << "http://h.example:443" << "h.example" << 443 << true;
-        QTest::newRow("not a url") << "not a url at all" << "not a url at all" << -1 << true;
+        QTest::newRow("custom with port") << "http://192.168.1.20:3005"
+                                          << "192.168.1.20" << 3005 << true;
+        QTest::newRow("custom without port") << "https://tandry.my.host"
+                                             << "tandry.my.host" << -1 << true;
+        QTest::newRow("scheme default port") << "https://h.example:443"
+                                             << "h.example" << -1 << true;
+        QTest::newRow("http on 443 names it") << "http://h.example:443"
+                                              << "h.example" << 443 << true;
+        QTest::newRow("not a url") << "not a url at all"
+                                   << "not a url at all" << -1 << true;
     }
 
-    void serverInfo()
-    {
+    void serverInfo() {
         QFETCH(QString, stored);
         QFETCH(QString, hostname);
         QFETCH(int, port);
@@ -74,22 +76,28 @@ private slots:
         QCOMPARE(info.isCustom, custom);
     }
 
-    void validation_data()
-    {
+    void validation_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("error"); // empty: valid
-        QTest::newRow("empty") << "" << "Server URL cannot be empty";
-        QTest::newRow("blanks") << " \t " << "Server URL cannot be empty";
-        QTest::newRow("no url") << "just words" << "Invalid URL format";
-        QTest::newRow("relative") << "/v1/updates" << "Invalid URL format";
-        QTest::newRow("ftp") << "ftp://files.example.com" << "Server URL must use HTTP or HTTPS protocol";
-        QTest::newRow("ws") << "ws://x.example" << "Server URL must use HTTP or HTTPS protocol";
-        QTest::newRow("http") << "http://localhost:3005" << "";
-        QTest::newRow("https") << "https://api.example.com" << "";
+        QTest::newRow("empty") << ""
+                               << "Server URL cannot be empty";
+        QTest::newRow("blanks") << " \t "
+                                << "Server URL cannot be empty";
+        QTest::newRow("no url") << "just words"
+                                << "Invalid URL format";
+        QTest::newRow("relative") << "/v1/updates"
+                                  << "Invalid URL format";
+        QTest::newRow("ftp") << "ftp://files.example.com"
+                             << "Server URL must use HTTP or HTTPS protocol";
+        QTest::newRow("ws") << "ws://x.example"
+                            << "Server URL must use HTTP or HTTPS protocol";
+        QTest::newRow("http") << "http://localhost:3005"
+                              << "";
+        QTest::newRow("https") << "https://api.example.com"
+                               << "";
     }
 
-    void validation()
-    {
+    void validation() {
         QFETCH(QString, url);
         QFETCH(QString, error);
         const ServerUrlValidation result = validateServerUrl(url);

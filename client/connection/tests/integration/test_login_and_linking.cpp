@@ -39,13 +39,13 @@ struct Approver {
                        if (onOk)
                            onOk();
                    },
-                   {[this] { ++successes; }, [this](const QString& error) { errors.append(error); }})
-    {
-    }
+                   {[this] { ++successes; },
+                    [this](const QString& error) {
+                        errors.append(error);
+                    }}) {}
 };
 
-QCoro::Task<> noWait(int)
-{
+QCoro::Task<> noWait(int) {
     co_return;
 }
 
@@ -57,15 +57,15 @@ class LoginAndLinkingTest : public QObject {
     LinkServer server;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (!standIn.available())
             QSKIP("the stand-in server is not running");
-        server = {standIn.network(), [this] { return standIn.url(); }};
+        server = {standIn.network(), [this] {
+                      return standIn.url();
+                  }};
     }
 
-    void loginCreatesAnAccountAndReadsItsId()
-    {
+    void loginCreatesAnAccountAndReadsItsId() {
         const QByteArray secret = randomBytes(32);
         const std::optional<QString> token =
             QCoro::waitFor(authGetToken(standIn.network(), standIn.url(), secret));
@@ -73,15 +73,17 @@ private slots:
         const QString accountId = parseToken(*token);
         QVERIFY(!accountId.isEmpty());
         // The same secret reaches the same account; the control API agrees on its id.
-        QCOMPARE(parseToken(*QCoro::waitFor(authGetToken(standIn.network(), standIn.url(), secret))), accountId);
+        QCOMPARE(parseToken(*QCoro::waitFor(authGetToken(standIn.network(), standIn.url(), secret))),
+                 accountId);
         const QJsonObject known =
-            standIn.control("POST", "/control/accounts", QJsonObject{{"secret", encodeBase64(secret, Base64Variant::Url)}})
+            standIn
+                .control("POST", "/control/accounts",
+                         QJsonObject{{"secret", encodeBase64(secret, Base64Variant::Url)}})
                 .toObject();
         QCOMPARE(known.value("accountId").toString(), accountId);
     }
 
-    void authContextStoresAndRemovesCredentials()
-    {
+    void authContextStoresAndRemovesCredentials() {
         QTemporaryDir dir;
         TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
         const QByteArray secret = randomBytes(32);
@@ -93,7 +95,9 @@ private slots:
                                  co_return;
                              },
                              [&] { hooks.append("analytics"); }, [&] { hooks.append("store"); },
-                             [&] { hooks.append("reload"); }});
+                             [&] {
+                                 hooks.append("reload");
+                             }});
         QVERIFY(!context.isAuthenticated());
         QCOMPARE(getCurrentAuth()->isAuthenticated, false);
         QCoro::waitFor(context.login(token, encodeBase64(secret, Base64Variant::Url)));
@@ -107,8 +111,7 @@ private slots:
         QCOMPARE(hooks, (QStringList{"sync", "analytics", "store", "reload"}));
     }
 
-    void deviceLinkEndToEnd()
-    {
+    void deviceLinkEndToEnd() {
         const StandIn::Account account = standIn.createAccount();
         // The new device shows its link and polls.
         const BoxKeyPair keys = generateAuthKeyPair();
@@ -122,7 +125,9 @@ private slots:
         Approver approving(LinkApprover::Kind::Account, server, account);
         // The signed-in device approves while the new one is waiting between polls.
         QRWaitOptions options;
-        options.onProgress = [&](int n) { progress.append(n); };
+        options.onProgress = [&](int n) {
+            progress.append(n);
+        };
         QList<int> waits;
         bool approved = false;
         options.delay = [&](int ms) -> QCoro::Task<> {
@@ -144,8 +149,7 @@ private slots:
         QVERIFY(!approving.approver.isLoading());
     }
 
-    void answerThatDoesNotOpenGivesNull()
-    {
+    void answerThatDoesNotOpenGivesNull() {
         const StandIn::Account account = standIn.createAccount();
         const BoxKeyPair keys = generateAuthKeyPair();
         QVERIFY(QCoro::waitFor(authQRStart(server, keys)));
@@ -161,13 +165,14 @@ private slots:
         QCOMPARE(QCoro::waitFor(authQRWait(server, keys, options)), std::nullopt);
     }
 
-    void waitingStopsWhenCancelled()
-    {
+    void waitingStopsWhenCancelled() {
         const BoxKeyPair keys = generateAuthKeyPair();
         QVERIFY(QCoro::waitFor(authQRStart(server, keys)));
         int polls = 0;
         QRWaitOptions options;
-        options.shouldCancel = [&] { return polls == 3; };
+        options.shouldCancel = [&] {
+            return polls == 3;
+        };
         options.delay = [&](int) -> QCoro::Task<> {
             ++polls;
             co_return;
@@ -176,30 +181,31 @@ private slots:
         QCOMPARE(polls, 3);
     }
 
-    void terminalAnswers_data()
-    {
+    void terminalAnswers_data() {
         QTest::addColumn<bool>("supportsV2");
         QTest::addColumn<QString>("kind");
         QTest::newRow("second exchange") << true << "contentKey";
         QTest::newRow("first exchange") << false << "secret";
     }
 
-    void terminalAnswers()
-    {
+    void terminalAnswers() {
         QFETCH(bool, supportsV2);
         QFETCH(QString, kind);
         const StandIn::Account account = standIn.createAccount();
         const QJsonObject terminal =
-            standIn.control("POST", "/control/terminal-requests", QJsonObject{{"supportsV2", supportsV2}}).toObject();
+            standIn.control("POST", "/control/terminal-requests", QJsonObject{{"supportsV2", supportsV2}})
+                .toObject();
         const QString link = terminal.value("link").toString();
         Approver approving(LinkApprover::Kind::Terminal, server, account);
         QVERIFY(!approving.approver.acceptsScannedCode(accountLink(QByteArray(32, 'k'))));
         QVERIFY(approving.approver.acceptsScannedCode(link));
         QVERIFY(QCoro::waitFor(approving.approver.processAuthUrl(link)));
 
-        const QJsonObject status = standIn.control("GET", "/control/terminal-requests?publicKey=" +
-                                                              QUrl::toPercentEncoding(terminal.value("publicKey").toString()))
-                                       .toObject();
+        const QJsonObject status =
+            standIn
+                .control("GET", "/control/terminal-requests?publicKey=" +
+                                    QUrl::toPercentEncoding(terminal.value("publicKey").toString()))
+                .toObject();
         QCOMPARE(status.value("kind").toString(), kind);
         const QByteArray opened = *decodeBase64(status.value("opened").toString());
         if (supportsV2)
@@ -213,26 +219,29 @@ private slots:
         QCOMPARE(approving.alerts.last().message, QStringLiteral("Terminal connected successfully"));
     }
 
-    void approvalFailures_data()
-    {
+    void approvalFailures_data() {
         QTest::addColumn<bool>("terminal");
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("callsOnError");
-        QTest::newRow("terminal link to account object") << false << "tandry://terminal?AAAA" << "Error"
+        QTest::newRow("terminal link to account object") << false << "tandry://terminal?AAAA"
+                                                         << "Error"
                                                          << "Invalid authentication URL" << false;
-        QTest::newRow("account link to terminal object") << true << "tandry:///account?AAAA" << "Error"
+        QTest::newRow("account link to terminal object") << true << "tandry:///account?AAAA"
+                                                         << "Error"
                                                          << "Invalid authentication URL" << false;
-        QTest::newRow("account key malformed") << false << "tandry:///account?!!" << "Error"
+        QTest::newRow("account key malformed") << false << "tandry:///account?!!"
+                                               << "Error"
                                                << "Failed to link device" << true;
-        QTest::newRow("account request unknown") << false << QString() << "Error" << "Failed to link device" << true;
-        QTest::newRow("terminal key malformed") << true << "tandry://terminal?abc" << "Error"
+        QTest::newRow("account request unknown") << false << QString() << "Error"
+                                                 << "Failed to link device" << true;
+        QTest::newRow("terminal key malformed") << true << "tandry://terminal?abc"
+                                                << "Error"
                                                 << "Failed to connect terminal" << true;
     }
 
-    void approvalFailures()
-    {
+    void approvalFailures() {
         QFETCH(bool, terminal);
         QFETCH(QString, link);
         QFETCH(QString, title);
@@ -241,7 +250,8 @@ private slots:
         if (link.isEmpty())
             link = accountLink(generateAuthKeyPair().publicKey); // never opened on the server
         const StandIn::Account account = standIn.createAccount();
-        Approver approving(terminal ? LinkApprover::Kind::Terminal : LinkApprover::Kind::Account, server, account);
+        Approver approving(terminal ? LinkApprover::Kind::Terminal : LinkApprover::Kind::Account, server,
+                           account);
         QVERIFY(!QCoro::waitFor(approving.approver.processAuthUrl(link)));
         QCOMPARE(approving.alerts.size(), 1);
         QCOMPARE(approving.alerts.first().title, title);
@@ -250,8 +260,7 @@ private slots:
         QCOMPARE(approving.successes, 0);
     }
 
-    void paddedKeyInALinkStillDecodes()
-    {
+    void paddedKeyInALinkStillDecodes() {
         const StandIn::Account account = standIn.createAccount();
         const BoxKeyPair keys = generateAuthKeyPair();
         QVERIFY(QCoro::waitFor(authQRStart(server, keys)));

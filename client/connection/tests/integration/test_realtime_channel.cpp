@@ -6,6 +6,7 @@
 #include "encryption/encryption.h"
 #include "standin.h"
 #include "support/manual_scheduler.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -17,49 +18,21 @@ using namespace tandry::testing;
 
 namespace {
 
-struct Outcome {
-    std::optional<QJsonValue> value;
-    QString error;
-    bool done = false;
-};
-
-std::shared_ptr<Outcome> track(QCoro::Task<QJsonValue> task)
-{
-    auto outcome = std::make_shared<Outcome>();
-    [](QCoro::Task<QJsonValue> task, std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
-        try {
-            outcome->value = co_await task;
-        } catch (const std::exception& error) {
-            outcome->error = errorMessage(error);
-        }
-        outcome->done = true;
-    }(std::move(task), outcome);
-    return outcome;
-}
 
 // The failure of one authorised fetch, or an empty text when it succeeded. (The options are made with "()":
 // gcc 12 destroys a braced aggregate temporary twice when it is an argument inside a co_await expression.)
 QString requestError(ApiSocket& socket)
 {
-    return QCoro::waitFor([](ApiSocket& s) -> QCoro::Task<QString> {
-        try {
-            co_await s.request(QStringLiteral("/v1/account/profile"), ApiSocket::RequestOptions());
-        } catch (const std::exception& e) {
-            co_return errorMessage(e);
-        }
-        co_return QString();
-    }(socket));
+    return failureOf(socket.request(QStringLiteral("/v1/account/profile"), ApiSocket::RequestOptions()));
 }
 
 // Everything written through Qt's message handler (what would reach standard error) while a test runs.
-QStringList& capturedMessages()
-{
+QStringList& capturedMessages() {
     static QStringList messages;
     return messages;
 }
 
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
     capturedMessages().append(message);
 }
 
@@ -72,28 +45,34 @@ struct Client {
     ManualScheduler scheduler;
     TokenStorage storage{{QStringLiteral("Tandry-test"), dir.path(), TokenStorage::Backend::FileOnly}};
     std::unique_ptr<Encryption> encryption;
-    ApiSocket socket{ApiSocket::Dependencies{&storage, standIn.network(), &log, &scheduler, [] { return 0.25; }}};
+    ApiSocket socket{ApiSocket::Dependencies{&storage, standIn.network(), &log, &scheduler, [] {
+                                                 return 0.25;
+                                             }}};
     QStringList statuses;
 
-    explicit Client(StandIn& s) : standIn(s), account(s.createAccount())
-    {
+    explicit Client(StandIn& s)
+        : standIn(s)
+        , account(s.createAccount()) {
         const QJsonObject session =
-            standIn.control("POST", "/control/accounts/" + account.id + "/sessions", QJsonObject{}).toObject();
+            standIn.control("POST", "/control/accounts/" + account.id + "/sessions", QJsonObject{})
+                .toObject();
         sessionId = session.value("id").toString();
-        // The account's own root, holding the session's data key as the sync engine would after a session fetch.
+        // The account's own root, holding the session's data key as the sync engine would after a session
+        // fetch.
         encryption = Encryption::create(account.secretBytes);
         encryption->initializeSessions({{sessionId, decodeBase64(session.value("dataKey").toString())}});
         socket.onStatusChange([this](SocketStatus status) { statuses.append(socketStatusName(status)); });
     }
     void start() { socket.initialize({standIn.url(), account.token}, encryption.get()); }
     bool connected() const { return socket.status() == SocketStatus::Connected; }
-    QJsonValue control(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonObject{})
-    {
+    QJsonValue control(const QByteArray& method, const QString& path,
+                       const QJsonValue& body = QJsonObject{}) {
         return standIn.control(method, "/control/accounts/" + account.id + path, body);
     }
-    int liveConnections() { return control("GET", "/connections", QJsonValue()).toObject().value("count").toInt(); }
-    void assertNoSecretLogged() const
-    {
+    int liveConnections() {
+        return control("GET", "/connections", QJsonValue()).toObject().value("count").toInt();
+    }
+    void assertNoSecretLogged() const {
         QVERIFY(log.getCount() > 0);
         for (const QString& line : log.getLogs() + capturedMessages()) {
             QVERIFY2(!line.contains(account.token), "the token reached the log");
@@ -109,15 +88,13 @@ class RealtimeChannelTest : public QObject {
     StandIn standIn;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (!standIn.available())
             QSKIP("the stand-in server is not running");
         qInstallMessageHandler(captureMessage);
     }
 
-    void connectsAndDeliversEvents()
-    {
+    void connectsAndDeliversEvents() {
         Client c(standIn);
         QList<QJsonValue> updates, ephemerals;
         c.socket.onMessage("update", [&](const QJsonValue& v) { updates.append(v); });
@@ -134,7 +111,8 @@ private slots:
         QCOMPARE(late, QStringList{"connected"});
 
         c.control("POST", "/updates", QJsonObject{{"body", QJsonObject{{"t", "test-update"}, {"n", 7}}}});
-        c.control("POST", "/ephemeral", QJsonObject{{"payload", QJsonObject{{"type", "activity"}, {"id", "x"}}}});
+        c.control("POST", "/ephemeral",
+                  QJsonObject{{"payload", QJsonObject{{"type", "activity"}, {"id", "x"}}}});
         QTRY_COMPARE(updates.size(), 1);
         QTRY_COMPARE(ephemerals.size(), 1);
         QCOMPARE(updates.first().toObject().value("body").toObject().value("n").toInt(), 7);
@@ -143,8 +121,7 @@ private slots:
         c.assertNoSecretLogged();
     }
 
-    void remoteCallRoundTripAndRefusal()
-    {
+    void remoteCallRoundTripAndRefusal() {
         Client c(standIn);
         c.start();
         QTRY_VERIFY(c.connected());
@@ -167,8 +144,7 @@ private slots:
         c.assertNoSecretLogged();
     }
 
-    void pendingAckFailsWhenTheServerDrops()
-    {
+    void pendingAckFailsWhenTheServerDrops() {
         Client c(standIn);
         c.start();
         QTRY_VERIFY(c.connected());
@@ -182,8 +158,7 @@ private slots:
         QVERIFY(c.scheduler.isPending("reconnect"));
     }
 
-    void emitWhileDisconnectedIsDeliveredAfterReconnection()
-    {
+    void emitWhileDisconnectedIsDeliveredAfterReconnection() {
         Client c(standIn);
         int reconnected = 0;
         c.socket.onReconnected([&] { ++reconnected; });
@@ -201,12 +176,12 @@ private slots:
         QCOMPARE(call->error, QString());
         QCOMPARE(call->value->toObject().value("stdout").toString(), QStringLiteral("later\n"));
         QCOMPARE(reconnected, 2); // not recovered: the listeners run again
-        QCOMPARE(c.statuses, (QStringList{"disconnected", "connecting", "connected", "disconnected", "connected"}));
+        QCOMPARE(c.statuses,
+                 (QStringList{"disconnected", "connecting", "connected", "disconnected", "connected"}));
         c.assertNoSecretLogged();
     }
 
-    void recoveredConnectionSkipsReconnectedListeners()
-    {
+    void recoveredConnectionSkipsReconnectedListeners() {
         Client c(standIn);
         int reconnected = 0;
         c.socket.onReconnected([&] { ++reconnected; });
@@ -223,8 +198,7 @@ private slots:
         QCOMPARE(reconnected, 1);
     }
 
-    void refusedHandshakeIsFinal()
-    {
+    void refusedHandshakeIsFinal() {
         Client c(standIn);
         c.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1}});
         c.start();
@@ -235,16 +209,14 @@ private slots:
         c.assertNoSecretLogged();
     }
 
-    void badTokenIsRefused()
-    {
+    void badTokenIsRefused() {
         Client c(standIn);
         c.socket.initialize({standIn.url(), "not-a-token"}, c.encryption.get());
         QTRY_COMPARE(c.socket.status(), SocketStatus::Error);
         QVERIFY(!c.scheduler.isPending("reconnect"));
     }
 
-    void serverDisconnectIsFinal()
-    {
+    void serverDisconnectIsFinal() {
         Client c(standIn);
         c.start();
         QTRY_VERIFY(c.connected());
@@ -254,8 +226,7 @@ private slots:
         c.assertNoSecretLogged();
     }
 
-    void requestCarriesTheStoredToken()
-    {
+    void requestCarriesTheStoredToken() {
         Client c(standIn);
         QCOMPARE(requestError(c.socket), QStringLiteral("SyncSocket not initialized"));
         c.start();
