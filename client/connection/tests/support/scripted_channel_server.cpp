@@ -22,6 +22,7 @@ QString ScriptedChannelServer::endpoint() const {
 
 void ScriptedChannelServer::onNewConnection() {
     QWebSocket* socket = m_server->nextPendingConnection();
+    socket->setParent(this); // freed with the server even when a pending deleteLater never runs
     if (m_client)
         m_client->deleteLater();
     m_client = socket;
