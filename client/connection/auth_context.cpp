@@ -1,7 +1,10 @@
 #include "connection/auth_context.h"
 
+#include "connection/auth.h"
 #include "connection/tandry_error.h"
 #include "connection/token_storage.h"
+#include "encryption/encoding.h"
+#include "encryption/random_source.h"
 
 namespace tandry {
 namespace {
@@ -56,6 +59,26 @@ QCoro::Task<> AuthContext::logout() {
     setState({false, std::nullopt});
     if (m_hooks.reload)
         m_hooks.reload();
+}
+
+QCoro::Task<> signInWithSecret(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
+                               QByteArray secret) {
+    const std::optional<QString> token = co_await authGetToken(network, serverUrl, secret);
+    if (!token)
+        throw ConnectionError(QStringLiteral("Authentication failed"));
+    co_await context->login(*token, encodeBase64(secret, Base64Variant::Url));
+}
+
+QCoro::Task<bool> createAccount(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
+                                std::function<void()> onCreated) {
+    try {
+        co_await signInWithSecret(context, network, serverUrl, randomBytes(32));
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    if (onCreated)
+        onCreated();
+    co_return true;
 }
 
 } // namespace tandry

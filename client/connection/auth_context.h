@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace tandry {
 
 class TokenStorage;
@@ -58,5 +60,15 @@ private:
     Hooks m_hooks;
     AuthState m_state;
 };
+
+// Creates an account: draws a fresh 32-byte secret, obtains its token (the server creates the account for a
+// key it has not seen) and signs in. Any failure ends the attempt silently with false.
+QCoro::Task<bool> createAccount(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
+                                std::function<void()> onCreated = {});
+
+// Signs in with an existing 32-byte secret (typed, or handed over by another device). Fails with the failure
+// of the token request; a token-less answer fails with "Authentication failed".
+QCoro::Task<> signInWithSecret(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
+                               QByteArray secret);
 
 } // namespace tandry

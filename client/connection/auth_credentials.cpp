@@ -8,7 +8,8 @@
 namespace tandry {
 
 QByteArray AuthCredentials::toJson() const {
-    return tandry::toJson(QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("secret"), secret}});
+    // Written by hand to keep the members in the order {token, secret}.
+    return "{\"token\":" + tandry::toJson(token) + ",\"secret\":" + tandry::toJson(secret) + "}";
 }
 
 AuthCredentials AuthCredentials::fromJson(const QByteArray& json) {

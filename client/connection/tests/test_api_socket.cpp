@@ -2,8 +2,8 @@
 #include "connection/log.h"
 #include "connection/tandry_error.h"
 #include "support/manual_scheduler.h"
-#include "support/task_outcome.h"
 #include "support/scripted_channel_server.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -58,7 +58,6 @@ struct Fixture {
     }
     bool connected() const { return socket.status() == SocketStatus::Connected; }
 };
-
 
 QString lastEventFrame(const ScriptedChannelServer& server) {
     for (qsizetype i = server.received().size() - 1; i >= 0; --i)
@@ -350,6 +349,17 @@ private slots:
         QVERIFY(outcome->done);
         QCOMPARE(outcome->error, QStringLiteral("socket has been disconnected"));
         QVERIFY(!f.scheduler.isPending("reconnect"));
+    }
+
+    void realTimersFireAndCancel() {
+        QtScheduler scheduler;
+        QStringList fired;
+        scheduler.schedule("a", 0, [&] { fired.append("a"); });
+        const auto cancelled = scheduler.schedule("b", 0, [&] { fired.append("b"); });
+        scheduler.schedule("c", 0, [&] { fired.append("c"); });
+        scheduler.cancel(cancelled);
+        scheduler.cancel(cancelled); // twice is harmless
+        QTRY_COMPARE(fired, (QStringList{"a", "c"}));
     }
 
     void tokenNeverReachesTheLog() {

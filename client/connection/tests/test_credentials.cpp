@@ -85,9 +85,12 @@ private slots:
         TokenStorage storage({"Tandry-test", dir.path() + "/nested", TokenStorage::Backend::FileOnly});
         QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::nullopt);
         QVERIFY(QCoro::waitFor(storage.setCredentials({"tok.en.x", "c2VjcmV0"})));
+        // Text that needs escaping survives the hand-written JSON.
+        QCOMPARE(AuthCredentials::fromJson(AuthCredentials{"a\"b\\", "é\n"}.toJson()),
+                 (AuthCredentials{"a\"b\\", "é\n"}));
         QFile file(storage.fallbackPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray(R"({"secret":"c2VjcmV0","token":"tok.en.x"})"));
+        QCOMPARE(file.readAll(), QByteArray(R"({"token":"tok.en.x","secret":"c2VjcmV0"})"));
         QCOMPARE(modeOf(storage.fallbackPath()), 0600);
         QCOMPARE(QCoro::waitFor(storage.getCredentials()),
                  std::optional<AuthCredentials>({"tok.en.x", "c2VjcmV0"}));

@@ -111,6 +111,25 @@ private slots:
         QCOMPARE(hooks, (QStringList{"sync", "analytics", "store", "reload"}));
     }
 
+    void accountCreationSignsIn() {
+        QTemporaryDir dir;
+        TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
+        AuthContext context(&storage, std::nullopt, {});
+        int created = 0;
+        QVERIFY(
+            QCoro::waitFor(createAccount(&context, standIn.network(), standIn.url(), [&] { ++created; })));
+        QCOMPARE(created, 1);
+        QVERIFY(context.isAuthenticated());
+        const AuthCredentials credentials = *context.credentials();
+        QCOMPARE(decodeBase64(credentials.secret, Base64Variant::Url)->size(), 32);
+        QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::optional(credentials));
+
+        // An unreachable server ends the attempt silently, signed out.
+        AuthContext offline(&storage, std::nullopt, {});
+        QVERIFY(!QCoro::waitFor(createAccount(&offline, standIn.network(), "http://127.0.0.1:1")));
+        QVERIFY(!offline.isAuthenticated());
+    }
+
     void deviceLinkEndToEnd() {
         const StandIn::Account account = standIn.createAccount();
         // The new device shows its link and polls.

@@ -18,11 +18,9 @@ using namespace tandry::testing;
 
 namespace {
 
-
 // The failure of one authorised fetch, or an empty text when it succeeded. (The options are made with "()":
 // gcc 12 destroys a braced aggregate temporary twice when it is an argument inside a co_await expression.)
-QString requestError(ApiSocket& socket)
-{
+QString requestError(ApiSocket& socket) {
     return failureOf(socket.request(QStringLiteral("/v1/account/profile"), ApiSocket::RequestOptions()));
 }
 

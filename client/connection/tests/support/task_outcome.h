@@ -4,10 +4,10 @@
 
 #include <QCoroTask>
 #include <QJsonValue>
-#include <memory>
-#include <optional>
 #include <QString>
 #include <coroutine>
+#include <memory>
+#include <optional>
 
 namespace tandry::testing {
 
@@ -30,8 +30,7 @@ struct Outcome {
     bool done = false;
 };
 
-inline std::shared_ptr<Outcome> track(QCoro::Task<QJsonValue> task)
-{
+inline std::shared_ptr<Outcome> track(QCoro::Task<QJsonValue> task) {
     auto outcome = std::make_shared<Outcome>();
     [](QCoro::Task<QJsonValue> task, std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
         try {
