@@ -1,5 +1,6 @@
 #include "connection/device_link.h"
 
+#include "connection/auth_context.h"
 #include "connection/http.h"
 #include "connection/tandry_error.h"
 #include "encryption/encoding.h"
@@ -85,6 +86,24 @@ QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const Bo
             options.onProgress(counter);
         co_await options.delay(1000);
     }
+}
+
+QCoro::Task<bool> linkThisDevice(AuthContext* context, LinkServer server, const BoxKeyPair& keyPair,
+                                 QRWaitOptions options,
+                                 std::function<void(const QString& title, const QString& message)> alert) {
+    const auto shouldCancel = options.shouldCancel;
+    const std::optional<LinkedAccount> linked = co_await authQRWait(server, keyPair, options);
+    const bool cancelled = shouldCancel && shouldCancel();
+    if (linked) {
+        try {
+            co_await context->login(linked->token, encodeBase64(linked->secret, Base64Variant::Url));
+            co_return true;
+        } catch (const std::exception&) {
+        }
+    }
+    if (!cancelled && alert)
+        alert(QStringLiteral("Error"), QStringLiteral("Authentication failed"));
+    co_return false;
 }
 
 QCoro::Task<> authAccountApprove(LinkServer server, QString token, QByteArray publicKey, QByteArray answer) {

@@ -49,6 +49,14 @@ struct QRWaitOptions {
 QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const BoxKeyPair& keyPair,
                                                      QRWaitOptions options);
 
+class AuthContext;
+
+// The linking screen's whole wait: polls until answered, then signs in with the handed-over secret. With no
+// result it shows "Error" / "Authentication failed" unless the wait was cancelled, and stores nothing.
+QCoro::Task<bool> linkThisDevice(AuthContext* context, LinkServer server, const BoxKeyPair& keyPair,
+                                 QRWaitOptions options,
+                                 std::function<void(const QString& title, const QString& message)> alert);
+
 // ---- The signed-in device that approves ----
 
 // POST /v1/auth/account/response with the sealed secret.

@@ -10,6 +10,7 @@
 #include "standin.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,10 +155,15 @@ private slots:
             if (++polls == 2)
                 approved = co_await approving.approver.processAuthUrl(link);
         };
-        const auto linked = QCoro::waitFor(authQRWait(server, keys, options));
-        QVERIFY(linked);
-        QCOMPARE(linked->secret, account.secretBytes);
-        QCOMPARE(parseToken(linked->token), account.id);
+        QTemporaryDir dir;
+        TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
+        AuthContext context(&storage, std::nullopt, {});
+        QVERIFY(QCoro::waitFor(linkThisDevice(&context, server, keys, options, {})));
+        // The new device is signed in with the same secret, under its own token for the same account.
+        const AuthCredentials linked = *QCoro::waitFor(storage.getCredentials());
+        QCOMPARE(linked.secret, account.secret);
+        QCOMPARE(parseToken(linked.token), account.id);
+        QVERIFY(context.isAuthenticated());
         QCOMPARE(progress, (QList<int>{0, 1}));
         QCOMPARE(waits, (QList<int>{1000, 1000}));
         QVERIFY(approved);
@@ -182,6 +188,19 @@ private slots:
         QRWaitOptions options;
         options.delay = noWait;
         QCOMPARE(QCoro::waitFor(authQRWait(server, keys, options)), std::nullopt);
+
+        // The screen's whole wait shows the failure and stores nothing.
+        QTemporaryDir dir;
+        TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
+        AuthContext context(&storage, std::nullopt, {});
+        QStringList alerts;
+        QVERIFY(!QCoro::waitFor(
+            linkThisDevice(&context, server, keys, options,
+                           [&](const QString& t, const QString& m) { alerts.append(t + "|" + m); })));
+        QCOMPARE(alerts, QStringList{"Error|Authentication failed"});
+        QVERIFY(!context.isAuthenticated());
+        QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::nullopt);
+        QVERIFY(dir.isValid() && QDir(dir.path()).isEmpty());
     }
 
     void waitingStopsWhenCancelled() {
@@ -198,6 +217,15 @@ private slots:
         };
         QCOMPARE(QCoro::waitFor(authQRWait(server, keys, options)), std::nullopt);
         QCOMPARE(polls, 3);
+
+        // Leaving the screen shows no alert.
+        QTemporaryDir dir;
+        TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
+        AuthContext context(&storage, std::nullopt, {});
+        int alerts = 0;
+        QVERIFY(!QCoro::waitFor(linkThisDevice(&context, server, keys, options,
+                                               [&](const QString&, const QString&) { ++alerts; })));
+        QCOMPARE(alerts, 0);
     }
 
     void terminalAnswers_data() {
