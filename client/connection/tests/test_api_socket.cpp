@@ -122,6 +122,18 @@ private slots:
         QVERIFY(f.scheduler.isPending("reconnect"));
     }
 
+    void engineCloseFromTheServerReconnects() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.sendFrame("1");
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QVERIFY(f.scheduler.isPending("reconnect"));
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(f.server.connectionCount(), 2);
+    }
+
     void eventsReachTheOneRegisteredHandler() {
         Fixture f;
         QList<QJsonValue> first, second;

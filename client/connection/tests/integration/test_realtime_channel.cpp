@@ -142,6 +142,25 @@ private slots:
         c.assertNoSecretLogged();
     }
 
+    void machineRemoteCall() {
+        Client c(standIn);
+        const QJsonObject machine =
+            c.control("POST", "/machines", QJsonObject{{"metadata", QJsonObject{{"host", "box"}}}})
+                .toObject();
+        const QString machineId = machine.value("id").toString();
+        c.encryption->initializeMachines({{machineId, decodeBase64(machine.value("dataKey").toString())}});
+        c.start();
+        QTRY_VERIFY(c.connected());
+        auto listing =
+            track(c.socket.machineRPC(machineId, "bash", QJsonObject{{"command", "printf machine"}}));
+        QTRY_VERIFY(listing->done);
+        QCOMPARE(listing->error, QString());
+        QCOMPARE(listing->value->toObject().value("stdout").toString(), QStringLiteral("machine"));
+        auto unknown = track(c.socket.machineRPC("no-such-machine", "bash", QJsonObject{}));
+        QVERIFY(unknown->done);
+        QCOMPARE(unknown->error, QStringLiteral("Machine encryption not found for no-such-machine"));
+    }
+
     void pendingAckFailsWhenTheServerDrops() {
         Client c(standIn);
         c.start();
