@@ -10,9 +10,17 @@ template <typename K> bool above(const K& a, const K& b) {
 }
 } // namespace
 
+QList<MessagePtr> MessageList::items() const {
+    QList<MessagePtr> items;
+    items.reserve(entries_.size());
+    for (const Entry& entry : entries_)
+        items << entry.message;
+    return items;
+}
+
 MessagePtr MessageList::find(const QString& id) const {
     const auto row = rowOf(id);
-    return row ? items_.at(*row) : nullptr;
+    return row ? entries_.at(*row).message : nullptr;
 }
 
 std::optional<qsizetype> MessageList::rowOf(const QString& id) const {
@@ -20,7 +28,7 @@ std::optional<qsizetype> MessageList::rowOf(const QString& id) const {
     if (it == keys_.constEnd())
         return std::nullopt;
     const qsizetype row = lowerBound(it.value());
-    if (row < items_.size() && items_.at(row)->id == id)
+    if (row < entries_.size() && entries_.at(row).message->id == id)
         return row;
     return std::nullopt;
 }
@@ -31,11 +39,9 @@ MessageList::Key MessageList::keyFor(const MessagePtr& message) const {
 }
 
 qsizetype MessageList::lowerBound(const Key& key) const {
-    const auto it =
-        std::lower_bound(items_.begin(), items_.end(), key, [this](const MessagePtr& item, const Key& k) {
-            return above(keys_.value(item->id), k);
-        });
-    return it - items_.begin();
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                     [](const Entry& entry, const Key& k) { return above(entry.key, k); });
+    return it - entries_.begin();
 }
 
 qsizetype MessageList::insertionRow(const MessagePtr& message) const {
@@ -47,21 +53,21 @@ void MessageList::insertAt(qsizetype row, const MessagePtr& message) {
     if (key.seq == nextSeq_)
         ++nextSeq_;
     keys_.insert(message->id, key);
-    items_.insert(row, message);
+    entries_.insert(row, Entry{key, message});
 }
 
 void MessageList::replaceAt(qsizetype row, const MessagePtr& message) {
-    items_[row] = message;
+    entries_[row].message = message;
 }
 
 void MessageList::removeAt(qsizetype row) {
     // The key stays, so an item that comes back keeps its place among items of the same time.
-    items_.removeAt(row);
+    entries_.removeAt(row);
 }
 
 void MessageList::upsert(const MessagePtr& message) {
     if (const auto row = rowOf(message->id)) {
-        if (items_.at(*row)->createdAt == message->createdAt) {
+        if (entries_.at(*row).message->createdAt == message->createdAt) {
             replaceAt(*row, message);
             return;
         }

@@ -14,10 +14,10 @@ namespace tandry {
 // items after it, so one new record never re-sorts the list.
 class MessageList {
 public:
-    const QList<MessagePtr>& items() const { return items_; }
-    qsizetype size() const { return items_.size(); }
-    bool isEmpty() const { return items_.isEmpty(); }
-    const MessagePtr& at(qsizetype row) const { return items_.at(row); }
+    QList<MessagePtr> items() const;
+    qsizetype size() const { return entries_.size(); }
+    bool isEmpty() const { return entries_.isEmpty(); }
+    const MessagePtr& at(qsizetype row) const { return entries_.at(row).message; }
     MessagePtr find(const QString& id) const;
     std::optional<qsizetype> rowOf(const QString& id) const;
 
@@ -35,10 +35,14 @@ private:
         double createdAt;
         quint64 seq;
     };
+    struct Entry {
+        Key key;
+        MessagePtr message;
+    };
     Key keyFor(const MessagePtr& message) const;
     qsizetype lowerBound(const Key& key) const;
 
-    QList<MessagePtr> items_;
+    QList<Entry> entries_; // the key beside each item, so that a search needs no look-ups
     QHash<QString, Key> keys_;
     quint64 nextSeq_ = 0;
 };
