@@ -494,8 +494,8 @@ ReducerState createReducer() {
     return ReducerState{};
 }
 
-ReducerResult reduce(ReducerState& state, const std::vector<NormalizedMessage>& records,
-                     const std::optional<QJsonObject>& agentState) {
+ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>& records,
+                      const std::optional<QJsonObject>& agentState) {
     Run run(state);
 
     // 1-2. Place sub-agent records; keep the main-thread records that are new, turning special ones into

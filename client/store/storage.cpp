@@ -169,7 +169,7 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
             }
         }
         ReducerState& reducer = reducerFor(id);
-        const ReducerResult result = reduce(reducer, {}, session.agentState);
+        const ReducerResult result = tandry::reducer(reducer, {}, session.agentState);
         const QList<MessagePtr> merged = mergeChanged(id, result.messages);
         if (reducer.latestUsage)
             session.latestUsage = reducer.latestUsage;
@@ -197,9 +197,9 @@ ApplyMessagesResult Storage::applyMessages(const QString& sessionId,
     ReducerState& reducer = reducerFor(sessionId);
     const auto known = state_.sessions.find(sessionId);
     const bool isKnown = known != state_.sessions.end();
-    const ReducerResult result =
-        reduce(reducer, records,
-               isKnown ? std::optional<QJsonObject>(known->agentState) : std::optional<QJsonObject>());
+    const ReducerResult result = tandry::reducer(reducer, records,
+                                                 isKnown ? std::optional<QJsonObject>(known->agentState)
+                                                         : std::optional<QJsonObject>());
     const QList<MessagePtr> merged = mergeChanged(sessionId, result.messages);
     if (isKnown && (result.todos || reducer.latestUsage)) {
         if (result.todos)

@@ -27,7 +27,7 @@ struct Run {
     }
 
     void feed(const std::vector<tandry::NormalizedMessage>& records, const QJsonObject& agentState) {
-        for (const tandry::MessagePtr& message : tandry::reduce(state, records, agentState).messages)
+        for (const tandry::MessagePtr& message : tandry::reducer(state, records, agentState).messages)
             list.upsert(message);
     }
 

@@ -75,7 +75,7 @@ struct Session {
     }
 
     void feed(const Records& records, const std::optional<QJsonObject>& agentState) {
-        const ReducerResult result = reduce(state, records, agentState);
+        const ReducerResult result = reducer(state, records, agentState);
         sawReady = sawReady || result.hasReadyEvent;
         for (const MessagePtr& m : result.messages) {
             if (!seq.contains(m->id))
@@ -365,11 +365,11 @@ private slots:
 
     void answersOnlyWhatChanged() {
         ReducerState state = createReducer();
-        reduce(state, {userRecord("m1", 1, "a"), agentRecord("m2", 2, {text("b"), call("t", "Bash")})});
-        const ReducerResult answer = reduce(state, {agentRecord("m3", 3, {result("t", "ok")})});
+        reducer(state, {userRecord("m1", 1, "a"), agentRecord("m2", 2, {text("b"), call("t", "Bash")})});
+        const ReducerResult answer = reducer(state, {agentRecord("m3", 3, {result("t", "ok")})});
         QCOMPARE(answer.messages.size(), size_t(1));
         QCOMPARE(answer.messages.front()->tool->state, QString("completed"));
-        QVERIFY(reduce(state, {agentRecord("m3", 3, {result("t", "ok")})}).messages.empty());
+        QVERIFY(reducer(state, {agentRecord("m3", 3, {result("t", "ok")})}).messages.empty());
     }
 
     void sidechainCallTakesTheMainPermission() {
