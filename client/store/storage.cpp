@@ -77,6 +77,55 @@ std::optional<SessionUsage> Storage::sessionUsage(const QString& id) const {
     return it == reducers_.constEnd() ? std::nullopt : it->latestUsage;
 }
 
+std::optional<QList<SessionsDataItem>> Storage::sessionsIfReady() const {
+    return state_.isDataReady ? state_.sessionsData : std::nullopt;
+}
+
+namespace {
+template <typename T, typename Time> std::vector<T> newestFirst(std::vector<T> list, Time time) {
+    std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) { return time(a) > time(b); });
+    return list;
+}
+} // namespace
+
+std::vector<Session> Storage::allSessions() const {
+    if (!state_.isDataReady)
+        return {};
+    return newestFirst(std::vector<Session>(state_.sessions.begin(), state_.sessions.end()),
+                       [](const Session& s) { return s.updatedAt(); });
+}
+
+std::vector<QJsonObject> Storage::allMachines() const {
+    if (!state_.isDataReady)
+        return {};
+    std::vector<QJsonObject> active;
+    for (const QJsonObject& machine : state_.machines) {
+        if (machine.value("active").toBool())
+            active.push_back(machine);
+    }
+    return newestFirst(active, [](const QJsonObject& m) { return m.value("createdAt").toDouble(); });
+}
+
+std::vector<QJsonObject> Storage::visibleArtifacts() const {
+    if (!state_.isDataReady)
+        return {};
+    std::vector<QJsonObject> visible;
+    for (const QJsonObject& artifact : state_.artifacts) {
+        if (artifact.value("draft") != QJsonValue(true))
+            visible.push_back(artifact);
+    }
+    return newestFirst(visible, [](const QJsonObject& a) { return a.value("updatedAt").toDouble(); });
+}
+
+std::vector<QJsonObject> Storage::friendsWithStatus(const QString& status) const {
+    std::vector<QJsonObject> list;
+    for (const QJsonObject& user : state_.friends) {
+        if (user.value("status").toString() == status)
+            list.push_back(user);
+    }
+    return list;
+}
+
 QHash<QString, double> Storage::lastMessageTimes() const {
     QHash<QString, double> times;
     for (auto it = state_.sessionMessages.constBegin(); it != state_.sessionMessages.constEnd(); ++it) {

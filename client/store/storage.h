@@ -156,6 +156,13 @@ public:
     const Session* session(const QString& id) const;
     const SessionMessages* sessionMessages(const QString& id) const;
     std::optional<SessionUsage> sessionUsage(const QString& id) const;
+    // Lists that wait for the data to be ready (null or empty before).
+    std::optional<QList<SessionsDataItem>> sessionsIfReady() const;
+    std::vector<Session> allSessions() const;          // newest update first
+    std::vector<QJsonObject> allMachines() const;      // active ones, newest first
+    std::vector<QJsonObject> visibleArtifacts() const; // not drafts, newest update first
+    std::vector<QJsonObject>
+    friendsWithStatus(const QString& status) const; // "pending", "friend", "requested"
     QHash<QString, double> lastMessageTimes() const;
     qint64 now() const;
     QTimeZone zone() const { return hooks_.zone; }

@@ -333,6 +333,31 @@ private slots:
         QVERIFY(before.sessions.contains("a"));
     }
 
+    void listsWaitForTheDataAndSortNewestFirst() {
+        Fixture f;
+        f.open();
+        f.storage->applySessions({session("old", 1), session("new", 5)});
+        f.storage->applyMachines({{{"id", "m1"}, {"active", true}, {"createdAt", 1}},
+                                  {{"id", "m2"}, {"active", true}, {"createdAt", 9}},
+                                  {{"id", "m3"}, {"active", false}, {"createdAt", 5}}});
+        f.storage->applyArtifacts(
+            {{{"id", "a"}, {"updatedAt", 1}}, {{"id", "d"}, {"draft", true}, {"updatedAt", 3}}});
+        QVERIFY(!f.storage->sessionsIfReady());
+        QVERIFY(f.storage->allSessions().empty());
+        QVERIFY(f.storage->allMachines().empty());
+        f.storage->applyReady();
+        QCOMPARE(f.storage->sessionsIfReady()->size(), 3);
+        QCOMPARE(f.storage->allSessions().front().id(), QString("new"));
+        QCOMPARE(f.storage->allMachines().size(), size_t(2));
+        QCOMPARE(f.storage->allMachines().front().value("id"), QJsonValue("m2"));
+        QCOMPARE(f.storage->visibleArtifacts().size(), size_t(1));
+        f.storage->applyMachines({{{"id", "m9"}, {"active", true}}}, true);
+        QCOMPARE(f.storage->state().machines.keys(), QStringList{"m9"});
+        f.storage->applyFriends({{{"id", "x"}, {"status", "pending"}}, {{"id", "y"}, {"status", "friend"}}});
+        QCOMPARE(f.storage->friendsWithStatus("pending").size(), size_t(1));
+        QVERIFY(f.storage->state().friendsLoaded);
+    }
+
     void socketStatusStampsTimes() {
         Fixture f;
         f.open();
