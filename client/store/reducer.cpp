@@ -1,7 +1,8 @@
 #include "store/reducer.h"
 
+#include "store/random_text.h"
+
 #include <QDateTime>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace tandry {
@@ -12,13 +13,6 @@ const QString kCompleted = QStringLiteral("completed");
 const QString kError = QStringLiteral("error");
 const QString kApproved = QStringLiteral("approved");
 
-QString randomLocalId() {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    QString id(12, Qt::Uninitialized);
-    for (QChar& c : id)
-        c = QLatin1Char(digits[QRandomGenerator::global()->bounded(36)]);
-    return id;
-}
 
 std::optional<QString> textOf(const QJsonValue& v) {
     return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
@@ -67,7 +61,7 @@ public:
 
     QString newLocalId() const {
         for (;;) {
-            const QString id = s.makeLocalId ? s.makeLocalId() : randomLocalId();
+            const QString id = s.makeLocalId ? s.makeLocalId() : randomBase36(12);
             if (!s.messages.contains(id) && !s.threadMessages.contains(id))
                 return id;
         }
