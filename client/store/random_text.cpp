@@ -4,8 +4,7 @@
 
 namespace tandry {
 
-QString randomBase36(int length, const std::function<int()>& digit)
-{
+QString randomBase36(int length, const std::function<int()>& digit) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     QString text(length, Qt::Uninitialized);
     for (QChar& c : text)

@@ -13,7 +13,6 @@ const QString kCompleted = QStringLiteral("completed");
 const QString kError = QStringLiteral("error");
 const QString kApproved = QStringLiteral("approved");
 
-
 std::optional<QString> textOf(const QJsonValue& v) {
     return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
 }

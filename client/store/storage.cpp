@@ -264,7 +264,7 @@ ApplyMessagesResult Storage::applyMessages(const QString& sessionId,
         answer.changed << message->id;
     emit sessionMessagesChanged(sessionId, merged);
     if (isKnown)
-        emit sessionsChanged();
+        emit sessionUpdated(sessionId);
     emit changed();
     sendVoiceContext(sessionId, result.messages);
     return answer;
@@ -346,7 +346,7 @@ void Storage::updateSessionDraft(const QString& sessionId, const QString& text) 
     it->draft = text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
     persistDrafts();
     rebuildSessionListViewData();
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit sessionListViewDataChanged();
     emit changed();
 }
@@ -376,7 +376,7 @@ void Storage::updateSessionPermissionMode(const QString& sessionId, const QStrin
     it->permissionMode = mode;
     it->modesAt = double(now());
     persistPermissionModes();
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit changed();
 }
 
@@ -386,7 +386,7 @@ void Storage::updateSessionModelMode(const QString& sessionId, const QString& mo
         return;
     it->modelMode = mode;
     it->modesAt = double(now());
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit changed();
 }
 
@@ -396,7 +396,7 @@ void Storage::updateSessionEffortMode(const QString& sessionId, const QString& m
         return;
     it->effortMode = mode;
     it->modesAt = double(now());
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit changed();
 }
 
@@ -418,7 +418,7 @@ void Storage::applySessionModesFromMessage(const QString& sessionId, const QJson
     }
     if (it->effectivePermissionMode() != before)
         persistPermissionModes();
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit changed();
 }
 

@@ -169,7 +169,8 @@ public:
 
 signals:
     void changed();
-    void sessionsChanged();
+    void sessionsChanged();                        // sessions came, went or were replaced
+    void sessionUpdated(const QString& sessionId); // one session's own fields changed
     void sessionListViewDataChanged();
     void sessionMessagesChanged(const QString& sessionId, const QList<tandry::MessagePtr>& changedMessages);
     void sessionRemoved(const QString& sessionId);
