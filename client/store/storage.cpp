@@ -172,6 +172,7 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
         persistedPermissionModes_.clear();
     }
     std::vector<std::pair<QString, std::optional<Session>>> previous;
+    std::vector<std::pair<QString, QList<MessagePtr>>> changedMessages;
 
     for (const Session& in : incoming) {
         const QString id = in.id();
@@ -223,10 +224,13 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
         if (reducer.latestUsage)
             session.latestUsage = reducer.latestUsage;
         if (!merged.isEmpty())
-            emit sessionMessagesChanged(id, merged);
+            changedMessages.emplace_back(id, merged);
     }
     rebuildSessionListViewData();
     updateProjects();
+    // Readers hear of the change only once the whole state is consistent again.
+    for (const auto& [id, merged] : changedMessages)
+        emit sessionMessagesChanged(id, merged);
     emit sessionsChanged();
     emit sessionListViewDataChanged();
     emit changed();
