@@ -518,6 +518,18 @@ void Storage::applyLocalSettings(const QJsonObject& delta) {
     emit changed();
 }
 
+void Storage::setSetting(const QString& key, const QVariant& value) {
+    const QJsonObject delta{{key, QJsonValue::fromVariant(value)}};
+    if (hooks_.syncSettings)
+        hooks_.syncSettings(delta);
+    else
+        applySettingsLocal(delta);
+}
+
+void Storage::setLocalSetting(const QString& key, const QVariant& value) {
+    applyLocalSettings(QJsonObject{{key, QJsonValue::fromVariant(value)}});
+}
+
 void Storage::applyProfile(const Profile& profile) {
     state_.profile = profile;
     persistence_.saveProfile(profile);

@@ -97,6 +97,7 @@ public:
         std::function<void(const QString& text)> voiceSendText;
         std::function<void(const QString& text)> voiceSendContext;
         std::function<void(const QStringList& userIds)> assumeUsers; // the sync engine's user fetch
+        std::function<void(const QJsonObject& delta)> syncSettings;  // the sync engine's settings write
         std::function<QString()> makeLocalId;                        // reducer local ids (tests)
     };
 
@@ -144,6 +145,11 @@ public:
     void setRealtimeStatus(const QString& status);
     void setScribeStatus(const QString& status);
     void setSocketStatus(const QString& status);
+
+    // Setters for screens: a synced setting goes through the sync engine (which applies it here), a local one
+    // is applied and persisted at once.
+    Q_INVOKABLE void setSetting(const QString& key, const QVariant& value);
+    Q_INVOKABLE void setLocalSetting(const QString& key, const QVariant& value);
 
     // Readers for properties and models.
     QVariantMap settingsMap() const { return state_.settings.fields.toVariantMap(); }

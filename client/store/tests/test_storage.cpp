@@ -202,6 +202,12 @@ private slots:
         f.storage->applyLocalSettings(QJsonObject{{"themePreference", "nord"}});
         QCOMPARE(f.persistence->loadThemePreference(), QString("nord"));
         QCOMPARE(f.storage->settingsMap().value("experiments"), QVariant(true));
+        QSignalSpy local(f.storage.get(), &Storage::localSettingsChanged);
+        f.storage->setLocalSetting("ttsSpeed", 1.5);
+        QCOMPARE(local.count(), 1);
+        QCOMPARE(f.persistence->loadLocalSettings().number("ttsSpeed"), 1.5);
+        f.storage->setSetting("wrapLinesInDiffs", true); // no sync engine attached: applied locally
+        QCOMPARE(f.storage->state().settings.flag("wrapLinesInDiffs"), true);
     }
 
     void relationshipsAndFeed() {
