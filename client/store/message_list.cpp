@@ -13,23 +13,30 @@ template <typename K> bool above(const K& a, const K& b) {
 QList<MessagePtr> MessageList::items() const {
     QList<MessagePtr> items;
     items.reserve(entries_.size());
-    for (const Entry& entry : entries_)
-        items << entry.message;
+    for (auto it = entries_.crbegin(); it != entries_.crend(); ++it)
+        items << it->message;
     return items;
 }
 
 MessagePtr MessageList::find(const QString& id) const {
     const auto row = rowOf(id);
-    return row ? entries_.at(*row).message : nullptr;
+    return row ? at(*row) : nullptr;
+}
+
+qsizetype MessageList::countNotAbove(const Key& key) const {
+    const auto it = std::partition_point(entries_.begin(), entries_.end(),
+                                         [&key](const Entry& entry) { return !above(entry.key, key); });
+    return it - entries_.begin();
 }
 
 std::optional<qsizetype> MessageList::rowOf(const QString& id) const {
     const auto it = keys_.constFind(id);
     if (it == keys_.constEnd())
         return std::nullopt;
-    const qsizetype row = lowerBound(it.value());
-    if (row < entries_.size() && entries_.at(row).message->id == id)
-        return row;
+    // The item itself is the last entry not shown above its own key.
+    const qsizetype position = countNotAbove(it.value()) - 1;
+    if (position >= 0 && entries_.at(position).message->id == id)
+        return entries_.size() - 1 - position;
     return std::nullopt;
 }
 
@@ -38,14 +45,8 @@ MessageList::Key MessageList::keyFor(const MessagePtr& message) const {
     return Key{message->createdAt, it == keys_.constEnd() ? nextSeq_ : it->seq};
 }
 
-qsizetype MessageList::lowerBound(const Key& key) const {
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                     [](const Entry& entry, const Key& k) { return above(entry.key, k); });
-    return it - entries_.begin();
-}
-
 qsizetype MessageList::insertionRow(const MessagePtr& message) const {
-    return lowerBound(keyFor(message));
+    return entries_.size() - countNotAbove(keyFor(message));
 }
 
 void MessageList::insertAt(qsizetype row, const MessagePtr& message) {
@@ -53,21 +54,21 @@ void MessageList::insertAt(qsizetype row, const MessagePtr& message) {
     if (key.seq == nextSeq_)
         ++nextSeq_;
     keys_.insert(message->id, key);
-    entries_.insert(row, Entry{key, message});
+    entries_.insert(entries_.size() - row, Entry{key, message});
 }
 
 void MessageList::replaceAt(qsizetype row, const MessagePtr& message) {
-    entries_[row].message = message;
+    entries_[index(row)].message = message;
 }
 
 void MessageList::removeAt(qsizetype row) {
     // The key stays, so an item that comes back keeps its place among items of the same time.
-    entries_.removeAt(row);
+    entries_.removeAt(index(row));
 }
 
 void MessageList::upsert(const MessagePtr& message) {
     if (const auto row = rowOf(message->id)) {
-        if (entries_.at(*row).message->createdAt == message->createdAt) {
+        if (at(*row)->createdAt == message->createdAt) {
             replaceAt(*row, message);
             return;
         }
