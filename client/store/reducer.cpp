@@ -497,7 +497,6 @@ ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>&
     std::vector<const NormalizedMessage*> main;
     std::vector<const TracedMessage*> sidechain;
     std::vector<std::pair<const NormalizedMessage*, CompanionEvent>> parsedEvents;
-    QSet<QString> seenInBatch;
     for (const TracedMessage& t : traced) {
         if (t.sidechainId) {
             sidechain.push_back(&t);
@@ -506,9 +505,8 @@ ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>&
         const NormalizedMessage& r = t.message;
         if (const UserContent* user = r.user(); user && r.localId && state.localIds.contains(*r.localId))
             continue;
-        if (state.messageIds.contains(r.id) || seenInBatch.contains(r.id))
+        if (state.messageIds.contains(r.id))
             continue;
-        seenInBatch.insert(r.id);
         if (const CompanionEvent* event = r.event()) {
             if (event->type == QLatin1String("ready")) {
                 state.messageIds.insert(r.id, r.id);
