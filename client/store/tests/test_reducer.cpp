@@ -394,6 +394,49 @@ private slots:
                               "tool Bash completed perm=pending result=\"out\""}));
     }
 
+    void reducesRecordsAsTheCompanionWritesThem() {
+        const auto raw = [](const char* json) {
+            return *parseJson(QByteArray(json));
+        };
+        const auto line = [](const char* id, double at, const QJsonValue& record) {
+            return *normalizeRawMessage(id, std::nullopt, at, record);
+        };
+        Session session;
+        session.feed(
+            {*normalizeRawMessage("u1", QString("u1"), 1,
+                                  raw(R"({"role":"user","content":{"type":"text","text":"fix it"}})")),
+             line("a1", 2,
+                  raw(R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","uuid":"x1",
+                 "message":{"role":"assistant","model":"m","content":[{"type":"text","text":"Looking"},
+                 {"type":"tool_use","id":"task1","name":"Task","input":{"prompt":"Find the bug","description":"Explore"}}],
+                 "usage":{"input_tokens":5,"output_tokens":2,"cache_read_input_tokens":100}}}}})")),
+             line(
+                 "s2", 4,
+                 raw(R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","isSidechain":true,
+                 "uuid":"c2","parentUuid":"c1","message":{"role":"assistant","model":"m","content":[
+                 {"type":"tool_use","id":"r1","name":"Read","input":{"file_path":"/repo/a.c"}}]}}}})")),
+             line("s1", 3,
+                  raw(R"({"role":"agent","content":{"type":"output","data":{"type":"user","isSidechain":true,
+                 "uuid":"c1","message":{"role":"user","content":"Find the bug"}}}})")),
+             line("s3", 5,
+                  raw(R"({"role":"agent","content":{"type":"output","data":{"type":"user","isSidechain":true,
+                 "uuid":"c3","parentUuid":"c2","message":{"role":"user","content":[
+                 {"type":"tool_result","tool_use_id":"r1","content":"int main"}]}}}})")),
+             line("a2", 6,
+                  raw(R"({"role":"agent","content":{"type":"output","data":{"type":"user","uuid":"x2",
+                 "message":{"role":"user","content":[{"type":"tool_result","tool_use_id":"task1","content":"found"}]}}}})")),
+             line(
+                 "e1", 7,
+                 raw(R"({"role":"agent","content":{"type":"event","id":"e","data":{"type":"switch","mode":"remote"}}})"))},
+            std::nullopt);
+        QCOMPARE(session.summaries(),
+                 (QStringList{"event switch remote", "agent: Looking",
+                              "tool Task completed result=\"found\" [user: Find the bug; tool Read completed "
+                              "result=\"int main\"]",
+                              "user: fix it"}));
+        QCOMPARE(session.state.latestUsage->contextSize, 105.0);
+    }
+
     void parsesEvents() {
         QCOMPARE(
             parseMessageAsEvent(agentRecord("a", 1, {text("hi"), text("Claude AI usage limit reached|5")}))
