@@ -123,6 +123,16 @@ public:
     void applySessionModesFromMessage(const QString& sessionId, const QJsonObject& meta, double at);
     void applyGitStatus(const QString& sessionId, const QJsonValue& status);
     void updateSessionProjectGitStatus(const QString& sessionId, const QJsonValue& status);
+    std::vector<Project> getProjects() const { return projects_.getProjects(); }
+    std::optional<Project> getProject(const QString& id) const { return projects_.getProject(id); }
+    std::optional<Project> getProjectForSession(const QString& id) const {
+        return projects_.getProjectForSession(id);
+    }
+    QStringList getProjectSessions(const QString& id) const { return projects_.getProjectSessions(id); }
+    QJsonValue getProjectGitStatus(const QString& id) const { return projects_.getProjectGitStatus(id); }
+    QJsonValue getSessionProjectGitStatus(const QString& sessionId) const {
+        return projects_.getSessionProjectGitStatus(sessionId);
+    }
 
     // Settings and profile.
     void applySettingsLocal(const QJsonObject& delta);

@@ -327,6 +327,23 @@ private slots:
         QCOMPARE(f.storage->lastMessageTimes().value("a"), 2.0);
     }
 
+    void gitStatusReachesTheSessionsProject() {
+        Fixture f;
+        f.open();
+        Session a = session("a", 1);
+        a.metadata = QJsonObject{{"machineId", "m"}, {"path", "/repo"}};
+        Session b = session("b", 2);
+        b.metadata = a.metadata;
+        f.storage->applySessions({a, b});
+        QCOMPARE(f.storage->getProjects().size(), size_t(1));
+        f.storage->applyGitStatus("a", QJsonObject{{"branch", "main"}});
+        QCOMPARE(f.storage->state().sessionGitStatus.value("a"), QJsonValue(QJsonObject{{"branch", "main"}}));
+        QCOMPARE(f.storage->getSessionProjectGitStatus("b"), QJsonValue(QJsonObject{{"branch", "main"}}));
+        f.storage->deleteSession("a");
+        f.storage->deleteSession("b");
+        QVERIFY(f.storage->getProjects().empty());
+    }
+
     void snapshotsStayAsTaken() {
         Fixture f;
         f.open();
