@@ -373,33 +373,34 @@ void Storage::persistPermissionModes() {
     persistence_.saveSessionPermissionModes(modes);
 }
 
-void Storage::updateSessionPermissionMode(const QString& sessionId, const QString& mode) {
+bool Storage::setSessionMode(const QString& sessionId, std::optional<QString> Session::*field,
+                             const QString& mode) {
     const auto it = state_.sessions.find(sessionId);
     if (it == state_.sessions.end())
-        return;
-    it->permissionMode = mode;
+        return false;
+    (*it).*field = mode;
     it->modesAt = double(now());
+    return true;
+}
+
+void Storage::updateSessionPermissionMode(const QString& sessionId, const QString& mode) {
+    if (!setSessionMode(sessionId, &Session::permissionMode, mode))
+        return;
     persistPermissionModes();
     emit sessionUpdated(sessionId);
     emit changed();
 }
 
 void Storage::updateSessionModelMode(const QString& sessionId, const QString& mode) {
-    const auto it = state_.sessions.find(sessionId);
-    if (it == state_.sessions.end())
+    if (!setSessionMode(sessionId, &Session::modelMode, mode))
         return;
-    it->modelMode = mode;
-    it->modesAt = double(now());
     emit sessionUpdated(sessionId);
     emit changed();
 }
 
 void Storage::updateSessionEffortMode(const QString& sessionId, const QString& mode) {
-    const auto it = state_.sessions.find(sessionId);
-    if (it == state_.sessions.end())
+    if (!setSessionMode(sessionId, &Session::effortMode, mode))
         return;
-    it->effortMode = mode;
-    it->modesAt = double(now());
     emit sessionUpdated(sessionId);
     emit changed();
 }

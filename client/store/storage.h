@@ -210,6 +210,9 @@ private:
     void rebuildSessionsData();
     void rebuildSessionListViewData();
     void updateProjects();
+    // Sets one of a known session's modes and stamps `modesAt`; false for an unknown session.
+    bool setSessionMode(const QString& sessionId, std::optional<QString> Session::*field,
+                        const QString& mode);
     void persistDrafts();
     void persistPermissionModes();
     QList<MessagePtr> mergeChanged(const QString& sessionId, const std::vector<MessagePtr>& changedMessages);
