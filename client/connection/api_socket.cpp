@@ -5,6 +5,7 @@
 #include "connection/reconnect_delay.h"
 #include "connection/tandry_error.h"
 #include "connection/token_storage.h"
+#include "encryption/encryption.h"
 
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -26,8 +27,7 @@ struct ApiSocket::PendingAck {
     bool sent = false;
 };
 
-QString socketStatusName(SocketStatus status)
-{
+QString socketStatusName(SocketStatus status) {
     switch (status) {
     case SocketStatus::Disconnected:
         return QStringLiteral("disconnected");
@@ -41,18 +41,20 @@ QString socketStatusName(SocketStatus status)
     return {};
 }
 
-ApiSocket::ApiSocket(Dependencies dependencies, QObject* parent) : QObject(parent), m_deps(std::move(dependencies))
-{
+ApiSocket::ApiSocket(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies)) {
     if (!m_deps.scheduler) {
         m_ownScheduler = std::make_unique<QtScheduler>();
         m_deps.scheduler = m_ownScheduler.get();
     }
     if (!m_deps.random)
-        m_deps.random = [] { return QRandomGenerator::global()->generateDouble(); };
+        m_deps.random = [] {
+            return QRandomGenerator::global()->generateDouble();
+        };
 }
 
-ApiSocket::~ApiSocket()
-{
+ApiSocket::~ApiSocket() {
     m_stopped = true;
     m_deps.scheduler->cancel(m_connectTimer);
     m_deps.scheduler->cancel(m_pingTimer);
@@ -65,8 +67,7 @@ ApiSocket::~ApiSocket()
     failAcks(kDisconnectedError, true);
 }
 
-QUrl ApiSocket::channelUrl(const QString& endpoint)
-{
+QUrl ApiSocket::channelUrl(const QString& endpoint) {
     QUrl url(endpoint);
     url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setPath(QStringLiteral("/v1/updates/"));
@@ -78,15 +79,36 @@ QUrl ApiSocket::channelUrl(const QString& endpoint)
     return url;
 }
 
-void ApiSocket::initialize(ApiSocketConfig config, std::shared_ptr<RemoteCallKeys> keys)
-{
+namespace {
+template <typename Target> std::optional<RawSealer> sealerOf(std::shared_ptr<Target> target) {
+    if (!target)
+        return std::nullopt;
+    return RawSealer{[target](const QJsonValue& value) { return target->encryptRaw(value); },
+                     [target](const QString& text) {
+                         return target->decryptRaw(text);
+                     }};
+}
+} // namespace
+
+std::optional<RawSealer> EncryptionRemoteCallKeys::sessionSealer(const QString& sessionId) {
+    return sealerOf(m_encryption->getSessionEncryption(sessionId));
+}
+
+std::optional<RawSealer> EncryptionRemoteCallKeys::machineSealer(const QString& machineId) {
+    return sealerOf(m_encryption->getMachineEncryption(machineId));
+}
+
+void ApiSocket::initialize(ApiSocketConfig config, const Encryption* encryption) {
+    initialize(std::move(config), std::make_shared<EncryptionRemoteCallKeys>(encryption));
+}
+
+void ApiSocket::initialize(ApiSocketConfig config, std::shared_ptr<RemoteCallKeys> keys) {
     m_config = std::move(config);
     m_keys = std::move(keys);
     connect();
 }
 
-void ApiSocket::connect()
-{
+void ApiSocket::connect() {
     if (!m_config || m_started)
         return;
     m_started = true;
@@ -94,8 +116,7 @@ void ApiSocket::connect()
     openTransport();
 }
 
-void ApiSocket::openTransport()
-{
+void ApiSocket::openTransport() {
     m_reconnectTimer = 0;
     if (m_stopped)
         return;
@@ -104,10 +125,10 @@ void ApiSocket::openTransport()
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &ApiSocket::onFrame);
     QObject::connect(m_socket, &QWebSocket::disconnected, this, [this] { onTransportLost(m_engineOpen); });
-    QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { onTransportLost(m_engineOpen); });
-    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this] {
-        logLine(QStringLiteral("socket: binary frame ignored"));
-    });
+    QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     [this] { onTransportLost(m_engineOpen); });
+    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this,
+                     [this] { logLine(QStringLiteral("socket: binary frame ignored")); });
     m_connectTimer = m_deps.scheduler->schedule(QStringLiteral("connect-timeout"), kConnectTimeoutMs, [this] {
         m_connectTimer = 0;
         logLine(QStringLiteral("socket: connection attempt timed out"));
@@ -116,8 +137,7 @@ void ApiSocket::openTransport()
     m_socket->open(channelUrl(m_config->endpoint));
 }
 
-void ApiSocket::dropTransport()
-{
+void ApiSocket::dropTransport() {
     m_deps.scheduler->cancel(std::exchange(m_connectTimer, 0));
     m_deps.scheduler->cancel(std::exchange(m_pingTimer, 0));
     if (!m_socket)
@@ -128,8 +148,7 @@ void ApiSocket::dropTransport()
     socket->deleteLater();
 }
 
-void ApiSocket::onTransportLost(bool reachedServer)
-{
+void ApiSocket::onTransportLost(bool reachedServer) {
     if (!m_socket)
         return;
     const bool wasConnected = m_namespaceConnected;
@@ -150,8 +169,7 @@ void ApiSocket::onTransportLost(bool reachedServer)
     scheduleReconnect();
 }
 
-void ApiSocket::stopForGood(SocketStatus status, const QString& reason)
-{
+void ApiSocket::stopForGood(SocketStatus status, const QString& reason) {
     m_stopped = true;
     dropTransport();
     m_engineOpen = false;
@@ -161,25 +179,24 @@ void ApiSocket::stopForGood(SocketStatus status, const QString& reason)
     m_sendBuffer.clear();
 }
 
-void ApiSocket::scheduleReconnect()
-{
+void ApiSocket::scheduleReconnect() {
     const int wait = reconnectDelayMs(m_attempt, m_deps.random());
     ++m_attempt;
-    m_reconnectTimer = m_deps.scheduler->schedule(QStringLiteral("reconnect"), wait, [this] { openTransport(); });
+    m_reconnectTimer =
+        m_deps.scheduler->schedule(QStringLiteral("reconnect"), wait, [this] { openTransport(); });
 }
 
-void ApiSocket::armPingTimeout()
-{
+void ApiSocket::armPingTimeout() {
     m_deps.scheduler->cancel(m_pingTimer);
-    m_pingTimer = m_deps.scheduler->schedule(QStringLiteral("ping-timeout"), m_pingInterval + m_pingTimeout, [this] {
-        m_pingTimer = 0;
-        logLine(QStringLiteral("socket: ping timeout"));
-        onTransportLost(true);
-    });
+    m_pingTimer =
+        m_deps.scheduler->schedule(QStringLiteral("ping-timeout"), m_pingInterval + m_pingTimeout, [this] {
+            m_pingTimer = 0;
+            logLine(QStringLiteral("socket: ping timeout"));
+            onTransportLost(true);
+        });
 }
 
-void ApiSocket::onFrame(const QString& frame)
-{
+void ApiSocket::onFrame(const QString& frame) {
     const auto packet = frames::parseEnginePacket(frame);
     if (!packet) {
         logLine(QStringLiteral("socket: malformed frame of %1 characters ignored").arg(frame.size()));
@@ -217,7 +234,8 @@ void ApiSocket::onFrame(const QString& frame)
     case EnginePacketType::Message: {
         const auto socketPacket = frames::parseSocketPacket(packet->data);
         if (!socketPacket) {
-            logLine(QStringLiteral("socket: malformed packet of %1 characters ignored").arg(packet->data.size()));
+            logLine(
+                QStringLiteral("socket: malformed packet of %1 characters ignored").arg(packet->data.size()));
             return;
         }
         if (socketPacket->nsp == QLatin1String("/"))
@@ -231,18 +249,18 @@ void ApiSocket::onFrame(const QString& frame)
     }
 }
 
-void ApiSocket::onSocketPacket(const frames::SocketPacket& packet)
-{
+void ApiSocket::onSocketPacket(const frames::SocketPacket& packet) {
     switch (packet.type) {
     case SocketPacketType::Connect:
         if (m_engineOpen && !m_namespaceConnected)
             onNamespaceConnected(packet.data);
         return;
     case SocketPacketType::ConnectError: {
-        const QJsonValue message = packet.data.isObject() ? packet.data.toObject().value(QLatin1String("message"))
-                                                          : packet.data;
+        const QJsonValue message =
+            packet.data.isObject() ? packet.data.toObject().value(QLatin1String("message")) : packet.data;
         logLine(QStringLiteral("socket: connection refused: %1").arg(message.toString()));
-        stopForGood(SocketStatus::Error, message.isString() ? message.toString() : QStringLiteral("connect_error"));
+        stopForGood(SocketStatus::Error,
+                    message.isString() ? message.toString() : QStringLiteral("connect_error"));
         return;
     }
     case SocketPacketType::Disconnect:
@@ -276,8 +294,7 @@ void ApiSocket::onSocketPacket(const frames::SocketPacket& packet)
     }
 }
 
-void ApiSocket::onNamespaceConnected(const QJsonValue& handshake)
-{
+void ApiSocket::onNamespaceConnected(const QJsonValue& handshake) {
     const QJsonObject object = handshake.toObject();
     const QString pid = object.value(QLatin1String("pid")).toString();
     const bool recovered = !pid.isEmpty() && pid == m_pid;
@@ -286,7 +303,8 @@ void ApiSocket::onNamespaceConnected(const QJsonValue& handshake)
         m_lastOffset.clear();
     m_namespaceConnected = true;
     m_attempt = 0;
-    logLine(recovered ? QStringLiteral("socket: connected, state restored") : QStringLiteral("socket: connected"));
+    logLine(recovered ? QStringLiteral("socket: connected, state restored")
+                      : QStringLiteral("socket: connected"));
     setStatus(SocketStatus::Connected);
     auto buffered = std::exchange(m_sendBuffer, {});
     for (const auto& outgoing : buffered)
@@ -298,14 +316,12 @@ void ApiSocket::onNamespaceConnected(const QJsonValue& handshake)
     }
 }
 
-void ApiSocket::sendFrame(const QString& frame)
-{
+void ApiSocket::sendFrame(const QString& frame) {
     if (m_socket)
         m_socket->sendTextMessage(frame);
 }
 
-void ApiSocket::emitPacket(const QString& frame, std::optional<qint64> ackId)
-{
+void ApiSocket::emitPacket(const QString& frame, std::optional<qint64> ackId) {
     if (!m_namespaceConnected) {
         m_sendBuffer.push_back({frame, ackId});
         return;
@@ -318,8 +334,7 @@ void ApiSocket::emitPacket(const QString& frame, std::optional<qint64> ackId)
     }
 }
 
-void ApiSocket::failAcks(const QString& reason, bool includingUnsent)
-{
+void ApiSocket::failAcks(const QString& reason, bool includingUnsent) {
     std::vector<std::shared_ptr<PendingAck>> failed;
     for (auto it = m_acks.begin(); it != m_acks.end();) {
         if (includingUnsent || it->second->sent) {
@@ -333,8 +348,7 @@ void ApiSocket::failAcks(const QString& reason, bool includingUnsent)
         pending->answer.reject(std::make_exception_ptr(ConnectionError(reason)));
 }
 
-void ApiSocket::setStatus(SocketStatus status)
-{
+void ApiSocket::setStatus(SocketStatus status) {
     if (m_status == status)
         return;
     m_status = status;
@@ -343,29 +357,30 @@ void ApiSocket::setStatus(SocketStatus status)
         listener(status);
 }
 
-void ApiSocket::logLine(const QString& line) const
-{
+void ApiSocket::logLine(const QString& line) const {
     if (m_deps.log)
         m_deps.log->log(line);
 }
 
-ApiSocket::Unsubscribe ApiSocket::onStatusChange(std::function<void(SocketStatus)> listener)
-{
+ApiSocket::Unsubscribe ApiSocket::onStatusChange(std::function<void(SocketStatus)> listener) {
     const quint64 id = m_nextListener++;
     m_statusListeners.emplace(id, listener);
     listener(m_status);
-    return [this, id] { m_statusListeners.erase(id); };
+    return [this, id] {
+        m_statusListeners.erase(id);
+    };
 }
 
-ApiSocket::Unsubscribe ApiSocket::onReconnected(std::function<void()> listener)
-{
+ApiSocket::Unsubscribe ApiSocket::onReconnected(std::function<void()> listener) {
     const quint64 id = m_nextListener++;
     m_reconnectedListeners.emplace(id, std::move(listener));
-    return [this, id] { m_reconnectedListeners.erase(id); };
+    return [this, id] {
+        m_reconnectedListeners.erase(id);
+    };
 }
 
-ApiSocket::Unsubscribe ApiSocket::onMessage(const QString& event, std::function<void(const QJsonValue&)> handler)
-{
+ApiSocket::Unsubscribe ApiSocket::onMessage(const QString& event,
+                                            std::function<void(const QJsonValue&)> handler) {
     const quint64 id = m_nextListener++;
     m_handlers[event] = {id, std::move(handler)};
     // Removing only takes away this registration, not a later one that replaced it.
@@ -376,8 +391,7 @@ ApiSocket::Unsubscribe ApiSocket::onMessage(const QString& event, std::function<
     };
 }
 
-bool ApiSocket::send(const QString& event, const QJsonValue& data)
-{
+bool ApiSocket::send(const QString& event, const QJsonValue& data) {
     if (!m_started)
         throw ConnectionError(kNotConnected);
     if (m_stopped)
@@ -386,8 +400,7 @@ bool ApiSocket::send(const QString& event, const QJsonValue& data)
     return true;
 }
 
-QCoro::Task<QJsonValue> ApiSocket::emitWithAck(QString event, QJsonValue data)
-{
+QCoro::Task<QJsonValue> ApiSocket::emitWithAck(QString event, QJsonValue data) {
     if (!m_started)
         throw ConnectionError(kNotConnected);
     if (m_stopped)
@@ -400,25 +413,22 @@ QCoro::Task<QJsonValue> ApiSocket::emitWithAck(QString event, QJsonValue data)
     co_return answer.isEmpty() ? QJsonValue() : answer.first();
 }
 
-QCoro::Task<QJsonValue> ApiSocket::sessionRPC(QString sessionId, QString method, QJsonValue params)
-{
+QCoro::Task<QJsonValue> ApiSocket::sessionRPC(QString sessionId, QString method, QJsonValue params) {
     std::optional<RawSealer> sealer = m_keys ? m_keys->sessionSealer(sessionId) : std::nullopt;
     if (!sealer)
         throw ConnectionError(QStringLiteral("Session encryption not found for ") + sessionId);
     co_return co_await remoteCall(sessionId, std::move(sealer), std::move(method), std::move(params));
 }
 
-QCoro::Task<QJsonValue> ApiSocket::machineRPC(QString machineId, QString method, QJsonValue params)
-{
+QCoro::Task<QJsonValue> ApiSocket::machineRPC(QString machineId, QString method, QJsonValue params) {
     std::optional<RawSealer> sealer = m_keys ? m_keys->machineSealer(machineId) : std::nullopt;
     if (!sealer)
         throw ConnectionError(QStringLiteral("Machine encryption not found for ") + machineId);
     co_return co_await remoteCall(machineId, std::move(sealer), std::move(method), std::move(params));
 }
 
-QCoro::Task<QJsonValue> ApiSocket::remoteCall(QString targetId, std::optional<RawSealer> sealer, QString method,
-                                              QJsonValue params)
-{
+QCoro::Task<QJsonValue> ApiSocket::remoteCall(QString targetId, std::optional<RawSealer> sealer,
+                                              QString method, QJsonValue params) {
     if (!m_started)
         throw ConnectionError(kNotConnected);
     const QJsonObject envelope{{QStringLiteral("method"), targetId + QLatin1Char(':') + method},
@@ -433,8 +443,7 @@ QCoro::Task<QJsonValue> ApiSocket::remoteCall(QString targetId, std::optional<Ra
     co_return sealer->decryptRaw(result.toString()).value_or(QJsonValue());
 }
 
-QCoro::Task<HttpResponse> ApiSocket::request(QString path, RequestOptions options)
-{
+QCoro::Task<HttpResponse> ApiSocket::request(QString path, RequestOptions options) {
     if (!m_config)
         throw ConnectionError(QStringLiteral("SyncSocket not initialized"));
     const auto credentials = co_await m_deps.tokenStorage->getCredentials();

@@ -21,6 +21,7 @@ class QWebSocket;
 
 namespace tandry {
 
+class Encryption;
 class Log;
 class TokenStorage;
 
@@ -46,8 +47,21 @@ public:
     virtual std::optional<RawSealer> machineSealer(const QString& machineId) = 0;
 };
 
+// Remote-call keys looked up in the account's encryption root.
+class EncryptionRemoteCallKeys final : public RemoteCallKeys {
+public:
+    explicit EncryptionRemoteCallKeys(const Encryption* encryption)
+        : m_encryption(encryption) {}
+    std::optional<RawSealer> sessionSealer(const QString& sessionId) override;
+    std::optional<RawSealer> machineSealer(const QString& machineId) override;
+
+private:
+    const Encryption* m_encryption;
+};
+
 // The client's one realtime channel: Socket.IO 5 over Engine.IO 4 on a WebSocket, with reconnection, a send
-// buffer while the link is down, acknowledgements, sealed remote calls, and an authorised fetch on the same server.
+// buffer while the link is down, acknowledgements, sealed remote calls, and an authorised fetch on the same
+// server.
 class ApiSocket : public QObject {
     Q_OBJECT
 
@@ -56,8 +70,8 @@ public:
         TokenStorage* tokenStorage = nullptr;
         QNetworkAccessManager* network = nullptr;
         Log* log = nullptr;
-        Scheduler* scheduler = nullptr;        // default: real timers
-        std::function<double()> random;        // default: the system's generator
+        Scheduler* scheduler = nullptr; // default: real timers
+        std::function<double()> random; // default: the system's generator
     };
 
     using Unsubscribe = std::function<void()>;
@@ -65,6 +79,8 @@ public:
     explicit ApiSocket(Dependencies dependencies, QObject* parent = nullptr);
     ~ApiSocket() override;
 
+    // `encryption` (the account's root, owned by the caller) supplies the session and machine keys.
+    void initialize(ApiSocketConfig config, const Encryption* encryption);
     void initialize(ApiSocketConfig config, std::shared_ptr<RemoteCallKeys> keys);
     void connect();
 
@@ -115,8 +131,8 @@ private:
     std::shared_ptr<RemoteCallKeys> m_keys;
 
     QWebSocket* m_socket = nullptr;
-    bool m_started = false;      // the connection object exists (connect() ran)
-    bool m_stopped = false;      // refused or disconnected by the server: no more attempts
+    bool m_started = false; // the connection object exists (connect() ran)
+    bool m_stopped = false; // refused or disconnected by the server: no more attempts
     bool m_engineOpen = false;
     bool m_namespaceConnected = false;
     int m_attempt = 0;

@@ -12,7 +12,8 @@ namespace tandry {
 QCoro::Task<QJsonArray> fetchArtifacts(const RestClient& client, AuthCredentials credentials);
 QCoro::Task<QJsonObject> fetchArtifact(const RestClient& client, AuthCredentials credentials, QString id);
 // Fails with "Artifact ID already exists" on 409.
-QCoro::Task<QJsonObject> createArtifact(const RestClient& client, AuthCredentials credentials, QJsonObject body);
+QCoro::Task<QJsonObject> createArtifact(const RestClient& client, AuthCredentials credentials,
+                                        QJsonObject body);
 // {success, headerVersion, bodyVersion, error}; a version conflict is a result, not a failure.
 QCoro::Task<QJsonObject> updateArtifact(const RestClient& client, AuthCredentials credentials, QString id,
                                         QJsonObject body);

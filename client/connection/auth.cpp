@@ -11,8 +11,7 @@
 
 namespace tandry {
 
-AuthChallenge authChallenge(const QByteArray& secret)
-{
+AuthChallenge authChallenge(const QByteArray& secret) {
     if (secret.size() != crypto_sign_SEEDBYTES)
         throw ConnectionError(QStringLiteral("The account secret must be 32 bytes"));
     if (sodium_init() < 0)
@@ -26,15 +25,15 @@ AuthChallenge authChallenge(const QByteArray& secret)
     randombytes_buf(challenge.data(), std::size_t(challenge.size()));
     QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
     crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(challenge.constData()), std::size_t(challenge.size()),
+                         reinterpret_cast<const unsigned char*>(challenge.constData()),
+                         std::size_t(challenge.size()),
                          reinterpret_cast<const unsigned char*>(privateKey.constData()));
     sodium_memzero(privateKey.data(), std::size_t(privateKey.size()));
     return {challenge, signature, publicKey};
 }
 
 QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network, QString serverAddress,
-                                                 QByteArray secret)
-{
+                                                 QByteArray secret) {
     const AuthChallenge signed_ = authChallenge(secret);
     const QJsonObject body{
         {QStringLiteral("challenge"), encodeBase64(signed_.challenge)},
@@ -50,14 +49,14 @@ QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network,
     if (!response.ok())
         throw ConnectionError(QStringLiteral("Authentication failed with status %1").arg(response.status));
     const auto json = response.json();
-    const QJsonValue token = json && json->isObject() ? json->toObject().value(QLatin1String("token")) : QJsonValue();
+    const QJsonValue token =
+        json && json->isObject() ? json->toObject().value(QLatin1String("token")) : QJsonValue();
     if (!token.isString())
         co_return std::nullopt;
     co_return token.toString();
 }
 
-QString parseToken(const QString& token)
-{
+QString parseToken(const QString& token) {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() < 2)
         throw ConnectionError(QStringLiteral("Invalid token"));

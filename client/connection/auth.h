@@ -15,11 +15,12 @@ struct AuthChallenge {
     QByteArray publicKey; // 32 bytes, seeded by the account secret
 };
 
-// Signs a fresh challenge with the Ed25519 key that the 32-byte account secret seeds. Fails on any other length.
+// Signs a fresh challenge with the Ed25519 key that the 32-byte account secret seeds. Fails on any other
+// length.
 AuthChallenge authChallenge(const QByteArray& secret);
 
-// One POST /v1/auth with a signed challenge. Returns the answer's `token`, or nullopt when the answer has none;
-// fails on a network failure or a status outside 200 to 299. Never retried.
+// One POST /v1/auth with a signed challenge. Returns the answer's `token`, or nullopt when the answer has
+// none; fails on a network failure or a status outside 200 to 299. Never retried.
 QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network, QString serverAddress,
                                                  QByteArray secret);
 

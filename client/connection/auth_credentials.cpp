@@ -7,13 +7,12 @@
 
 namespace tandry {
 
-QByteArray AuthCredentials::toJson() const
-{
-    return tandry::toJson(QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("secret"), secret}});
+QByteArray AuthCredentials::toJson() const {
+    // Written by hand to keep the members in the order {token, secret}.
+    return "{\"token\":" + tandry::toJson(token) + ",\"secret\":" + tandry::toJson(secret) + "}";
 }
 
-AuthCredentials AuthCredentials::fromJson(const QByteArray& json)
-{
+AuthCredentials AuthCredentials::fromJson(const QByteArray& json) {
     const auto value = parseJson(json);
     if (!value || !value->isObject())
         throw ConnectionError(QStringLiteral("Stored credentials are not valid JSON"));

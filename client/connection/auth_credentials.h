@@ -13,7 +13,7 @@ struct AuthCredentials {
 
     bool operator==(const AuthCredentials&) const = default;
 
-    // The stored form, {"token":...,"secret":...}.
+    // The stored form, {"token":...,"secret":...} in that order.
     QByteArray toJson() const;
     // Fails (ConnectionError) when the text is not JSON of that shape.
     static AuthCredentials fromJson(const QByteArray& json);

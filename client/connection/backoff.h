@@ -26,18 +26,14 @@ class Backoff {
 public:
     explicit Backoff(BackoffOptions options = {});
 
-    template<typename Action>
-    auto operator()(Action action) const -> decltype(action())
-    {
+    template <typename Action> auto operator()(Action action) const -> decltype(action()) {
         return run(m_options, std::move(action));
     }
 
     const BackoffOptions& options() const { return m_options; }
 
 private:
-    template<typename Action>
-    static auto run(BackoffOptions options, Action action) -> decltype(action())
-    {
+    template <typename Action> static auto run(BackoffOptions options, Action action) -> decltype(action()) {
         using Result = typename decltype(action())::value_type;
         int failures = 0;
         for (;;) {
@@ -74,9 +70,7 @@ private:
 Backoff createBackoff(BackoffOptions options = {});
 
 // The shared retry wrapper with the defaults (errors ignored, 0 to 1000 ms).
-template<typename Action>
-auto backoff(Action action) -> decltype(action())
-{
+template <typename Action> auto backoff(Action action) -> decltype(action()) {
     return Backoff{}(std::move(action));
 }
 

@@ -7,10 +7,9 @@
 
 namespace tandry {
 
-// A value that arrives later through a callback, awaitable by one coroutine. Settling resumes the waiting coroutine
-// at once, inside the settling call; settling twice keeps the first outcome.
-template<typename T>
-class Deferred {
+// A value that arrives later through a callback, awaitable by one coroutine. Settling resumes the waiting
+// coroutine at once, inside the settling call; settling twice keeps the first outcome.
+template <typename T> class Deferred {
     struct State {
         std::optional<T> value;
         std::exception_ptr error;
@@ -19,18 +18,17 @@ class Deferred {
     };
 
 public:
-    Deferred() : m_state(std::make_shared<State>()) {}
+    Deferred()
+        : m_state(std::make_shared<State>()) {}
 
-    void resolve(T value) const
-    {
+    void resolve(T value) const {
         if (m_state->settled)
             return;
         m_state->value = std::move(value);
         settle();
     }
 
-    void reject(std::exception_ptr error) const
-    {
+    void reject(std::exception_ptr error) const {
         if (m_state->settled)
             return;
         m_state->error = std::move(error);
@@ -43,8 +41,7 @@ public:
         std::shared_ptr<State> state;
         bool await_ready() const noexcept { return state->settled; }
         void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
-        T await_resume()
-        {
+        T await_resume() {
             if (state->error)
                 std::rethrow_exception(state->error);
             return std::move(*state->value);
@@ -54,8 +51,7 @@ public:
     Awaiter operator co_await() const { return Awaiter{m_state}; }
 
 private:
-    void settle() const
-    {
+    void settle() const {
         m_state->settled = true;
         if (auto waiter = std::exchange(m_state->waiter, nullptr))
             waiter.resume();

@@ -49,12 +49,20 @@ struct QRWaitOptions {
 QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const BoxKeyPair& keyPair,
                                                      QRWaitOptions options);
 
+class AuthContext;
+
+// The linking screen's whole wait: polls until answered, then signs in with the handed-over secret. With no
+// result it shows "Error" / "Authentication failed" unless the wait was cancelled, and stores nothing.
+QCoro::Task<bool> linkThisDevice(AuthContext* context, LinkServer server, const BoxKeyPair& keyPair,
+                                 QRWaitOptions options,
+                                 std::function<void(const QString& title, const QString& message)> alert);
+
 // ---- The signed-in device that approves ----
 
 // POST /v1/auth/account/response with the sealed secret.
 QCoro::Task<> authAccountApprove(LinkServer server, QString token, QByteArray publicKey, QByteArray answer);
-// Looks the terminal request up and answers a pending one with the second answer when it supports it, else the
-// first. Returns true when an answer was sent.
+// Looks the terminal request up and answers a pending one with the second answer when it supports it, else
+// the first. Returns true when an answer was sent.
 QCoro::Task<bool> authApprove(LinkServer server, QString token, QByteArray publicKey, QByteArray firstAnswer,
                               QByteArray secondAnswer);
 
@@ -65,7 +73,8 @@ class LinkApprover : public QObject {
 
 public:
     enum class Kind { Account, Terminal };
-    using Alert = std::function<void(const QString& title, const QString& message, std::function<void()> onOk)>;
+    using Alert =
+        std::function<void(const QString& title, const QString& message, std::function<void()> onOk)>;
 
     struct Callbacks {
         std::function<void()> onSuccess;

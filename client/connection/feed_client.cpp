@@ -9,8 +9,7 @@
 
 namespace tandry {
 
-QCoro::Task<FeedPage> fetchFeed(const RestClient& client, AuthCredentials credentials, FeedOptions options)
-{
+QCoro::Task<FeedPage> fetchFeed(const RestClient& client, AuthCredentials credentials, FeedOptions options) {
     QList<QPair<QString, QString>> query;
     if (options.limit != 0)
         query.append({QStringLiteral("limit"), QString::number(options.limit)});

@@ -10,15 +10,13 @@ namespace {
 // Ids beyond this are not ids any real peer sends; rejecting them keeps the parse free of overflow.
 constexpr qint64 kMaxAckId = (qint64(1) << 53) - 1;
 
-bool isDigit(QChar c)
-{
+bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
 } // namespace
 
-std::optional<EnginePacket> parseEnginePacket(const QString& frame)
-{
+std::optional<EnginePacket> parseEnginePacket(const QString& frame) {
     if (frame.isEmpty() || !isDigit(frame.front()))
         return std::nullopt;
     const int type = frame.front().digitValue();
@@ -27,13 +25,11 @@ std::optional<EnginePacket> parseEnginePacket(const QString& frame)
     return EnginePacket{EnginePacketType(type), frame.mid(1)};
 }
 
-QString encodeEnginePacket(EnginePacketType type, const QString& data)
-{
+QString encodeEnginePacket(EnginePacketType type, const QString& data) {
     return QString::number(int(type)) + data;
 }
 
-std::optional<EngineOpen> parseEngineOpen(const QString& data)
-{
+std::optional<EngineOpen> parseEngineOpen(const QString& data) {
     const auto json = parseJson(data.toUtf8());
     if (!json || !json->isObject())
         return std::nullopt;
@@ -55,8 +51,7 @@ std::optional<EngineOpen> parseEngineOpen(const QString& data)
     return open;
 }
 
-std::optional<SocketPacket> parseSocketPacket(const QString& text)
-{
+std::optional<SocketPacket> parseSocketPacket(const QString& text) {
     if (text.isEmpty() || !isDigit(text.front()))
         return std::nullopt;
     const int type = text.front().digitValue();
@@ -106,7 +101,8 @@ std::optional<SocketPacket> parseSocketPacket(const QString& text)
         break;
     case SocketPacketType::Event:
         // An event needs its name as the first element.
-        if (!packet.data.isArray() || packet.data.toArray().isEmpty() || !packet.data.toArray().first().isString())
+        if (!packet.data.isArray() || packet.data.toArray().isEmpty() ||
+            !packet.data.toArray().first().isString())
             return std::nullopt;
         break;
     case SocketPacketType::Ack:
@@ -121,8 +117,7 @@ std::optional<SocketPacket> parseSocketPacket(const QString& text)
     return packet;
 }
 
-QString encodeSocketPacket(const SocketPacket& packet)
-{
+QString encodeSocketPacket(const SocketPacket& packet) {
     QString out = QString::number(int(packet.type));
     if (packet.nsp != QLatin1String("/"))
         out += packet.nsp + QLatin1Char(',');
@@ -133,23 +128,22 @@ QString encodeSocketPacket(const SocketPacket& packet)
     return out;
 }
 
-QString connectFrame(const QJsonObject& auth)
-{
-    return encodeEnginePacket(EnginePacketType::Message,
-                              encodeSocketPacket({SocketPacketType::Connect, QStringLiteral("/"), std::nullopt, auth}));
+QString connectFrame(const QJsonObject& auth) {
+    return encodeEnginePacket(
+        EnginePacketType::Message,
+        encodeSocketPacket({SocketPacketType::Connect, QStringLiteral("/"), std::nullopt, auth}));
 }
 
-QString eventFrame(const QString& event, const QJsonValue& payload, std::optional<qint64> ackId)
-{
+QString eventFrame(const QString& event, const QJsonValue& payload, std::optional<qint64> ackId) {
     QJsonArray args{event};
     if (!payload.isUndefined())
         args.append(payload);
-    return encodeEnginePacket(EnginePacketType::Message,
-                              encodeSocketPacket({SocketPacketType::Event, QStringLiteral("/"), ackId, args}));
+    return encodeEnginePacket(
+        EnginePacketType::Message,
+        encodeSocketPacket({SocketPacketType::Event, QStringLiteral("/"), ackId, args}));
 }
 
-QString ackFrame(qint64 ackId, const QJsonArray& args)
-{
+QString ackFrame(qint64 ackId, const QJsonArray& args) {
     return encodeEnginePacket(EnginePacketType::Message,
                               encodeSocketPacket({SocketPacketType::Ack, QStringLiteral("/"), ackId, args}));
 }

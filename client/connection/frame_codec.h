@@ -5,8 +5,9 @@
 #include <QString>
 #include <optional>
 
-// The framing of the realtime channel: Engine.IO 4 packets carried in WebSocket text frames, and the Socket.IO 5
-// packets inside Engine.IO "message" packets. Binary packets are not used by this client and are rejected.
+// The framing of the realtime channel: Engine.IO 4 packets carried in WebSocket text frames, and the
+// Socket.IO 5 packets inside Engine.IO "message" packets. Binary packets are not used by this client and are
+// rejected.
 namespace tandry::frames {
 
 enum class EnginePacketType { Open = 0, Close = 1, Ping = 2, Pong = 3, Message = 4, Upgrade = 5, Noop = 6 };
@@ -30,7 +31,8 @@ struct SocketPacket {
     SocketPacketType type = SocketPacketType::Event;
     QString nsp = QStringLiteral("/");
     std::optional<qint64> id;
-    // Connect: the auth or handshake object (absent for none); Event and Ack: an array; ConnectError: an object.
+    // Connect: the auth or handshake object (absent for none); Event and Ack: an array; ConnectError: an
+    // object.
     QJsonValue data = QJsonValue::Undefined;
 };
 

@@ -7,8 +7,8 @@ namespace tandry {
 namespace {
 
 // The member of a validated answer, or nullopt when the answer fails the schema.
-std::optional<QJsonValue> validated(const schema::Schema& schema, const QJsonValue& answer, const char* member)
-{
+std::optional<QJsonValue> validated(const schema::Schema& schema, const QJsonValue& answer,
+                                    const char* member) {
     const auto result = schema.safeParse(answer);
     if (!result.ok())
         return std::nullopt;
@@ -16,8 +16,7 @@ std::optional<QJsonValue> validated(const schema::Schema& schema, const QJsonVal
 }
 
 QCoro::Task<std::optional<QJsonObject>> friendChange(const RestClient& client, AuthCredentials credentials,
-                                                     QString path, QString userId)
-{
+                                                     QString path, QString userId) {
     const QJsonObject body{{QStringLiteral("uid"), userId}};
     const RestAnswer answer = co_await client.call(credentials, "POST", path, body, 404);
     if (answer.status == 404)
@@ -30,8 +29,8 @@ QCoro::Task<std::optional<QJsonObject>> friendChange(const RestClient& client, A
 
 } // namespace
 
-QCoro::Task<QJsonArray> searchUsersByUsername(const RestClient& client, AuthCredentials credentials, QString query)
-{
+QCoro::Task<QJsonArray> searchUsersByUsername(const RestClient& client, AuthCredentials credentials,
+                                              QString query) {
     const QString path = withQuery(QStringLiteral("/v1/user/search"), {{QStringLiteral("query"), query}});
     const RestAnswer answer = co_await client.call(credentials, "GET", path, std::nullopt, 404);
     if (answer.status == 404)
@@ -40,10 +39,9 @@ QCoro::Task<QJsonArray> searchUsersByUsername(const RestClient& client, AuthCred
 }
 
 QCoro::Task<std::optional<QJsonObject>> getUserProfile(const RestClient& client, AuthCredentials credentials,
-                                                       QString userId)
-{
-    const RestAnswer answer = co_await client.call(credentials, "GET", QStringLiteral("/v1/user/") + pathSegment(userId),
-                                                   std::nullopt, 404);
+                                                       QString userId) {
+    const RestAnswer answer = co_await client.call(
+        credentials, "GET", QStringLiteral("/v1/user/") + pathSegment(userId), std::nullopt, 404);
     if (answer.status == 404)
         co_return std::nullopt;
     const auto user = validated(UserResponseSchema(), answer.json, "user");
@@ -52,20 +50,17 @@ QCoro::Task<std::optional<QJsonObject>> getUserProfile(const RestClient& client,
     co_return user->toObject();
 }
 
-QCoro::Task<std::optional<QJsonObject>> sendFriendRequest(const RestClient& client, AuthCredentials credentials,
-                                                          QString userId)
-{
+QCoro::Task<std::optional<QJsonObject>> sendFriendRequest(const RestClient& client,
+                                                          AuthCredentials credentials, QString userId) {
     co_return co_await friendChange(client, credentials, QStringLiteral("/v1/friends/add"), userId);
 }
 
 QCoro::Task<std::optional<QJsonObject>> removeFriend(const RestClient& client, AuthCredentials credentials,
-                                                     QString userId)
-{
+                                                     QString userId) {
     co_return co_await friendChange(client, credentials, QStringLiteral("/v1/friends/remove"), userId);
 }
 
-QCoro::Task<QJsonArray> getFriendsList(const RestClient& client, AuthCredentials credentials)
-{
+QCoro::Task<QJsonArray> getFriendsList(const RestClient& client, AuthCredentials credentials) {
     const RestAnswer answer = co_await client.call(credentials, "GET", QStringLiteral("/v1/friends"));
     co_return validated(FriendsResponseSchema(), answer.json, "friends").value_or(QJsonArray()).toArray();
 }

@@ -11,15 +11,14 @@
 
 namespace tandry {
 
-std::optional<QJsonValue> HttpResponse::json() const
-{
+std::optional<QJsonValue> HttpResponse::json() const {
     return parseJson(body);
 }
 
-QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request)
-{
+QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request) {
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(
@@ -36,13 +35,11 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
     co_return response;
 }
 
-QUrl serverUrl(const QString& serverAddress, const QString& pathAndQuery)
-{
+QUrl serverUrl(const QString& serverAddress, const QString& pathAndQuery) {
     return QUrl(serverAddress + pathAndQuery, QUrl::StrictMode);
 }
 
-QString withQuery(const QString& path, const QList<QPair<QString, QString>>& parameters)
-{
+QString withQuery(const QString& path, const QList<QPair<QString, QString>>& parameters) {
     QString out = path;
     for (qsizetype i = 0; i < parameters.size(); ++i) {
         out += QLatin1Char(i == 0 ? '?' : '&');
@@ -52,8 +49,7 @@ QString withQuery(const QString& path, const QList<QPair<QString, QString>>& par
     return out;
 }
 
-QString pathSegment(const QString& id)
-{
+QString pathSegment(const QString& id) {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 

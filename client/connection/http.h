@@ -30,8 +30,8 @@ struct HttpRequest {
     std::optional<QByteArray> body;
 };
 
-// Sends one request and returns the answer whatever its status; fails (ConnectionError) only when no HTTP answer
-// came back at all.
+// Sends one request and returns the answer whatever its status; fails (ConnectionError) only when no HTTP
+// answer came back at all.
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request);
 
 // The server address followed by a path, as one URL (the path may carry a query).

@@ -31,14 +31,18 @@ struct KvListOptions {
 constexpr int kKvMaxBatch = 100;
 
 QCoro::Task<std::optional<KvEntry>> kvGet(const RestClient& client, AuthCredentials credentials, QString key);
-QCoro::Task<QList<KvEntry>> kvList(const RestClient& client, AuthCredentials credentials, KvListOptions options);
-QCoro::Task<QList<KvEntry>> kvGetByPrefix(const RestClient& client, AuthCredentials credentials, QString prefix,
-                                          int limit = 100);
-QCoro::Task<QList<KvEntry>> kvBulkGet(const RestClient& client, AuthCredentials credentials, QStringList keys);
-// {success: true, results: [{key, version}]} or, after a conflict, {success: false, errors: [{error, version}]}.
+QCoro::Task<QList<KvEntry>> kvList(const RestClient& client, AuthCredentials credentials,
+                                   KvListOptions options);
+QCoro::Task<QList<KvEntry>> kvGetByPrefix(const RestClient& client, AuthCredentials credentials,
+                                          QString prefix, int limit = 100);
+QCoro::Task<QList<KvEntry>> kvBulkGet(const RestClient& client, AuthCredentials credentials,
+                                      QStringList keys);
+// {success: true, results: [{key, version}]} or, after a conflict, {success: false, errors: [{error,
+// version}]}.
 QCoro::Task<QJsonObject> kvMutate(const RestClient& client, AuthCredentials credentials,
                                   QList<KvMutation> mutations);
-// Returns the new version; fails with "Failed to set key "<key>": <error> (current version: <v>)" on a conflict.
+// Returns the new version; fails with "Failed to set key "<key>": <error> (current version: <v>)" on a
+// conflict.
 QCoro::Task<qint64> kvSet(const RestClient& client, AuthCredentials credentials, QString key, QString value,
                           qint64 version = -1);
 QCoro::Task<> kvDelete(const RestClient& client, AuthCredentials credentials, QString key, qint64 version);

@@ -8,7 +8,8 @@
 
 namespace tandry {
 
-// The in-memory log shown by the developer screens: the last 5000 lines, oldest first. Never give it a secret.
+// The in-memory log shown by the developer screens: the last 5000 lines, oldest first. Never give it a
+// secret.
 class Log {
 public:
     static constexpr int maxLogs = 5000;

@@ -8,8 +8,7 @@
 
 namespace tandry {
 
-bool writePrivateFile(const QString& path, const QByteArray& contents)
-{
+bool writePrivateFile(const QString& path, const QByteArray& contents) {
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
         return false;
@@ -25,29 +24,25 @@ bool writePrivateFile(const QString& path, const QByteArray& contents)
     return file.commit();
 }
 
-std::optional<QByteArray> readPrivateFile(const QString& path)
-{
+std::optional<QByteArray> readPrivateFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
 }
 
-bool removePrivateFile(const QString& path)
-{
+bool removePrivateFile(const QString& path) {
     return !QFile::exists(path) || QFile::remove(path);
 }
 
-QJsonObject readJsonObjectFile(const QString& path)
-{
+QJsonObject readJsonObjectFile(const QString& path) {
     const auto contents = readPrivateFile(path);
     if (!contents)
         return {};
     return QJsonDocument::fromJson(*contents).object();
 }
 
-bool writePrivateJsonFile(const QString& path, const QJsonObject& document)
-{
+bool writePrivateJsonFile(const QString& path, const QJsonObject& document) {
     return writePrivateFile(path, QJsonDocument(document).toJson(QJsonDocument::Compact));
 }
 

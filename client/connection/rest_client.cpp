@@ -5,11 +5,13 @@
 
 namespace tandry {
 
-RestClient::RestClient(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+RestClient::RestClient(Dependencies dependencies)
+    : m_deps(std::move(dependencies)) {
+}
 
-QCoro::Task<RestAnswer> RestClient::call(AuthCredentials credentials, const char* method, QString pathAndQuery,
-                                         std::optional<QJsonValue> body, int namedStatus) const
-{
+QCoro::Task<RestAnswer> RestClient::call(AuthCredentials credentials, const char* method,
+                                         QString pathAndQuery, std::optional<QJsonValue> body,
+                                         int namedStatus) const {
     HttpRequest request;
     request.method = method;
     request.headers = {{"Authorization", "Bearer " + credentials.token.toUtf8()},

@@ -6,14 +6,12 @@ namespace tandry {
 
 QtScheduler::QtScheduler() = default;
 
-QtScheduler::~QtScheduler()
-{
+QtScheduler::~QtScheduler() {
     for (auto& [handle, timer] : m_timers)
         delete timer;
 }
 
-Scheduler::Handle QtScheduler::schedule(const QString&, int ms, std::function<void()> callback)
-{
+Scheduler::Handle QtScheduler::schedule(const QString&, int ms, std::function<void()> callback) {
     const Handle handle = m_next++;
     auto* timer = new QTimer(&m_context);
     timer->setSingleShot(true);
@@ -26,8 +24,7 @@ Scheduler::Handle QtScheduler::schedule(const QString&, int ms, std::function<vo
     return handle;
 }
 
-void QtScheduler::cancel(Handle handle)
-{
+void QtScheduler::cancel(Handle handle) {
     const auto it = m_timers.find(handle);
     if (it == m_timers.end())
         return;

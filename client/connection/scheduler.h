@@ -14,7 +14,8 @@ class Scheduler {
 public:
     using Handle = quint64;
     virtual ~Scheduler() = default;
-    // `purpose` names the timer for a test that drives it ("reconnect", "connect-timeout", "ping-timeout", ...).
+    // `purpose` names the timer for a test that drives it ("reconnect", "connect-timeout", "ping-timeout",
+    // ...).
     virtual Handle schedule(const QString& purpose, int ms, std::function<void()> callback) = 0;
     virtual void cancel(Handle handle) = 0;
 };

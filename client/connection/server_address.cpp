@@ -11,24 +11,21 @@ const QString kKey = QStringLiteral("custom-server-url");
 }
 
 ServerAddress::ServerAddress(QString storageDir, QString defaultUrl)
-    : m_storageDir(std::move(storageDir)), m_defaultUrl(std::move(defaultUrl))
-{
+    : m_storageDir(std::move(storageDir))
+    , m_defaultUrl(std::move(defaultUrl)) {
 }
 
-QString ServerAddress::documentPath() const
-{
+QString ServerAddress::documentPath() const {
     return m_storageDir + QStringLiteral("/server-config.json");
 }
 
-QString ServerAddress::getServerUrl() const
-{
+QString ServerAddress::getServerUrl() const {
     const QJsonObject document = readJsonObjectFile(documentPath());
     const QJsonValue stored = document.value(kKey);
     return stored.isString() ? stored.toString() : m_defaultUrl;
 }
 
-void ServerAddress::setServerUrl(const std::optional<QString>& url)
-{
+void ServerAddress::setServerUrl(const std::optional<QString>& url) {
     QJsonObject document = readJsonObjectFile(documentPath());
     const QString trimmed = url ? url->trimmed() : QString();
     if (trimmed.isEmpty())
@@ -38,13 +35,11 @@ void ServerAddress::setServerUrl(const std::optional<QString>& url)
     writePrivateJsonFile(documentPath(), document);
 }
 
-bool ServerAddress::isUsingCustomServer() const
-{
+bool ServerAddress::isUsingCustomServer() const {
     return getServerUrl() != m_defaultUrl;
 }
 
-ServerInfo ServerAddress::getServerInfo() const
-{
+ServerInfo ServerAddress::getServerInfo() const {
     const QString current = getServerUrl();
     ServerInfo info;
     info.isCustom = current != m_defaultUrl;
@@ -54,14 +49,15 @@ ServerInfo ServerAddress::getServerInfo() const
         return info;
     }
     info.hostname = url.host();
-    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : url.scheme() == QLatin1String("http") ? 80 : -1;
+    const int defaultPort = url.scheme() == QLatin1String("https")  ? 443
+                            : url.scheme() == QLatin1String("http") ? 80
+                                                                    : -1;
     if (url.port() != -1 && url.port() != defaultPort)
         info.port = url.port();
     return info;
 }
 
-ServerUrlValidation validateServerUrl(const QString& text)
-{
+ServerUrlValidation validateServerUrl(const QString& text) {
     if (text.trimmed().isEmpty())
         return {false, QStringLiteral("Server URL cannot be empty")};
     const QUrl url(text, QUrl::StrictMode);

@@ -19,14 +19,15 @@ struct ServerUrlValidation {
     QString error;
 };
 
-// The server address setting: instance "server-config", key "custom-server-url", kept as a small JSON document
-// (written atomically, mode 0600) in the given folder.
+// The server address setting: instance "server-config", key "custom-server-url", kept as a small JSON
+// document (written atomically, mode 0600) in the given folder.
 class ServerAddress {
 public:
     explicit ServerAddress(QString storageDir, QString defaultUrl = QString::fromLatin1(kDefaultServerUrl));
 
     QString getServerUrl() const;
-    // Text that is not empty after trimming is stored trimmed; anything else (null included) removes the entry.
+    // Text that is not empty after trimming is stored trimmed; anything else (null included) removes the
+    // entry.
     void setServerUrl(const std::optional<QString>& url);
     bool isUsingCustomServer() const;
     ServerInfo getServerInfo() const;

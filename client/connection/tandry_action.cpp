@@ -5,20 +5,19 @@
 namespace tandry {
 
 TandryAction::TandryAction(Action action, Alert alert, QObject* parent)
-    : QObject(parent), m_action(std::move(action)), m_alert(std::move(alert))
-{
+    : QObject(parent)
+    , m_action(std::move(action))
+    , m_alert(std::move(alert)) {
 }
 
-void TandryAction::run()
-{
+void TandryAction::run() {
     if (m_loading)
         return;
     setLoading(true);
     runOnce();
 }
 
-QCoro::Task<> TandryAction::runOnce()
-{
+QCoro::Task<> TandryAction::runOnce() {
     QString failure;
     try {
         co_await m_action();
@@ -32,8 +31,7 @@ QCoro::Task<> TandryAction::runOnce()
         m_alert(QStringLiteral("Error"), failure);
 }
 
-void TandryAction::setLoading(bool loading)
-{
+void TandryAction::setLoading(bool loading) {
     if (m_loading == loading)
         return;
     m_loading = loading;

@@ -6,8 +6,8 @@
 
 namespace tandry {
 
-// Runs a screen's action at most once at a time; further presses while it runs are ignored. A failure shows an
-// alert titled "Error" with the TandryError's message, or "Unknown error" for any other failure.
+// Runs a screen's action at most once at a time; further presses while it runs are ignored. A failure shows
+// an alert titled "Error" with the TandryError's message, or "Unknown error" for any other failure.
 class TandryAction : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)

@@ -3,17 +3,17 @@
 namespace tandry {
 
 TandryError::TandryError(const QString& message, bool canTryAgain)
-    : std::runtime_error(message.toStdString()), m_message(message), m_canTryAgain(canTryAgain)
-{
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_canTryAgain(canTryAgain) {
 }
 
 ConnectionError::ConnectionError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
+    : std::runtime_error(message.toStdString())
+    , m_message(message) {
 }
 
-QString errorMessage(const std::exception& error)
-{
+QString errorMessage(const std::exception& error) {
     if (const auto* tandry = dynamic_cast<const TandryError*>(&error))
         return tandry->message();
     if (const auto* connection = dynamic_cast<const ConnectionError*>(&error))

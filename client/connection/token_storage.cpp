@@ -16,21 +16,19 @@ struct TokenStorage::KeychainResult {
 };
 
 TokenStorage::TokenStorage(Options options)
-    : m_options(std::move(options)), m_fileOnly(m_options.backend == Backend::FileOnly)
-{
+    : m_options(std::move(options))
+    , m_fileOnly(m_options.backend == Backend::FileOnly) {
 }
 
-QString TokenStorage::fallbackPath() const
-{
+QString TokenStorage::fallbackPath() const {
     return m_options.fallbackDir + QLatin1Char('/') + kEntry + QStringLiteral(".json");
 }
 
 namespace {
 
 // Runs one keychain job to its end; the job deletes itself afterwards.
-template<typename Job, typename Read>
-QCoro::Task<std::pair<QKeychain::Error, QByteArray>> runJob(Job* job, Read read)
-{
+template <typename Job, typename Read>
+QCoro::Task<std::pair<QKeychain::Error, QByteArray>> runJob(Job* job, Read read) {
     Deferred<std::pair<QKeychain::Error, QByteArray>> done;
     QObject::connect(job, &QKeychain::Job::finished, job, [done, read](QKeychain::Job* finished) {
         done.resolve({finished->error(), read(static_cast<Job*>(finished))});
@@ -42,38 +40,36 @@ QCoro::Task<std::pair<QKeychain::Error, QByteArray>> runJob(Job* job, Read read)
 
 } // namespace
 
-QCoro::Task<TokenStorage::KeychainResult> TokenStorage::readKeychain()
-{
+QCoro::Task<TokenStorage::KeychainResult> TokenStorage::readKeychain() {
     auto* job = new QKeychain::ReadPasswordJob(m_options.service);
-    const auto [error, value] = co_await runJob(job, [](QKeychain::ReadPasswordJob* j) { return j->binaryData(); });
+    const auto [error, value] =
+        co_await runJob(job, [](QKeychain::ReadPasswordJob* j) { return j->binaryData(); });
     co_return KeychainResult{error, value};
 }
 
-QCoro::Task<TokenStorage::KeychainResult> TokenStorage::writeKeychain(QByteArray value)
-{
+QCoro::Task<TokenStorage::KeychainResult> TokenStorage::writeKeychain(QByteArray value) {
     auto* job = new QKeychain::WritePasswordJob(m_options.service);
     job->setBinaryData(value);
-    const auto [error, unused] = co_await runJob(job, [](QKeychain::WritePasswordJob*) { return QByteArray(); });
+    const auto [error, unused] =
+        co_await runJob(job, [](QKeychain::WritePasswordJob*) { return QByteArray(); });
     co_return KeychainResult{error, {}};
 }
 
-QCoro::Task<TokenStorage::KeychainResult> TokenStorage::deleteKeychain()
-{
+QCoro::Task<TokenStorage::KeychainResult> TokenStorage::deleteKeychain() {
     auto* job = new QKeychain::DeletePasswordJob(m_options.service);
-    const auto [error, unused] = co_await runJob(job, [](QKeychain::DeletePasswordJob*) { return QByteArray(); });
+    const auto [error, unused] =
+        co_await runJob(job, [](QKeychain::DeletePasswordJob*) { return QByteArray(); });
     co_return KeychainResult{error, {}};
 }
 
-bool TokenStorage::fallBackIfMissing(const KeychainResult& result)
-{
+bool TokenStorage::fallBackIfMissing(const KeychainResult& result) {
     if (result.error == QKeychain::OtherError || result.error == QKeychain::NoBackendAvailable ||
         result.error == QKeychain::NotImplemented)
         m_fileOnly = true;
     return m_fileOnly;
 }
 
-QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials()
-{
+QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials() {
     if (!m_fileOnly) {
         const KeychainResult result = co_await readKeychain();
         if (result.error == QKeychain::NoError)
@@ -89,8 +85,7 @@ QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials()
     co_return AuthCredentials::fromJson(*contents);
 }
 
-QCoro::Task<bool> TokenStorage::setCredentials(AuthCredentials credentials)
-{
+QCoro::Task<bool> TokenStorage::setCredentials(AuthCredentials credentials) {
     const QByteArray value = credentials.toJson();
     if (!m_fileOnly) {
         const KeychainResult result = co_await writeKeychain(value);
@@ -102,8 +97,7 @@ QCoro::Task<bool> TokenStorage::setCredentials(AuthCredentials credentials)
     co_return writePrivateFile(fallbackPath(), value);
 }
 
-QCoro::Task<bool> TokenStorage::removeCredentials()
-{
+QCoro::Task<bool> TokenStorage::removeCredentials() {
     if (!m_fileOnly) {
         const KeychainResult result = co_await deleteKeychain();
         if (result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound)

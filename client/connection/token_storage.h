@@ -8,9 +8,9 @@
 
 namespace tandry {
 
-// Keeps the credentials in the system keychain under the entry "auth_credentials". Where no keychain service runs
-// (the keychain reports OtherError or no backend), it keeps them in a file of mode 0600 in `fallbackDir` instead.
-// The value is the JSON text of AuthCredentials; it is never logged.
+// Keeps the credentials in the system keychain under the entry "auth_credentials". Where no keychain service
+// runs (the keychain reports OtherError or no backend), it keeps them in a file of mode 0600 in `fallbackDir`
+// instead. The value is the JSON text of AuthCredentials; it is never logged.
 class TokenStorage {
 public:
     enum class Backend { Auto, FileOnly };

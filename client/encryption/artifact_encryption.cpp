@@ -11,7 +11,7 @@ QJsonValue textOrNull(const QJsonValue& value) {
 
 } // namespace
 
-ArtifactEncryption::ArtifactEncryption(std::shared_ptr<const Encryptor> encryptor)
+ArtifactEncryption::ArtifactEncryption(Checked, std::shared_ptr<const Encryptor> encryptor)
     : encryptor_(std::move(encryptor)) {
 }
 
@@ -19,7 +19,7 @@ std::unique_ptr<ArtifactEncryption> ArtifactEncryption::create(QByteArrayView da
     auto encryptor = AES256Encryption::create(dataKey, std::move(random));
     if (!encryptor)
         return nullptr;
-    return std::make_unique<ArtifactEncryption>(std::move(encryptor));
+    return std::make_unique<ArtifactEncryption>(Checked(), std::move(encryptor));
 }
 
 SecureBytes ArtifactEncryption::generateDataEncryptionKey(const RandomSource& random) {

@@ -12,6 +12,11 @@ namespace tandry {
 
 // Seals and opens one artifact's header and body under its own data key. Never throws.
 class ArtifactEncryption {
+    // Only create() can make one, so every instance holds a key of the right length.
+    struct Checked {
+        explicit Checked() = default;
+    };
+
 public:
     // nullptr when the key is not 32 bytes.
     static std::unique_ptr<ArtifactEncryption> create(QByteArrayView dataKey,
@@ -30,7 +35,7 @@ public:
     // {body: text or null}; nullopt when the text does not open or holds no object.
     std::optional<QJsonObject> decryptBody(QStringView text) const;
 
-    explicit ArtifactEncryption(std::shared_ptr<const Encryptor> encryptor); // use create()
+    ArtifactEncryption(Checked, std::shared_ptr<const Encryptor> encryptor);
 
 private:
     std::shared_ptr<const Encryptor> encryptor_;

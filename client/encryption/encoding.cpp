@@ -24,38 +24,41 @@ bool isAsciiWhiteSpace(QChar c) {
     return u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r' || u == u' ';
 }
 
+// One pass, no intermediate copy: white space is skipped, "=" may only close the text, and the padding rule
+// is checked at the end, when the length without white space is known.
 std::optional<QByteArray> forgivingDecode(QStringView text) {
-    QString data;
-    data.reserve(text.size());
-    for (QChar c : text) {
-        if (!isAsciiWhiteSpace(c))
-            data.append(c);
-    }
-    if (data.size() % 4 == 0) {
-        if (data.endsWith(u"=="))
-            data.chop(2);
-        else if (data.endsWith(u'='))
-            data.chop(1);
-    }
-    if (data.size() % 4 == 1)
-        return std::nullopt;
-
-    QByteArray out;
-    out.reserve(data.size() * 3 / 4);
+    QByteArray out(text.size() * 3 / 4 + 1, Qt::Uninitialized);
+    char* write = out.data();
     quint32 buffer = 0;
     int bits = 0;
-    for (QChar c : data) {
+    qsizetype dataLength = 0;
+    qsizetype padding = 0;
+    for (QChar c : text) {
+        if (isAsciiWhiteSpace(c))
+            continue;
         const char16_t u = c.unicode();
+        if (u == u'=') {
+            ++padding;
+            continue;
+        }
         const int value = u < 128 ? decodeTable[u] : -1;
-        if (value < 0)
+        if (value < 0 || padding > 0)
             return std::nullopt;
+        ++dataLength;
         buffer = (buffer << 6) | quint32(value);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out.append(char((buffer >> bits) & 0xFF));
+            *write++ = char((buffer >> bits) & 0xFF);
         }
     }
+    out.truncate(write - out.constData());
+    // Only one or two "=" closing a text whose length is a multiple of four are dropped; any other "=" is
+    // a character outside the alphabet.
+    if (padding > 0 && ((dataLength + padding) % 4 != 0 || padding > 2))
+        return std::nullopt;
+    if (dataLength % 4 == 1)
+        return std::nullopt;
     return out;
 }
 

@@ -22,14 +22,14 @@ std::unique_ptr<Encryption> Encryption::create(QByteArrayView secret, RandomSour
     auto contentKeyPair = boxKeyPairFromSeed(contentSeed.view());
     const SecureBytes analyticsKey = deriveKey(secret, QString::fromLatin1(analyticsUsage),
                                                {QStringLiteral("analytics"), QStringLiteral("id")});
-    const QString anonID = encodeHex(analyticsKey.view()).left(kAnonIdLength).toLower();
+    const QString anonID = encodeHex(analyticsKey.view().first(kAnonIdLength / 2)).toLower();
     auto legacy = SecretBoxEncryption::create(secret, random);
-    return std::make_unique<Encryption>(anonID, std::move(*contentKeyPair), std::move(legacy),
+    return std::make_unique<Encryption>(Checked(), anonID, std::move(*contentKeyPair), std::move(legacy),
                                         std::move(random), std::move(clock));
 }
 
-Encryption::Encryption(QString anonID, BoxKeyPair contentKeyPair, std::shared_ptr<SecretBoxEncryption> legacy,
-                       RandomSource random, Clock clock)
+Encryption::Encryption(Checked, QString anonID, BoxKeyPair contentKeyPair,
+                       std::shared_ptr<SecretBoxEncryption> legacy, RandomSource random, Clock clock)
     : anonID_(std::move(anonID))
     , contentKeyPair_(std::move(contentKeyPair))
     , legacyEncryption_(std::move(legacy))

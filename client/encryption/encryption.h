@@ -19,6 +19,11 @@ namespace tandry {
 // encryptor keyed by the secret itself, one encryptor per session and machine, the sessions' data keys and
 // the shared cache. Everything here is synchronous. Key bytes are wiped when the root is destroyed.
 class Encryption {
+    // Only create() can make one, so every instance derives from a 32-byte secret.
+    struct Checked {
+        explicit Checked() = default;
+    };
+
 public:
     static constexpr auto contentUsage = "Sunvel EnCoder";
     static constexpr auto analyticsUsage = "Sunvel Coder";
@@ -63,8 +68,8 @@ public:
     // A random version-4 UUID in lower case.
     QString generateId() const;
 
-    Encryption(QString anonID, BoxKeyPair contentKeyPair, std::shared_ptr<SecretBoxEncryption> legacy,
-               RandomSource random, Clock clock); // use create()
+    Encryption(Checked, QString anonID, BoxKeyPair contentKeyPair,
+               std::shared_ptr<SecretBoxEncryption> legacy, RandomSource random, Clock clock);
 
 private:
     QString anonID_;

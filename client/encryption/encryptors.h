@@ -23,6 +23,11 @@ public:
 
 // AES-256-GCM data envelopes under a 32-byte data key.
 class AES256Encryption final : public Encryptor {
+    // Only create() can make one, so every instance holds a key of the right length.
+    struct Checked {
+        explicit Checked() = default;
+    };
+
 public:
     // nullptr when the key is not 32 bytes.
     static std::shared_ptr<AES256Encryption> create(QByteArrayView key, RandomSource random = secureRandom());
@@ -32,7 +37,7 @@ public:
     // JSON.
     QList<std::optional<QJsonValue>> decrypt(const QList<QByteArray>& envelopes) const override;
 
-    AES256Encryption(QByteArrayView key, RandomSource random); // use create()
+    AES256Encryption(Checked, QByteArrayView key, RandomSource random);
 
 private:
     SecureBytes key_;
@@ -41,6 +46,11 @@ private:
 
 // Secretbox envelopes under a 32-byte key (the account secret, for records that have no data key).
 class SecretBoxEncryption final : public Encryptor {
+    // Only create() can make one, so every instance holds a key of the right length.
+    struct Checked {
+        explicit Checked() = default;
+    };
+
 public:
     static std::shared_ptr<SecretBoxEncryption> create(QByteArrayView key,
                                                        RandomSource random = secureRandom());
@@ -48,7 +58,7 @@ public:
     QList<QByteArray> encrypt(const QList<QJsonValue>& values) const override;
     QList<std::optional<QJsonValue>> decrypt(const QList<QByteArray>& envelopes) const override;
 
-    SecretBoxEncryption(QByteArrayView key, RandomSource random); // use create()
+    SecretBoxEncryption(Checked, QByteArrayView key, RandomSource random);
 
 private:
     SecureBytes key_;
@@ -57,13 +67,18 @@ private:
 
 // Box envelopes of JSON values sealed to the key pair of a 32-byte seed and opened with it.
 class BoxEncryption final : public Encryptor {
+    // Only create() can make one, so every instance holds a key of the right length.
+    struct Checked {
+        explicit Checked() = default;
+    };
+
 public:
     static std::shared_ptr<BoxEncryption> create(QByteArrayView seed, RandomSource random = secureRandom());
 
     QList<QByteArray> encrypt(const QList<QJsonValue>& values) const override;
     QList<std::optional<QJsonValue>> decrypt(const QList<QByteArray>& envelopes) const override;
 
-    BoxEncryption(BoxKeyPair keyPair, RandomSource random); // use create()
+    BoxEncryption(Checked, BoxKeyPair keyPair, RandomSource random);
 
 private:
     BoxKeyPair keyPair_;

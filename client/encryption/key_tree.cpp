@@ -3,7 +3,6 @@
 #include "encryption/encoding.h"
 
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <cstdlib>
 
@@ -12,6 +11,7 @@ namespace tandry {
 namespace {
 
 constexpr std::size_t kHalf = 32;
+constexpr std::size_t kMacBytes = 64;
 
 KeyTreeNode split(const SecureBytes& digest) {
     return {SecureBytes(digest.view().first(kHalf)), SecureBytes(digest.view().sliced(kHalf))};
@@ -22,13 +22,13 @@ KeyTreeNode split(const SecureBytes& digest) {
 SecureBytes hmac_sha512(QByteArrayView key, QByteArrayView data) {
     // OpenSSL applies the RFC 2104 rules itself (128-byte block, long keys hashed first, 0x36/0x5c pads).
     static const unsigned char empty = 0;
-    SecureBytes out = SecureBytes::zeroed(64);
-    unsigned int length = 0;
+    SecureBytes out = SecureBytes::zeroed(kMacBytes);
+    std::size_t length = 0;
     const auto* keyBytes = key.isEmpty() ? &empty : reinterpret_cast<const unsigned char*>(key.data());
     const auto* dataBytes = data.isEmpty() ? &empty : reinterpret_cast<const unsigned char*>(data.data());
-    if (!HMAC(EVP_sha512(), keyBytes, int(key.size()), dataBytes, std::size_t(data.size()), out.data(),
-              &length) ||
-        length != 64)
+    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA512", nullptr, keyBytes, std::size_t(key.size()), dataBytes,
+                   std::size_t(data.size()), out.data(), out.size(), &length) ||
+        length != kMacBytes)
         std::abort(); // only fails when libcrypto itself is broken
     return out;
 }

@@ -38,10 +38,11 @@ SessionEncryption::decryptMessages(const QList<QJsonValue>& messages) const {
     QList<qsizetype> pending;
     QList<QByteArray> envelopes;
     for (qsizetype i = 0; i < messages.size(); ++i) {
-        if (!messages[i].isObject())
-            continue;
         const QJsonObject message = messages[i].toObject();
-        const QString id = message.value(QLatin1String("id")).toString();
+        const QJsonValue idValue = message.value(QLatin1String("id"));
+        if (!idValue.isString())
+            continue; // null, or not a message at all
+        const QString id = idValue.toString();
         if (auto cached = cache_->getCachedMessage(id)) {
             results[i] = std::move(cached);
             continue;

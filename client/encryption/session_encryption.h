@@ -24,9 +24,9 @@ public:
     const Encryptor& encryptor() const { return *encryptor_; }
 
     // Server messages ({id, seq, localId?, content: {t, c}, createdAt}) in, decrypted records out, same
-    // length and order; a null entry (or one that is not an object) gives nullopt. All envelopes of the batch
-    // are opened in one call. A message whose text is not base64 gets null content like one that does not
-    // open, and is cached so it is not tried again.
+    // length and order; a null entry (or one that is not an object with a text id) gives nullopt. All
+    // envelopes of the batch are opened in one call. A message whose text is not base64 gets null content
+    // like one that does not open, and is cached so it is not tried again.
     QList<std::optional<DecryptedMessage>> decryptMessages(const QList<QJsonValue>& messages) const;
     std::optional<DecryptedMessage> decryptMessage(const QJsonValue& message) const;
 

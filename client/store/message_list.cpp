@@ -10,18 +10,33 @@ template <typename K> bool above(const K& a, const K& b) {
 }
 } // namespace
 
+QList<MessagePtr> MessageList::items() const {
+    QList<MessagePtr> items;
+    items.reserve(entries_.size());
+    for (auto it = entries_.crbegin(); it != entries_.crend(); ++it)
+        items << it->message;
+    return items;
+}
+
 MessagePtr MessageList::find(const QString& id) const {
     const auto row = rowOf(id);
-    return row ? items_.at(*row) : nullptr;
+    return row ? at(*row) : nullptr;
+}
+
+qsizetype MessageList::countNotAbove(const Key& key) const {
+    const auto it = std::partition_point(entries_.begin(), entries_.end(),
+                                         [&key](const Entry& entry) { return !above(entry.key, key); });
+    return it - entries_.begin();
 }
 
 std::optional<qsizetype> MessageList::rowOf(const QString& id) const {
     const auto it = keys_.constFind(id);
     if (it == keys_.constEnd())
         return std::nullopt;
-    const qsizetype row = lowerBound(it.value());
-    if (row < items_.size() && items_.at(row)->id == id)
-        return row;
+    // The item itself is the last entry not shown above its own key.
+    const qsizetype position = countNotAbove(it.value()) - 1;
+    if (position >= 0 && entries_.at(position).message->id == id)
+        return entries_.size() - 1 - position;
     return std::nullopt;
 }
 
@@ -30,16 +45,8 @@ MessageList::Key MessageList::keyFor(const MessagePtr& message) const {
     return Key{message->createdAt, it == keys_.constEnd() ? nextSeq_ : it->seq};
 }
 
-qsizetype MessageList::lowerBound(const Key& key) const {
-    const auto it =
-        std::lower_bound(items_.begin(), items_.end(), key, [this](const MessagePtr& item, const Key& k) {
-            return above(keys_.value(item->id), k);
-        });
-    return it - items_.begin();
-}
-
 qsizetype MessageList::insertionRow(const MessagePtr& message) const {
-    return lowerBound(keyFor(message));
+    return entries_.size() - countNotAbove(keyFor(message));
 }
 
 void MessageList::insertAt(qsizetype row, const MessagePtr& message) {
@@ -47,21 +54,21 @@ void MessageList::insertAt(qsizetype row, const MessagePtr& message) {
     if (key.seq == nextSeq_)
         ++nextSeq_;
     keys_.insert(message->id, key);
-    items_.insert(row, message);
+    entries_.insert(entries_.size() - row, Entry{key, message});
 }
 
 void MessageList::replaceAt(qsizetype row, const MessagePtr& message) {
-    items_[row] = message;
+    entries_[index(row)].message = message;
 }
 
 void MessageList::removeAt(qsizetype row) {
     // The key stays, so an item that comes back keeps its place among items of the same time.
-    items_.removeAt(row);
+    entries_.removeAt(index(row));
 }
 
 void MessageList::upsert(const MessagePtr& message) {
     if (const auto row = rowOf(message->id)) {
-        if (items_.at(*row)->createdAt == message->createdAt) {
+        if (at(*row)->createdAt == message->createdAt) {
             replaceAt(*row, message);
             return;
         }

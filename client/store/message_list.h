@@ -11,13 +11,13 @@ namespace tandry {
 
 // A session's items, newest first by creation time; items created at the same time keep the order in which
 // the list first saw them. Finding, inserting and replacing one item cost O(log n) plus the move of the
-// items after it, so one new record never re-sorts the list.
+// items newer than it, so one new record never re-sorts the list and a new newest item is appended.
 class MessageList {
 public:
-    const QList<MessagePtr>& items() const { return items_; }
-    qsizetype size() const { return items_.size(); }
-    bool isEmpty() const { return items_.isEmpty(); }
-    const MessagePtr& at(qsizetype row) const { return items_.at(row); }
+    QList<MessagePtr> items() const;
+    qsizetype size() const { return entries_.size(); }
+    bool isEmpty() const { return entries_.isEmpty(); }
+    const MessagePtr& at(qsizetype row) const { return entries_.at(index(row)).message; }
     MessagePtr find(const QString& id) const;
     std::optional<qsizetype> rowOf(const QString& id) const;
 
@@ -35,10 +35,18 @@ private:
         double createdAt;
         quint64 seq;
     };
+    struct Entry {
+        Key key;
+        MessagePtr message;
+    };
     Key keyFor(const MessagePtr& message) const;
-    qsizetype lowerBound(const Key& key) const;
+    // The number of stored entries that are not shown above `key`.
+    qsizetype countNotAbove(const Key& key) const;
+    qsizetype index(qsizetype row) const { return entries_.size() - 1 - row; }
 
-    QList<MessagePtr> items_;
+    // Oldest first (the reverse of the rows), so that the usual new message is an append; each key is kept
+    // beside its item so that a search needs no look-ups.
+    QList<Entry> entries_;
     QHash<QString, Key> keys_;
     quint64 nextSeq_ = 0;
 };

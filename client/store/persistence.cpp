@@ -2,9 +2,9 @@
 
 #include "encryption/json.h"
 #include "store/key_value_store.h"
+#include "store/random_text.h"
 
 #include <QDateTime>
-#include <QRandomGenerator>
 
 namespace tandry {
 namespace {
@@ -20,7 +20,7 @@ const QString kTempTextPrefix = QStringLiteral("temp_text_");
 Persistence::Persistence(KeyValueStore& store, std::function<qint64()> now, std::function<int()> random)
     : store_(store)
     , now_(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); })
-    , random_(random ? std::move(random) : [] { return int(QRandomGenerator::global()->bounded(36)); }) {
+    , random_(std::move(random)) {
 }
 
 std::optional<QJsonValue> Persistence::readJson(const QString& key) const {
@@ -115,11 +115,7 @@ void Persistence::saveSessionPermissionModes(const QHash<QString, QString>& mode
 }
 
 QString Persistence::storeTempText(const QString& text) {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    QString suffix;
-    for (int i = 0; i < 9; ++i)
-        suffix += QLatin1Char(digits[random_() % 36]);
-    const QString id = QStringLiteral("temp_%1_%2").arg(now_()).arg(suffix);
+    const QString id = QStringLiteral("temp_%1_%2").arg(now_()).arg(randomBase36(9, random_));
     store_.set(kTempTextPrefix + id, text);
     return id;
 }

@@ -1,7 +1,8 @@
 #include "store/reducer.h"
 
+#include "store/random_text.h"
+
 #include <QDateTime>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace tandry {
@@ -11,14 +12,6 @@ const QString kRunning = QStringLiteral("running");
 const QString kCompleted = QStringLiteral("completed");
 const QString kError = QStringLiteral("error");
 const QString kApproved = QStringLiteral("approved");
-
-QString randomLocalId() {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    QString id(12, Qt::Uninitialized);
-    for (QChar& c : id)
-        c = QLatin1Char(digits[QRandomGenerator::global()->bounded(36)]);
-    return id;
-}
 
 std::optional<QString> textOf(const QJsonValue& v) {
     return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
@@ -67,7 +60,7 @@ public:
 
     QString newLocalId() const {
         for (;;) {
-            const QString id = s.makeLocalId ? s.makeLocalId() : randomLocalId();
+            const QString id = s.makeLocalId ? s.makeLocalId() : randomBase36(12);
             if (!s.messages.contains(id) && !s.threadMessages.contains(id))
                 return id;
         }
@@ -494,8 +487,8 @@ ReducerState createReducer() {
     return ReducerState{};
 }
 
-ReducerResult reduce(ReducerState& state, const std::vector<NormalizedMessage>& records,
-                     const std::optional<QJsonObject>& agentState) {
+ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>& records,
+                      const std::optional<QJsonObject>& agentState) {
     Run run(state);
 
     // 1-2. Place sub-agent records; keep the main-thread records that are new, turning special ones into
@@ -504,7 +497,6 @@ ReducerResult reduce(ReducerState& state, const std::vector<NormalizedMessage>& 
     std::vector<const NormalizedMessage*> main;
     std::vector<const TracedMessage*> sidechain;
     std::vector<std::pair<const NormalizedMessage*, CompanionEvent>> parsedEvents;
-    QSet<QString> seenInBatch;
     for (const TracedMessage& t : traced) {
         if (t.sidechainId) {
             sidechain.push_back(&t);
@@ -513,9 +505,8 @@ ReducerResult reduce(ReducerState& state, const std::vector<NormalizedMessage>& 
         const NormalizedMessage& r = t.message;
         if (const UserContent* user = r.user(); user && r.localId && state.localIds.contains(*r.localId))
             continue;
-        if (state.messageIds.contains(r.id) || seenInBatch.contains(r.id))
+        if (state.messageIds.contains(r.id))
             continue;
-        seenInBatch.insert(r.id);
         if (const CompanionEvent* event = r.event()) {
             if (event->type == QLatin1String("ready")) {
                 state.messageIds.insert(r.id, r.id);

@@ -55,6 +55,10 @@ struct TracedMessage {
     std::optional<QString> sidechainId;
 };
 
+inline TracerState createTracer() {
+    return TracerState{};
+}
+
 std::vector<TracedMessage> traceMessages(TracerState& tracer, const std::vector<NormalizedMessage>& records);
 
 struct TodoSnapshot {
@@ -92,8 +96,8 @@ ReducerState createReducer();
 
 // Folds new or re-delivered records (oldest first) and the session's agent state into the state, returning
 // only the items that changed. Never fails on odd input.
-ReducerResult reduce(ReducerState& state, const std::vector<NormalizedMessage>& records,
-                     const std::optional<QJsonObject>& agentState = std::nullopt);
+ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>& records,
+                      const std::optional<QJsonObject>& agentState = std::nullopt);
 
 std::optional<CompanionEvent> parseMessageAsEvent(const NormalizedMessage& record);
 inline bool shouldSkipNormalProcessing(const NormalizedMessage& record) {

@@ -18,6 +18,8 @@ SessionListModel::SessionListModel(Storage& storage, QObject* parent)
     : QAbstractListModel(parent)
     , storage_(storage) {
     rows_ = buildRows();
+    indexRows();
+    connect(&storage_, &Storage::sessionUpdated, this, &SessionListModel::refreshSession);
     connect(&storage_, &Storage::sessionListViewDataChanged, this, &SessionListModel::refresh);
     connect(&storage_, &Storage::sessionsChanged, this, &SessionListModel::refresh);
     connect(&storage_, &Storage::isDataReadyChanged, this, &SessionListModel::refresh);
@@ -40,6 +42,29 @@ QList<SessionListModel::Row> SessionListModel::buildRows() const {
         rows << row;
     }
     return rows;
+}
+
+void SessionListModel::indexRows() {
+    rowBySession_.clear();
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        for (const Session& session : rows_[i].sessions)
+            rowBySession_.insert(session.id(), i);
+    }
+}
+
+// One session's fields changed without moving it: only its row is compared and refreshed.
+void SessionListModel::refreshSession(const QString& sessionId) {
+    const auto found = rowBySession_.constFind(sessionId);
+    const Session* current = storage_.session(sessionId);
+    if (found == rowBySession_.constEnd() || !current)
+        return;
+    const qsizetype row = found.value();
+    for (Session& session : rows_[row].sessions) {
+        if (session.id() == sessionId && !(session == *current)) {
+            session = *current;
+            emit dataChanged(index(int(row)), index(int(row)));
+        }
+    }
 }
 
 void SessionListModel::refresh() {
@@ -71,6 +96,7 @@ void SessionListModel::refresh() {
             emit dataChanged(index(int(i)), index(int(i)));
         }
     }
+    indexRows();
 }
 
 int SessionListModel::rowCount(const QModelIndex& parent) const {

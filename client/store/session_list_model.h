@@ -44,9 +44,12 @@ private:
 
     QList<Row> buildRows() const;
     void refresh();
+    void refreshSession(const QString& sessionId);
+    void indexRows();
 
     Storage& storage_;
     QList<Row> rows_;
+    QHash<QString, qsizetype> rowBySession_; // session id -> its row (the active row for active sessions)
     mutable ThinkingVerbPicker verbs_;
 };
 

@@ -77,6 +77,55 @@ std::optional<SessionUsage> Storage::sessionUsage(const QString& id) const {
     return it == reducers_.constEnd() ? std::nullopt : it->latestUsage;
 }
 
+std::optional<QList<SessionsDataItem>> Storage::sessionsIfReady() const {
+    return state_.isDataReady ? state_.sessionsData : std::nullopt;
+}
+
+namespace {
+template <typename T, typename Time> std::vector<T> newestFirst(std::vector<T> list, Time time) {
+    std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) { return time(a) > time(b); });
+    return list;
+}
+} // namespace
+
+std::vector<Session> Storage::allSessions() const {
+    if (!state_.isDataReady)
+        return {};
+    return newestFirst(std::vector<Session>(state_.sessions.begin(), state_.sessions.end()),
+                       [](const Session& s) { return s.updatedAt(); });
+}
+
+std::vector<QJsonObject> Storage::allMachines() const {
+    if (!state_.isDataReady)
+        return {};
+    std::vector<QJsonObject> active;
+    for (const QJsonObject& machine : state_.machines) {
+        if (machine.value("active").toBool())
+            active.push_back(machine);
+    }
+    return newestFirst(active, [](const QJsonObject& m) { return m.value("createdAt").toDouble(); });
+}
+
+std::vector<QJsonObject> Storage::visibleArtifacts() const {
+    if (!state_.isDataReady)
+        return {};
+    std::vector<QJsonObject> visible;
+    for (const QJsonObject& artifact : state_.artifacts) {
+        if (artifact.value("draft") != QJsonValue(true))
+            visible.push_back(artifact);
+    }
+    return newestFirst(visible, [](const QJsonObject& a) { return a.value("updatedAt").toDouble(); });
+}
+
+std::vector<QJsonObject> Storage::friendsWithStatus(const QString& status) const {
+    std::vector<QJsonObject> list;
+    for (const QJsonObject& user : state_.friends) {
+        if (user.value("status").toString() == status)
+            list.push_back(user);
+    }
+    return list;
+}
+
 QHash<QString, double> Storage::lastMessageTimes() const {
     QHash<QString, double> times;
     for (auto it = state_.sessionMessages.constBegin(); it != state_.sessionMessages.constEnd(); ++it) {
@@ -123,6 +172,7 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
         persistedPermissionModes_.clear();
     }
     std::vector<std::pair<QString, std::optional<Session>>> previous;
+    std::vector<std::pair<QString, QList<MessagePtr>>> changedMessages;
 
     for (const Session& in : incoming) {
         const QString id = in.id();
@@ -169,15 +219,18 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
             }
         }
         ReducerState& reducer = reducerFor(id);
-        const ReducerResult result = reduce(reducer, {}, session.agentState);
+        const ReducerResult result = tandry::reducer(reducer, {}, session.agentState);
         const QList<MessagePtr> merged = mergeChanged(id, result.messages);
         if (reducer.latestUsage)
             session.latestUsage = reducer.latestUsage;
         if (!merged.isEmpty())
-            emit sessionMessagesChanged(id, merged);
+            changedMessages.emplace_back(id, merged);
     }
     rebuildSessionListViewData();
     updateProjects();
+    // Readers hear of the change only once the whole state is consistent again.
+    for (const auto& [id, merged] : changedMessages)
+        emit sessionMessagesChanged(id, merged);
     emit sessionsChanged();
     emit sessionListViewDataChanged();
     emit changed();
@@ -197,9 +250,9 @@ ApplyMessagesResult Storage::applyMessages(const QString& sessionId,
     ReducerState& reducer = reducerFor(sessionId);
     const auto known = state_.sessions.find(sessionId);
     const bool isKnown = known != state_.sessions.end();
-    const ReducerResult result =
-        reduce(reducer, records,
-               isKnown ? std::optional<QJsonObject>(known->agentState) : std::optional<QJsonObject>());
+    const ReducerResult result = tandry::reducer(reducer, records,
+                                                 isKnown ? std::optional<QJsonObject>(known->agentState)
+                                                         : std::optional<QJsonObject>());
     const QList<MessagePtr> merged = mergeChanged(sessionId, result.messages);
     if (isKnown && (result.todos || reducer.latestUsage)) {
         if (result.todos)
@@ -215,7 +268,7 @@ ApplyMessagesResult Storage::applyMessages(const QString& sessionId,
         answer.changed << message->id;
     emit sessionMessagesChanged(sessionId, merged);
     if (isKnown)
-        emit sessionsChanged();
+        emit sessionUpdated(sessionId);
     emit changed();
     sendVoiceContext(sessionId, result.messages);
     return answer;
@@ -297,7 +350,7 @@ void Storage::updateSessionDraft(const QString& sessionId, const QString& text) 
     it->draft = text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
     persistDrafts();
     rebuildSessionListViewData();
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit sessionListViewDataChanged();
     emit changed();
 }
@@ -320,34 +373,35 @@ void Storage::persistPermissionModes() {
     persistence_.saveSessionPermissionModes(modes);
 }
 
-void Storage::updateSessionPermissionMode(const QString& sessionId, const QString& mode) {
+bool Storage::setSessionMode(const QString& sessionId, std::optional<QString> Session::*field,
+                             const QString& mode) {
     const auto it = state_.sessions.find(sessionId);
     if (it == state_.sessions.end())
-        return;
-    it->permissionMode = mode;
+        return false;
+    (*it).*field = mode;
     it->modesAt = double(now());
+    return true;
+}
+
+void Storage::updateSessionPermissionMode(const QString& sessionId, const QString& mode) {
+    if (!setSessionMode(sessionId, &Session::permissionMode, mode))
+        return;
     persistPermissionModes();
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit changed();
 }
 
 void Storage::updateSessionModelMode(const QString& sessionId, const QString& mode) {
-    const auto it = state_.sessions.find(sessionId);
-    if (it == state_.sessions.end())
+    if (!setSessionMode(sessionId, &Session::modelMode, mode))
         return;
-    it->modelMode = mode;
-    it->modesAt = double(now());
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit changed();
 }
 
 void Storage::updateSessionEffortMode(const QString& sessionId, const QString& mode) {
-    const auto it = state_.sessions.find(sessionId);
-    if (it == state_.sessions.end())
+    if (!setSessionMode(sessionId, &Session::effortMode, mode))
         return;
-    it->effortMode = mode;
-    it->modesAt = double(now());
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit changed();
 }
 
@@ -369,7 +423,7 @@ void Storage::applySessionModesFromMessage(const QString& sessionId, const QJson
     }
     if (it->effectivePermissionMode() != before)
         persistPermissionModes();
-    emit sessionsChanged();
+    emit sessionUpdated(sessionId);
     emit changed();
 }
 
@@ -463,6 +517,18 @@ void Storage::applyLocalSettings(const QJsonObject& delta) {
     persistence_.saveLocalSettings(state_.localSettings);
     emit localSettingsChanged();
     emit changed();
+}
+
+void Storage::setSetting(const QString& key, const QVariant& value) {
+    const QJsonObject delta{{key, QJsonValue::fromVariant(value)}};
+    if (hooks_.syncSettings)
+        hooks_.syncSettings(delta);
+    else
+        applySettingsLocal(delta);
+}
+
+void Storage::setLocalSetting(const QString& key, const QVariant& value) {
+    applyLocalSettings(QJsonObject{{key, QJsonValue::fromVariant(value)}});
 }
 
 void Storage::applyProfile(const Profile& profile) {

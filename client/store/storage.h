@@ -97,6 +97,7 @@ public:
         std::function<void(const QString& text)> voiceSendText;
         std::function<void(const QString& text)> voiceSendContext;
         std::function<void(const QStringList& userIds)> assumeUsers; // the sync engine's user fetch
+        std::function<void(const QJsonObject& delta)> syncSettings;  // the sync engine's settings write
         std::function<QString()> makeLocalId;                        // reducer local ids (tests)
     };
 
@@ -122,6 +123,16 @@ public:
     void applySessionModesFromMessage(const QString& sessionId, const QJsonObject& meta, double at);
     void applyGitStatus(const QString& sessionId, const QJsonValue& status);
     void updateSessionProjectGitStatus(const QString& sessionId, const QJsonValue& status);
+    std::vector<Project> getProjects() const { return projects_.getProjects(); }
+    std::optional<Project> getProject(const QString& id) const { return projects_.getProject(id); }
+    std::optional<Project> getProjectForSession(const QString& id) const {
+        return projects_.getProjectForSession(id);
+    }
+    QStringList getProjectSessions(const QString& id) const { return projects_.getProjectSessions(id); }
+    QJsonValue getProjectGitStatus(const QString& id) const { return projects_.getProjectGitStatus(id); }
+    QJsonValue getSessionProjectGitStatus(const QString& sessionId) const {
+        return projects_.getSessionProjectGitStatus(sessionId);
+    }
 
     // Settings and profile.
     void applySettingsLocal(const QJsonObject& delta);
@@ -145,6 +156,11 @@ public:
     void setScribeStatus(const QString& status);
     void setSocketStatus(const QString& status);
 
+    // Setters for screens: a synced setting goes through the sync engine (which applies it here), a local one
+    // is applied and persisted at once.
+    Q_INVOKABLE void setSetting(const QString& key, const QVariant& value);
+    Q_INVOKABLE void setLocalSetting(const QString& key, const QVariant& value);
+
     // Readers for properties and models.
     QVariantMap settingsMap() const { return state_.settings.fields.toVariantMap(); }
     QVariantMap localSettingsMap() const { return state_.localSettings.fields.toVariantMap(); }
@@ -156,13 +172,21 @@ public:
     const Session* session(const QString& id) const;
     const SessionMessages* sessionMessages(const QString& id) const;
     std::optional<SessionUsage> sessionUsage(const QString& id) const;
+    // Lists that wait for the data to be ready (null or empty before).
+    std::optional<QList<SessionsDataItem>> sessionsIfReady() const;
+    std::vector<Session> allSessions() const;          // newest update first
+    std::vector<QJsonObject> allMachines() const;      // active ones, newest first
+    std::vector<QJsonObject> visibleArtifacts() const; // not drafts, newest update first
+    std::vector<QJsonObject>
+    friendsWithStatus(const QString& status) const; // "pending", "friend", "requested"
     QHash<QString, double> lastMessageTimes() const;
     qint64 now() const;
     QTimeZone zone() const { return hooks_.zone; }
 
 signals:
     void changed();
-    void sessionsChanged();
+    void sessionsChanged();                        // sessions came, went or were replaced
+    void sessionUpdated(const QString& sessionId); // one session's own fields changed
     void sessionListViewDataChanged();
     void sessionMessagesChanged(const QString& sessionId, const QList<tandry::MessagePtr>& changedMessages);
     void sessionRemoved(const QString& sessionId);
@@ -186,6 +210,9 @@ private:
     void rebuildSessionsData();
     void rebuildSessionListViewData();
     void updateProjects();
+    // Sets one of a known session's modes and stamps `modesAt`; false for an unknown session.
+    bool setSessionMode(const QString& sessionId, std::optional<QString> Session::*field,
+                        const QString& mode);
     void persistDrafts();
     void persistPermissionModes();
     QList<MessagePtr> mergeChanged(const QString& sessionId, const std::vector<MessagePtr>& changedMessages);

@@ -7,8 +7,7 @@
 
 using namespace tandry::frames;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString frame = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const auto engine = parseEnginePacket(frame);
     if (!engine)

@@ -3,6 +3,7 @@
 #include "connection/tandry_error.h"
 #include "support/manual_scheduler.h"
 #include "support/scripted_channel_server.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -19,11 +20,10 @@ namespace {
 // Stands in for the account's encryption: "sealed:" + JSON text; a session "s1" and a machine "m1" are known.
 class FakeKeys final : public RemoteCallKeys {
 public:
-    static RawSealer sealer()
-    {
+    static RawSealer sealer() {
         return {[](const QJsonValue& value) {
-                    return QStringLiteral("sealed:") + QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(
-                                                           QJsonDocument::Compact));
+                    return QStringLiteral("sealed:") +
+                           QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
                 },
                 [](const QString& text) -> std::optional<QJsonValue> {
                     if (!text.startsWith(QLatin1String("sealed:")))
@@ -31,12 +31,10 @@ public:
                     return QJsonDocument::fromJson(text.mid(7).toUtf8()).array().first();
                 }};
     }
-    std::optional<RawSealer> sessionSealer(const QString& id) override
-    {
+    std::optional<RawSealer> sessionSealer(const QString& id) override {
         return id == QLatin1String("s1") ? std::optional(sealer()) : std::nullopt;
     }
-    std::optional<RawSealer> machineSealer(const QString& id) override
-    {
+    std::optional<RawSealer> machineSealer(const QString& id) override {
         return id == QLatin1String("m1") ? std::optional(sealer()) : std::nullopt;
     }
 };
@@ -47,41 +45,21 @@ struct Fixture {
     Log log;
     QList<double> randoms{0.25, 0.15, 0.42, 0.88, 0.0};
     int randomIndex = 0;
-    ApiSocket socket{ApiSocket::Dependencies{nullptr, nullptr, &log, &scheduler,
-                                             [this] { return randoms.at(randomIndex++ % randoms.size()); }}};
+    ApiSocket socket{ApiSocket::Dependencies{nullptr, nullptr, &log, &scheduler, [this] {
+                                                 return randoms.at(randomIndex++ % randoms.size());
+                                             }}};
     QStringList statuses;
 
-    Fixture()
-    {
+    Fixture() {
         socket.onStatusChange([this](SocketStatus status) { statuses.append(socketStatusName(status)); });
     }
-    void start() { socket.initialize({server.endpoint(), QStringLiteral("secret-token")}, std::make_shared<FakeKeys>()); }
+    void start() {
+        socket.initialize({server.endpoint(), QStringLiteral("secret-token")}, std::make_shared<FakeKeys>());
+    }
     bool connected() const { return socket.status() == SocketStatus::Connected; }
 };
 
-// Runs a task to its end on the event loop and returns its value or its error message.
-struct Outcome {
-    std::optional<QJsonValue> value;
-    QString error;
-    bool done = false;
-};
-
-std::shared_ptr<Outcome> track(QCoro::Task<QJsonValue> task)
-{
-    auto outcome = std::make_shared<Outcome>();
-    [](QCoro::Task<QJsonValue> task, std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
-        try {
-            outcome->value = co_await task;
-        } catch (const std::exception& error) {
-            outcome->error = errorMessage(error);
-        }
-        outcome->done = true;
-    }(std::move(task), outcome);
-    return outcome;
-}
-
-QString lastEventFrame(const ScriptedChannelServer& server)
-{
+QString lastEventFrame(const ScriptedChannelServer& server) {
     for (qsizetype i = server.received().size() - 1; i >= 0; --i)
         if (server.received().at(i).startsWith(QLatin1String("42")))
             return server.received().at(i);
@@ -94,24 +72,22 @@ class ApiSocketTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void channelUrl_data()
-    {
+    void channelUrl_data() {
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("url");
-        QTest::newRow("https") << "https://api.example.com" << "wss://api.example.com/v1/updates/?EIO=4&transport=websocket";
+        QTest::newRow("https") << "https://api.example.com"
+                               << "wss://api.example.com/v1/updates/?EIO=4&transport=websocket";
         QTest::newRow("http with port") << "http://127.0.0.1:3005"
                                         << "ws://127.0.0.1:3005/v1/updates/?EIO=4&transport=websocket";
     }
 
-    void channelUrl()
-    {
+    void channelUrl() {
         QFETCH(QString, endpoint);
         QFETCH(QString, url);
         QCOMPARE(ApiSocket::channelUrl(endpoint).toString(), url);
     }
 
-    void connectsWithTokenAndClientType()
-    {
+    void connectsWithTokenAndClientType() {
         Fixture f;
         QCOMPARE(f.statuses, QStringList{"disconnected"});
         f.start();
@@ -134,8 +110,7 @@ private slots:
         QCOMPARE(f.server.connectionCount(), 1);
     }
 
-    void answersServerPingsAndReconnectsOnPingTimeout()
-    {
+    void answersServerPingsAndReconnectsOnPingTimeout() {
         Fixture f;
         f.start();
         QTRY_VERIFY(f.connected());
@@ -147,8 +122,19 @@ private slots:
         QVERIFY(f.scheduler.isPending("reconnect"));
     }
 
-    void eventsReachTheOneRegisteredHandler()
-    {
+    void engineCloseFromTheServerReconnects() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.sendFrame("1");
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QVERIFY(f.scheduler.isPending("reconnect"));
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(f.server.connectionCount(), 2);
+    }
+
+    void eventsReachTheOneRegisteredHandler() {
         Fixture f;
         QList<QJsonValue> first, second;
         const auto removeFirst = f.socket.onMessage("update", [&](const QJsonValue& v) { first.append(v); });
@@ -165,8 +151,7 @@ private slots:
         QCOMPARE(second.at(1), QJsonValue(QJsonObject{{"seq", 3}}));
     }
 
-    void malformedFramesAreIgnored()
-    {
+    void malformedFramesAreIgnored() {
         Fixture f;
         QList<QJsonValue> seen;
         f.socket.onMessage("update", [&](const QJsonValue& v) { seen.append(v); });
@@ -179,8 +164,7 @@ private slots:
         QVERIFY(f.connected() || f.socket.status() == SocketStatus::Disconnected);
     }
 
-    void remoteCallRoundTrip()
-    {
+    void remoteCallRoundTrip() {
         Fixture f;
         f.start();
         QTRY_VERIFY(f.connected());
@@ -193,28 +177,30 @@ private slots:
         QCOMPARE(FakeKeys::sealer().decryptRaw(envelope.value("params").toString()),
                  std::optional<QJsonValue>(QJsonObject{{"command", "ls"}}));
         const QString result = FakeKeys::sealer().encryptRaw(QJsonObject{{"stdout", "a\n"}});
-        f.server.sendFrame(QStringLiteral(R"(430[{"ok":true,"result":"%1"}])").arg(QString(result).replace('"', "\\\"")));
+        f.server.sendFrame(
+            QStringLiteral(R"(430[{"ok":true,"result":"%1"}])").arg(QString(result).replace('"', "\\\"")));
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->error, QString());
         QCOMPARE(*outcome->value, QJsonValue(QJsonObject{{"stdout", "a\n"}}));
     }
 
-    void remoteCallFailures_data()
-    {
+    void remoteCallFailures_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("machine");
         QTest::addColumn<QString>("ack");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("unknown session") << "s9" << false << "" << "Session encryption not found for s9" << false;
-        QTest::newRow("unknown machine") << "m9" << true << "" << "Machine encryption not found for m9" << false;
+        QTest::newRow("unknown session") << "s9" << false << ""
+                                         << "Session encryption not found for s9" << false;
+        QTest::newRow("unknown machine") << "m9" << true << ""
+                                         << "Machine encryption not found for m9" << false;
         QTest::newRow("negative ack with reason") << "s1" << false << R"([{"ok":false,"error":"boom"}])"
                                                   << "RPC call failed" << true;
-        QTest::newRow("ack that is not an object") << "m1" << true << R"(["nope"])" << "RPC call failed" << true;
+        QTest::newRow("ack that is not an object") << "m1" << true << R"(["nope"])"
+                                                   << "RPC call failed" << true;
     }
 
-    void remoteCallFailures()
-    {
+    void remoteCallFailures() {
         QFETCH(QString, target);
         QFETCH(bool, machine);
         QFETCH(QString, ack);
@@ -234,8 +220,7 @@ private slots:
         QCOMPARE(!lastEventFrame(f.server).isEmpty(), sent);
     }
 
-    void undecryptableResultIsNull()
-    {
+    void undecryptableResultIsNull() {
         Fixture f;
         f.start();
         QTRY_VERIFY(f.connected());
@@ -247,8 +232,7 @@ private slots:
         QVERIFY(outcome->value->isNull());
     }
 
-    void beforeInitializeNothingIsSent()
-    {
+    void beforeInitializeNothingIsSent() {
         Fixture f;
         QVERIFY_THROWS_EXCEPTION(ConnectionError, f.socket.send("message", QJsonObject{}));
         auto outcome = track(f.socket.emitWithAck("x", 1));
@@ -259,8 +243,7 @@ private slots:
         QCOMPARE(rpc->error, QStringLiteral("Session encryption not found for s1")); // no keys yet either
     }
 
-    void pendingAckFailsWhenTheConnectionDrops()
-    {
+    void pendingAckFailsWhenTheConnectionDrops() {
         Fixture f;
         f.start();
         QTRY_VERIFY(f.connected());
@@ -272,8 +255,7 @@ private slots:
         QCOMPARE(f.socket.status(), SocketStatus::Disconnected);
     }
 
-    void emitsWhileDownAreDeliveredAfterReconnection()
-    {
+    void emitsWhileDownAreDeliveredAfterReconnection() {
         Fixture f;
         int reconnected = 0;
         f.socket.onReconnected([&] { ++reconnected; });
@@ -298,11 +280,11 @@ private slots:
         QTRY_VERIFY(outcome->done);
         QCOMPARE(*outcome->value, QJsonValue(QJsonObject{{"version", 3}}));
         // During reconnection the status never showed "connecting" again.
-        QCOMPARE(f.statuses, (QStringList{"disconnected", "connecting", "connected", "disconnected", "connected"}));
+        QCOMPARE(f.statuses,
+                 (QStringList{"disconnected", "connecting", "connected", "disconnected", "connected"}));
     }
 
-    void restoredStateSkipsReconnectedListeners()
-    {
+    void restoredStateSkipsReconnectedListeners() {
         Fixture f;
         int reconnected = 0, updates = 0;
         f.socket.onReconnected([&] { ++reconnected; });
@@ -317,9 +299,9 @@ private slots:
         QTRY_VERIFY(f.connected());
         QCOMPARE(reconnected, 1); // same pid: the server restored the session
         QCOMPARE(f.server.connectAuths().last(), (QJsonObject{{"token", "secret-token"},
-                                                             {"clientType", "user-scoped"},
-                                                             {"pid", "pid-1"},
-                                                             {"offset", "off-7"}}));
+                                                              {"clientType", "user-scoped"},
+                                                              {"pid", "pid-1"},
+                                                              {"offset", "off-7"}}));
         f.server.pid = "pid-2";
         f.server.dropConnection();
         QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
@@ -328,15 +310,15 @@ private slots:
         QCOMPARE(reconnected, 2);
     }
 
-    void reconnectionDelaysFollowTheRule()
-    {
+    void reconnectionDelaysFollowTheRule() {
         Fixture f;
         f.start();
         QTRY_VERIFY(f.connected());
         f.server.stopListening();
         f.server.dropConnection();
         QTRY_VERIFY(f.scheduler.isPending("reconnect"));
-        // Each failed attempt sets "error" and asks for the next, longer wait; random numbers 0.25, 0.15, 0.42, 0.88.
+        // Each failed attempt sets "error" and asks for the next, longer wait; random numbers 0.25, 0.15,
+        // 0.42, 0.88.
         for (int i = 0; i < 3; ++i) {
             QVERIFY(f.scheduler.fire("reconnect"));
             QTRY_VERIFY(f.scheduler.isPending("reconnect"));
@@ -346,8 +328,7 @@ private slots:
         QCOMPARE(f.scheduler.requested("connect-timeout").first(), 20000);
     }
 
-    void attemptTimesOutAfterTwentySeconds()
-    {
+    void attemptTimesOutAfterTwentySeconds() {
         Fixture f;
         f.server.sendOpen = false; // the transport opens but the handshake never comes
         f.start();
@@ -357,8 +338,7 @@ private slots:
         QCOMPARE(f.scheduler.requested("reconnect"), QList<int>{875});
     }
 
-    void refusedHandshakeIsNotRetried()
-    {
+    void refusedHandshakeIsNotRetried() {
         Fixture f;
         f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Refuse;
         f.start();
@@ -371,8 +351,7 @@ private slots:
         QVERIFY(!outcome->error.isEmpty());
     }
 
-    void serverDisconnectIsNotRetried()
-    {
+    void serverDisconnectIsNotRetried() {
         Fixture f;
         f.start();
         QTRY_VERIFY(f.connected());
@@ -384,8 +363,18 @@ private slots:
         QVERIFY(!f.scheduler.isPending("reconnect"));
     }
 
-    void tokenNeverReachesTheLog()
-    {
+    void realTimersFireAndCancel() {
+        QtScheduler scheduler;
+        QStringList fired;
+        scheduler.schedule("a", 0, [&] { fired.append("a"); });
+        const auto cancelled = scheduler.schedule("b", 0, [&] { fired.append("b"); });
+        scheduler.schedule("c", 0, [&] { fired.append("c"); });
+        scheduler.cancel(cancelled);
+        scheduler.cancel(cancelled); // twice is harmless
+        QTRY_COMPARE(fired, (QStringList{"a", "c"}));
+    }
+
+    void tokenNeverReachesTheLog() {
         Fixture f;
         f.start();
         QTRY_VERIFY(f.connected());

@@ -13,8 +13,7 @@ class FrameCodecTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void enginePackets_data()
-    {
+    void enginePackets_data() {
         QTest::addColumn<QString>("frame");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("type");
@@ -34,8 +33,7 @@ private slots:
         QTest::newRow("binary marker") << "b4AAA" << false << 0 << "";
     }
 
-    void enginePackets()
-    {
+    void enginePackets() {
         QFETCH(QString, frame);
         QFETCH(bool, valid);
         const auto packet = parseEnginePacket(frame);
@@ -49,26 +47,27 @@ private slots:
         QCOMPARE(encodeEnginePacket(packet->type, packet->data), frame);
     }
 
-    void engineOpen_data()
-    {
+    void engineOpen_data() {
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("timeout");
 
-        QTest::newRow("full") << R"({"sid":"s1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})"
-                              << true << 25000 << 20000;
+        QTest::newRow("full")
+            << R"({"sid":"s1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})"
+            << true << 25000 << 20000;
         QTest::newRow("no sid") << R"({"pingInterval":25000,"pingTimeout":20000})" << false << 0 << 0;
-        QTest::newRow("interval as text") << R"({"sid":"s","pingInterval":"25000","pingTimeout":20000})" << false << 0
-                                          << 0;
-        QTest::newRow("negative timeout") << R"({"sid":"s","pingInterval":25000,"pingTimeout":-1})" << false << 0 << 0;
-        QTest::newRow("huge interval") << R"({"sid":"s","pingInterval":1e300,"pingTimeout":1})" << false << 0 << 0;
+        QTest::newRow("interval as text")
+            << R"({"sid":"s","pingInterval":"25000","pingTimeout":20000})" << false << 0 << 0;
+        QTest::newRow("negative timeout")
+            << R"({"sid":"s","pingInterval":25000,"pingTimeout":-1})" << false << 0 << 0;
+        QTest::newRow("huge interval")
+            << R"({"sid":"s","pingInterval":1e300,"pingTimeout":1})" << false << 0 << 0;
         QTest::newRow("not json") << "{sid" << false << 0 << 0;
         QTest::newRow("array") << "[]" << false << 0 << 0;
     }
 
-    void engineOpen()
-    {
+    void engineOpen() {
         QFETCH(QString, data);
         QFETCH(bool, valid);
         const auto open = parseEngineOpen(data);
@@ -82,8 +81,7 @@ private slots:
         QCOMPARE(open->sid, QStringLiteral("s1"));
     }
 
-    void socketPackets_data()
-    {
+    void socketPackets_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("type");
@@ -98,27 +96,29 @@ private slots:
         QTest::newRow("connect answer") << R"(0{"sid":"abc","pid":"p1"})" << true << 0 << "/" << none
                                         << QJsonValue(QJsonObject{{"sid", "abc"}, {"pid", "p1"}});
         QTest::newRow("connect bare") << "0" << true << 0 << "/" << none << QJsonValue(QJsonValue::Undefined);
-        QTest::newRow("connect other namespace") << R"(0/admin,{"a":1})" << true << 0 << "/admin" << none
-                                                 << QJsonValue(QJsonObject{{"a", 1}});
+        QTest::newRow("connect other namespace")
+            << R"(0/admin,{"a":1})" << true << 0 << "/admin" << none << QJsonValue(QJsonObject{{"a", 1}});
         QTest::newRow("connect error") << R"(4{"message":"Invalid token"})" << true << 4 << "/" << none
                                        << QJsonValue(QJsonObject{{"message", "Invalid token"}});
         QTest::newRow("event") << R"(2["update",{"seq":1}])" << true << 2 << "/" << none
                                << QJsonValue(QJsonArray{"update", QJsonObject{{"seq", 1}}});
-        QTest::newRow("event with ack id") << R"(213["rpc-call",{"method":"s:abort"}])" << true << 2 << "/"
-                                           << std::optional<qint64>(13)
-                                           << QJsonValue(QJsonArray{"rpc-call", QJsonObject{{"method", "s:abort"}}});
-        QTest::newRow("event in namespace with id") << R"(2/chat,7["m"])" << true << 2 << "/chat"
-                                                    << std::optional<qint64>(7) << QJsonValue(QJsonArray{"m"});
-        QTest::newRow("ack") << R"(313[{"ok":true,"result":"AAA="}])" << true << 3 << "/" << std::optional<qint64>(13)
+        QTest::newRow("event with ack id")
+            << R"(213["rpc-call",{"method":"s:abort"}])" << true << 2 << "/" << std::optional<qint64>(13)
+            << QJsonValue(QJsonArray{"rpc-call", QJsonObject{{"method", "s:abort"}}});
+        QTest::newRow("event in namespace with id")
+            << R"(2/chat,7["m"])" << true << 2 << "/chat" << std::optional<qint64>(7)
+            << QJsonValue(QJsonArray{"m"});
+        QTest::newRow("ack") << R"(313[{"ok":true,"result":"AAA="}])" << true << 3 << "/"
+                             << std::optional<qint64>(13)
                              << QJsonValue(QJsonArray{QJsonObject{{"ok", true}, {"result", "AAA="}}});
-        QTest::newRow("ack without args") << "30[]" << true << 3 << "/" << std::optional<qint64>(0)
-                                          << QJsonValue(QJsonArray{});
+        QTest::newRow("ack without args")
+            << "30[]" << true << 3 << "/" << std::optional<qint64>(0) << QJsonValue(QJsonArray{});
         QTest::newRow("disconnect") << "1" << true << 1 << "/" << none << QJsonValue(QJsonValue::Undefined);
 
         const QJsonValue nothing;
         QTest::newRow("empty") << "" << false << 0 << "" << none << nothing;
-        QTest::newRow("binary event") << R"(51-["a",{"_placeholder":true,"num":0}])" << false << 0 << "" << none
-                                      << nothing;
+        QTest::newRow("binary event")
+            << R"(51-["a",{"_placeholder":true,"num":0}])" << false << 0 << "" << none << nothing;
         QTest::newRow("binary ack") << R"(61-1[{"_placeholder":true,"num":0}])" << false << 0 << "" << none
                                     << nothing;
         QTest::newRow("unknown type") << "9" << false << 0 << "" << none << nothing;
@@ -130,14 +130,14 @@ private slots:
         QTest::newRow("two json values") << R"(2["a"],["b"])" << false << 0 << "" << none << nothing;
         QTest::newRow("ack without id") << "3[1]" << false << 0 << "" << none << nothing;
         QTest::newRow("ack with object") << R"(31{"a":1})" << false << 0 << "" << none << nothing;
-        QTest::newRow("ack id overflow") << "399999999999999999999999[1]" << false << 0 << "" << none << nothing;
+        QTest::newRow("ack id overflow")
+            << "399999999999999999999999[1]" << false << 0 << "" << none << nothing;
         QTest::newRow("connect with array") << "0[1]" << false << 0 << "" << none << nothing;
         QTest::newRow("disconnect with data") << R"(1{"a":1})" << false << 0 << "" << none << nothing;
         QTest::newRow("connect error without data") << "4" << false << 0 << "" << none << nothing;
     }
 
-    void socketPackets()
-    {
+    void socketPackets() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         const auto packet = parseSocketPacket(text);
@@ -160,8 +160,7 @@ private slots:
         QCOMPARE(again->nsp, packet->nsp);
     }
 
-    void clientFrames()
-    {
+    void clientFrames() {
         QCOMPARE(connectFrame(QJsonObject{{"clientType", "user-scoped"}, {"token", "tok"}}),
                  QStringLiteral(R"(40{"clientType":"user-scoped","token":"tok"})"));
         QCOMPARE(eventFrame("message", QJsonObject{{"sid", "s1"}}, std::nullopt),

@@ -8,8 +8,7 @@ class ReconnectDelayTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void delays_data()
-    {
+    void delays_data() {
         QTest::addColumn<int>("attempt");
         QTest::addColumn<double>("r");
         QTest::addColumn<int>("expected");
@@ -28,15 +27,15 @@ private slots:
         QTest::newRow("third, r=0.8 (digit 8)") << 2 << 0.8 << 2400;
         // Cut to whole milliseconds: floor of the deviation.
         QTest::newRow("first, r=0.1234567") << 0 << 0.1234567 << 1061;
-        // Beyond the fourth attempt the base alone exceeds the cap, but an even digit can still bring it below.
-        QTest::newRow("fourth, r=0.6 (digit 6)") << 3 << 0.6 << 5000;  // 8000 - 2400 = 5600, capped
+        // Beyond the fourth attempt the base alone exceeds the cap, but an even digit can still bring it
+        // below.
+        QTest::newRow("fourth, r=0.6 (digit 6)") << 3 << 0.6 << 5000;   // 8000 - 2400 = 5600, capped
         QTest::newRow("fourth, r=0.88 (digit 8)") << 3 << 0.88 << 4480; // 8000 - 3520
         QTest::newRow("sixth, r=0.98 (digit 9)") << 5 << 0.98 << 5000;
         QTest::newRow("hundredth attempt") << 100 << 0.0 << 5000;
     }
 
-    void delays()
-    {
+    void delays() {
         QFETCH(int, attempt);
         QFETCH(double, r);
         QFETCH(int, expected);

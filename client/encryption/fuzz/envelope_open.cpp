@@ -3,9 +3,11 @@
 #include "encryption/aes_gcm.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
+#include "encryption/json.h"
 #include "encryption/json_text.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -32,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root->decryptEncryptionKey(QString::fromLatin1(input));
     tandry::decryptAESGCMString(QString::fromLatin1(input),
                                 QStringLiteral("UdxszWj7kVkcqMhpK07XJQiJWTMrrqY4YNj3aF1KvnA="));
-    tandry::parseJsonPlaintext(input);
+    // The fast path for well-formed objects and arrays must agree with the general reading.
+    const auto general =
+        tandry::parseJson(tandry::encodeUTF8(tandry::trimScriptWhiteSpace(tandry::decodeUTF8(input))));
+    if (tandry::parseJsonPlaintext(input) != general)
+        std::abort();
     return 0;
 }

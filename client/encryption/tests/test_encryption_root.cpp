@@ -125,13 +125,23 @@ private slots:
     void legacySessionOpensWithTheAccountSecret() {
         const auto root = vectorRoot();
         root->initializeSessions({{"s", std::nullopt}});
+        const auto session = root->getSessionEncryption("s");
+        const auto sealByAccount = [](const QJsonValue& value) {
+            return encodeBase64(*encryptSecretBox(value, vectorAccountSecret()));
+        };
         const QJsonObject metadata{{"path", "/home/me/project"}, {"host", "laptop"}};
-        const QString sealed = encodeBase64(*encryptSecretBox(metadata, vectorAccountSecret()));
-        QCOMPARE(root->getSessionEncryption("s")->decryptMetadata(1, sealed),
+        QCOMPARE(session->decryptMetadata(1, sealByAccount(metadata)), std::optional(QJsonValue(metadata)));
+        QCOMPARE(session->decryptMetadata(2, vectorText("secretboxEnvelope", "envelope")),
                  std::optional(QJsonValue(metadata)));
-        QCOMPARE(
-            root->getSessionEncryption("s")->decryptMetadata(2, vectorText("secretboxEnvelope", "envelope")),
-            std::optional(QJsonValue(metadata)));
+        const QJsonObject state{{"controlledByUser", false}};
+        QCOMPARE(session->decryptAgentState(1, sealByAccount(state)), QJsonValue(state));
+        const QJsonObject record{{"role", "user"},
+                                 {"content", QJsonObject{{"type", "text"}, {"text", "hi"}}}};
+        const QJsonObject message{{"id", "m1"},
+                                  {"seq", 1},
+                                  {"createdAt", 2},
+                                  {"content", QJsonObject{{"t", "encrypted"}, {"c", sealByAccount(record)}}}};
+        QCOMPARE(session->decryptMessage(message)->content, QJsonValue(record));
     }
 
     void removingASessionDropsItsCachedStates() {

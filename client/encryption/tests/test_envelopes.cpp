@@ -88,6 +88,14 @@ private slots:
         QCOMPARE(
             boxSeal(vectorBase64("boxEnvelope", "plaintext"), nonce, ephemeralPublic, contentSecretKey()),
             std::optional(envelope.sliced(56)));
+
+        // The wrapped data key is the version byte followed by the same layout.
+        const QByteArray wrapped = vectorBase64("wrappedDataKey", "wrapped");
+        QCOMPARE(wrapped.size(), 105);
+        QCOMPARE(wrapped.sliced(33, 24), vectorBase64("wrappedDataKey", "nonce"));
+        QCOMPARE(boxSeal(vectorBase64("wrappedDataKey", "dataKey"), wrapped.sliced(33, 24), ephemeralPublic,
+                         contentSecretKey()),
+                 std::optional(wrapped.sliced(57)));
     }
 
     void encryptBoxDrawsTheKeyPairThenTheNonce() {

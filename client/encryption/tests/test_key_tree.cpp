@@ -30,6 +30,10 @@ private slots:
                                 << QByteArray(
                                        "fa73b0089d56a284efb0f0756c890be9b1b5dbdd8ee81a3655f83e33b2279d39"
                                        "bf3e848279a722c806b485a47e67c807b946a337bee8942674278859e13292fb");
+        QTest::newRow("empty key and data")
+            << QByteArray() << QByteArray()
+            << QByteArray("b936cee86c9f87aa5d3c6f2e84cb5a4239a5fe50480a6ec66b70ab5b1f4ac673"
+                          "0c6c515421b327ec1d69402e53dfb49ad7381eb067b338fd7b0cb22247225d47");
         QTest::newRow("key longer than a block")
             << QByteArray(131, '\xaa') << QByteArray("Test Using Larger Than Block-Size Key - Hash Key First")
             << QByteArray("80b24263c7c1a3ebb71493c1dd7be8b49b46d1f41b4aeec1121b013783f8f352"

@@ -71,13 +71,15 @@ private slots:
             noLocalId,
             f.message("c", QJsonObject{{"t", "plain"}, {"c", "x"}}),
             f.message("d", QJsonObject{{"t", "encrypted"}, {"c", encodeBase64(QByteArray(40, '\x01'))}}),
-            f.message("e", QJsonObject{{"t", "encrypted"}, {"c", "not base64!"}})};
+            f.message("e", QJsonObject{{"t", "encrypted"}, {"c", "not base64!"}}),
+            QJsonObject{{"seq", 1}, {"content", QJsonObject{{"t", "encrypted"}, {"c", f.seal(userRecord)}}}}};
         const auto records = f.session.decryptMessages(messages);
-        QCOMPARE(records.size(), 6);
+        QCOMPARE(records.size(), 7);
         QCOMPARE(f.counting->batches, 1);
         QCOMPARE(f.counting->items, 3); // a, b and d; c is not encrypted, e does not decode
         QCOMPARE(records[0], std::optional(DecryptedMessage{"a", 7, "local-a", userRecord, 1700000000000.0}));
         QCOMPARE(records[1], std::nullopt);
+        QCOMPARE(records[6], std::nullopt); // no id: not a message
         QCOMPARE(records[2]->content, QJsonValue("second"));
         QCOMPARE(records[2]->localId, std::nullopt);
         for (const int i : {3, 4, 5}) {

@@ -75,7 +75,7 @@ struct Session {
     }
 
     void feed(const Records& records, const std::optional<QJsonObject>& agentState) {
-        const ReducerResult result = reduce(state, records, agentState);
+        const ReducerResult result = reducer(state, records, agentState);
         sawReady = sawReady || result.hasReadyEvent;
         for (const MessagePtr& m : result.messages) {
             if (!seq.contains(m->id))
@@ -365,11 +365,11 @@ private slots:
 
     void answersOnlyWhatChanged() {
         ReducerState state = createReducer();
-        reduce(state, {userRecord("m1", 1, "a"), agentRecord("m2", 2, {text("b"), call("t", "Bash")})});
-        const ReducerResult answer = reduce(state, {agentRecord("m3", 3, {result("t", "ok")})});
+        reducer(state, {userRecord("m1", 1, "a"), agentRecord("m2", 2, {text("b"), call("t", "Bash")})});
+        const ReducerResult answer = reducer(state, {agentRecord("m3", 3, {result("t", "ok")})});
         QCOMPARE(answer.messages.size(), size_t(1));
         QCOMPARE(answer.messages.front()->tool->state, QString("completed"));
-        QVERIFY(reduce(state, {agentRecord("m3", 3, {result("t", "ok")})}).messages.empty());
+        QVERIFY(reducer(state, {agentRecord("m3", 3, {result("t", "ok")})}).messages.empty());
     }
 
     void sidechainCallTakesTheMainPermission() {
@@ -392,6 +392,49 @@ private slots:
                  (QStringList{"tool Task running [user: P; tool Bash completed perm=pending "
                               "result=\"out\"]",
                               "tool Bash completed perm=pending result=\"out\""}));
+    }
+
+    void reducesRecordsAsTheCompanionWritesThem() {
+        const auto raw = [](const char* json) {
+            return *parseJson(QByteArray(json));
+        };
+        const auto line = [](const char* id, double at, const QJsonValue& record) {
+            return *normalizeRawMessage(id, std::nullopt, at, record);
+        };
+        Session session;
+        session.feed(
+            {*normalizeRawMessage("u1", QString("u1"), 1,
+                                  raw(R"({"role":"user","content":{"type":"text","text":"fix it"}})")),
+             line("a1", 2,
+                  raw(R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","uuid":"x1",
+                 "message":{"role":"assistant","model":"m","content":[{"type":"text","text":"Looking"},
+                 {"type":"tool_use","id":"task1","name":"Task","input":{"prompt":"Find the bug","description":"Explore"}}],
+                 "usage":{"input_tokens":5,"output_tokens":2,"cache_read_input_tokens":100}}}}})")),
+             line(
+                 "s2", 4,
+                 raw(R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","isSidechain":true,
+                 "uuid":"c2","parentUuid":"c1","message":{"role":"assistant","model":"m","content":[
+                 {"type":"tool_use","id":"r1","name":"Read","input":{"file_path":"/repo/a.c"}}]}}}})")),
+             line("s1", 3,
+                  raw(R"({"role":"agent","content":{"type":"output","data":{"type":"user","isSidechain":true,
+                 "uuid":"c1","message":{"role":"user","content":"Find the bug"}}}})")),
+             line("s3", 5,
+                  raw(R"({"role":"agent","content":{"type":"output","data":{"type":"user","isSidechain":true,
+                 "uuid":"c3","parentUuid":"c2","message":{"role":"user","content":[
+                 {"type":"tool_result","tool_use_id":"r1","content":"int main"}]}}}})")),
+             line("a2", 6,
+                  raw(R"({"role":"agent","content":{"type":"output","data":{"type":"user","uuid":"x2",
+                 "message":{"role":"user","content":[{"type":"tool_result","tool_use_id":"task1","content":"found"}]}}}})")),
+             line(
+                 "e1", 7,
+                 raw(R"({"role":"agent","content":{"type":"event","id":"e","data":{"type":"switch","mode":"remote"}}})"))},
+            std::nullopt);
+        QCOMPARE(session.summaries(),
+                 (QStringList{"event switch remote", "agent: Looking",
+                              "tool Task completed result=\"found\" [user: Find the bug; tool Read completed "
+                              "result=\"int main\"]",
+                              "user: fix it"}));
+        QCOMPARE(session.state.latestUsage->contextSize, 105.0);
     }
 
     void parsesEvents() {

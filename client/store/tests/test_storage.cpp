@@ -202,6 +202,12 @@ private slots:
         f.storage->applyLocalSettings(QJsonObject{{"themePreference", "nord"}});
         QCOMPARE(f.persistence->loadThemePreference(), QString("nord"));
         QCOMPARE(f.storage->settingsMap().value("experiments"), QVariant(true));
+        QSignalSpy local(f.storage.get(), &Storage::localSettingsChanged);
+        f.storage->setLocalSetting("ttsSpeed", 1.5);
+        QCOMPARE(local.count(), 1);
+        QCOMPARE(f.persistence->loadLocalSettings().number("ttsSpeed"), 1.5);
+        f.storage->setSetting("wrapLinesInDiffs", true); // no sync engine attached: applied locally
+        QCOMPARE(f.storage->state().settings.flag("wrapLinesInDiffs"), true);
     }
 
     void relationshipsAndFeed() {
@@ -321,6 +327,23 @@ private slots:
         QCOMPARE(f.storage->lastMessageTimes().value("a"), 2.0);
     }
 
+    void gitStatusReachesTheSessionsProject() {
+        Fixture f;
+        f.open();
+        Session a = session("a", 1);
+        a.metadata = QJsonObject{{"machineId", "m"}, {"path", "/repo"}};
+        Session b = session("b", 2);
+        b.metadata = a.metadata;
+        f.storage->applySessions({a, b});
+        QCOMPARE(f.storage->getProjects().size(), size_t(1));
+        f.storage->applyGitStatus("a", QJsonObject{{"branch", "main"}});
+        QCOMPARE(f.storage->state().sessionGitStatus.value("a"), QJsonValue(QJsonObject{{"branch", "main"}}));
+        QCOMPARE(f.storage->getSessionProjectGitStatus("b"), QJsonValue(QJsonObject{{"branch", "main"}}));
+        f.storage->deleteSession("a");
+        f.storage->deleteSession("b");
+        QVERIFY(f.storage->getProjects().empty());
+    }
+
     void snapshotsStayAsTaken() {
         Fixture f;
         f.open();
@@ -331,6 +354,31 @@ private slots:
         f.storage->deleteSession("a");
         QCOMPARE(before.sessionMessages.value("a").messages.size(), 1);
         QVERIFY(before.sessions.contains("a"));
+    }
+
+    void listsWaitForTheDataAndSortNewestFirst() {
+        Fixture f;
+        f.open();
+        f.storage->applySessions({session("old", 1), session("new", 5)});
+        f.storage->applyMachines({{{"id", "m1"}, {"active", true}, {"createdAt", 1}},
+                                  {{"id", "m2"}, {"active", true}, {"createdAt", 9}},
+                                  {{"id", "m3"}, {"active", false}, {"createdAt", 5}}});
+        f.storage->applyArtifacts(
+            {{{"id", "a"}, {"updatedAt", 1}}, {{"id", "d"}, {"draft", true}, {"updatedAt", 3}}});
+        QVERIFY(!f.storage->sessionsIfReady());
+        QVERIFY(f.storage->allSessions().empty());
+        QVERIFY(f.storage->allMachines().empty());
+        f.storage->applyReady();
+        QCOMPARE(f.storage->sessionsIfReady()->size(), 3);
+        QCOMPARE(f.storage->allSessions().front().id(), QString("new"));
+        QCOMPARE(f.storage->allMachines().size(), size_t(2));
+        QCOMPARE(f.storage->allMachines().front().value("id"), QJsonValue("m2"));
+        QCOMPARE(f.storage->visibleArtifacts().size(), size_t(1));
+        f.storage->applyMachines({{{"id", "m9"}, {"active", true}}}, true);
+        QCOMPARE(f.storage->state().machines.keys(), QStringList{"m9"});
+        f.storage->applyFriends({{{"id", "x"}, {"status", "pending"}}, {{"id", "y"}, {"status", "friend"}}});
+        QCOMPARE(f.storage->friendsWithStatus("pending").size(), size_t(1));
+        QVERIFY(f.storage->state().friendsLoaded);
     }
 
     void socketStatusStampsTimes() {

@@ -10,8 +10,7 @@
 
 namespace tandry::testing {
 
-StandIn::StandIn()
-{
+StandIn::StandIn() {
     QFile info(qEnvironmentVariable("TANDRY_STANDIN_INFO"));
     if (!info.open(QIODevice::ReadOnly))
         return;
@@ -20,8 +19,7 @@ StandIn::StandIn()
     m_control = object.value("control").toString();
 }
 
-QJsonValue StandIn::control(const QByteArray& method, const QString& path, const QJsonValue& body)
-{
+QJsonValue StandIn::control(const QByteArray& method, const QString& path, const QJsonValue& body) {
     HttpRequest request;
     request.method = method;
     request.url = QUrl(m_control + path);
@@ -34,15 +32,15 @@ QJsonValue StandIn::control(const QByteArray& method, const QString& path, const
     return response.json().value_or(QJsonValue(QJsonValue::Undefined));
 }
 
-StandIn::Account StandIn::createAccount(const QJsonObject& options)
-{
+StandIn::Account StandIn::createAccount(const QJsonObject& options) {
     const QJsonObject answer = control("POST", "/control/accounts", options).toObject();
     Account account;
     account.id = answer.value("accountId").toString();
     account.token = answer.value("token").toString();
     account.secret = answer.value("secret").toString();
     account.secretBytes = decodeBase64(account.secret, Base64Variant::Url).value_or(QByteArray());
-    account.contentPublicKey = decodeBase64(answer.value("contentPublicKey").toString()).value_or(QByteArray());
+    account.contentPublicKey =
+        decodeBase64(answer.value("contentPublicKey").toString()).value_or(QByteArray());
     return account;
 }
 

@@ -6,6 +6,7 @@
 #include "connection/services_client.h"
 #include "connection/tandry_error.h"
 #include "standin.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -13,24 +14,6 @@
 
 using namespace tandry;
 using namespace tandry::testing;
-
-namespace {
-
-// The failure text of a task, or an empty text when it succeeded.
-template<typename T>
-QString failureOf(QCoro::Task<T> task)
-{
-    return QCoro::waitFor([](QCoro::Task<T> task) -> QCoro::Task<QString> {
-        try {
-            co_await task;
-        } catch (const std::exception& error) {
-            co_return errorMessage(error);
-        }
-        co_return QString();
-    }(std::move(task)));
-}
-
-} // namespace
 
 class KvAndRestTest : public QObject {
     Q_OBJECT
@@ -42,20 +25,22 @@ class KvAndRestTest : public QObject {
     AuthCredentials credentials;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (!standIn.available())
             QSKIP("the stand-in server is not running");
         // Counting server address reads counts requests; a retry would loop with no wait.
-        client = std::make_unique<RestClient>(RestClient::Dependencies{
-            standIn.network(), [this] { ++requests; return standIn.url(); }, &log,
-            createBackoff({{}, 1000, [] { return 0.0; }, {}})});
+        client = std::make_unique<RestClient>(
+            RestClient::Dependencies{standIn.network(),
+                                     [this] {
+                                         ++requests;
+                                         return standIn.url();
+                                     },
+                                     &log, createBackoff({{}, 1000, [] { return 0.0; }, {}})});
         account = standIn.createAccount();
         credentials = {account.token, account.secret};
     }
 
-    void kvVersionsAndConflicts()
-    {
+    void kvVersionsAndConflicts() {
         QCOMPARE(QCoro::waitFor(kvSet(*client, credentials, "todo.a", "v1")), qint64(1));
         QCOMPARE(QCoro::waitFor(kvSet(*client, credentials, "todo.a", "v2", 1)), qint64(2));
         // A new-key write of an existing key, and a stale version, both fail with the first error's text.
@@ -63,7 +48,8 @@ private slots:
                  QStringLiteral("Failed to set key \"todo.a\": version-mismatch (current version: 2)"));
         QCOMPARE(failureOf(kvSet(*client, credentials, "todo.a", "v3", 1)),
                  QStringLiteral("Failed to set key \"todo.a\": version-mismatch (current version: 2)"));
-        QCOMPARE(QCoro::waitFor(kvGet(*client, credentials, "todo.a")), std::optional<KvEntry>({"todo.a", "v2", 2}));
+        QCOMPARE(QCoro::waitFor(kvGet(*client, credentials, "todo.a")),
+                 std::optional<KvEntry>({"todo.a", "v2", 2}));
 
         QCOMPARE(failureOf(kvDelete(*client, credentials, "todo.a", 1)),
                  QStringLiteral("Failed to delete key \"todo.a\": version-mismatch (current version: 2)"));
@@ -71,8 +57,7 @@ private slots:
         QCOMPARE(QCoro::waitFor(kvGet(*client, credentials, "todo.a")), std::nullopt);
     }
 
-    void kvKeysAreOneSegmentAndListsFilter()
-    {
+    void kvKeysAreOneSegmentAndListsFilter() {
         const QString odd = "rooms./with space/and?query#frag";
         QCOMPARE(QCoro::waitFor(kvSet(*client, credentials, odd, "x")), qint64(1));
         QCOMPARE(QCoro::waitFor(kvGet(*client, credentials, odd))->value, QStringLiteral("x"));
@@ -85,26 +70,26 @@ private slots:
         QCOMPARE(QCoro::waitFor(kvList(*client, credentials, KvListOptions{"rooms.", 1})).size(), 1);
         QCOMPARE(QCoro::waitFor(kvList(*client, credentials, KvListOptions{"", std::nullopt})).size(), 3);
 
-        const QList<KvEntry> bulk = QCoro::waitFor(kvBulkGet(*client, credentials, {"rooms.b", "other", "missing"}));
+        const QList<KvEntry> bulk =
+            QCoro::waitFor(kvBulkGet(*client, credentials, {"rooms.b", "other", "missing"}));
         QCOMPARE(bulk.size(), 2);
     }
 
-    void kvLimitsFailWithoutARequest_data()
-    {
+    void kvLimitsFailWithoutARequest_data() {
         QTest::addColumn<bool>("mutate");
         QTest::addColumn<QString>("error");
         QTest::newRow("mutate") << true << "Cannot mutate more than 100 keys at once";
         QTest::newRow("bulk get") << false << "Cannot bulk get more than 100 keys at once";
     }
 
-    void kvLimitsFailWithoutARequest()
-    {
+    void kvLimitsFailWithoutARequest() {
         QFETCH(bool, mutate);
         QFETCH(QString, error);
         QList<KvMutation> mutations;
         QStringList keys;
         for (int i = 0; i < 101; ++i) {
-            const QString key = QStringLiteral("%1.%2").arg(QString::fromLatin1(QTest::currentDataTag())).arg(i);
+            const QString key =
+                QStringLiteral("%1.%2").arg(QString::fromLatin1(QTest::currentDataTag())).arg(i);
             mutations.append({key, QStringLiteral("v"), -1});
             keys.append(key);
         }
@@ -119,15 +104,19 @@ private slots:
 
         // Exactly 100 is allowed, and all-or-nothing on the server.
         mutations.removeLast();
-        QCOMPARE(QCoro::waitFor(kvMutate(*client, credentials, mutations)).value("results").toArray().size(), 100);
+        QCOMPARE(QCoro::waitFor(kvMutate(*client, credentials, mutations)).value("results").toArray().size(),
+                 100);
     }
 
-    void artifactsNamedAnswers()
-    {
-        QCOMPARE(failureOf(fetchArtifact(*client, credentials, "nope/../x")), QStringLiteral("Artifact not found"));
-        const QJsonObject body{{"id", "a1"}, {"header", "aGVhZGVy"}, {"body", "Ym9keQ=="}, {"dataEncryptionKey", "AA=="}};
-        QCOMPARE(QCoro::waitFor(createArtifact(*client, credentials, body)).value("headerVersion").toInt(), 1);
-        QCOMPARE(failureOf(createArtifact(*client, credentials, body)), QStringLiteral("Artifact ID already exists"));
+    void artifactsNamedAnswers() {
+        QCOMPARE(failureOf(fetchArtifact(*client, credentials, "nope/../x")),
+                 QStringLiteral("Artifact not found"));
+        const QJsonObject body{
+            {"id", "a1"}, {"header", "aGVhZGVy"}, {"body", "Ym9keQ=="}, {"dataEncryptionKey", "AA=="}};
+        QCOMPARE(QCoro::waitFor(createArtifact(*client, credentials, body)).value("headerVersion").toInt(),
+                 1);
+        QCOMPARE(failureOf(createArtifact(*client, credentials, body)),
+                 QStringLiteral("Artifact ID already exists"));
         const QJsonObject stale{{"header", "bmV3"}, {"expectedHeaderVersion", 7}};
         const QJsonObject result = QCoro::waitFor(updateArtifact(*client, credentials, "a1", stale));
         QCOMPARE(result.value("success").toBool(), false);
@@ -139,28 +128,30 @@ private slots:
         QCOMPARE(requests, before + 1); // one request, no retry
     }
 
-    void servicesNamedAnswers()
-    {
+    void servicesNamedAnswers() {
         QCOMPARE(failureOf(disconnectService(*client, credentials, "openai")),
                  QStringLiteral("openai account not connected"));
-        QCOMPARE(failureOf(connectService(*client, credentials, "openai", QJsonObject{{"access", "x"}})), QString());
+        QCOMPARE(failureOf(connectService(*client, credentials, "openai", QJsonObject{{"access", "x"}})),
+                 QString());
         QCOMPARE(failureOf(disconnectService(*client, credentials, "openai")), QString());
-        QCOMPARE(failureOf(disconnectGitHub(*client, credentials)), QStringLiteral("GitHub account not connected"));
-        const QString github = QCoro::waitFor([](const RestClient& c, AuthCredentials cr) -> QCoro::Task<QString> {
-            try {
-                co_await getGitHubOAuthParams(c, cr, QStringLiteral("web"));
-            } catch (const TandryError& error) {
-                co_return error.message() + (error.canTryAgain() ? " (retryable)" : " (final)");
-            }
-            co_return QString();
-        }(*client, credentials));
+        QCOMPARE(failureOf(disconnectGitHub(*client, credentials)),
+                 QStringLiteral("GitHub account not connected"));
+        const QString github =
+            QCoro::waitFor([](const RestClient& c, AuthCredentials cr) -> QCoro::Task<QString> {
+                try {
+                    co_await getGitHubOAuthParams(c, cr, QStringLiteral("web"));
+                } catch (const TandryError& error) {
+                    co_return error.message() + (error.canTryAgain() ? " (retryable)" : " (final)");
+                }
+                co_return QString();
+            }(*client, credentials));
         QCOMPARE(github, QStringLiteral("GitHub OAuth not configured (final)"));
     }
 
-    void usersFriendsAndFeed()
-    {
+    void usersFriendsAndFeed() {
         const StandIn::Account other = standIn.createAccount();
-        const std::optional<QJsonObject> profile = QCoro::waitFor(getUserProfile(*client, credentials, other.id));
+        const std::optional<QJsonObject> profile =
+            QCoro::waitFor(getUserProfile(*client, credentials, other.id));
         QVERIFY(profile);
         QCOMPARE(profile->value("id").toString(), other.id);
         QCOMPARE(QCoro::waitFor(getUserProfile(*client, credentials, "missing user")), std::nullopt);
@@ -169,14 +160,15 @@ private slots:
         QCOMPARE(added->value("status").toString(), QStringLiteral("requested"));
         QCOMPARE(QCoro::waitFor(getFriendsList(*client, credentials)).size(), 1);
         QCOMPARE(QCoro::waitFor(sendFriendRequest(*client, credentials, "missing")), std::nullopt);
-        const QJsonArray found =
-            QCoro::waitFor(searchUsersByUsername(*client, credentials, profile->value("username").toString()));
+        const QJsonArray found = QCoro::waitFor(
+            searchUsersByUsername(*client, credentials, profile->value("username").toString()));
         QCOMPARE(found.size(), 1);
 
         standIn.control("POST", "/control/accounts/" + account.id + "/feed",
                         QJsonObject{{"body", QJsonObject{{"kind", "text"}, {"text", "hello"}}}});
         log.clear();
-        const FeedPage page = QCoro::waitFor(fetchFeed(*client, credentials, FeedOptions{5, std::nullopt, std::nullopt}));
+        const FeedPage page =
+            QCoro::waitFor(fetchFeed(*client, credentials, FeedOptions{5, std::nullopt, std::nullopt}));
         QCOMPARE(page.items.size(), 1);
         QVERIFY(page.items.first().toObject().value("counter").toDouble() > 0);
         QCOMPARE(log.getLogs(), QStringList{"📰 Fetching feed: " + standIn.url() + "/v1/feed?limit=5"});

@@ -3,9 +3,10 @@
 #include "connection/tandry_error.h"
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
-#include "encryption/encryptors.h"
+#include "encryption/encryption.h"
 #include "standin.h"
 #include "support/manual_scheduler.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -17,61 +18,20 @@ using namespace tandry::testing;
 
 namespace {
 
-// Session and machine keys as the stand-in's companion holds them.
-class DataKeys final : public RemoteCallKeys {
-public:
-    QHash<QString, std::shared_ptr<Encryptor>> sessions, machines;
-
-    static RawSealer sealerOf(std::shared_ptr<Encryptor> encryptor)
-    {
-        return {[encryptor](const QJsonValue& value) { return encodeBase64(encryptor->encrypt({value}).first()); },
-                [encryptor](const QString& text) -> std::optional<QJsonValue> {
-                    const auto bytes = decodeBase64(text);
-                    return bytes ? encryptor->decrypt({*bytes}).first() : std::nullopt;
-                }};
-    }
-    std::optional<RawSealer> sessionSealer(const QString& id) override
-    {
-        return sessions.contains(id) ? std::optional(sealerOf(sessions.value(id))) : std::nullopt;
-    }
-    std::optional<RawSealer> machineSealer(const QString& id) override
-    {
-        return machines.contains(id) ? std::optional(sealerOf(machines.value(id))) : std::nullopt;
-    }
-};
-
-struct Outcome {
-    std::optional<QJsonValue> value;
-    QString error;
-    bool done = false;
-};
-
-std::shared_ptr<Outcome> track(QCoro::Task<QJsonValue> task)
-{
-    auto outcome = std::make_shared<Outcome>();
-    [](QCoro::Task<QJsonValue> task, std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
-        try {
-            outcome->value = co_await task;
-        } catch (const std::exception& error) {
-            outcome->error = errorMessage(error);
-        }
-        outcome->done = true;
-    }(std::move(task), outcome);
-    return outcome;
-}
-
 // The failure of one authorised fetch, or an empty text when it succeeded. (The options are made with "()":
 // gcc 12 destroys a braced aggregate temporary twice when it is an argument inside a co_await expression.)
-QString requestError(ApiSocket& socket)
-{
-    return QCoro::waitFor([](ApiSocket& s) -> QCoro::Task<QString> {
-        try {
-            co_await s.request(QStringLiteral("/v1/account/profile"), ApiSocket::RequestOptions());
-        } catch (const std::exception& e) {
-            co_return errorMessage(e);
-        }
-        co_return QString();
-    }(socket));
+QString requestError(ApiSocket& socket) {
+    return failureOf(socket.request(QStringLiteral("/v1/account/profile"), ApiSocket::RequestOptions()));
+}
+
+// Everything written through Qt's message handler (what would reach standard error) while a test runs.
+QStringList& capturedMessages() {
+    static QStringList messages;
+    return messages;
+}
+
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedMessages().append(message);
 }
 
 struct Client {
@@ -82,28 +42,37 @@ struct Client {
     Log log;
     ManualScheduler scheduler;
     TokenStorage storage{{QStringLiteral("Tandry-test"), dir.path(), TokenStorage::Backend::FileOnly}};
-    std::shared_ptr<DataKeys> keys = std::make_shared<DataKeys>();
-    ApiSocket socket{ApiSocket::Dependencies{&storage, standIn.network(), &log, &scheduler, [] { return 0.25; }}};
+    std::unique_ptr<Encryption> encryption;
+    ApiSocket socket{ApiSocket::Dependencies{&storage, standIn.network(), &log, &scheduler, [] {
+                                                 return 0.25;
+                                             }}};
     QStringList statuses;
 
-    explicit Client(StandIn& s) : standIn(s), account(s.createAccount())
-    {
+    explicit Client(StandIn& s)
+        : standIn(s)
+        , account(s.createAccount()) {
         const QJsonObject session =
-            standIn.control("POST", "/control/accounts/" + account.id + "/sessions", QJsonObject{}).toObject();
+            standIn.control("POST", "/control/accounts/" + account.id + "/sessions", QJsonObject{})
+                .toObject();
         sessionId = session.value("id").toString();
-        keys->sessions.insert(sessionId, AES256Encryption::create(*decodeBase64(session.value("dataKey").toString())));
+        // The account's own root, holding the session's data key as the sync engine would after a session
+        // fetch.
+        encryption = Encryption::create(account.secretBytes);
+        encryption->initializeSessions({{sessionId, decodeBase64(session.value("dataKey").toString())}});
         socket.onStatusChange([this](SocketStatus status) { statuses.append(socketStatusName(status)); });
     }
-    void start() { socket.initialize({standIn.url(), account.token}, keys); }
+    void start() { socket.initialize({standIn.url(), account.token}, encryption.get()); }
     bool connected() const { return socket.status() == SocketStatus::Connected; }
-    QJsonValue control(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonObject{})
-    {
+    QJsonValue control(const QByteArray& method, const QString& path,
+                       const QJsonValue& body = QJsonObject{}) {
         return standIn.control(method, "/control/accounts/" + account.id + path, body);
     }
-    int liveConnections() { return control("GET", "/connections", QJsonValue()).toObject().value("count").toInt(); }
-    void assertNoSecretLogged() const
-    {
-        for (const QString& line : log.getLogs()) {
+    int liveConnections() {
+        return control("GET", "/connections", QJsonValue()).toObject().value("count").toInt();
+    }
+    void assertNoSecretLogged() const {
+        QVERIFY(log.getCount() > 0);
+        for (const QString& line : log.getLogs() + capturedMessages()) {
             QVERIFY2(!line.contains(account.token), "the token reached the log");
             QVERIFY2(!line.contains(account.secret), "the secret reached the log");
         }
@@ -117,14 +86,13 @@ class RealtimeChannelTest : public QObject {
     StandIn standIn;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (!standIn.available())
             QSKIP("the stand-in server is not running");
+        qInstallMessageHandler(captureMessage);
     }
 
-    void connectsAndDeliversEvents()
-    {
+    void connectsAndDeliversEvents() {
         Client c(standIn);
         QList<QJsonValue> updates, ephemerals;
         c.socket.onMessage("update", [&](const QJsonValue& v) { updates.append(v); });
@@ -141,7 +109,8 @@ private slots:
         QCOMPARE(late, QStringList{"connected"});
 
         c.control("POST", "/updates", QJsonObject{{"body", QJsonObject{{"t", "test-update"}, {"n", 7}}}});
-        c.control("POST", "/ephemeral", QJsonObject{{"payload", QJsonObject{{"type", "activity"}, {"id", "x"}}}});
+        c.control("POST", "/ephemeral",
+                  QJsonObject{{"payload", QJsonObject{{"type", "activity"}, {"id", "x"}}}});
         QTRY_COMPARE(updates.size(), 1);
         QTRY_COMPARE(ephemerals.size(), 1);
         QCOMPARE(updates.first().toObject().value("body").toObject().value("n").toInt(), 7);
@@ -150,8 +119,7 @@ private slots:
         c.assertNoSecretLogged();
     }
 
-    void remoteCallRoundTripAndRefusal()
-    {
+    void remoteCallRoundTripAndRefusal() {
         Client c(standIn);
         c.start();
         QTRY_VERIFY(c.connected());
@@ -174,8 +142,26 @@ private slots:
         c.assertNoSecretLogged();
     }
 
-    void pendingAckFailsWhenTheServerDrops()
-    {
+    void machineRemoteCall() {
+        Client c(standIn);
+        const QJsonObject machine =
+            c.control("POST", "/machines", QJsonObject{{"metadata", QJsonObject{{"host", "box"}}}})
+                .toObject();
+        const QString machineId = machine.value("id").toString();
+        c.encryption->initializeMachines({{machineId, decodeBase64(machine.value("dataKey").toString())}});
+        c.start();
+        QTRY_VERIFY(c.connected());
+        auto listing =
+            track(c.socket.machineRPC(machineId, "bash", QJsonObject{{"command", "printf machine"}}));
+        QTRY_VERIFY(listing->done);
+        QCOMPARE(listing->error, QString());
+        QCOMPARE(listing->value->toObject().value("stdout").toString(), QStringLiteral("machine"));
+        auto unknown = track(c.socket.machineRPC("no-such-machine", "bash", QJsonObject{}));
+        QVERIFY(unknown->done);
+        QCOMPARE(unknown->error, QStringLiteral("Machine encryption not found for no-such-machine"));
+    }
+
+    void pendingAckFailsWhenTheServerDrops() {
         Client c(standIn);
         c.start();
         QTRY_VERIFY(c.connected());
@@ -189,8 +175,7 @@ private slots:
         QVERIFY(c.scheduler.isPending("reconnect"));
     }
 
-    void emitWhileDisconnectedIsDeliveredAfterReconnection()
-    {
+    void emitWhileDisconnectedIsDeliveredAfterReconnection() {
         Client c(standIn);
         int reconnected = 0;
         c.socket.onReconnected([&] { ++reconnected; });
@@ -208,11 +193,12 @@ private slots:
         QCOMPARE(call->error, QString());
         QCOMPARE(call->value->toObject().value("stdout").toString(), QStringLiteral("later\n"));
         QCOMPARE(reconnected, 2); // not recovered: the listeners run again
-        QCOMPARE(c.statuses, (QStringList{"disconnected", "connecting", "connected", "disconnected", "connected"}));
+        QCOMPARE(c.statuses,
+                 (QStringList{"disconnected", "connecting", "connected", "disconnected", "connected"}));
+        c.assertNoSecretLogged();
     }
 
-    void recoveredConnectionSkipsReconnectedListeners()
-    {
+    void recoveredConnectionSkipsReconnectedListeners() {
         Client c(standIn);
         int reconnected = 0;
         c.socket.onReconnected([&] { ++reconnected; });
@@ -229,8 +215,7 @@ private slots:
         QCOMPARE(reconnected, 1);
     }
 
-    void refusedHandshakeIsFinal()
-    {
+    void refusedHandshakeIsFinal() {
         Client c(standIn);
         c.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1}});
         c.start();
@@ -238,18 +223,17 @@ private slots:
         QVERIFY(!c.scheduler.isPending("reconnect"));
         QCOMPARE(c.statuses, (QStringList{"disconnected", "connecting", "error"}));
         QTRY_COMPARE(c.liveConnections(), 0);
+        c.assertNoSecretLogged();
     }
 
-    void badTokenIsRefused()
-    {
+    void badTokenIsRefused() {
         Client c(standIn);
-        c.socket.initialize({standIn.url(), "not-a-token"}, c.keys);
+        c.socket.initialize({standIn.url(), "not-a-token"}, c.encryption.get());
         QTRY_COMPARE(c.socket.status(), SocketStatus::Error);
         QVERIFY(!c.scheduler.isPending("reconnect"));
     }
 
-    void serverDisconnectIsFinal()
-    {
+    void serverDisconnectIsFinal() {
         Client c(standIn);
         c.start();
         QTRY_VERIFY(c.connected());
@@ -259,8 +243,7 @@ private slots:
         c.assertNoSecretLogged();
     }
 
-    void requestCarriesTheStoredToken()
-    {
+    void requestCarriesTheStoredToken() {
         Client c(standIn);
         QCOMPARE(requestError(c.socket), QStringLiteral("SyncSocket not initialized"));
         c.start();

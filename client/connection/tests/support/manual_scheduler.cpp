@@ -2,21 +2,18 @@
 
 namespace tandry::testing {
 
-Scheduler::Handle ManualScheduler::schedule(const QString& purpose, int ms, std::function<void()> callback)
-{
+Scheduler::Handle ManualScheduler::schedule(const QString& purpose, int ms, std::function<void()> callback) {
     const Handle handle = m_next++;
     m_pending.emplace(handle, Timer{purpose, std::move(callback)});
     m_history.append({purpose, ms});
     return handle;
 }
 
-void ManualScheduler::cancel(Handle handle)
-{
+void ManualScheduler::cancel(Handle handle) {
     m_pending.erase(handle);
 }
 
-bool ManualScheduler::fire(const QString& purpose)
-{
+bool ManualScheduler::fire(const QString& purpose) {
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (it->second.purpose == purpose) {
             auto callback = std::move(it->second.callback);
@@ -28,16 +25,14 @@ bool ManualScheduler::fire(const QString& purpose)
     return false;
 }
 
-bool ManualScheduler::isPending(const QString& purpose) const
-{
+bool ManualScheduler::isPending(const QString& purpose) const {
     for (const auto& [handle, timer] : m_pending)
         if (timer.purpose == purpose)
             return true;
     return false;
 }
 
-QList<int> ManualScheduler::requested(const QString& purpose) const
-{
+QList<int> ManualScheduler::requested(const QString& purpose) const {
     QList<int> out;
     for (const auto& request : m_history)
         if (request.purpose == purpose)

@@ -7,8 +7,8 @@
 namespace tandry::testing {
 
 ScriptedChannelServer::ScriptedChannelServer(QObject* parent)
-    : QObject(parent), m_server(new QWebSocketServer(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode, this))
-{
+    : QObject(parent)
+    , m_server(new QWebSocketServer(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode, this)) {
     m_server->listen(QHostAddress::LocalHost, 0);
     m_port = m_server->serverPort();
     connect(m_server, &QWebSocketServer::newConnection, this, &ScriptedChannelServer::onNewConnection);
@@ -16,14 +16,13 @@ ScriptedChannelServer::ScriptedChannelServer(QObject* parent)
 
 ScriptedChannelServer::~ScriptedChannelServer() = default;
 
-QString ScriptedChannelServer::endpoint() const
-{
+QString ScriptedChannelServer::endpoint() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
-void ScriptedChannelServer::onNewConnection()
-{
+void ScriptedChannelServer::onNewConnection() {
     QWebSocket* socket = m_server->nextPendingConnection();
+    socket->setParent(this); // freed with the server even when a pending deleteLater never runs
     if (m_client)
         m_client->deleteLater();
     m_client = socket;
@@ -39,8 +38,9 @@ void ScriptedChannelServer::onNewConnection()
         m_auths.append(QJsonDocument::fromJson(frame.mid(2).toUtf8()).object());
         switch (connectAnswer) {
         case ConnectAnswer::Accept:
-            sendFrame(pid.isEmpty() ? QStringLiteral(R"(40{"sid":"s%1"})").arg(m_connections)
-                                    : QStringLiteral(R"(40{"sid":"s%1","pid":"%2"})").arg(m_connections).arg(pid));
+            sendFrame(pid.isEmpty()
+                          ? QStringLiteral(R"(40{"sid":"s%1"})").arg(m_connections)
+                          : QStringLiteral(R"(40{"sid":"s%1","pid":"%2"})").arg(m_connections).arg(pid));
             break;
         case ConnectAnswer::Refuse:
             sendFrame(QStringLiteral(R"(44{"message":"Invalid token"})"));
@@ -50,19 +50,18 @@ void ScriptedChannelServer::onNewConnection()
         }
     });
     if (sendOpen)
-        sendFrame(QStringLiteral(
-            R"(0{"sid":"e%1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})")
-                      .arg(m_connections));
+        sendFrame(
+            QStringLiteral(
+                R"(0{"sid":"e%1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})")
+                .arg(m_connections));
 }
 
-void ScriptedChannelServer::sendFrame(const QString& frame)
-{
+void ScriptedChannelServer::sendFrame(const QString& frame) {
     if (m_client)
         m_client->sendTextMessage(frame);
 }
 
-void ScriptedChannelServer::dropConnection()
-{
+void ScriptedChannelServer::dropConnection() {
     if (!m_client)
         return;
     m_client->abort();
@@ -70,8 +69,7 @@ void ScriptedChannelServer::dropConnection()
     m_client = nullptr;
 }
 
-void ScriptedChannelServer::stopListening()
-{
+void ScriptedChannelServer::stopListening() {
     m_server->close();
 }
 
