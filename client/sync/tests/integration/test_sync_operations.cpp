@@ -1,0 +1,145 @@
+#include "encryption/encoding.h"
+#include "encryption/encryption.h"
+#include "encryption/machine_encryption.h"
+#include "sync/operations.h"
+#include "sync/sharing.h"
+#include "sync_harness.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::testing;
+
+namespace {
+constexpr int kWait = 20000;
+}
+
+class SyncOperationsTest : public QObject {
+    Q_OBJECT
+
+    StandIn standIn;
+    std::unique_ptr<SyncHarness> client;
+    QString sid;
+    QString machineId;
+    QString path;
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QSKIP("the stand-in server is not running");
+    }
+
+    void init() {
+        client = std::make_unique<SyncHarness>(standIn, standIn.createAccount());
+        const QJsonObject seeded =
+            client
+                ->control("POST", "/sessions",
+                          QJsonObject{{"git", true}, {"files", QJsonObject{{"a.txt", "hello\n"}}}})
+                .toObject();
+        sid = seeded.value("id").toString();
+        machineId = seeded.value("machineId").toString();
+        path = seeded.value("path").toString();
+        QCOMPARE(client->restore(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(client->storage->isDataReady(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(client->storage->socketStatus(), QString("connected"), kWait);
+    }
+
+    void cleanup() { client.reset(); }
+
+    void sessionCallsFoldTheirFailuresIntoTheResult() {
+        const QJsonObject file = await(sessionReadFile(*client->sync, sid, "a.txt"));
+        QCOMPARE(decodeBase64(file.value("content").toString()), QByteArray("hello\n"));
+
+        client->control("POST", "/rpc-behaviour",
+                        QJsonObject{{"method", "bash"}, {"behaviour", "refuse"}, {"error", "no shell"}});
+        const ShellResult refused = await(sessionBash(*client->sync, sid, BashRequest{"true", path, 1000}));
+        QCOMPARE(refused.success, false);
+        QCOMPARE(refused.exitCode, -1);
+        QVERIFY(!refused.stderrText.isEmpty());
+        QCOMPARE(refused.error.value_or(QString()), refused.stderrText);
+        const ShellResult machineRefused = await(machineBash(*client->sync, machineId, "true", path));
+        QCOMPARE(machineRefused.success, true); // the refusal was used up by the first call
+        const RipgrepResult listing = await(sessionRipgrep(*client->sync, sid, {"--files"}, QString()));
+        QCOMPARE(listing.success, true);
+        QCOMPARE(listing.stdoutText.trimmed(), QString("a.txt"));
+        await(sessionAbort(*client->sync, sid));
+        const QJsonObject state = client->control("GET", "/state").toObject();
+        const QJsonArray aborts = state.value("companion")
+                                      .toObject()
+                                      .value("sessions")
+                                      .toArray()
+                                      .first()
+                                      .toObject()
+                                      .value("aborts")
+                                      .toArray();
+        QCOMPARE(aborts.first().toString(), kAbortReason);
+        QCOMPARE(await(sessionKill(*client->sync, sid)).value("success").toBool(), true);
+    }
+
+    void spawnAnswers() {
+        const QJsonObject ask = await(machineSpawnNewSession(
+            *client->sync, SpawnRequest{machineId, "fresh-folder", false, "", "claude"}));
+        QCOMPARE(ask.value("type").toString(), QString("requestToApproveDirectoryCreation"));
+        const QJsonObject made = await(machineSpawnNewSession(
+            *client->sync, SpawnRequest{machineId, "fresh-folder", true, "", "claude"}));
+        QCOMPARE(made.value("type").toString(), QString("success"));
+        QVERIFY(!made.value("sessionId").toString().isEmpty());
+
+        client->control("POST", "/rpc-behaviour",
+                        QJsonObject{{"method", "spawn-tandry-session"},
+                                    {"behaviour", "answer"},
+                                    {"result", QJsonObject{{"error", "x"}}}});
+        const QJsonObject failed = await(
+            machineSpawnNewSession(*client->sync, SpawnRequest{machineId, "other", true, "", "claude"}));
+        QCOMPARE(failed, (QJsonObject{{"type", "error"}, {"errorMessage", "x"}}));
+        client->control(
+            "POST", "/rpc-behaviour",
+            QJsonObject{{"method", "spawn-tandry-session"},
+                        {"behaviour", "answer"},
+                        {"result", QJsonObject{{"type", "success"}, {"sessionId", "s"}, {"error", ""}}}});
+        const QJsonObject passed = await(
+            machineSpawnNewSession(*client->sync, SpawnRequest{machineId, "other", true, "", "claude"}));
+        QCOMPARE(passed.value("sessionId").toString(), QString("s"));
+    }
+
+    void deletingTwiceSucceedsAndRemovesLocally() {
+        QVERIFY(client->storage->session(sid));
+        QCOMPARE(await(sessionDelete(*client->sync, sid)).value("success").toBool(), true);
+        QVERIFY(!client->storage->session(sid));
+        QVERIFY(!client->sync->encryption()->getSessionEncryption(sid));
+        QCOMPARE(await(sessionDelete(*client->sync, sid)).value("success").toBool(),
+                 true); // 404 counts as done
+    }
+
+    void renamingAMachineMergesTheServersCopyOnAConflict() {
+        const QJsonObject machine = client->storage->state().machines.value(machineId);
+        const double version = machine.value("metadataVersion").toDouble();
+        QVERIFY(version >= 1);
+        QJsonObject metadata = machine.value("metadata").toObject();
+        metadata.insert("displayName", "Work laptop");
+        metadata.remove("host"); // the stale copy lacks a field the server has
+        const MachineMetadataUpdate update =
+            await(machineUpdateMetadata(*client->sync, machineId, metadata, version - 1));
+        QCOMPARE(update.version, version + 1);
+        const auto opened =
+            client->sync->encryption()->getMachineEncryption(machineId)->decryptRaw(update.metadata);
+        QVERIFY(opened);
+        QCOMPARE(opened->toObject().value("displayName").toString(), QString("Work laptop"));
+        QCOMPARE(opened->toObject().value("host").toString(), QString("standin-host"));
+    }
+
+    void joiningWithAShortKeySendsNothing() {
+        QString error;
+        try {
+            await(sessionShareJoin(*client->sync, "token",
+                                   encodeBase64(QByteArray(31, 'k'), Base64Variant::Url)));
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        QCOMPARE(error, QString("Invalid session key in link"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncOperationsTest)
+#include "test_sync_operations.moc"

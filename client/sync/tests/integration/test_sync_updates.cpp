@@ -1,0 +1,120 @@
+#include "sync_harness.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::testing;
+
+namespace {
+constexpr int kWait = 20000;
+}
+
+// Realtime updates pushed by the server, one kind at a time; each check ends with a marker update whose
+// effect shows that everything before it has been applied (updates are applied in arrival order).
+class SyncUpdatesTest : public QObject {
+    Q_OBJECT
+
+    StandIn standIn;
+    std::unique_ptr<SyncHarness> client;
+    QString sid;
+    QString machineId;
+    int markers = 0;
+
+    void push(const QJsonObject& body) { client->control("POST", "/updates", QJsonObject{{"body", body}}); }
+    void pushEphemeral(const QJsonObject& payload) {
+        client->control("POST", "/ephemeral", QJsonObject{{"payload", payload}});
+    }
+    // Waits until every update sent before has been applied.
+    bool settle() {
+        const QString marker = QStringLiteral("marker-%1").arg(++markers);
+        push(QJsonObject{{"t", "update-account"}, {"id", client->account.id}, {"firstName", marker}});
+        return QTest::qWaitFor(
+            [&] { return client->storage->state().profile.fields.value("firstName").toString() == marker; },
+            kWait);
+    }
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QSKIP("the stand-in server is not running");
+    }
+
+    void init() {
+        client = std::make_unique<SyncHarness>(standIn, standIn.createAccount());
+        const QJsonObject seeded = client->control("POST", "/sessions", QJsonObject{}).toObject();
+        sid = seeded.value("id").toString();
+        machineId = seeded.value("machineId").toString();
+        QCOMPARE(client->restore(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(client->storage->isDataReady(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(client->storage->socketStatus(), QString("connected"), kWait);
+        QVERIFY(settle());
+    }
+
+    void cleanup() { client.reset(); }
+
+    void invalidUpdatesAreDroppedAndTheRestStillApply() {
+        push(QJsonObject{{"t", "new-message"}, {"sid", sid}}); // no message
+        push(QJsonObject{{"t", "no-such-kind"}});
+        QVERIFY(settle());
+        QVERIFY(client->storage->session(sid));
+    }
+
+    void sessionFlagsFollowTheUpdatesInOrder() {
+        push(QJsonObject{{"t", "update-session"}, {"id", sid}, {"thinking", true}});
+        push(QJsonObject{{"t", "update-session"}, {"id", sid}, {"active", false}});
+        QVERIFY(settle());
+        QCOMPARE(client->storage->session(sid)->thinking, true); // kept when the update has no flag
+        QCOMPARE(client->storage->session(sid)->active(), false);
+        push(QJsonObject{{"t", "update-session"}, {"sid", sid}, {"thinking", false}, {"active", true}});
+        QVERIFY(settle());
+        QCOMPARE(client->storage->session(sid)->thinking, false);
+        QCOMPARE(client->storage->session(sid)->active(), true);
+    }
+
+    void machineUpdates() {
+        push(QJsonObject{{"t", "update-machine"}, {"machineId", "never-seen"}, {"active", true}});
+        push(QJsonObject{{"t", "update-machine"}, {"machineId", machineId}});
+        QVERIFY(settle());
+        QVERIFY(!client->storage->state().machines.contains("never-seen"));
+        QCOMPARE(client->storage->state().machines.value(machineId).value("active").toBool(), true);
+        pushEphemeral(
+            QJsonObject{{"type", "machine-activity"}, {"id", machineId}, {"active", false}, {"activeAt", 5}});
+        QTRY_COMPARE_WITH_TIMEOUT(client->storage->state().machines.value(machineId).value("active").toBool(),
+                                  false, kWait);
+    }
+
+    void activityReachesTheSessionAtOnceOnFirstSight() {
+        pushEphemeral(QJsonObject{
+            {"type", "activity"}, {"id", sid}, {"active", true}, {"activeAt", 1000}, {"thinking", true}});
+        QTRY_COMPARE_WITH_TIMEOUT(client->storage->session(sid)->thinking, true, kWait);
+        QCOMPARE(client->storage->session(sid)->thinkingAt, 1000.0);
+    }
+
+    void otherKinds() {
+        push(QJsonObject{
+            {"t", "kv-batch-update"},
+            {"changes", QJsonArray{QJsonObject{{"key", "rooms.a"}, {"value", "x"}, {"version", 1}}}}});
+        push(QJsonObject{{"t", "new-feed-post"},
+                         {"id", "feed-1"},
+                         {"body", QJsonObject{{"kind", "text"}, {"text", "hi"}}},
+                         {"cursor", "0-7"},
+                         {"createdAt", 1},
+                         {"repeatKey", QJsonValue::Null}});
+        push(QJsonObject{{"t", "delete-session"}, {"sid", sid}});
+        QVERIFY(settle());
+        QVERIFY(!client->storage->state().todoState.has_value());
+        QVERIFY(!client->storage->session(sid));
+        const auto& feed = client->storage->state().feedItems;
+        QVERIFY(std::any_of(feed.begin(), feed.end(), [](const QJsonObject& item) {
+            return item.value("id") == "feed-1" && item.value("counter").toDouble() == 7;
+        }));
+        // A new session announced by the server is read with the list.
+        const QString second =
+            client->control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(client->storage->session(second), kWait);
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncUpdatesTest)
+#include "test_sync_updates.moc"
