@@ -47,6 +47,12 @@ QString SyncHarness::restore() {
     return {};
 }
 
+bool SyncHarness::restoreConnected() {
+    constexpr int kWaitMs = 20000;
+    return restore().isEmpty() && QTest::qWaitFor([this] { return storage->isDataReady(); }, kWaitMs) &&
+           QTest::qWaitFor([this] { return storage->socketStatus() == QLatin1String("connected"); }, kWaitMs);
+}
+
 QJsonValue SyncHarness::control(const QByteArray& method, const QString& path, const QJsonValue& body) {
     return standIn.control(method, QStringLiteral("/control/accounts/") + account.id + path, body);
 }

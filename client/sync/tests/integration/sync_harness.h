@@ -10,6 +10,7 @@
 #include "sync/sync.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@ public:
 
     // Starts the engine the way the client does at start-up and waits until it returns; its failure, if any.
     QString restore();
+    // restore(), then waits until the data is ready and the channel is up; false when either never happens.
+    bool restoreConnected();
 
     // A control call on this account ("/control/accounts/<id>" + path).
     QJsonValue control(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonValue());

@@ -40,9 +40,7 @@ private slots:
         sid = seeded.value("id").toString();
         machineId = seeded.value("machineId").toString();
         path = seeded.value("path").toString();
-        QCOMPARE(client->restore(), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(client->storage->isDataReady(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(client->storage->socketStatus(), QString("connected"), kWait);
+        QVERIFY(client->restoreConnected());
     }
 
     void cleanup() { client.reset(); }

@@ -45,9 +45,7 @@ private slots:
         const QJsonObject seeded = client->control("POST", "/sessions", QJsonObject{}).toObject();
         sid = seeded.value("id").toString();
         machineId = seeded.value("machineId").toString();
-        QCOMPARE(client->restore(), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(client->storage->isDataReady(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(client->storage->socketStatus(), QString("connected"), kWait);
+        QVERIFY(client->restoreConnected());
         QVERIFY(settle());
     }
 
