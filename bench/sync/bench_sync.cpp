@@ -165,6 +165,7 @@ void BM_ActivitySecond(benchmark::State& state) {
         client.clock.advanceBy(1000);
     }
 }
-BENCHMARK(BM_ActivitySecond)->Arg(2000)->Unit(benchmark::kMicrosecond);
+// One fixed run: the set-up hands every session's first event on at once, which is slow and need not repeat.
+BENCHMARK(BM_ActivitySecond)->Arg(2000)->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 } // namespace
