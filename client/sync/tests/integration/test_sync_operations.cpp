@@ -11,10 +11,6 @@
 using namespace tandry;
 using namespace tandry::testing;
 
-namespace {
-constexpr int kWait = 20000;
-}
-
 class SyncOperationsTest : public QObject {
     Q_OBJECT
 

@@ -18,6 +18,14 @@ void VirtualScheduler::cancel(Handle handle) {
     m_timers.erase(it);
 }
 
+qint64 VirtualScheduler::dueIn(const QString& purpose) const {
+    for (const auto& [key, handle] : m_order) {
+        if (m_timers.at(handle).purpose == purpose)
+            return key.first - m_now;
+    }
+    return -1;
+}
+
 void VirtualScheduler::advanceTo(qint64 time) {
     while (!m_order.empty() && m_order.begin()->first.first <= time) {
         const auto [key, handle] = *m_order.begin();

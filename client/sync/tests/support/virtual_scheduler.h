@@ -23,6 +23,8 @@ public:
     // Fires everything due now (zero-delay timers included).
     void runDue() { advanceTo(m_now); }
     int pending() const { return int(m_timers.size()); }
+    // Milliseconds until the pending timer of that purpose fires (the soonest if several), or -1.
+    qint64 dueIn(const QString& purpose) const;
 
 private:
     struct Timer {

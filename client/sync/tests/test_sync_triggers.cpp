@@ -1,0 +1,116 @@
+#include "connection/api_socket.h"
+#include "connection/token_storage.h"
+#include "encryption/encoding.h"
+#include "encryption/encryption.h"
+#include "store/key_value_store.h"
+#include "store/persistence.h"
+#include "store/storage.h"
+#include "support/virtual_scheduler.h"
+#include "sync/sync.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tandry;
+using tandry::testing::VirtualScheduler;
+
+// The timing rules of an opened session, on a client whose channel never reaches a server.
+class SyncTriggersTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<KeyValueStore> kv;
+    std::unique_ptr<Persistence> persistence;
+    std::unique_ptr<Storage> storage;
+    QNetworkAccessManager network;
+    std::unique_ptr<TokenStorage> tokens;
+    VirtualScheduler clock;
+    std::unique_ptr<ApiSocket> socket;
+    std::unique_ptr<Sync> sync;
+
+    void activity(bool thinking, qint64 at) {
+        sync->handleEphemeralUpdate(QJsonObject{{"type", "activity"},
+                                                {"id", "s1"},
+                                                {"active", true},
+                                                {"activeAt", double(at)},
+                                                {"thinking", thinking}});
+    }
+
+private slots:
+    void init() {
+        clock = VirtualScheduler{};
+        kv = std::make_unique<KeyValueStore>(dir.path(), "default");
+        persistence = std::make_unique<Persistence>(*kv);
+        storage = std::make_unique<Storage>(*persistence);
+        tokens = std::make_unique<TokenStorage>(
+            TokenStorage::Options{"TandryTriggers", dir.path(), TokenStorage::Backend::FileOnly});
+        ApiSocket::Dependencies socketDeps;
+        socketDeps.tokenStorage = tokens.get();
+        socketDeps.network = &network;
+        socket = std::make_unique<ApiSocket>(socketDeps);
+        Sync::Dependencies deps;
+        deps.storage = storage.get();
+        deps.socket = socket.get();
+        deps.persistence = persistence.get();
+        deps.scheduler = &clock;
+        deps.serverUrl = "http://127.0.0.1:9";
+        sync = std::make_unique<Sync>(deps);
+        const QByteArray payload =
+            QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
+        const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
+                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
+        QCoro::waitFor(tokens->setCredentials(credentials));
+        QCoro::waitFor(sync->restore(credentials));
+        sync->encryption()->initializeSessions({{"s1", QByteArray(32, 'k')}});
+        Session session;
+        session.record = {
+            {"id", "s1"}, {"active", true}, {"activeAt", 1}, {"createdAt", 1}, {"updatedAt", 1}};
+        storage->applySessions({session});
+    }
+
+    void cleanup() {
+        sync.reset();
+        socket.reset();
+    }
+
+    void anOpenSessionIsReadEvery30sIdleAnd5sThinkingWhileActive() {
+        const QString timer = "open-session-refetch";
+        sync->setOpenSession("s1");
+        QCOMPARE(clock.dueIn(timer), 30000);
+        activity(true, 100);
+        QCOMPARE(storage->session("s1")->thinking, true);
+        QCOMPARE(clock.dueIn(timer), 5000);
+        clock.advanceBy(5000);
+        QVERIFY(!sync->awaitMessages("s1").isReady()); // the re-read is under way
+        QCOMPARE(clock.dueIn(timer), 5000);
+
+        sync->setAppState("background");
+        QCOMPARE(clock.dueIn(timer), -1);
+        sync->setAppState("active");
+        QCOMPARE(clock.dueIn(timer), 5000);
+        activity(false, 200);
+        QCOMPARE(clock.dueIn(timer), 30000);
+        sync->setOpenSession({});
+        QCOMPARE(clock.dueIn(timer), -1);
+    }
+
+    void quietActivityReachesTheStoreInOneBatch() {
+        activity(false, 100); // first sight: at once
+        int changes = 0;
+        connect(storage.get(), &Storage::sessionsChanged, this, [&] { ++changes; });
+        for (int i = 1; i <= 10; ++i)
+            activity(false, 100 + i * 100);
+        QCOMPARE(changes, 0);
+        clock.advanceBy(2000);
+        QCOMPARE(changes, 1);
+        QCOMPARE(storage->session("s1")->activeAt(), 1100.0);
+        activity(true, 1200); // a flip goes through at once
+        QCOMPARE(changes, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncTriggersTest)
+#include "test_sync_triggers.moc"
