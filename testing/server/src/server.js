@@ -4,6 +4,7 @@
 const http = require('node:http');
 const { Store } = require('./state');
 const { Companion } = require('./companion');
+require('./agent-steps').installAgentSteps(Companion);
 const { buildRestRouter } = require('./rest');
 const { buildControlRouter } = require('./control');
 const { attachRealtime } = require('./realtime');

@@ -68,13 +68,27 @@ private slots:
         client.sync->onSessionVisible(sid);
         QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Kind::AgentText, "Ready when you are."), 1, kWait);
 
-        // One reply of two records. (Appended, not braced: clang reads a braced array of one array as a
-        // copy.)
+        // The agent's reply stops at a tool call that needs permission; it goes on once the user answers.
+        const QJsonObject todos{{"todos", QJsonArray{QJsonObject{{"content", "List the files"},
+                                                                 {"status", "completed"},
+                                                                 {"priority", "high"},
+                                                                 {"id", "1"}}}}};
+        const QJsonArray afterApproval{
+            QJsonObject{{"toolResult", QJsonObject{{"id", "toolu_1"}, {"content", "README.md\nsrc"}}}},
+            QJsonObject{
+                {"toolCall", QJsonObject{{"id", "toolu_2"}, {"name", "TodoWrite"}, {"input", todos}}}},
+            agentLineWithUsage("Two entries: README.md and src.")};
         const QJsonArray reply{
             QJsonObject{{"text", "Let me look."}},
             QJsonObject{{"toolCall", QJsonObject{{"id", "toolu_1"},
                                                  {"name", "Bash"},
-                                                 {"input", QJsonObject{{"command", "ls"}}}}}}};
+                                                 {"input", QJsonObject{{"command", "ls"}}}}}},
+            QJsonObject{{"permission", QJsonObject{{"id", "toolu_1"},
+                                                   {"tool", "Bash"},
+                                                   {"arguments", QJsonObject{{"command", "ls"}}}}},
+                        {"approved", afterApproval},
+                        {"denied", QJsonArray{QJsonObject{{"text", "Stopped."}}}}}};
+        // Appended, not braced: clang reads a braced array of one array as a copy.
         QJsonArray replies;
         replies.append(reply);
         client.control("POST", "/sessions/" + sid + "/script", QJsonObject{{"replies", replies}});
@@ -106,9 +120,6 @@ private slots:
         QVERIFY(meta.value("appendSystemPrompt").toString().contains("User: List the files") == false);
         QVERIFY(meta.value("appendSystemPrompt").toString().contains("Assistant: Ready when you are."));
 
-        client.control(
-            "POST", "/sessions/" + sid + "/permission-requests",
-            QJsonObject{{"id", "toolu_1"}, {"tool", "Bash"}, {"arguments", QJsonObject{{"command", "ls"}}}});
         QTRY_VERIFY_WITH_TIMEOUT(client.toolCall(sid, "Bash")->tool->permission &&
                                      client.toolCall(sid, "Bash")->tool->permission->status == "pending",
                                  kWait);
@@ -118,19 +129,6 @@ private slots:
                                   kWait);
 
         // The agent goes on: the tool completes, it writes its todos and replies with its usage.
-        const QJsonObject todos{{"todos", QJsonArray{QJsonObject{{"content", "List the files"},
-                                                                 {"status", "completed"},
-                                                                 {"priority", "high"},
-                                                                 {"id", "1"}}}}};
-        client.control(
-            "POST", "/sessions/" + sid + "/messages",
-            QJsonObject{{"records",
-                         QJsonArray{QJsonObject{{"toolResult", QJsonObject{{"id", "toolu_1"},
-                                                                           {"content", "README.md\nsrc"}}}},
-                                    QJsonObject{{"toolCall", QJsonObject{{"id", "toolu_2"},
-                                                                         {"name", "TodoWrite"},
-                                                                         {"input", todos}}}},
-                                    agentLineWithUsage("Two entries: README.md and src.")}}});
         QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Kind::AgentText, "Two entries: README.md and src."), 1,
                                   kWait);
         QCOMPARE(client.toolCall(sid, "Bash")->tool->state, QString("completed"));
