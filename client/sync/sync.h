@@ -143,6 +143,8 @@ private:
     void onUpdateMachine(const QJsonObject& body, double seq, double createdAt);
     QCoro::Task<> onNewFeedPost(QJsonObject body);
     void applyTodoSocketUpdates(const QJsonArray& changes);
+    void onNewArtifact(const QJsonObject& body);
+    void onUpdateArtifact(const QJsonObject& body, double seq, double createdAt);
     void notifyInBackground(const QString& sessionId, const NormalizedMessage& message);
     void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
     void onChannelConnected();
@@ -161,7 +163,8 @@ private:
         m_friendsSync, m_feedSync;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
     QHash<QString, QSet<QString>> m_received;
-    QHash<QString, QString> m_undelivered; // local id -> session id
+    QHash<QString, QString> m_undelivered;         // local id -> session id
+    QHash<QString, QByteArray> m_artifactDataKeys; // artifact id -> its opened data key
     std::unique_ptr<ActivityUpdateAccumulator> m_activity;
     std::unique_ptr<GitStatusSync> m_gitStatus;
 

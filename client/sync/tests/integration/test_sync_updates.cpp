@@ -1,3 +1,6 @@
+#include "encryption/artifact_encryption.h"
+#include "encryption/encoding.h"
+#include "encryption/encryption.h"
 #include "sync_harness.h"
 
 #include <QJsonArray>
@@ -87,6 +90,47 @@ private slots:
             {"type", "activity"}, {"id", sid}, {"active", true}, {"activeAt", 1000}, {"thinking", true}});
         QTRY_COMPARE_WITH_TIMEOUT(client->storage->session(sid)->thinking, true, kWait);
         QCOMPARE(client->storage->session(sid)->thinkingAt, 1000.0);
+    }
+
+    void artifactsOpenWithTheirOwnKey() {
+        const QByteArray key(32, 'a');
+        const auto artifact = ArtifactEncryption::create(key);
+        const QString wrapped = encodeBase64(client->sync->encryption()->encryptEncryptionKey(key));
+        push(QJsonObject{{"t", "new-artifact"},
+                         {"artifactId", "art-1"},
+                         {"header", artifact->encryptHeader(QJsonObject{{"title", "Plan"}})},
+                         {"headerVersion", 1},
+                         {"body", artifact->encryptBody(QJsonObject{{"body", "step one"}})},
+                         {"bodyVersion", 1},
+                         {"dataEncryptionKey", wrapped},
+                         {"seq", 1},
+                         {"createdAt", 1},
+                         {"updatedAt", 1}});
+        QVERIFY(settle());
+        QJsonObject stored = client->storage->state().artifacts.value("art-1");
+        QCOMPARE(stored.value("title").toString(), QString("Plan"));
+        QCOMPARE(stored.value("body").toString(), QString("step one"));
+        QCOMPARE(stored.value("isDecrypted").toBool(), true);
+
+        push(QJsonObject{{"t", "update-artifact"},
+                         {"artifactId", "art-1"},
+                         {"header", QJsonObject{{"version", 2},
+                                                {"value", artifact->encryptHeader(QJsonObject{
+                                                              {"title", "Plan B"}, {"draft", true}})}}}});
+        push(QJsonObject{{"t", "update-artifact"}, // a key never opened: left to the next list read
+                         {"artifactId", "unknown"},
+                         {"body", QJsonObject{{"version", 2}, {"value", "AAAA"}}}});
+        QVERIFY(settle());
+        stored = client->storage->state().artifacts.value("art-1");
+        QCOMPARE(stored.value("title").toString(), QString("Plan B"));
+        QCOMPARE(stored.value("draft").toBool(), true);
+        QCOMPARE(stored.value("headerVersion").toInt(), 2);
+        QCOMPARE(stored.value("body").toString(), QString("step one"));
+        QVERIFY(!client->storage->state().artifacts.contains("unknown"));
+
+        push(QJsonObject{{"t", "delete-artifact"}, {"artifactId", "art-1"}});
+        QVERIFY(settle());
+        QVERIFY(!client->storage->state().artifacts.contains("art-1"));
     }
 
     void otherKinds() {
