@@ -103,7 +103,9 @@ TDHttpResponse transfer(const TDHttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
     if (request.method == "POST") {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
-        const std::string& sent = request.body ? *request.body : std::string();
+        // curl reads the body during the transfer: it points into the request, which outlives it.
+        static const std::string empty;
+        const std::string& sent = request.body ? *request.body : empty;
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent.size()));
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, sent.data());
     }
