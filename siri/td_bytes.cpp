@@ -20,6 +20,8 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
     ensureSodium();
     if (text.size() % 4 != 0)
         return std::nullopt;
+    if (text.empty())
+        return Bytes();
     Bytes out(text.size() / 4 * 3);
     std::size_t length = 0;
     const char* end = nullptr;

@@ -46,9 +46,9 @@ Options parse(const std::vector<std::string>& arguments) {
 }
 
 void allowOnly(const Options& options, std::initializer_list<const char*> allowed) {
-    for (const auto& [name, value] : options.values)
-        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return name == a; }))
-            throw UsageError("The option --" + name + " does not apply to " + options.command + ".");
+    for (const auto& option : options.values)
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return option.first == a; }))
+            throw UsageError("The option --" + option.first + " does not apply to " + options.command + ".");
 }
 
 json entityJson(const TDSessionEntity& e) {

@@ -124,14 +124,14 @@ TEST(Speech, AgentTextReadsOutputAndCodexRecords) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"text parts joined, tools skipped", output({text1, tool, text2}), "First part\nsecond"},
-        {"only tool calls", output({tool}), std::nullopt},
-        {"only blank text", output({{{"type", "text"}, {"text", " \n"}}}), std::nullopt},
-        {"side chain", output({text1}, {{"isSidechain", true}}), std::nullopt},
-        {"side chain false", output({text1}, {{"isSidechain", false}}), "First part"},
-        {"a part that is not an object", output({text1, "raw"}), std::nullopt},
+        {"text parts joined, tools skipped", output(json::array({text1, tool, text2})), "First part\nsecond"},
+        {"only tool calls", output(json::array({tool})), std::nullopt},
+        {"only blank text", output(json::array({{{"type", "text"}, {"text", " \n"}}})), std::nullopt},
+        {"side chain", output(json::array({text1}), {{"isSidechain", true}}), std::nullopt},
+        {"side chain false", output(json::array({text1}), {{"isSidechain", false}}), "First part"},
+        {"a part that is not an object", output(json::array({text1, "raw"})), std::nullopt},
         {"content not a list", output("just text"), std::nullopt},
-        {"data of another type", output({text1}, {{"type", "user"}}), std::nullopt},
+        {"data of another type", output(json::array({text1}), {{"type", "user"}}), std::nullopt},
         {"codex message kept as it is", codex("  Done \n"), "  Done \n"},
         {"codex empty message", codex(""), std::nullopt},
         {"user record", siri_test::userTextRecord("hi"), std::nullopt},
@@ -140,5 +140,5 @@ TEST(Speech, AgentTextReadsOutputAndCodexRecords) {
          std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CheckOnClaudeIntent::agentText(c.record), c.expected) << c.what;
+        EXPECT_EQ(CheckOnClaudeIntent::agentText(c.record), c.expected) << c.what << " " << c.record;
 }
