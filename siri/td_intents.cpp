@@ -21,16 +21,7 @@ std::string lowered(const std::string& s) {
 // A label as the dialog speaks it: no markup characters, no blanks or full stops at either end.
 std::string cleanedLabel(const std::string& label) {
     const auto stripped = text::removingCharacters(text::fromUtf8(label), u"*_`#>");
-    int32_t start = 0;
-    int32_t end = stripped.length();
-    auto trims = [](UChar32 c) {
-        return c == '.' || text::isBlank(c);
-    };
-    while (start < end && trims(stripped.char32At(start)))
-        start = stripped.moveIndex32(start, 1);
-    while (end > start && trims(stripped.char32At(stripped.moveIndex32(end, -1))))
-        end = stripped.moveIndex32(end, -1);
-    return text::toUtf8(icu::UnicodeString(stripped, start, end - start));
+    return text::toUtf8(text::trimWhere(stripped, [](UChar32 c) { return c == '.' || text::isBlank(c); }));
 }
 
 std::string countPart(std::size_t count) {

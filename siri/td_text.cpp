@@ -47,9 +47,7 @@ bool isBlankOrNewline(UChar32 c) {
     return isBlank(c) || isNewline(c);
 }
 
-namespace {
-
-template <typename Predicate> UnicodeString trimmed(const UnicodeString& text, Predicate trim) {
+UnicodeString trimWhere(const UnicodeString& text, bool (*trim)(UChar32)) {
     int32_t start = 0;
     int32_t end = text.length();
     while (start < end && trim(text.char32At(start)))
@@ -63,14 +61,12 @@ template <typename Predicate> UnicodeString trimmed(const UnicodeString& text, P
     return UnicodeString(text, start, end - start);
 }
 
-} // namespace
-
 UnicodeString trimBlanks(const UnicodeString& text) {
-    return trimmed(text, isBlank);
+    return trimWhere(text, isBlank);
 }
 
 UnicodeString trimBlanksAndNewlines(const UnicodeString& text) {
-    return trimmed(text, isBlankOrNewline);
+    return trimWhere(text, isBlankOrNewline);
 }
 
 UnicodeString lowercased(const UnicodeString& text) {

@@ -27,6 +27,8 @@ bool isBlank(UChar32 c);
 bool isBlankOrNewline(UChar32 c);
 bool isNewline(UChar32 c);
 UnicodeString trimBlanks(const UnicodeString& text);
+// The text without the characters the predicate picks at either end.
+UnicodeString trimWhere(const UnicodeString& text, bool (*trims)(UChar32));
 UnicodeString trimBlanksAndNewlines(const UnicodeString& text);
 
 UnicodeString lowercased(const UnicodeString& text);

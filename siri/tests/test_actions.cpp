@@ -1,6 +1,7 @@
 #include "siri/td_crypto.h"
 #include "siri/td_error.h"
 #include "siri/td_intents.h"
+#include "support/expect_error.h"
 #include "support/siri_world.h"
 #include "support/stand_in_server.h"
 
@@ -42,17 +43,6 @@ json named(const std::string& id, const std::string& name, const std::string& ma
     json s = sessionJson(id, name, true, thinking, at);
     s["machine"] = machine;
     return s;
-}
-
-template <typename Call> void expectTDError(Call call, const TDError& expected, const char* what) {
-    try {
-        call();
-        ADD_FAILURE() << what << ": no error";
-    } catch (const TDError& error) {
-        EXPECT_EQ(error, expected) << what << ": " << error.what();
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << what << ": " << error.what();
-    }
 }
 
 json toolOnlyRecord() {

@@ -1,6 +1,7 @@
 #include "siri/td_api.h"
 #include "siri/td_crypto.h"
 #include "siri/td_error.h"
+#include "support/expect_error.h"
 #include "support/siri_world.h"
 #include "support/stand_in_server.h"
 
@@ -28,17 +29,6 @@ std::set<std::string> headerNames(const RecordedRequest& request) {
         names.insert(lower);
     }
     return names;
-}
-
-template <typename Call> void expectTDError(Call call, const TDError& expected, const char* what) {
-    try {
-        call();
-        ADD_FAILURE() << what << ": no error";
-    } catch (const TDError& error) {
-        EXPECT_EQ(error, expected) << what << ": " << error.what();
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << what << ": " << error.what();
-    }
 }
 
 } // namespace
