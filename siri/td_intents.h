@@ -19,6 +19,13 @@ struct TDIntentResult {
     std::optional<std::string> openURL;
 };
 
+// One declared parameter of an action: its name, title and the description Siri fills it from.
+struct TDParameter {
+    const char* name;
+    const char* title;
+    const char* description;
+};
+
 // Where the actions find their state.
 struct TDEnvironment {
     TDContainerLookup container = appGroupContainer;
@@ -33,6 +40,8 @@ struct ListLiveSessionsIntent {
 
 struct CheckOnClaudeIntent {
     static constexpr const char* title = "Check on Claude";
+    static constexpr TDParameter parameters[] = {
+        {"session", "Session", "The Tandry session to check, matched by its name, folder or machine."}};
     static std::string parameterSummary(const std::string& session) {
         return "Check on Claude in " + session;
     }
@@ -55,6 +64,9 @@ struct CheckOnClaudeIntent {
 
 struct ReadClaudeReplyIntent {
     static constexpr const char* title = "Read Claude's Reply";
+    static constexpr TDParameter parameters[] = {
+        {"session", "Session",
+         "The Tandry session whose latest reply to read, matched by its name, folder or machine."}};
     static std::string parameterSummary(const std::string& session) {
         return "Read Claude's reply in " + session;
     }
@@ -63,6 +75,11 @@ struct ReadClaudeReplyIntent {
 
 struct SendToClaudeIntent {
     static constexpr const char* title = "Tell Claude";
+    static constexpr TDParameter parameters[] = {
+        {"session", "Session", "The Tandry session to send to, matched by its name, folder or machine."},
+        {"message", "Message",
+         "The request for Claude as a clear first-person message: everything the person said (names, paths, "
+         "numbers word for word), cleaned of filler, nothing invented."}};
     static std::string parameterSummary(const std::string& session, const std::string& message) {
         return "Tell Claude in " + session + ": " + message;
     }
@@ -75,6 +92,7 @@ struct SendToClaudeIntent {
 
 struct OpenSessionIntent {
     static constexpr const char* title = "Open Session";
+    static constexpr TDParameter parameters[] = {{"session", "Session", "The Tandry session to open."}};
     static TDIntentResult perform(const TDSessionEntity& session);
 };
 

@@ -96,24 +96,24 @@ json shortcutsJson() {
                              {"shortTitle", s.shortTitle},
                              {"symbol", s.symbol}});
     const std::string session = "${session}";
-    const json actions = json::array({
-        {{"intent", "ListLiveSessionsIntent"},
-         {"title", ListLiveSessionsIntent::title},
-         {"parameterSummary", nullptr}},
-        {{"intent", "CheckOnClaudeIntent"},
-         {"title", CheckOnClaudeIntent::title},
-         {"parameterSummary", CheckOnClaudeIntent::parameterSummary(session)}},
-        {{"intent", "ReadClaudeReplyIntent"},
-         {"title", ReadClaudeReplyIntent::title},
-         {"parameterSummary", ReadClaudeReplyIntent::parameterSummary(session)}},
-        {{"intent", "SendToClaudeIntent"},
-         {"title", SendToClaudeIntent::title},
-         {"parameterSummary", SendToClaudeIntent::parameterSummary(session, "${message}")}},
-        {{"intent", "OpenSessionIntent"}, {"title", OpenSessionIntent::title}, {"parameterSummary", nullptr}},
-        {{"intent", "StartSessionIntent"},
-         {"title", StartSessionIntent::title},
-         {"parameterSummary", nullptr}},
-    });
+    json actions = json::array();
+    auto add = [&](const char* intent, const char* title, json summary, auto&& parameters) {
+        json declared = json::array();
+        for (const TDParameter& p : parameters)
+            declared.push_back({{"name", p.name}, {"title", p.title}, {"description", p.description}});
+        actions.push_back(
+            {{"intent", intent}, {"title", title}, {"parameterSummary", summary}, {"parameters", declared}});
+    };
+    const std::vector<TDParameter> none;
+    add("ListLiveSessionsIntent", ListLiveSessionsIntent::title, nullptr, none);
+    add("CheckOnClaudeIntent", CheckOnClaudeIntent::title, CheckOnClaudeIntent::parameterSummary(session),
+        CheckOnClaudeIntent::parameters);
+    add("ReadClaudeReplyIntent", ReadClaudeReplyIntent::title,
+        ReadClaudeReplyIntent::parameterSummary(session), ReadClaudeReplyIntent::parameters);
+    add("SendToClaudeIntent", SendToClaudeIntent::title,
+        SendToClaudeIntent::parameterSummary(session, "${message}"), SendToClaudeIntent::parameters);
+    add("OpenSessionIntent", OpenSessionIntent::title, nullptr, OpenSessionIntent::parameters);
+    add("StartSessionIntent", StartSessionIntent::title, nullptr, none);
     return {{"shortcuts", shortcuts}, {"actions", actions}};
 }
 

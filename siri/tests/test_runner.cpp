@@ -172,9 +172,14 @@ TEST_F(Runner, EntitiesAndShortcuts) {
     ASSERT_EQ(printed["shortcuts"].size(), 4u);
     EXPECT_EQ(printed["shortcuts"][0]["phrases"][0], "Tell Claude in Tandry");
     ASSERT_EQ(printed["actions"].size(), 6u);
-    EXPECT_EQ(printed["actions"][3], json({{"intent", "SendToClaudeIntent"},
-                                           {"title", "Tell Claude"},
-                                           {"parameterSummary", "Tell Claude in ${session}: ${message}"}}));
+    const json& tell = printed["actions"][3];
+    EXPECT_EQ(tell["intent"], "SendToClaudeIntent");
+    EXPECT_EQ(tell["title"], "Tell Claude");
+    EXPECT_EQ(tell["parameterSummary"], "Tell Claude in ${session}: ${message}");
+    ASSERT_EQ(tell["parameters"].size(), 2u);
+    EXPECT_EQ(tell["parameters"][1]["title"], "Message");
+    EXPECT_EQ(printed["actions"][0]["parameterSummary"], nullptr);
+    EXPECT_EQ(printed["actions"][4]["parameters"][0]["description"], "The Tandry session to open.");
 }
 
 TEST_F(Runner, FailuresPrintTheirCaseOrThePlatformsWords) {
