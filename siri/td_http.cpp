@@ -76,6 +76,10 @@ TDHttpResponse transfer(const TDHttpRequest& request) {
     if (!curl)
         throw TDTransportError("The request could not be prepared.");
 
+    for (const auto& header : request.headers)
+        if (header.second.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            throw TDTransportError("The request could not be prepared: a header holds a line break.");
+
     curl_slist* list = nullptr;
     for (const auto& [name, value] : request.headers)
         list = curl_slist_append(list, (name + ": " + value).c_str());

@@ -249,3 +249,15 @@ TEST(Api, TransportFailuresAreThePlatformsOwn) {
     EXPECT_THROW(TDAPI::latestMessages(state, "s1"), TDTransportError);
     EXPECT_THROW(TDAPI::sendMessage(state, "s1", "x"), TDTransportError);
 }
+
+TEST(Api, ATokenWithALineBreakNeverBecomesAHeader) {
+    StandInServer server;
+    server.on("GET", "/v1/sessions", {200, R"({"sessions":[]})"});
+    json snapshot = snapshotJson(server.url(), json::array());
+    snapshot["token"] = "abc\r\nX-Injected: 1";
+    const TDState state = TDState::decode(snapshot.dump());
+    EXPECT_FALSE(TDAPI::liveSessions(state));
+    EXPECT_THROW(TDAPI::latestMessages(state, "s1"), TDTransportError);
+    EXPECT_THROW(TDAPI::sendMessage(state, "s1", "x"), TDTransportError);
+    EXPECT_TRUE(server.requests().empty());
+}
