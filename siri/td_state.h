@@ -53,8 +53,8 @@ std::optional<std::filesystem::path> appGroupContainer();
 // One decoded Siri snapshot, merged with the server's live list by loadMerged.
 struct TDState {
     static constexpr const char* fileName = "siri-state.json";
-    static constexpr std::size_t pruneLimit =
-        150; // a live list this long may be cut short: never prune by it
+    // A live list this long may be cut short by the server, so it never prunes.
+    static constexpr std::size_t pruneLimit = 150;
     static constexpr std::size_t addLimit = 30;
 
     long long v = 0;
