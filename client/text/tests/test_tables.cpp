@@ -11,7 +11,7 @@ using namespace tandry;
 namespace {
 
 // The tables compiled into the program.
-const QStringList tableCodes{"en"};
+const QStringList tableCodes{"en", "ru"};
 
 struct ExpectedKey {
     QString key;
@@ -139,6 +139,36 @@ private slots:
             QVERIFY2(same < english.size() / 6,
                      qPrintable(code + ": " + QString::number(same) + " texts as in English"));
         }
+    }
+
+    void slavicPluralsThroughRealKeys_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("ru one") << "ru" << QList<int>{1, 21, 101} << "минуту";
+        QTest::newRow("ru few") << "ru" << QList<int>{2, 3, 4, 22, 104} << "минуты";
+        QTest::newRow("ru many") << "ru" << QList<int>{5, 11, 12, 13, 14, 111, 25} << "минут";
+    }
+    void slavicPluralsThroughRealKeys() {
+        QFETCH(QString, code);
+        QFETCH(QList<int>, counts);
+        QFETCH(QString, word);
+        const auto table = loadTable(code);
+        for (int count : counts) {
+            const QString text = table.translate("time.minutesAgo", {{"count", count}});
+            QVERIFY2(text.startsWith(QString::number(count) + u' ' + word + u' '), qPrintable(text));
+        }
+    }
+
+    void russianTexts() {
+        const auto ru = loadTable("ru");
+        QCOMPARE(ru.translate("common.cancel"), QString("Отмена"));
+        QCOMPARE(ru.translate("time.hoursAgo", {{"count", 22}}), QString("22 часа назад"));
+        QCOMPARE(ru.translate("sessionHistory.daysAgo", {{"count", 11}}), QString("11 дней назад"));
+        QCOMPARE(ru.translate("settingsVoice.language.footer", {{"count", 46}}),
+                 QString("Доступно 46 языков"));
+        QCOMPARE(ru.translate("settingsVoice.language.footer", {{"count", 21}}), QString("Доступен 21 язык"));
+        QCOMPARE(ru.translate("tools.taskView.moreTools", {{"count", 3}}), QString("+3 инструмента"));
     }
 
     void englishFunctionTexts_data() {
