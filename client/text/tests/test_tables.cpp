@@ -11,7 +11,7 @@ using namespace tandry;
 namespace {
 
 // The tables compiled into the program.
-const QStringList tableCodes{"en", "ru"};
+const QStringList tableCodes{"en", "ru", "pl"};
 
 struct ExpectedKey {
     QString key;
@@ -148,6 +148,9 @@ private slots:
         QTest::newRow("ru one") << "ru" << QList<int>{1, 21, 101} << "минуту";
         QTest::newRow("ru few") << "ru" << QList<int>{2, 3, 4, 22, 104} << "минуты";
         QTest::newRow("ru many") << "ru" << QList<int>{5, 11, 12, 13, 14, 111, 25} << "минут";
+        QTest::newRow("pl one") << "pl" << QList<int>{1} << "minuta";
+        QTest::newRow("pl few") << "pl" << QList<int>{2, 3, 4, 22} << "minuty";
+        QTest::newRow("pl many") << "pl" << QList<int>{12, 13, 14, 5, 21} << "minut";
     }
     void slavicPluralsThroughRealKeys() {
         QFETCH(QString, code);
@@ -169,6 +172,17 @@ private slots:
                  QString("Доступно 46 языков"));
         QCOMPARE(ru.translate("settingsVoice.language.footer", {{"count", 21}}), QString("Доступен 21 язык"));
         QCOMPARE(ru.translate("tools.taskView.moreTools", {{"count", 3}}), QString("+3 инструмента"));
+    }
+
+    void polishTexts() {
+        const auto pl = loadTable("pl");
+        QCOMPARE(pl.translate("common.cancel"), QString("Anuluj"));
+        QCOMPARE(pl.translate("time.hoursAgo", {{"count", 1}}), QString("1 godzinę temu"));
+        QCOMPARE(pl.translate("sessionHistory.daysAgo", {{"count", 3}}), QString("3 dni temu"));
+        QCOMPARE(pl.translate("settingsVoice.language.footer", {{"count", 46}}),
+                 QString("46 dostępnych języków"));
+        QCOMPARE(pl.translate("tools.desc.multiEditEdits", {{"path", "a.ts"}, {"count", 22}}),
+                 QString("a.ts (22 zmiany)"));
     }
 
     void englishFunctionTexts_data() {
