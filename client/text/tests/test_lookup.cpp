@@ -196,6 +196,16 @@ private slots:
         QCOMPARE(initTranslations(std::nullopt, {"fr-FR", "de"}), QString("en"));
         QCOMPARE(getCurrentLanguage(), QString("en"));
         QCOMPARE(t("tabs.sessions"), QString("Terminals"));
+
+        QCOMPARE(initTranslations(QString("de"), {"zh-Hant-TW"}), QString("zh-Hans"));
+        QCOMPARE(getCurrentLanguage(), QString("zh-Hans"));
+        QCOMPARE(t("common.cancel"), QStringLiteral("取消"));
+
+        // No English fallback: a key the table lacks shows as the key in every language.
+        QCOMPARE(initTranslations(QString("ru"), {"zh"}), QString("ru"));
+        QCOMPARE(t("time.minutesAgo", {{"count", 21}}), QStringLiteral("21 минуту назад"));
+        QCOMPARE(t("common.notThere"), QString("common.notThere"));
+        QCOMPARE(t("time.minutesAgo", {{"count", "21"}}), QString("time.minutesAgo"));
     }
 };
 

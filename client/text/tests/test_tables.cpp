@@ -11,7 +11,7 @@ using namespace tandry;
 namespace {
 
 // The tables compiled into the program.
-const QStringList tableCodes{"en", "ru", "pl", "es", "pt", "ca"};
+const QStringList tableCodes{"en", "ru", "pl", "es", "pt", "ca", "zh-Hans"};
 
 struct ExpectedKey {
     QString key;
