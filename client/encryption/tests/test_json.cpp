@@ -6,8 +6,7 @@
 class TestJson : public QObject {
     Q_OBJECT
 private slots:
-    void parsesEveryKindOfValue_data()
-    {
+    void parsesEveryKindOfValue_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QJsonValue>("expected");
         QTest::newRow("object") << QByteArray(R"({"a":1})") << QJsonValue(QJsonObject{{"a", 1}});
@@ -16,8 +15,7 @@ private slots:
         QTest::newRow("null") << QByteArray("null") << QJsonValue(QJsonValue::Null);
         QTest::newRow("white space around") << QByteArray(" true \n") << QJsonValue(true);
     }
-    void parsesEveryKindOfValue()
-    {
+    void parsesEveryKindOfValue() {
         QFETCH(QByteArray, text);
         QFETCH(QJsonValue, expected);
         const auto value = tandry::parseJson(text);
@@ -26,14 +24,12 @@ private slots:
         QCOMPARE(tandry::parseJson(tandry::toJson(*value)), value);
     }
 
-    void rejectsWhatIsNotOneValue()
-    {
+    void rejectsWhatIsNotOneValue() {
         for (const char* text : {"", "1,2", "{", "]", "[1]]", "nul", "\"a\" \"b\""})
             QVERIFY2(!tandry::parseJson(text).has_value(), text);
     }
 
-    void writesCompactText()
-    {
+    void writesCompactText() {
         QCOMPARE(tandry::toJson(QJsonValue("Hello, World!")), QByteArray(R"("Hello, World!")"));
         QCOMPARE(tandry::toJson(QJsonObject{{"a", QJsonValue::Null}}), QByteArray(R"({"a":null})"));
     }

@@ -1,0 +1,7 @@
+#include "encryption/record_schemas.h"
+#include "schema_fuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    tandry::fuzzing::checkStableParse(tandry::AgentStateSchema(), data, size);
+    return 0;
+}

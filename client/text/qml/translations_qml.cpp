@@ -1,0 +1,25 @@
+#include "translations_qml.h"
+
+#include "text/translations.h"
+
+#include <QVariantMap>
+
+namespace tandry {
+
+TranslationsQml* TranslationsQml::create(QQmlEngine*, QJSEngine*) {
+    return new TranslationsQml();
+}
+
+QString TranslationsQml::currentLanguage() const {
+    return getCurrentLanguage();
+}
+
+QString TranslationsQml::t(const QString& key, const QJSValue& params) const {
+    if (params.isUndefined() || params.isNull())
+        return tandry::t(key);
+    if (!params.isObject() || params.isArray() || params.isCallable())
+        return key;
+    return tandry::t(key, params.toVariant().toMap());
+}
+
+} // namespace tandry

@@ -1,0 +1,107 @@
+#include "app/run.h"
+
+#include "app/context_thread.h"
+#include "app/shell_window.h"
+#include "native/single_instance.h"
+#include "native/siri_state.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tandry::shell {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto ignored = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the program as Quit does, so the session manager's logout exits cleanly with 0.
+void quitOnTerminationSignals(QObject* owner) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte;
+        [[maybe_unused]] const auto ignored = ::read(signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+QIcon windowIcon(const ApplicationContext& context) {
+    const int side = context.windowIconSize;
+    const QImage image(reinterpret_cast<const uchar*>(context.windowIconRgba.constData()), side, side,
+                       QImage::Format_RGBA8888);
+    return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+// The one argument the program accepts: a "tandry:" link handed over by the desktop.
+QString linkArgument(int argc, char** argv) {
+    if (argc < 2)
+        return {};
+    const QString argument = QString::fromLocal8Bit(argv[1]);
+    return argument.startsWith(QLatin1String("tandry:"), Qt::CaseInsensitive) ? argument : QString();
+}
+
+} // namespace
+
+int run(int argc, char** argv, const ContextFactory& makeContext) {
+    // Qt takes the first thread that touches it for the main thread: make sure that is this one, not the
+    // context thread.
+    QThread::currentThread();
+    auto created = createContextOnThread(makeContext);
+    if (auto* error = std::get_if<ContextThreadError>(&created)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error->message));
+        return error->exitCode;
+    }
+    const auto context = std::move(std::get<std::unique_ptr<ApplicationContext>>(created));
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(context->config.identity.productName);
+    QGuiApplication::setApplicationVersion(context->config.identity.version);
+    QGuiApplication::setWindowIcon(windowIcon(*context));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tandry"));
+
+    const QString link = linkArgument(argc, argv);
+    SingleInstance instance(SingleInstance::defaultServerName());
+    if (instance.forwardToRunning(link))
+        return 0;
+    instance.listen();
+
+    ShellWindow shell(*context);
+    QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
+    quitOnTerminationSignals(&app);
+
+    // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link.
+    QTimer::singleShot(0, &shell, [&shell, link] {
+        if (!shell.create()) {
+            std::fprintf(stderr, "the main window could not be created\n");
+            QCoreApplication::exit(101);
+            return;
+        }
+        runAppGroupProbe();
+        if (!link.isEmpty())
+            shell.openLink(link);
+    });
+    return app.exec();
+}
+
+} // namespace tandry::shell

@@ -1,0 +1,63 @@
+#include "app/shell_window.h"
+
+#include "native/tandry_link.h"
+
+#include <QQmlContext>
+#include <QtQml>
+
+namespace tandry::shell {
+
+ShellWindow::ShellWindow(const ApplicationContext& context, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_bridge(*context.permissions, context.config.windows.first().label,
+               context.permissions->localOrigin()) {
+    qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "Bridge", &m_bridge);
+    qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "RootStatus", &m_status);
+}
+
+bool ShellWindow::create() {
+    const WindowConfig& config = m_context.config.windows.first();
+    if (!config.createAtStart)
+        return true;
+    const auto& identity = m_context.config.identity;
+    m_engine.rootContext()->setContextProperty(QStringLiteral("windowConfig"),
+                                               QVariantMap{{"label", config.label},
+                                                           {"title", config.title},
+                                                           {"width", config.width},
+                                                           {"height", config.height},
+                                                           {"minWidth", config.minWidth},
+                                                           {"minHeight", config.minHeight},
+                                                           {"productName", identity.productName},
+                                                           {"version", identity.version}});
+    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Shell/Main.qml")));
+    for (QObject* root : m_engine.rootObjects()) {
+        if (auto* window = qobject_cast<QQuickWindow*>(root);
+            window && window->objectName() == config.label) {
+            m_window = window;
+            m_bridge.setWindow(window);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ShellWindow::openLink(const QString& link) {
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->requestActivate();
+    }
+    if (link.isEmpty())
+        return;
+    const auto route = routeForTandryLink(link);
+    if (!route) {
+        qWarning("tandry: ignoring a link that names no screen");
+        return;
+    }
+    // The new-session and session screens do not exist yet: remember and log the route they will take.
+    m_status.setLastRoute(*route);
+    qInfo("tandry: link opens route %s", qPrintable(*route));
+}
+
+} // namespace tandry::shell

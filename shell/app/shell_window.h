@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/root_status.h"
+#include "context/application_context.h"
+#include "native/command_bridge.h"
+
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+namespace tandry::shell {
+
+// The one window, "main", and what its QML layer is handed: the command bridge and the root's status.
+class ShellWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit ShellWindow(const ApplicationContext& context, QObject* parent = nullptr);
+
+    // Creates the windows marked to be created at start. False when the window could not be created.
+    bool create();
+
+    QQuickWindow* mainWindow() const { return m_window; }
+    CommandBridge* bridge() { return &m_bridge; }
+    RootStatus* status() { return &m_status; }
+
+    // Routes a "tandry:" link to the client route it names (logged until the routes exist).
+    void openLink(const QString& link);
+
+private:
+    const ApplicationContext& m_context;
+    QQmlApplicationEngine m_engine;
+    CommandBridge m_bridge;
+    RootStatus m_status;
+    QQuickWindow* m_window = nullptr;
+};
+
+} // namespace tandry::shell

@@ -1,0 +1,64 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// Runs the real program with its own HOME and socket folder, so that tests in parallel never meet.
+class TestBinary : public QObject {
+    Q_OBJECT
+    QTemporaryDir home;
+
+    void prepare(QProcess& process, const QString& program, const QStringList& arguments = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("TMPDIR", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setProgram(program);
+        process.setArguments(arguments);
+    }
+    QString siriLog() {
+        QFile file(home.path() + "/Library/Logs/Tandry/siri.log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private slots:
+    void startsProbesAndEndsCleanly() {
+        QProcess program;
+        prepare(program, TANDRY_BINARY);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        // The probe runs once the window exists.
+        QTRY_VERIFY_WITH_TIMEOUT(siriLog().contains("group-folder probe -> Ok("), 20000);
+
+        // A second launch hands its link to the running program and leaves at once.
+        QProcess second;
+        prepare(second, TANDRY_BINARY, {"tandry://session/abc"});
+        second.start();
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(program.readAllStandardError().contains("link opens route /session/abc"));
+    }
+
+    void failedContextExitsWith101() {
+        QProcess program;
+        prepare(program, TANDRY_FAILING_BINARY);
+        program.start();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 101);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(errors.contains("the generated application context failed during creation"),
+                 qPrintable(errors));
+        QVERIFY(errors.contains("the embedded asset table is missing"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBinary)
+#include "test_binary.moc"

@@ -1,0 +1,95 @@
+#include "app/shell_window.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+using namespace tandry::shell;
+
+class TestShellWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ApplicationContext> context;
+
+    static QObject* find(QQuickWindow* window, const char* name) {
+        if (QObject* found = window->findChild<QObject*>(name))
+            return found;
+        return window->contentItem()->findChild<QObject*>(name);
+    }
+
+private slots:
+    void initTestCase() {
+        context = buildApplicationContext();
+        QGuiApplication::setWindowIcon(QIcon(":/tandry/icons/32x32.png"));
+    }
+
+    void opensTheMainWindowAtItsConfiguredSize() {
+        ShellWindow shell(*context);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->objectName(), QString("main"));
+        QCOMPARE(window->title(), QString("Tandry"));
+        QCOMPARE(window->size(), QSize(1280, 800));
+        QCOMPARE(window->minimumSize(), QSize(800, 600));
+        QCOMPARE(window->maximumSize(), QSize(16777215, 16777215));
+        QCOMPARE(
+            shell.bridge()->invoke("plugin:window|inner_size").value("value").toMap().value("width").toInt(),
+            1280);
+
+        shell.status()->setConnectionStatus("connected");
+        shell.status()->setSessionCount(3);
+        QVERIFY(find(window, "sessionCount"));
+        QTRY_COMPARE(find(window, "sessionCount")->property("text").toString(), QString("3 sessions"));
+        QCOMPARE(find(window, "connectionStatus")->property("text").toString(),
+                 QString("Connection: connected"));
+
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(shots + "/main-window.png"));
+    }
+
+    void aboutShowsNameAndVersion() {
+        ShellWindow shell(*context);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject* bar = window->property("menuBar").value<QObject*>();
+        QVERIFY(bar);
+        QVERIFY(QMetaObject::invokeMethod(bar, "aboutRequested"));
+        QTRY_VERIFY(find(window, "aboutVersion"));
+        QObject* version = find(window, "aboutVersion");
+        QTRY_COMPARE(version->property("text").toString(), QString("Version 0.2.0"));
+        QTest::qWait(300); // let the dialog's opening transition finish before the picture
+        QVERIFY(window->grabWindow().save(QDir::currentPath() + "/screenshots/about.png"));
+    }
+
+    void closingTheWindowEndsTheProgram() {
+        ShellWindow shell(*context);
+        QVERIFY(shell.create());
+        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
+        QSignalSpy lastClosed(qGuiApp, &QGuiApplication::lastWindowClosed);
+        // The program's own event loop must end, with 0, once the window closes.
+        QTimer::singleShot(0, shell.mainWindow(), &QWindow::close);
+        QTimer::singleShot(10000, qGuiApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QGuiApplication::exec(), 0);
+        QCOMPARE(lastClosed.size(), 1);
+    }
+
+    void linksRouteToScreens() {
+        ShellWindow shell(*context);
+        QVERIFY(shell.create());
+        shell.openLink("tandry://session/abc");
+        QCOMPARE(shell.status()->lastRoute(), QString("/session/abc"));
+        shell.openLink("tandry://nowhere");
+        QCOMPARE(shell.status()->lastRoute(), QString("/session/abc"));
+    }
+};
+
+QTEST_MAIN(TestShellWindow)
+#include "test_shell_window.moc"

@@ -1,0 +1,141 @@
+#include "native/siri_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <sys/stat.h>
+
+using namespace tandry::shell;
+
+namespace {
+
+QString readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+} // namespace
+
+class TestSiriState : public QObject {
+    Q_OBJECT
+    QTemporaryDir home;
+    QString container;
+    QString logPath;
+
+    QStringList logLines() { return readFile(logPath).split('\n', Qt::SkipEmptyParts); }
+    QString lastLogMessage() { return logLines().last().section(' ', 1); }
+
+private slots:
+    void init() {
+        QVERIFY(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        container = home.path() + "/Library/Group Containers/" TANDRY_APP_GROUP;
+        logPath = home.path() + "/Library/Logs/Tandry/siri.log";
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+    }
+
+    void containerIsMadePrivateWhenMissing() {
+        QCOMPARE(group_container(), std::optional<QString>(container));
+        QCOMPARE(modeOf(container), mode_t(0700));
+    }
+
+    void writesTheTextUnchangedAndLogsItsByteLength_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("not json") << "not {json" << 9;
+        QTest::newRow("non-ASCII counted in bytes") << R"({"name":"Café ☕"})" << 20;
+    }
+    void writesTheTextUnchangedAndLogsItsByteLength() {
+        QFETCH(QString, json);
+        QFETCH(int, bytes);
+        QCOMPARE(siri_write_state(json), std::nullopt);
+        const QString file = container + "/siri-state.json";
+        QCOMPARE(readFile(file), json);
+        QCOMPARE(QFileInfo(file).size(), bytes);
+        QCOMPARE(modeOf(file), mode_t(0600));
+        QVERIFY(!QFile::exists(container + "/siri-state.json.tmp"));
+        QCOMPARE(lastLogMessage(), QString("siri_write_state len=%1 -> Ok(())").arg(bytes));
+    }
+
+    void leftoverTemporaryFileEndsPrivate() {
+        QVERIFY(group_container());
+        QFile stale(container + "/siri-state.json.tmp");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("an older and much longer snapshot text");
+        stale.close();
+        ::chmod(QFile::encodeName(stale.fileName()).constData(), 0644);
+        QCOMPARE(siri_write_state("{}"), std::nullopt);
+        QCOMPARE(readFile(container + "/siri-state.json"), QString("{}"));
+        QCOMPARE(modeOf(container + "/siri-state.json"), mode_t(0600));
+    }
+
+    void noContainerIsReportedAndLogged() {
+        QCOMPARE(writeSiriState("{}", std::nullopt),
+                 std::optional<QString>("no group container (entitlement not honored)"));
+        QCOMPARE(
+            lastLogMessage(),
+            QString(R"x(siri_write_state len=2 -> Err("no group container (entitlement not honored)"))x"));
+    }
+
+    void failedRenameKeepsTheOldSnapshotAndQuotesTheSystemError() {
+        QVERIFY(group_container());
+        QCOMPARE(siri_write_state("old"), std::nullopt);
+        // A folder in the way of the temporary file makes the open fail with a system error.
+        QVERIFY(QDir().mkdir(container + "/siri-state.json.tmp"));
+        const auto error = siri_write_state("new");
+        QVERIFY(error);
+        QVERIFY2(error->startsWith("open: ") && error->contains(QRegularExpression(R"(\(os error \d+\)$)")),
+                 qPrintable(*error));
+        QCOMPARE(readFile(container + "/siri-state.json"), QString("old"));
+        QVERIFY(lastLogMessage().startsWith(R"(siri_write_state len=3 -> Err("open: )"));
+    }
+
+    void readerNeverSeesAPartialSnapshot() {
+        QVERIFY(group_container());
+        const QString big = QString(200000, 'x');
+        const QString small = "{}";
+        QCOMPARE(siri_write_state(small), std::nullopt);
+        std::atomic<bool> done{false};
+        std::atomic<int> torn{0};
+        QThread* reader = QThread::create([&] {
+            while (!done) {
+                const QString text = readFile(container + "/siri-state.json");
+                if (text != big && text != small)
+                    ++torn;
+            }
+        });
+        reader->start();
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(siri_write_state(i % 2 ? small : big), std::nullopt);
+        done = true;
+        reader->wait();
+        delete reader;
+        QCOMPARE(torn.load(), 0);
+    }
+
+    void probeWritesOkAndLogsTheOutcome() {
+        runAppGroupProbe();
+        QCOMPARE(readFile(container + "/.probe"), QString("ok"));
+        QCOMPARE(lastLogMessage(),
+                 QString("app start v0.1.0 group-folder probe -> Ok(\"%1\")").arg(container));
+        runAppGroupProbe(std::nullopt);
+        QCOMPARE(lastLogMessage(),
+                 QString(R"(app start v0.1.0 group-folder probe -> Err("no group container"))"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSiriState)
+#include "test_siri_state.moc"

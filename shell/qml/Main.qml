@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tandry.Shell
+
+ApplicationWindow {
+    id: window
+    objectName: windowConfig.label
+    title: windowConfig.title
+    width: windowConfig.width
+    height: windowConfig.height
+    minimumWidth: windowConfig.minWidth
+    minimumHeight: windowConfig.minHeight
+    visible: true
+
+    menuBar: AppMenuBar {
+        window: window
+        productName: windowConfig.productName
+        onAboutRequested: about.open()
+    }
+
+    AboutDialog {
+        id: about
+        productName: windowConfig.productName
+        version: windowConfig.version
+    }
+
+    RootView {
+        anchors.fill: parent
+    }
+}
