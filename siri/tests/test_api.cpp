@@ -137,11 +137,8 @@ TEST(Api, LiveListAnswersUpdateTheSnapshotOnlyWhenWellFormed) {
 TEST(Api, UnreachableServerLeavesTheSnapshotAsWritten) {
     TempHome home;
     json sessions = json::array({sessionJson("s1", "alpha", true, true), sessionJson("s2", "beta", false)});
-    std::string address;
-    {
-        StandInServer closed; // its port is free again once it is gone
-        address = closed.url();
-    }
+    // Port 1 on loopback: nothing listens there, and no stand-in ever gets it.
+    const std::string address = "http://127.0.0.1:1";
     home.writeSnapshot(snapshotJson(address, sessions));
     const TDState merged = TDState::loadMerged(home.lookup());
     ASSERT_EQ(merged.sessions.size(), 2u);
@@ -240,11 +237,7 @@ TEST(Api, AddressesThatAreNoUrlOrNoHttp) {
 }
 
 TEST(Api, TransportFailuresAreThePlatformsOwn) {
-    std::string address;
-    {
-        StandInServer closed;
-        address = closed.url();
-    }
+    const std::string address = "http://127.0.0.1:1"; // nothing listens there
     const TDState state = stateFor(address);
     EXPECT_THROW(TDAPI::latestMessages(state, "s1"), TDTransportError);
     EXPECT_THROW(TDAPI::sendMessage(state, "s1", "x"), TDTransportError);
