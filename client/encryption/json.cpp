@@ -6,8 +6,7 @@
 
 namespace tandry {
 
-std::optional<QJsonValue> parseJson(const QByteArray& utf8)
-{
+std::optional<QJsonValue> parseJson(const QByteArray& utf8) {
     // Wrapping in an array lets the parser accept scalars; a text holding two values fails as a bad array.
     QByteArray wrapped;
     wrapped.reserve(utf8.size() + 2);
@@ -22,8 +21,7 @@ std::optional<QJsonValue> parseJson(const QByteArray& utf8)
     return array.first();
 }
 
-QByteArray toJson(const QJsonValue& value)
-{
+QByteArray toJson(const QJsonValue& value) {
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }

@@ -1,0 +1,123 @@
+#include "encryption/backup_key.h"
+
+#include "encryption/encoding.h"
+#include "encryption/json_text.h"
+
+namespace tandry {
+
+namespace {
+
+constexpr char base32Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+constexpr qsizetype kSecretBytes = 32;
+constexpr qsizetype kGroupLength = 5;
+constexpr qsizetype kLongestStoredForm = 50;
+
+int base32Value(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z')
+        return u - u'A';
+    if (u >= u'2' && u <= u'7')
+        return 26 + (u - u'2');
+    return -1;
+}
+
+QChar lookAlike(QChar c) {
+    switch (c.unicode()) {
+    case u'0':
+        return u'O';
+    case u'1':
+        return u'I';
+    case u'8':
+        return u'B';
+    case u'9':
+        return u'G';
+    default:
+        return c;
+    }
+}
+
+bool holdsWhiteSpace(const QString& text) {
+    for (QChar c : text) {
+        if (c.isSpace() || c.unicode() == 0xFEFF)
+            return true;
+    }
+    return false;
+}
+
+bool isStoredFormOf32Bytes(const QString& text) {
+    const auto bytes = decodeBase64(text, Base64Variant::Url);
+    return bytes && bytes->size() == kSecretBytes;
+}
+
+} // namespace
+
+SecretKeyText formatSecretKeyForBackup(const QString& storedForm) {
+    const auto bytes = decodeBase64(storedForm, Base64Variant::Url);
+    if (!bytes)
+        return SecretKeyText::failure(QStringLiteral("Invalid secret key format"));
+    QString letters;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (char byte : *bytes) {
+        buffer = (buffer << 8) | quint8(byte);
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            letters.append(QLatin1Char(base32Alphabet[(buffer >> bits) & 0x1F]));
+        }
+    }
+    if (bits > 0)
+        letters.append(QLatin1Char(base32Alphabet[(buffer << (5 - bits)) & 0x1F]));
+    QStringList groups;
+    for (qsizetype i = 0; i < letters.size(); i += kGroupLength)
+        groups.append(letters.mid(i, kGroupLength));
+    return SecretKeyText::success(groups.join(u'-'));
+}
+
+SecretKeyText parseBackupSecretKey(const QString& text) {
+    QString letters;
+    for (QChar c : text.toUpper()) {
+        c = lookAlike(c);
+        if (base32Value(c) >= 0)
+            letters.append(c);
+    }
+    if (letters.isEmpty())
+        return SecretKeyText::failure(QStringLiteral("No valid characters found"));
+    QByteArray bytes;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (QChar c : letters) {
+        buffer = (buffer << 5) | quint32(base32Value(c));
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.append(char((buffer >> bits) & 0xFF));
+        }
+    }
+    if (bytes.size() != kSecretBytes)
+        return SecretKeyText::failure(
+            QStringLiteral("Invalid key length: expected 32 bytes, got %1").arg(bytes.size()));
+    return SecretKeyText::success(encodeBase64(bytes, Base64Variant::Url));
+}
+
+// A stored form may itself hold "-" (base64url uses it for 62), so a text that decodes to exactly 32 bytes is
+// taken as a stored form before the "-" sends it to the backup reader; no backup form decodes that way.
+bool isValidSecretKey(const QString& text) {
+    if (isStoredFormOf32Bytes(text))
+        return true;
+    if (text.contains(u'-'))
+        return parseBackupSecretKey(text).ok();
+    return isStoredFormOf32Bytes(text);
+}
+
+SecretKeyText normalizeSecretKey(const QString& text) {
+    // A text with "-", white space or more than 50 characters is a backup form, except a stored form that
+    // happens to hold "-" (see isValidSecretKey); every text that is not a stored form goes to the backup
+    // reader.
+    const QString trimmed = trimScriptWhiteSpace(text);
+    if (!holdsWhiteSpace(trimmed) && trimmed.size() <= kLongestStoredForm && isStoredFormOf32Bytes(trimmed))
+        return SecretKeyText::success(trimmed);
+    return parseBackupSecretKey(trimmed);
+}
+
+} // namespace tandry

@@ -1,0 +1,111 @@
+#include "encryption/session_encryption.h"
+
+#include "encryption/encoding.h"
+#include "encryption/record_schemas.h"
+
+#include <QJsonObject>
+
+namespace tandry {
+
+namespace {
+
+DecryptedMessage recordOf(const QJsonObject& message, QJsonValue content) {
+    const QJsonValue localId = message.value(QLatin1String("localId"));
+    return DecryptedMessage{message.value(QLatin1String("id")).toString(),
+                            message.value(QLatin1String("seq")).toDouble(),
+                            localId.isString() ? std::optional(localId.toString()) : std::nullopt,
+                            std::move(content), message.value(QLatin1String("createdAt")).toDouble()};
+}
+
+std::optional<QJsonValue> validated(const schema::Schema& schema, const std::optional<QJsonValue>& opened) {
+    if (!opened)
+        return std::nullopt;
+    return schema.safeParse(*opened).value;
+}
+
+} // namespace
+
+SessionEncryption::SessionEncryption(QString sessionId, std::shared_ptr<const Encryptor> encryptor,
+                                     std::shared_ptr<EncryptionCache> cache)
+    : sessionId_(std::move(sessionId))
+    , encryptor_(std::move(encryptor))
+    , cache_(std::move(cache)) {
+}
+
+QList<std::optional<DecryptedMessage>>
+SessionEncryption::decryptMessages(const QList<QJsonValue>& messages) const {
+    QList<std::optional<DecryptedMessage>> results(messages.size());
+    QList<qsizetype> pending;
+    QList<QByteArray> envelopes;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QJsonObject message = messages[i].toObject();
+        const QJsonValue idValue = message.value(QLatin1String("id"));
+        if (!idValue.isString())
+            continue; // null, or not a message at all
+        const QString id = idValue.toString();
+        if (auto cached = cache_->getCachedMessage(id)) {
+            results[i] = std::move(cached);
+            continue;
+        }
+        const QJsonObject content = message.value(QLatin1String("content")).toObject();
+        const auto envelope = content.value(QLatin1String("t")).toString() == QLatin1String("encrypted")
+                                  ? decodeBase64(content.value(QLatin1String("c")).toString())
+                                  : std::nullopt;
+        if (!envelope) {
+            results[i] = recordOf(message, QJsonValue::Null);
+            cache_->setCachedMessage(id, *results[i]);
+            continue;
+        }
+        pending.append(i);
+        envelopes.append(*envelope);
+    }
+    if (pending.isEmpty())
+        return results;
+    const QList<std::optional<QJsonValue>> opened = encryptor_->decrypt(envelopes);
+    for (qsizetype k = 0; k < pending.size(); ++k) {
+        const QJsonObject message = messages[pending[k]].toObject();
+        DecryptedMessage record = recordOf(message, opened.value(k).value_or(QJsonValue(QJsonValue::Null)));
+        cache_->setCachedMessage(record.id, record);
+        results[pending[k]] = std::move(record);
+    }
+    return results;
+}
+
+std::optional<DecryptedMessage> SessionEncryption::decryptMessage(const QJsonValue& message) const {
+    return decryptMessages({message}).value(0);
+}
+
+QString SessionEncryption::encryptRawRecord(const QJsonValue& record) const {
+    return encryptToBase64(*encryptor_, record);
+}
+
+QString SessionEncryption::encryptRaw(const QJsonValue& value) const {
+    return encryptToBase64(*encryptor_, value);
+}
+
+std::optional<QJsonValue> SessionEncryption::decryptRaw(QStringView text) const {
+    return decryptFromBase64(*encryptor_, text);
+}
+
+std::optional<QJsonValue> SessionEncryption::decryptMetadata(qint64 version, QStringView text) const {
+    if (auto cached = cache_->getCachedMetadata(sessionId_, version))
+        return cached;
+    auto metadata = validated(MetadataSchema(), decryptFromBase64(*encryptor_, text));
+    if (metadata)
+        cache_->setCachedMetadata(sessionId_, version, *metadata);
+    return metadata;
+}
+
+QJsonValue SessionEncryption::decryptAgentState(qint64 version, const std::optional<QString>& text) const {
+    if (!text)
+        return QJsonObject();
+    if (auto cached = cache_->getCachedAgentState(sessionId_, version))
+        return *cached;
+    const auto state = validated(AgentStateSchema(), decryptFromBase64(*encryptor_, *text));
+    if (!state)
+        return QJsonObject();
+    cache_->setCachedAgentState(sessionId_, version, *state);
+    return *state;
+}
+
+} // namespace tandry
