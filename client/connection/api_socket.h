@@ -1,0 +1,162 @@
+#pragma once
+
+#include "connection/frame_codec.h"
+#include "connection/http.h"
+#include "connection/scheduler.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+class QWebSocket;
+
+namespace tandry {
+
+class Encryption;
+class Log;
+class TokenStorage;
+
+enum class SocketStatus { Disconnected, Connecting, Connected, Error };
+QString socketStatusName(SocketStatus status);
+
+struct ApiSocketConfig {
+    QString endpoint; // the server address, http(s)://host[:port]
+    QString token;
+};
+
+// The sealing a remote call needs for one target (a session or a machine).
+struct RawSealer {
+    std::function<QString(const QJsonValue&)> encryptRaw;
+    std::function<std::optional<QJsonValue>(const QString&)> decryptRaw;
+};
+
+// Looks up the sealing of a session or machine in the account's encryption; nullopt when it is unknown.
+class RemoteCallKeys {
+public:
+    virtual ~RemoteCallKeys() = default;
+    virtual std::optional<RawSealer> sessionSealer(const QString& sessionId) = 0;
+    virtual std::optional<RawSealer> machineSealer(const QString& machineId) = 0;
+};
+
+// Remote-call keys looked up in the account's encryption root.
+class EncryptionRemoteCallKeys final : public RemoteCallKeys {
+public:
+    explicit EncryptionRemoteCallKeys(const Encryption* encryption)
+        : m_encryption(encryption) {}
+    std::optional<RawSealer> sessionSealer(const QString& sessionId) override;
+    std::optional<RawSealer> machineSealer(const QString& machineId) override;
+
+private:
+    const Encryption* m_encryption;
+};
+
+// The client's one realtime channel: Socket.IO 5 over Engine.IO 4 on a WebSocket, with reconnection, a send
+// buffer while the link is down, acknowledgements, sealed remote calls, and an authorised fetch on the same
+// server.
+class ApiSocket : public QObject {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        TokenStorage* tokenStorage = nullptr;
+        QNetworkAccessManager* network = nullptr;
+        Log* log = nullptr;
+        Scheduler* scheduler = nullptr; // default: real timers
+        std::function<double()> random; // default: the system's generator
+    };
+
+    using Unsubscribe = std::function<void()>;
+
+    explicit ApiSocket(Dependencies dependencies, QObject* parent = nullptr);
+    ~ApiSocket() override;
+
+    // `encryption` (the account's root, owned by the caller) supplies the session and machine keys.
+    void initialize(ApiSocketConfig config, const Encryption* encryption);
+    void initialize(ApiSocketConfig config, std::shared_ptr<RemoteCallKeys> keys);
+    void connect();
+
+    SocketStatus status() const { return m_status; }
+
+    Unsubscribe onStatusChange(std::function<void(SocketStatus)> listener);
+    Unsubscribe onReconnected(std::function<void()> listener);
+    Unsubscribe onMessage(const QString& event, std::function<void(const QJsonValue&)> handler);
+
+    bool send(const QString& event, const QJsonValue& data);
+    QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
+    QCoro::Task<QJsonValue> sessionRPC(QString sessionId, QString method, QJsonValue params);
+    QCoro::Task<QJsonValue> machineRPC(QString machineId, QString method, QJsonValue params);
+
+    struct RequestOptions {
+        QByteArray method = "GET";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        std::optional<QByteArray> body;
+    };
+    QCoro::Task<HttpResponse> request(QString path, RequestOptions options);
+
+    // The URL the channel opens for a server address.
+    static QUrl channelUrl(const QString& endpoint);
+
+private:
+    struct PendingAck;
+
+    void openTransport();
+    void dropTransport();
+    void onFrame(const QString& frame);
+    void onSocketPacket(const frames::SocketPacket& packet);
+    void onNamespaceConnected(const QJsonValue& handshake);
+    void onTransportLost(bool reachedServer);
+    void stopForGood(SocketStatus status, const QString& reason);
+    void scheduleReconnect();
+    void armPingTimeout();
+    void sendFrame(const QString& frame);
+    void emitPacket(const QString& frame, std::optional<qint64> ackId);
+    void failAcks(const QString& reason, bool includingUnsent);
+    void setStatus(SocketStatus status);
+    void logLine(const QString& line) const;
+    QCoro::Task<QJsonValue> remoteCall(QString targetId, std::optional<RawSealer> sealer, QString method,
+                                       QJsonValue params);
+
+    Dependencies m_deps;
+    std::unique_ptr<Scheduler> m_ownScheduler;
+    std::optional<ApiSocketConfig> m_config;
+    std::shared_ptr<RemoteCallKeys> m_keys;
+
+    QWebSocket* m_socket = nullptr;
+    bool m_started = false; // the connection object exists (connect() ran)
+    bool m_stopped = false; // refused or disconnected by the server: no more attempts
+    bool m_engineOpen = false;
+    bool m_namespaceConnected = false;
+    int m_attempt = 0;
+    int m_pingInterval = 0;
+    int m_pingTimeout = 0;
+    Scheduler::Handle m_connectTimer = 0;
+    Scheduler::Handle m_pingTimer = 0;
+    Scheduler::Handle m_reconnectTimer = 0;
+    QString m_pid;
+    QString m_lastOffset;
+
+    SocketStatus m_status = SocketStatus::Disconnected;
+    std::map<quint64, std::function<void(SocketStatus)>> m_statusListeners;
+    std::map<quint64, std::function<void()>> m_reconnectedListeners;
+    std::map<QString, std::pair<quint64, std::function<void(const QJsonValue&)>>> m_handlers;
+    quint64 m_nextListener = 1;
+
+    struct Outgoing {
+        QString frame;
+        std::optional<qint64> ackId;
+    };
+    std::vector<Outgoing> m_sendBuffer;
+    std::map<qint64, std::shared_ptr<PendingAck>> m_acks;
+    qint64 m_nextAckId = 0;
+};
+
+} // namespace tandry

@@ -1,0 +1,75 @@
+#include "connection/auth.h"
+
+#include "connection/http.h"
+#include "connection/tandry_error.h"
+#include "encryption/encoding.h"
+#include "encryption/json.h"
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <sodium.h>
+
+namespace tandry {
+
+AuthChallenge authChallenge(const QByteArray& secret) {
+    if (secret.size() != crypto_sign_SEEDBYTES)
+        throw ConnectionError(QStringLiteral("The account secret must be 32 bytes"));
+    if (sodium_init() < 0)
+        throw ConnectionError(QStringLiteral("libsodium failed to start"));
+    QByteArray publicKey(crypto_sign_PUBLICKEYBYTES, Qt::Uninitialized);
+    QByteArray privateKey(crypto_sign_SECRETKEYBYTES, Qt::Uninitialized);
+    crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                             reinterpret_cast<unsigned char*>(privateKey.data()),
+                             reinterpret_cast<const unsigned char*>(secret.constData()));
+    QByteArray challenge(32, Qt::Uninitialized);
+    randombytes_buf(challenge.data(), std::size_t(challenge.size()));
+    QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(challenge.constData()),
+                         std::size_t(challenge.size()),
+                         reinterpret_cast<const unsigned char*>(privateKey.constData()));
+    sodium_memzero(privateKey.data(), std::size_t(privateKey.size()));
+    return {challenge, signature, publicKey};
+}
+
+QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network, QString serverAddress,
+                                                 QByteArray secret) {
+    const AuthChallenge signed_ = authChallenge(secret);
+    const QJsonObject body{
+        {QStringLiteral("challenge"), encodeBase64(signed_.challenge)},
+        {QStringLiteral("signature"), encodeBase64(signed_.signature)},
+        {QStringLiteral("publicKey"), encodeBase64(signed_.publicKey)},
+    };
+    HttpRequest request;
+    request.method = "POST";
+    request.url = serverUrl(serverAddress, QStringLiteral("/v1/auth"));
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = toJson(body);
+    const HttpResponse response = co_await sendHttp(network, request);
+    if (!response.ok())
+        throw ConnectionError(QStringLiteral("Authentication failed with status %1").arg(response.status));
+    const auto json = response.json();
+    const QJsonValue token =
+        json && json->isObject() ? json->toObject().value(QLatin1String("token")) : QJsonValue();
+    if (!token.isString())
+        co_return std::nullopt;
+    co_return token.toString();
+}
+
+QString parseToken(const QString& token) {
+    const QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() < 2)
+        throw ConnectionError(QStringLiteral("Invalid token"));
+    const auto payload = decodeBase64(parts.at(1), Base64Variant::Url);
+    if (!payload)
+        throw ConnectionError(QStringLiteral("The token payload is not base64url"));
+    const auto json = parseJson(*payload);
+    if (!json)
+        throw ConnectionError(QStringLiteral("The token payload is not JSON"));
+    const QJsonValue sub = json->toObject().value(QLatin1String("sub"));
+    if (!sub.isString())
+        throw ConnectionError(QStringLiteral("Invalid token"));
+    return sub.toString();
+}
+
+} // namespace tandry

@@ -1,0 +1,84 @@
+#include "connection/auth_context.h"
+
+#include "connection/auth.h"
+#include "connection/tandry_error.h"
+#include "connection/token_storage.h"
+#include "encryption/encoding.h"
+#include "encryption/random_source.h"
+
+namespace tandry {
+namespace {
+std::optional<AuthState>& currentAuth() {
+    static std::optional<AuthState> state;
+    return state;
+}
+} // namespace
+
+std::optional<AuthState> getCurrentAuth() {
+    return currentAuth();
+}
+
+void setCurrentAuth(std::optional<AuthState> state) {
+    currentAuth() = std::move(state);
+}
+
+AuthContext::AuthContext(TokenStorage* storage, std::optional<AuthCredentials> initial, Hooks hooks,
+                         QObject* parent)
+    : QObject(parent)
+    , m_storage(storage)
+    , m_hooks(std::move(hooks))
+    , m_state{initial.has_value(), initial} {
+    setCurrentAuth(m_state);
+}
+
+AuthContext::~AuthContext() {
+    setCurrentAuth(std::nullopt);
+}
+
+void AuthContext::setState(AuthState state) {
+    m_state = std::move(state);
+    setCurrentAuth(m_state);
+    emit changed();
+}
+
+QCoro::Task<> AuthContext::login(QString token, QString secret) {
+    const AuthCredentials credentials{token, secret};
+    if (!co_await m_storage->setCredentials(credentials))
+        throw ConnectionError(QStringLiteral("Failed to save credentials"));
+    if (m_hooks.startSync)
+        co_await m_hooks.startSync(credentials);
+    setState({true, credentials});
+}
+
+QCoro::Task<> AuthContext::logout() {
+    if (m_hooks.resetAnalytics)
+        m_hooks.resetAnalytics();
+    if (m_hooks.clearLocalStore)
+        m_hooks.clearLocalStore();
+    co_await m_storage->removeCredentials();
+    setState({false, std::nullopt});
+    if (m_hooks.reload)
+        m_hooks.reload();
+}
+
+QCoro::Task<> signInWithSecret(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
+                               QByteArray secret) {
+    const std::optional<QString> token = co_await authGetToken(network, serverUrl, secret);
+    if (!token)
+        throw ConnectionError(QStringLiteral("Authentication failed"));
+    co_await context->login(*token, encodeBase64(secret, Base64Variant::Url));
+}
+
+QCoro::Task<bool> createAccount(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
+                                std::function<void()> onCreated) {
+    try {
+        co_await signInWithSecret(context, network, serverUrl, randomBytes(32));
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    if (onCreated)
+        onCreated();
+    co_return true;
+}
+
+} // namespace tandry

@@ -1,0 +1,41 @@
+#include "connection/tandry_action.h"
+
+#include "connection/tandry_error.h"
+
+namespace tandry {
+
+TandryAction::TandryAction(Action action, Alert alert, QObject* parent)
+    : QObject(parent)
+    , m_action(std::move(action))
+    , m_alert(std::move(alert)) {
+}
+
+void TandryAction::run() {
+    if (m_loading)
+        return;
+    setLoading(true);
+    runOnce();
+}
+
+QCoro::Task<> TandryAction::runOnce() {
+    QString failure;
+    try {
+        co_await m_action();
+    } catch (const TandryError& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    setLoading(false);
+    if (!failure.isNull() && m_alert)
+        m_alert(QStringLiteral("Error"), failure);
+}
+
+void TandryAction::setLoading(bool loading) {
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit isLoadingChanged();
+}
+
+} // namespace tandry

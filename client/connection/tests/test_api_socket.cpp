@@ -1,0 +1,390 @@
+#include "connection/api_socket.h"
+#include "connection/log.h"
+#include "connection/tandry_error.h"
+#include "support/manual_scheduler.h"
+#include "support/scripted_channel_server.h"
+#include "support/task_outcome.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace tandry;
+using namespace tandry::testing;
+
+namespace {
+
+// Stands in for the account's encryption: "sealed:" + JSON text; a session "s1" and a machine "m1" are known.
+class FakeKeys final : public RemoteCallKeys {
+public:
+    static RawSealer sealer() {
+        return {[](const QJsonValue& value) {
+                    return QStringLiteral("sealed:") +
+                           QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+                },
+                [](const QString& text) -> std::optional<QJsonValue> {
+                    if (!text.startsWith(QLatin1String("sealed:")))
+                        return std::nullopt;
+                    return QJsonDocument::fromJson(text.mid(7).toUtf8()).array().first();
+                }};
+    }
+    std::optional<RawSealer> sessionSealer(const QString& id) override {
+        return id == QLatin1String("s1") ? std::optional(sealer()) : std::nullopt;
+    }
+    std::optional<RawSealer> machineSealer(const QString& id) override {
+        return id == QLatin1String("m1") ? std::optional(sealer()) : std::nullopt;
+    }
+};
+
+struct Fixture {
+    ScriptedChannelServer server;
+    ManualScheduler scheduler;
+    Log log;
+    QList<double> randoms{0.25, 0.15, 0.42, 0.88, 0.0};
+    int randomIndex = 0;
+    ApiSocket socket{ApiSocket::Dependencies{nullptr, nullptr, &log, &scheduler, [this] {
+                                                 return randoms.at(randomIndex++ % randoms.size());
+                                             }}};
+    QStringList statuses;
+
+    Fixture() {
+        socket.onStatusChange([this](SocketStatus status) { statuses.append(socketStatusName(status)); });
+    }
+    void start() {
+        socket.initialize({server.endpoint(), QStringLiteral("secret-token")}, std::make_shared<FakeKeys>());
+    }
+    bool connected() const { return socket.status() == SocketStatus::Connected; }
+};
+
+QString lastEventFrame(const ScriptedChannelServer& server) {
+    for (qsizetype i = server.received().size() - 1; i >= 0; --i)
+        if (server.received().at(i).startsWith(QLatin1String("42")))
+            return server.received().at(i);
+    return {};
+}
+
+} // namespace
+
+class ApiSocketTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void channelUrl_data() {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("https") << "https://api.example.com"
+                               << "wss://api.example.com/v1/updates/?EIO=4&transport=websocket";
+        QTest::newRow("http with port") << "http://127.0.0.1:3005"
+                                        << "ws://127.0.0.1:3005/v1/updates/?EIO=4&transport=websocket";
+    }
+
+    void channelUrl() {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, url);
+        QCOMPARE(ApiSocket::channelUrl(endpoint).toString(), url);
+    }
+
+    void connectsWithTokenAndClientType() {
+        Fixture f;
+        QCOMPARE(f.statuses, QStringList{"disconnected"});
+        f.start();
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(f.statuses, (QStringList{"disconnected", "connecting", "connected"}));
+        QCOMPARE(f.server.lastRequestUrl().path(), QStringLiteral("/v1/updates/"));
+        const QUrlQuery query(f.server.lastRequestUrl());
+        QCOMPARE(query.queryItemValue("EIO"), QStringLiteral("4"));
+        QCOMPARE(query.queryItemValue("transport"), QStringLiteral("websocket"));
+        QCOMPARE(f.server.connectAuths().size(), 1);
+        QCOMPARE(f.server.connectAuths().first(),
+                 (QJsonObject{{"token", "secret-token"}, {"clientType", "user-scoped"}}));
+
+        QStringList late;
+        f.socket.onStatusChange([&](SocketStatus status) { late.append(socketStatusName(status)); });
+        QCOMPARE(late, QStringList{"connected"});
+
+        // A second connect() while a connection object exists does nothing.
+        f.socket.connect();
+        QCOMPARE(f.server.connectionCount(), 1);
+    }
+
+    void answersServerPingsAndReconnectsOnPingTimeout() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(f.scheduler.requested("ping-timeout").last(), 45000);
+        f.server.sendFrame("2");
+        QTRY_VERIFY(f.server.received().contains("3"));
+        QVERIFY(f.scheduler.fire("ping-timeout"));
+        QCOMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QVERIFY(f.scheduler.isPending("reconnect"));
+    }
+
+    void engineCloseFromTheServerReconnects() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.sendFrame("1");
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QVERIFY(f.scheduler.isPending("reconnect"));
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(f.server.connectionCount(), 2);
+    }
+
+    void eventsReachTheOneRegisteredHandler() {
+        Fixture f;
+        QList<QJsonValue> first, second;
+        const auto removeFirst = f.socket.onMessage("update", [&](const QJsonValue& v) { first.append(v); });
+        f.socket.onMessage("update", [&](const QJsonValue& v) { second.append(v); });
+        removeFirst(); // removing the replaced registration leaves the newer one in place
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.sendFrame(R"(42["update",{"seq":1},"offset-1"])");
+        f.server.sendFrame(R"(42["unknown",{"seq":2}])");
+        f.server.sendFrame(R"(42["update",{"seq":3}])");
+        QTRY_COMPARE(second.size(), 2);
+        QVERIFY(first.isEmpty());
+        QCOMPARE(second.at(0), QJsonValue(QJsonObject{{"seq", 1}}));
+        QCOMPARE(second.at(1), QJsonValue(QJsonObject{{"seq", 3}}));
+    }
+
+    void malformedFramesAreIgnored() {
+        Fixture f;
+        QList<QJsonValue> seen;
+        f.socket.onMessage("update", [&](const QJsonValue& v) { seen.append(v); });
+        f.start();
+        QTRY_VERIFY(f.connected());
+        for (const char* frame : {"", "x", "9", "42", "42[", "42{}", "43[1]", "451-[\"update\"]"})
+            f.server.sendFrame(QString::fromLatin1(frame));
+        f.server.sendFrame(R"(42["update",1])");
+        QTRY_COMPARE(seen.size(), 1);
+        QVERIFY(f.connected() || f.socket.status() == SocketStatus::Disconnected);
+    }
+
+    void remoteCallRoundTrip() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        auto outcome = track(f.socket.sessionRPC("s1", "bash", QJsonObject{{"command", "ls"}}));
+        QTRY_VERIFY(!lastEventFrame(f.server).isEmpty());
+        const QString frame = lastEventFrame(f.server);
+        QVERIFY2(frame.startsWith(R"(420["rpc-call",)"), qPrintable(frame));
+        const QJsonObject envelope = QJsonDocument::fromJson(frame.mid(3).toUtf8()).array().at(1).toObject();
+        QCOMPARE(envelope.value("method").toString(), QStringLiteral("s1:bash"));
+        QCOMPARE(FakeKeys::sealer().decryptRaw(envelope.value("params").toString()),
+                 std::optional<QJsonValue>(QJsonObject{{"command", "ls"}}));
+        const QString result = FakeKeys::sealer().encryptRaw(QJsonObject{{"stdout", "a\n"}});
+        f.server.sendFrame(
+            QStringLiteral(R"(430[{"ok":true,"result":"%1"}])").arg(QString(result).replace('"', "\\\"")));
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->error, QString());
+        QCOMPARE(*outcome->value, QJsonValue(QJsonObject{{"stdout", "a\n"}}));
+    }
+
+    void remoteCallFailures_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("machine");
+        QTest::addColumn<QString>("ack");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("unknown session") << "s9" << false << ""
+                                         << "Session encryption not found for s9" << false;
+        QTest::newRow("unknown machine") << "m9" << true << ""
+                                         << "Machine encryption not found for m9" << false;
+        QTest::newRow("negative ack with reason") << "s1" << false << R"([{"ok":false,"error":"boom"}])"
+                                                  << "RPC call failed" << true;
+        QTest::newRow("ack that is not an object") << "m1" << true << R"(["nope"])"
+                                                   << "RPC call failed" << true;
+    }
+
+    void remoteCallFailures() {
+        QFETCH(QString, target);
+        QFETCH(bool, machine);
+        QFETCH(QString, ack);
+        QFETCH(QString, error);
+        QFETCH(bool, sent);
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        auto outcome = track(machine ? f.socket.machineRPC(target, "x", QJsonObject{})
+                                     : f.socket.sessionRPC(target, "x", QJsonObject{}));
+        if (sent) {
+            QTRY_VERIFY(!lastEventFrame(f.server).isEmpty());
+            f.server.sendFrame("430" + ack);
+        }
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->error, error);
+        QCOMPARE(!lastEventFrame(f.server).isEmpty(), sent);
+    }
+
+    void undecryptableResultIsNull() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        auto outcome = track(f.socket.machineRPC("m1", "x", QJsonObject{}));
+        QTRY_VERIFY(!lastEventFrame(f.server).isEmpty());
+        f.server.sendFrame(R"(430[{"ok":true,"result":"garbage"}])");
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->error, QString());
+        QVERIFY(outcome->value->isNull());
+    }
+
+    void beforeInitializeNothingIsSent() {
+        Fixture f;
+        QVERIFY_THROWS_EXCEPTION(ConnectionError, f.socket.send("message", QJsonObject{}));
+        auto outcome = track(f.socket.emitWithAck("x", 1));
+        QVERIFY(outcome->done);
+        QCOMPARE(outcome->error, QStringLiteral("Socket not connected"));
+        auto rpc = track(f.socket.sessionRPC("s1", "x", 1));
+        QVERIFY(rpc->done);
+        QCOMPARE(rpc->error, QStringLiteral("Session encryption not found for s1")); // no keys yet either
+    }
+
+    void pendingAckFailsWhenTheConnectionDrops() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        auto outcome = track(f.socket.emitWithAck("machine-update-metadata", QJsonObject{{"v", 1}}));
+        QTRY_VERIFY(!lastEventFrame(f.server).isEmpty());
+        f.server.dropConnection();
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->error, QStringLiteral("socket has been disconnected"));
+        QCOMPARE(f.socket.status(), SocketStatus::Disconnected);
+    }
+
+    void emitsWhileDownAreDeliveredAfterReconnection() {
+        Fixture f;
+        int reconnected = 0;
+        f.socket.onReconnected([&] { ++reconnected; });
+        f.server.pid.clear(); // no state recovery
+        f.start();
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(reconnected, 1);
+        f.server.dropConnection();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+
+        QVERIFY(f.socket.send("message", QJsonObject{{"sid", "s1"}, {"localId", "l1"}}));
+        auto outcome = track(f.socket.emitWithAck("machine-update-metadata", QJsonObject{{"v", 2}}));
+        QVERIFY(!outcome->done);
+
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(reconnected, 2);
+        QTRY_COMPARE(f.server.received().size(), 3); // CONNECT, then the two buffered packets in order
+        QCOMPARE(f.server.received().at(1), QStringLiteral(R"(42["message",{"localId":"l1","sid":"s1"}])"));
+        QCOMPARE(f.server.received().at(2), QStringLiteral(R"(420["machine-update-metadata",{"v":2}])"));
+        f.server.sendFrame(R"(430[{"version":3}])");
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(*outcome->value, QJsonValue(QJsonObject{{"version", 3}}));
+        // During reconnection the status never showed "connecting" again.
+        QCOMPARE(f.statuses,
+                 (QStringList{"disconnected", "connecting", "connected", "disconnected", "connected"}));
+    }
+
+    void restoredStateSkipsReconnectedListeners() {
+        Fixture f;
+        int reconnected = 0, updates = 0;
+        f.socket.onReconnected([&] { ++reconnected; });
+        f.socket.onMessage("update", [&](const QJsonValue&) { ++updates; });
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.sendFrame(R"(42["update",{"seq":1},"off-7"])");
+        QTRY_COMPARE(updates, 1);
+        f.server.dropConnection();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(reconnected, 1); // same pid: the server restored the session
+        QCOMPARE(f.server.connectAuths().last(), (QJsonObject{{"token", "secret-token"},
+                                                              {"clientType", "user-scoped"},
+                                                              {"pid", "pid-1"},
+                                                              {"offset", "off-7"}}));
+        f.server.pid = "pid-2";
+        f.server.dropConnection();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(reconnected, 2);
+    }
+
+    void reconnectionDelaysFollowTheRule() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.stopListening();
+        f.server.dropConnection();
+        QTRY_VERIFY(f.scheduler.isPending("reconnect"));
+        // Each failed attempt sets "error" and asks for the next, longer wait; random numbers 0.25, 0.15,
+        // 0.42, 0.88.
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(f.scheduler.fire("reconnect"));
+            QTRY_VERIFY(f.scheduler.isPending("reconnect"));
+            QCOMPARE(f.socket.status(), SocketStatus::Error);
+        }
+        QCOMPARE(f.scheduler.requested("reconnect"), (QList<int>{875, 2150, 3160, 4480}));
+        QCOMPARE(f.scheduler.requested("connect-timeout").first(), 20000);
+    }
+
+    void attemptTimesOutAfterTwentySeconds() {
+        Fixture f;
+        f.server.sendOpen = false; // the transport opens but the handshake never comes
+        f.start();
+        QTRY_COMPARE(f.server.connectionCount(), 1);
+        QVERIFY(f.scheduler.fire("connect-timeout"));
+        QCOMPARE(f.socket.status(), SocketStatus::Error);
+        QCOMPARE(f.scheduler.requested("reconnect"), QList<int>{875});
+    }
+
+    void refusedHandshakeIsNotRetried() {
+        Fixture f;
+        f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Refuse;
+        f.start();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Error);
+        QVERIFY(!f.scheduler.isPending("reconnect"));
+        QVERIFY(!f.scheduler.isPending("ping-timeout"));
+        QCOMPARE(f.server.connectionCount(), 1);
+        auto outcome = track(f.socket.emitWithAck("x", 1));
+        QVERIFY(outcome->done);
+        QVERIFY(!outcome->error.isEmpty());
+    }
+
+    void serverDisconnectIsNotRetried() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        auto outcome = track(f.socket.emitWithAck("x", 1));
+        f.server.sendFrame("41");
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QVERIFY(outcome->done);
+        QCOMPARE(outcome->error, QStringLiteral("socket has been disconnected"));
+        QVERIFY(!f.scheduler.isPending("reconnect"));
+    }
+
+    void realTimersFireAndCancel() {
+        QtScheduler scheduler;
+        QStringList fired;
+        scheduler.schedule("a", 0, [&] { fired.append("a"); });
+        const auto cancelled = scheduler.schedule("b", 0, [&] { fired.append("b"); });
+        scheduler.schedule("c", 0, [&] { fired.append("c"); });
+        scheduler.cancel(cancelled);
+        scheduler.cancel(cancelled); // twice is harmless
+        QTRY_COMPARE(fired, (QStringList{"a", "c"}));
+    }
+
+    void tokenNeverReachesTheLog() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.dropConnection();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QVERIFY(f.log.getCount() > 0);
+        for (const QString& line : f.log.getLogs())
+            QVERIFY2(!line.contains("secret-token"), qPrintable(line));
+    }
+};
+
+QTEST_GUILESS_MAIN(ApiSocketTest)
+#include "test_api_socket.moc"
