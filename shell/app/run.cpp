@@ -1,8 +1,10 @@
 #include "app/run.h"
 
+#include "app/client_root.h"
 #include "app/context_thread.h"
 #include "app/shell_window.h"
 #include "native/single_instance.h"
+#include "native/client_paths.h"
 #include "native/siri_state.h"
 
 #include <QGuiApplication>
@@ -87,11 +89,13 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     instance.listen();
 
     ShellWindow shell(*context);
+    ClientRoot client(clientDataDir(), shell.status());
     QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
     quitOnTerminationSignals(&app);
 
-    // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link.
-    QTimer::singleShot(0, &shell, [&shell, link] {
+    // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,
+    // then the client behind the window.
+    QTimer::singleShot(0, &shell, [&shell, &client, link] {
         if (!shell.create()) {
             std::fprintf(stderr, "the main window could not be created\n");
             QCoreApplication::exit(101);
@@ -100,6 +104,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         runAppGroupProbe();
         if (!link.isEmpty())
             shell.openLink(link);
+        client.start();
     });
     return app.exec();
 }
