@@ -1,0 +1,121 @@
+#include "store/key_value_store.h"
+#include "store/message_list_model.h"
+#include "store/persistence.h"
+#include "store/storage.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace tandry;
+
+namespace {
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "bench_store";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+NormalizedMessage agentText(int n) {
+    NormalizedMessage m;
+    m.id = QStringLiteral("m%1").arg(n);
+    m.createdAt = 1'000'000 + n;
+    m.content = AgentContent{
+        {NormalizedText{QStringLiteral("reply %1").arg(n), QStringLiteral("u%1").arg(n), {}}}, {}};
+    return m;
+}
+
+NormalizedMessage toolRecord(int n) {
+    NormalizedMessage m;
+    m.id = QStringLiteral("m%1").arg(n);
+    m.createdAt = 1'000'000 + n;
+    const QString callId = QStringLiteral("t%1").arg(n);
+    m.content =
+        AgentContent{{NormalizedToolCall{callId, "Bash", QJsonObject{{"command", "ls"}}, {}, m.id, {}},
+                      NormalizedToolResult{callId, "ok", false, m.id, {}, {}}},
+                     {}};
+    return m;
+}
+
+std::vector<NormalizedMessage> history(int count) {
+    std::vector<NormalizedMessage> records;
+    records.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        records.push_back(i % 3 == 0 ? toolRecord(i) : agentText(i));
+    return records;
+}
+
+struct Store {
+    QTemporaryDir dir;
+    KeyValueStore kv{dir.path(), "default"};
+    Persistence persistence{kv};
+    Storage storage{persistence};
+};
+
+Session session(int n) {
+    Session s;
+    s.record = {{"id", QStringLiteral("s%1").arg(n)},
+                {"createdAt", 1000.0 * n},
+                {"updatedAt", 1000.0 * n + 5},
+                {"active", n % 10 == 0},
+                {"activeAt", 1000.0 * n},
+                {"agentStateVersion", 1}};
+    s.metadata =
+        QJsonObject{{"path", QStringLiteral("/home/me/p%1").arg(n % 50)}, {"machineId", "m1"}, {"host", "h"}};
+    return s;
+}
+
+// One new record on a session that already holds `range(0)` messages, with the session's list model
+// attached: the cost should hardly grow with the history.
+void BM_ApplyOneRecord(benchmark::State& state) {
+    ensureApplication();
+    Store store;
+    store.storage.applySessions({session(1)});
+    const int existing = int(state.range(0));
+    store.storage.applyMessages("s1", history(existing));
+    MessageListModel model(store.storage);
+    model.setSessionId("s1");
+    int next = existing;
+    for (auto _ : state) {
+        const NormalizedMessage record = next % 3 == 0 ? toolRecord(next) : agentText(next);
+        ++next;
+        benchmark::DoNotOptimize(store.storage.applyMessages("s1", {record}));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ApplyOneRecord)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadSessionInOneBatch(benchmark::State& state) {
+    ensureApplication();
+    const std::vector<NormalizedMessage> records = history(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<Store>();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store->storage.applyMessages("s1", records));
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadSessionInOneBatch)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void BM_ApplySessions(benchmark::State& state) {
+    ensureApplication();
+    std::vector<Session> sessions;
+    for (int i = 0; i < state.range(0); ++i)
+        sessions.push_back(session(i + 1));
+    Store store;
+    store.storage.applySessions(sessions);
+    store.storage.applyReady();
+    for (auto _ : state)
+        store.storage.applySessions(sessions);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ApplySessions)->Arg(2'000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+namespace tandry {
+
+// A small synchronous key-value store of text values, kept as one JSON document per instance
+// (<folder>/<instance>.json, mode 0600). Reads and writes are served from memory at once; the file is
+// rewritten atomically a moment later, so a burst of writes costs one file write. flush() (also run on
+// destruction and when the application is about to quit) writes whatever is pending.
+class KeyValueStore : public QObject {
+    Q_OBJECT
+public:
+    KeyValueStore(const QString& folder, const QString& instance, QObject* parent = nullptr);
+    ~KeyValueStore() override;
+
+    std::optional<QString> get(const QString& key) const;
+    void set(const QString& key, const QString& value);
+    void remove(const QString& key);
+    void clearAll();
+    QStringList keys() const { return values_.keys(); }
+
+    // How long writes are gathered before the file is rewritten; 0 writes on the next event-loop turn.
+    void setWriteDelay(int milliseconds) { timer_.setInterval(milliseconds); }
+    bool hasPendingWrite() const { return dirty_; }
+    // Writes pending changes now. Returns false when the file could not be written (changes stay pending).
+    bool flush();
+
+    QString filePath() const { return path_; }
+
+private:
+    void load();
+    void scheduleWrite();
+
+    QString path_;
+    QHash<QString, QString> values_;
+    QTimer timer_;
+    bool dirty_ = false;
+};
+
+} // namespace tandry

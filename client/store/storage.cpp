@@ -1,0 +1,665 @@
+#include "store/storage.h"
+
+#include "store/known_tools.h"
+#include "store/persistence.h"
+#include "store/session_helpers.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace tandry {
+namespace {
+
+std::vector<const Session*> sortedBy(const QHash<QString, Session>& sessions, bool active,
+                                     double (Session::*time)() const) {
+    std::vector<const Session*> list;
+    for (const Session& session : sessions) {
+        if (session.active() == active)
+            list.push_back(&session);
+    }
+    std::sort(list.begin(), list.end(), [time](const Session* a, const Session* b) {
+        const double ta = (a->*time)();
+        const double tb = (b->*time)();
+        return ta != tb ? ta > tb : a->id() < b->id();
+    });
+    return list;
+}
+
+std::optional<qint64> feedCounter(const QJsonValue& cursor) {
+    if (!cursor.isString())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 counter = cursor.toString().mid(2).toLongLong(&ok);
+    return ok ? std::optional<qint64>(counter) : std::nullopt;
+}
+
+QString firstCharacters(const QString& text, int length) {
+    return text.size() >= length ? text.left(length) + QStringLiteral("...") : text;
+}
+
+} // namespace
+
+Storage::Storage(Persistence& persistence, Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , persistence_(persistence)
+    , hooks_(std::move(hooks))
+    , projects_([this] { return now(); }) {
+    const auto stored = persistence_.loadSettings();
+    state_.settings = stored.settings;
+    state_.settingsVersion = stored.version;
+    state_.localSettings = persistence_.loadLocalSettings();
+    state_.profile = persistence_.loadProfile();
+    persistedDrafts_ = persistence_.loadSessionDrafts();
+    persistedPermissionModes_ = persistence_.loadSessionPermissionModes();
+}
+
+Storage::Storage(Persistence& persistence, QObject* parent)
+    : Storage(persistence, Hooks{}, parent) {
+}
+
+qint64 Storage::now() const {
+    return hooks_.now ? hooks_.now() : QDateTime::currentMSecsSinceEpoch();
+}
+
+const Session* Storage::session(const QString& id) const {
+    const auto it = state_.sessions.constFind(id);
+    return it == state_.sessions.constEnd() ? nullptr : &it.value();
+}
+
+const SessionMessages* Storage::sessionMessages(const QString& id) const {
+    const auto it = state_.sessionMessages.constFind(id);
+    return it == state_.sessionMessages.constEnd() ? nullptr : &it.value();
+}
+
+std::optional<SessionUsage> Storage::sessionUsage(const QString& id) const {
+    const auto it = reducers_.constFind(id);
+    return it == reducers_.constEnd() ? std::nullopt : it->latestUsage;
+}
+
+std::optional<QList<SessionsDataItem>> Storage::sessionsIfReady() const {
+    return state_.isDataReady ? state_.sessionsData : std::nullopt;
+}
+
+namespace {
+template <typename T, typename Time> std::vector<T> newestFirst(std::vector<T> list, Time time) {
+    std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) { return time(a) > time(b); });
+    return list;
+}
+} // namespace
+
+std::vector<Session> Storage::allSessions() const {
+    if (!state_.isDataReady)
+        return {};
+    return newestFirst(std::vector<Session>(state_.sessions.begin(), state_.sessions.end()),
+                       [](const Session& s) { return s.updatedAt(); });
+}
+
+std::vector<QJsonObject> Storage::allMachines() const {
+    if (!state_.isDataReady)
+        return {};
+    std::vector<QJsonObject> active;
+    for (const QJsonObject& machine : state_.machines) {
+        if (machine.value("active").toBool())
+            active.push_back(machine);
+    }
+    return newestFirst(active, [](const QJsonObject& m) { return m.value("createdAt").toDouble(); });
+}
+
+std::vector<QJsonObject> Storage::visibleArtifacts() const {
+    if (!state_.isDataReady)
+        return {};
+    std::vector<QJsonObject> visible;
+    for (const QJsonObject& artifact : state_.artifacts) {
+        if (artifact.value("draft") != QJsonValue(true))
+            visible.push_back(artifact);
+    }
+    return newestFirst(visible, [](const QJsonObject& a) { return a.value("updatedAt").toDouble(); });
+}
+
+std::vector<QJsonObject> Storage::friendsWithStatus(const QString& status) const {
+    std::vector<QJsonObject> list;
+    for (const QJsonObject& user : state_.friends) {
+        if (user.value("status").toString() == status)
+            list.push_back(user);
+    }
+    return list;
+}
+
+QHash<QString, double> Storage::lastMessageTimes() const {
+    QHash<QString, double> times;
+    for (auto it = state_.sessionMessages.constBegin(); it != state_.sessionMessages.constEnd(); ++it) {
+        if (!it->messages.isEmpty())
+            times.insert(it.key(), it->messages.at(0)->createdAt);
+    }
+    return times;
+}
+
+ReducerState& Storage::reducerFor(const QString& sessionId) {
+    auto it = reducers_.find(sessionId);
+    if (it == reducers_.end()) {
+        ReducerState state = createReducer();
+        state.now = [this] {
+            return now();
+        };
+        state.makeLocalId = hooks_.makeLocalId;
+        it = reducers_.insert(sessionId, std::move(state));
+    }
+    return it.value();
+}
+
+QList<MessagePtr> Storage::mergeChanged(const QString& sessionId,
+                                        const std::vector<MessagePtr>& changedMessages) {
+    SessionMessages& entry = state_.sessionMessages[sessionId];
+    QList<MessagePtr> merged;
+    merged.reserve(qsizetype(changedMessages.size()));
+    for (const MessagePtr& message : changedMessages) {
+        entry.messages.upsert(message);
+        merged << message;
+    }
+    return merged;
+}
+
+// ---- sessions ----
+
+void Storage::applySessions(const std::vector<Session>& incoming) {
+    const QHash<QString, QString> persistedDrafts =
+        state_.sessions.isEmpty() ? persistedDrafts_ : QHash<QString, QString>();
+    const QHash<QString, QString> persistedModes =
+        state_.sessions.isEmpty() ? persistedPermissionModes_ : QHash<QString, QString>();
+    if (!incoming.empty()) {
+        persistedDrafts_.clear();
+        persistedPermissionModes_.clear();
+    }
+    std::vector<std::pair<QString, std::optional<Session>>> previous;
+    std::vector<std::pair<QString, QList<MessagePtr>>> changedMessages;
+
+    for (const Session& in : incoming) {
+        const QString id = in.id();
+        const auto stored = state_.sessions.constFind(id);
+        const Session* old = stored == state_.sessions.constEnd() ? nullptr : &stored.value();
+        Session next = in;
+        if (old && old->draft)
+            next.draft = old->draft;
+        else if (persistedDrafts.contains(id))
+            next.draft = persistedDrafts.value(id);
+        if (old && old->permissionMode)
+            next.permissionMode = old->permissionMode;
+        else if (persistedModes.contains(id))
+            next.permissionMode = persistedModes.value(id);
+        if (!next.permissionMode)
+            next.permissionMode = QStringLiteral("default");
+        if (old) {
+            if (old->modelMode)
+                next.modelMode = old->modelMode;
+            if (old->effortMode)
+                next.effortMode = old->effortMode;
+            if (old->modesAt)
+                next.modesAt = old->modesAt;
+        }
+        previous.emplace_back(id, old ? std::optional<Session>(*old) : std::nullopt);
+        state_.sessions.insert(id, next);
+    }
+    rebuildSessionsData();
+
+    for (const auto& [id, old] : previous) {
+        Session& session = state_.sessions[id];
+        if (!state_.sessionMessages.contains(id) || session.agentState.isEmpty())
+            continue;
+        const double oldVersion = old && old->hasAgentStateVersion() ? old->agentStateVersion() : 0;
+        if (old && !(session.agentStateVersion() > oldVersion))
+            continue;
+        if (hooks_.voiceRunsFor && hooks_.voiceSendText && hooks_.voiceRunsFor(id)) {
+            const QJsonObject before = old ? old->agentState.value("requests").toObject() : QJsonObject{};
+            const QJsonObject after = session.agentState.value("requests").toObject();
+            for (auto it = after.begin(); it != after.end(); ++it) {
+                if (!before.contains(it.key()))
+                    hooks_.voiceSendText(QStringLiteral("Claude is requesting permission to use the %1 tool")
+                                             .arg(it.value().toObject().value("tool").toString()));
+            }
+        }
+        ReducerState& reducer = reducerFor(id);
+        const ReducerResult result = tandry::reducer(reducer, {}, session.agentState);
+        const QList<MessagePtr> merged = mergeChanged(id, result.messages);
+        if (reducer.latestUsage)
+            session.latestUsage = reducer.latestUsage;
+        if (!merged.isEmpty())
+            changedMessages.emplace_back(id, merged);
+    }
+    rebuildSessionListViewData();
+    updateProjects();
+    // Readers hear of the change only once the whole state is consistent again.
+    for (const auto& [id, merged] : changedMessages)
+        emit sessionMessagesChanged(id, merged);
+    emit sessionsChanged();
+    emit sessionListViewDataChanged();
+    emit changed();
+}
+
+void Storage::applyReady() {
+    if (state_.isDataReady)
+        return;
+    state_.isDataReady = true;
+    emit isDataReadyChanged();
+    emit sessionListViewDataChanged();
+    emit changed();
+}
+
+ApplyMessagesResult Storage::applyMessages(const QString& sessionId,
+                                           const std::vector<NormalizedMessage>& records) {
+    ReducerState& reducer = reducerFor(sessionId);
+    const auto known = state_.sessions.find(sessionId);
+    const bool isKnown = known != state_.sessions.end();
+    const ReducerResult result = tandry::reducer(reducer, records,
+                                                 isKnown ? std::optional<QJsonObject>(known->agentState)
+                                                         : std::optional<QJsonObject>());
+    const QList<MessagePtr> merged = mergeChanged(sessionId, result.messages);
+    if (isKnown && (result.todos || reducer.latestUsage)) {
+        if (result.todos)
+            known->todos = result.todos;
+        if (reducer.latestUsage)
+            known->latestUsage = reducer.latestUsage;
+    }
+    state_.sessionMessages[sessionId].isLoaded = true;
+
+    ApplyMessagesResult answer;
+    answer.hasReadyEvent = result.hasReadyEvent;
+    for (const MessagePtr& message : result.messages)
+        answer.changed << message->id;
+    emit sessionMessagesChanged(sessionId, merged);
+    if (isKnown)
+        emit sessionUpdated(sessionId);
+    emit changed();
+    sendVoiceContext(sessionId, result.messages);
+    return answer;
+}
+
+void Storage::sendVoiceContext(const QString& sessionId, const std::vector<MessagePtr>& changedMessages) {
+    if (changedMessages.empty() || !hooks_.voiceRunsFor || !hooks_.voiceSendContext ||
+        !hooks_.voiceRunsFor(sessionId))
+        return;
+    QStringList lines;
+    for (const MessagePtr& message : changedMessages) {
+        switch (message->kind) {
+        case Message::Kind::UserText:
+            lines << QStringLiteral("Lorvin: ") + firstCharacters(message->text, 800);
+            break;
+        case Message::Kind::AgentText:
+            lines << QStringLiteral("Assistant: ") + firstCharacters(message->text, 800);
+            break;
+        case Message::Kind::ToolCall:
+            lines << QStringLiteral("Assistant used tool: ") +
+                         (message->tool && !message->tool->name.isEmpty() ? message->tool->name
+                                                                          : QStringLiteral("unknown"));
+            break;
+        case Message::Kind::AgentEvent:
+            break;
+        }
+    }
+    if (!lines.isEmpty())
+        hooks_.voiceSendContext(lines.join('\n'));
+}
+
+bool Storage::isMutableToolCall(const QString& sessionId, const QString& toolUseId) const {
+    const auto reducer = reducers_.constFind(sessionId);
+    const SessionMessages* entry = sessionMessages(sessionId);
+    if (reducer == reducers_.constEnd() || !entry)
+        return true;
+    const QString localId = reducer->toolIdToMessageId.value(toolUseId);
+    const MessagePtr message = localId.isEmpty() ? nullptr : entry->messages.find(localId);
+    if (!message || message->kind != Message::Kind::ToolCall || !message->tool ||
+        message->tool->name.isEmpty())
+        return true;
+    return isMutableTool(message->tool->name);
+}
+
+std::vector<Session> Storage::getActiveSessions() const {
+    std::vector<Session> active;
+    for (const Session& session : state_.sessions) {
+        if (session.active())
+            active.push_back(session);
+    }
+    return active;
+}
+
+void Storage::deleteSession(const QString& sessionId) {
+    const bool known = state_.sessions.remove(sessionId) > 0;
+    state_.sessionMessages.remove(sessionId);
+    state_.sessionGitStatus.remove(sessionId);
+    reducers_.remove(sessionId);
+    QHash<QString, QString> drafts = persistence_.loadSessionDrafts();
+    if (drafts.remove(sessionId))
+        persistence_.saveSessionDrafts(drafts);
+    QHash<QString, QString> modes = persistence_.loadSessionPermissionModes();
+    if (modes.remove(sessionId))
+        persistence_.saveSessionPermissionModes(modes);
+    rebuildSessionsData();
+    rebuildSessionListViewData();
+    if (known)
+        updateProjects();
+    emit sessionRemoved(sessionId);
+    emit sessionsChanged();
+    emit sessionListViewDataChanged();
+    emit changed();
+}
+
+void Storage::updateSessionDraft(const QString& sessionId, const QString& text) {
+    const auto it = state_.sessions.find(sessionId);
+    if (it == state_.sessions.end())
+        return;
+    it->draft = text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
+    persistDrafts();
+    rebuildSessionListViewData();
+    emit sessionUpdated(sessionId);
+    emit sessionListViewDataChanged();
+    emit changed();
+}
+
+void Storage::persistDrafts() {
+    QHash<QString, QString> drafts;
+    for (const Session& session : state_.sessions) {
+        if (session.draft)
+            drafts.insert(session.id(), *session.draft);
+    }
+    persistence_.saveSessionDrafts(drafts);
+}
+
+void Storage::persistPermissionModes() {
+    QHash<QString, QString> modes;
+    for (const Session& session : state_.sessions) {
+        if (session.permissionMode && *session.permissionMode != QLatin1String("default"))
+            modes.insert(session.id(), *session.permissionMode);
+    }
+    persistence_.saveSessionPermissionModes(modes);
+}
+
+bool Storage::setSessionMode(const QString& sessionId, std::optional<QString> Session::*field,
+                             const QString& mode) {
+    const auto it = state_.sessions.find(sessionId);
+    if (it == state_.sessions.end())
+        return false;
+    (*it).*field = mode;
+    it->modesAt = double(now());
+    return true;
+}
+
+void Storage::updateSessionPermissionMode(const QString& sessionId, const QString& mode) {
+    if (!setSessionMode(sessionId, &Session::permissionMode, mode))
+        return;
+    persistPermissionModes();
+    emit sessionUpdated(sessionId);
+    emit changed();
+}
+
+void Storage::updateSessionModelMode(const QString& sessionId, const QString& mode) {
+    if (!setSessionMode(sessionId, &Session::modelMode, mode))
+        return;
+    emit sessionUpdated(sessionId);
+    emit changed();
+}
+
+void Storage::updateSessionEffortMode(const QString& sessionId, const QString& mode) {
+    if (!setSessionMode(sessionId, &Session::effortMode, mode))
+        return;
+    emit sessionUpdated(sessionId);
+    emit changed();
+}
+
+void Storage::applySessionModesFromMessage(const QString& sessionId, const QJsonObject& meta, double at) {
+    const auto it = state_.sessions.find(sessionId);
+    if (it == state_.sessions.end() || !(at > it->modesAt.value_or(0)))
+        return;
+    it->modesAt = at;
+    const QString before = it->effectivePermissionMode();
+    const QString permissionMode = meta.value("permissionMode").toString();
+    if (!permissionMode.isEmpty())
+        it->permissionMode = permissionMode;
+    const QString modelMode = meta.value("modelMode").toString();
+    if (!modelMode.isEmpty())
+        it->modelMode = modelMode;
+    if (meta.contains("effort")) {
+        const QJsonValue effort = meta.value("effort");
+        it->effortMode = effort.isNull() ? QStringLiteral("default") : effort.toString();
+    }
+    if (it->effectivePermissionMode() != before)
+        persistPermissionModes();
+    emit sessionUpdated(sessionId);
+    emit changed();
+}
+
+void Storage::applyGitStatus(const QString& sessionId, const QJsonValue& status) {
+    state_.sessionGitStatus.insert(sessionId, status);
+    projects_.updateSessionProjectGitStatus(sessionId, status);
+    emit gitStatusChanged(sessionId);
+    emit projectsChanged();
+    emit changed();
+}
+
+void Storage::updateSessionProjectGitStatus(const QString& sessionId, const QJsonValue& status) {
+    projects_.updateSessionProjectGitStatus(sessionId, status);
+    emit projectsChanged();
+    emit changed();
+}
+
+void Storage::rebuildSessionsData() {
+    QList<SessionsDataItem> data;
+    for (const bool active : {true, false}) {
+        const auto group = sortedBy(state_.sessions, active, &Session::createdAt);
+        if (group.empty())
+            continue;
+        data << SessionsDataItem{active ? QStringLiteral("online") : QStringLiteral("offline"), {}};
+        for (const Session* session : group)
+            data << SessionsDataItem{{}, session->id()};
+    }
+    state_.sessionsData = data;
+}
+
+void Storage::rebuildSessionListViewData() {
+    QList<SessionListViewItem> items;
+    const auto active = sortedBy(state_.sessions, true, &Session::updatedAt);
+    if (!active.empty()) {
+        SessionListViewItem item;
+        item.type = SessionListViewItem::Type::ActiveSessions;
+        for (const Session* session : active)
+            item.sessions << session->id();
+        items << item;
+    }
+    const QDate today = QDateTime::fromMSecsSinceEpoch(now(), hooks_.zone).date();
+    QDate runDay;
+    for (const Session* session : sortedBy(state_.sessions, false, &Session::updatedAt)) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(session->updatedAt()), hooks_.zone).date();
+        if (day != runDay || items.isEmpty()) {
+            runDay = day;
+            SessionListViewItem header;
+            header.type = SessionListViewItem::Type::Header;
+            header.title = sessionListHeaderTitle(day, today);
+            items << header;
+        }
+        SessionListViewItem item;
+        item.sessionId = session->id();
+        items << item;
+    }
+    state_.sessionListViewData = items;
+}
+
+void Storage::updateProjects() {
+    std::vector<Session> sessions(state_.sessions.begin(), state_.sessions.end());
+    QHash<QString, QJsonObject> metadata;
+    for (const QJsonObject& machine : state_.machines) {
+        if (machine.value("metadata").isObject())
+            metadata.insert(machine.value("id").toString(), machine.value("metadata").toObject());
+    }
+    projects_.updateSessions(sessions, metadata);
+    emit projectsChanged();
+}
+
+// ---- settings and profile ----
+
+void Storage::applySettingsLocal(const QJsonObject& delta) {
+    state_.settings = tandry::applySettings(state_.settings, delta);
+    persistence_.saveSettings(state_.settings, state_.settingsVersion.value_or(0));
+    emit settingsChanged();
+    emit changed();
+}
+
+void Storage::applySettings(const Settings& settings, double version) {
+    if (state_.settingsVersion && !(*state_.settingsVersion < version))
+        return;
+    state_.settings = settings;
+    state_.settingsVersion = version;
+    persistence_.saveSettings(settings, version);
+    emit settingsChanged();
+    emit changed();
+}
+
+void Storage::applyLocalSettings(const QJsonObject& delta) {
+    state_.localSettings = tandry::applyLocalSettings(state_.localSettings, delta);
+    persistence_.saveLocalSettings(state_.localSettings);
+    emit localSettingsChanged();
+    emit changed();
+}
+
+void Storage::setSetting(const QString& key, const QVariant& value) {
+    const QJsonObject delta{{key, QJsonValue::fromVariant(value)}};
+    if (hooks_.syncSettings)
+        hooks_.syncSettings(delta);
+    else
+        applySettingsLocal(delta);
+}
+
+void Storage::setLocalSetting(const QString& key, const QVariant& value) {
+    applyLocalSettings(QJsonObject{{key, QJsonValue::fromVariant(value)}});
+}
+
+void Storage::applyProfile(const Profile& profile) {
+    state_.profile = profile;
+    persistence_.saveProfile(profile);
+    emit profileChanged();
+    emit changed();
+}
+
+// ---- other resources ----
+
+void Storage::applyMachines(const QList<QJsonObject>& machines, bool replace) {
+    if (replace)
+        state_.machines.clear();
+    for (const QJsonObject& machine : machines)
+        state_.machines.insert(machine.value("id").toString(), machine);
+    rebuildSessionListViewData();
+    emit machinesChanged();
+    emit sessionListViewDataChanged();
+    emit changed();
+}
+
+void Storage::applyArtifacts(const QList<QJsonObject>& artifacts) {
+    for (const QJsonObject& artifact : artifacts)
+        state_.artifacts.insert(artifact.value("id").toString(), artifact);
+    emit artifactsChanged();
+    emit changed();
+}
+
+void Storage::deleteArtifact(const QString& id) {
+    state_.artifacts.remove(id);
+    emit artifactsChanged();
+    emit changed();
+}
+
+void Storage::applyFriends(const QList<QJsonObject>& friends) {
+    for (const QJsonObject& user : friends)
+        state_.friends.insert(user.value("id").toString(), user);
+    state_.friendsLoaded = true;
+    emit friendsChanged();
+    emit changed();
+}
+
+void Storage::applyRelationshipUpdate(const QJsonObject& update) {
+    const bool fromMe = update.value("fromUserId").toString() == state_.profile.id();
+    const QString otherId = update.value(fromMe ? "toUserId" : "fromUserId").toString();
+    const QJsonValue otherProfile = update.value(fromMe ? "toUser" : "fromUser");
+    if (update.value("action").toString() == QLatin1String("deleted") ||
+        update.value("status").toString() == QLatin1String("none")) {
+        state_.friends.remove(otherId);
+    } else if (otherProfile.isObject()) {
+        state_.friends.insert(otherId, otherProfile.toObject());
+    }
+    emit friendsChanged();
+    emit changed();
+}
+
+void Storage::applyUsers(const QHash<QString, QJsonValue>& users) {
+    state_.users.insert(users);
+    emit usersChanged();
+    emit changed();
+}
+
+void Storage::assumeUsers(const QStringList& userIds) {
+    if (hooks_.assumeUsers)
+        hooks_.assumeUsers(userIds);
+}
+
+void Storage::applyFeedItems(const QList<QJsonObject>& items) {
+    state_.feedLoaded = true;
+    if (!items.isEmpty()) {
+        QList<QJsonObject>& list = state_.feedItems;
+        auto head = state_.feedHead;
+        auto tail = state_.feedTail;
+        for (const QJsonObject& item : items) {
+            const QString repeatKey = item.value("repeatKey").toString();
+            if (!repeatKey.isEmpty()) {
+                list.removeIf(
+                    [&](const QJsonObject& e) { return e.value("repeatKey").toString() == repeatKey; });
+            }
+            const QString id = item.value("id").toString();
+            const bool present = std::any_of(list.begin(), list.end(), [&](const QJsonObject& e) {
+                return e.value("id").toString() == id;
+            });
+            if (!present)
+                list << item;
+            const auto counter = feedCounter(item.value("cursor"));
+            if (!counter)
+                continue;
+            if (!head || counter > feedCounter(*head))
+                head = item.value("cursor").toString();
+            if (!tail || counter < feedCounter(*tail))
+                tail = item.value("cursor").toString();
+        }
+        std::stable_sort(list.begin(), list.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return feedCounter(a.value("cursor")).value_or(0) > feedCounter(b.value("cursor")).value_or(0);
+        });
+        state_.feedHead = head;
+        state_.feedTail = tail;
+    }
+    emit feedChanged();
+    emit changed();
+}
+
+void Storage::applyTodos(const QJsonObject& todoState) {
+    state_.todoState = todoState;
+    state_.todosLoaded = true;
+    emit todosChanged();
+    emit changed();
+}
+
+void Storage::setRealtimeStatus(const QString& status) {
+    state_.realtimeStatus = status;
+    emit realtimeStatusChanged();
+    emit changed();
+}
+
+void Storage::setScribeStatus(const QString& status) {
+    state_.scribeStatus = status;
+    emit scribeStatusChanged();
+    emit changed();
+}
+
+void Storage::setSocketStatus(const QString& status) {
+    state_.socketStatus = status;
+    if (status == QLatin1String("connected"))
+        state_.socketLastConnectedAt = now();
+    else if (status == QLatin1String("disconnected") || status == QLatin1String("error"))
+        state_.socketLastDisconnectedAt = now();
+    emit socketStatusChanged();
+    emit changed();
+}
+
+} // namespace tandry
