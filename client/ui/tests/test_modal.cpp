@@ -1,11 +1,25 @@
 #include "ui/modal.h"
 
 #include <QCoroTask>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 using namespace tandry;
+
+// Runs a task to its end. (QCoro::waitFor does not build under clang 14 with UBSan.)
+template <typename T> static T finish(QCoro::Task<T> task) {
+    std::optional<T> result;
+    QEventLoop loop;
+    task.then([&](T value) {
+        result = std::move(value);
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return *result;
+}
 
 class TestModal : public QObject {
     Q_OBJECT
@@ -29,8 +43,8 @@ private Q_SLOTS:
         modal.alert("Hello"); // nothing happens, nothing breaks
         modal.hide("x");
         modal.hideAll();
-        QCOMPARE(QCoro::waitFor(modal.confirmAsync("Sure?")), false);
-        QCOMPARE(QCoro::waitFor(modal.promptAsync("Name")), std::optional<QString>());
+        QCOMPARE(finish(modal.confirmAsync("Sure?")), false);
+        QCOMPARE(finish(modal.promptAsync("Name")), std::optional<QString>());
     }
 
     // Each row: what opens, what the user does, what the caller hears.
@@ -185,9 +199,9 @@ private Q_SLOTS:
         Modal modal;
         ModalHost host(modal);
         QTimer::singleShot(0, &host, [&] { host.pressButton(1); });
-        QCOMPARE(QCoro::waitFor(modal.confirmAsync("Sure?")), true);
+        QCOMPARE(finish(modal.confirmAsync("Sure?")), true);
         QTimer::singleShot(0, &host, [&] { host.submitPrompt(QString()); });
-        const std::optional<QString> text = QCoro::waitFor(modal.promptAsync("Name"));
+        const std::optional<QString> text = finish(modal.promptAsync("Name"));
         QVERIFY(text.has_value());
         QCOMPARE(*text, QString());
     }
