@@ -7,8 +7,7 @@
 
 namespace tandry {
 
-QImage IconProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
-{
+QImage IconProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     const qsizetype colourAt = id.lastIndexOf(u'/');
     const QString path = id.left(colourAt);
     const QColor colour(id.mid(colourAt + 1));

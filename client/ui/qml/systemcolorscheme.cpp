@@ -17,15 +17,13 @@ const QString kNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
 
 // The portal wraps the value in one or two variants depending on its version.
-uint unwrap(QVariant v)
-{
+uint unwrap(QVariant v) {
     while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
         v = v.value<QDBusVariant>().variant();
     return v.toUInt();
 }
 
-std::optional<uint> readPortal()
-{
+std::optional<uint> readPortal() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
@@ -39,8 +37,7 @@ std::optional<uint> readPortal()
 }
 } // namespace
 
-std::optional<bool> SystemColorScheme::darkFromPortalValue(uint value)
-{
+std::optional<bool> SystemColorScheme::darkFromPortalValue(uint value) {
     if (value == 1)
         return true;
     if (value == 2)
@@ -48,8 +45,8 @@ std::optional<bool> SystemColorScheme::darkFromPortalValue(uint value)
     return std::nullopt;
 }
 
-SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
-{
+SystemColorScheme::SystemColorScheme(QObject* parent)
+    : QObject(parent) {
     const std::optional<uint> portal = readPortal();
     const std::optional<bool> fromPortal = portal ? darkFromPortalValue(*portal) : std::nullopt;
     m_dark = fromPortal.value_or(paletteIsDark());
@@ -57,22 +54,19 @@ SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
                                           SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 
-void SystemColorScheme::onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
-{
+void SystemColorScheme::onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value) {
     if (ns != kNamespace || key != kKey)
         return;
     set(darkFromPortalValue(unwrap(value.variant())).value_or(paletteIsDark()));
 }
 
-bool SystemColorScheme::paletteIsDark()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+bool SystemColorScheme::paletteIsDark() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-void SystemColorScheme::set(bool dark)
-{
+void SystemColorScheme::set(bool dark) {
     if (dark == m_dark)
         return;
     m_dark = dark;

@@ -15,8 +15,7 @@ class SystemColorScheme;
 
 // The active theme for QML, as one singleton whose properties all change together: `Theme.colors.text`,
 // `Theme.colors.groupped.background`, `Theme.dark`, ...
-class ThemeBridge : public QObject
-{
+class ThemeBridge : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
     QML_SINGLETON
@@ -25,45 +24,50 @@ class ThemeBridge : public QObject
     Q_PROPERTY(QVariantMap colors READ colors NOTIFY changed)
     Q_PROPERTY(qreal shadowOpacity READ shadowOpacity NOTIFY changed)
     Q_PROPERTY(QColor rootBackground READ rootBackground NOTIFY rootBackgroundChanged)
+    // The user asked the system for reduced motion: animations show a still frame. Set by the application
+    // root (and tests); false until then.
+    Q_PROPERTY(bool reducedMotion MEMBER m_reducedMotion NOTIFY reducedMotionChanged)
 
 public:
     // Uses the registry the application root owns; without one (tests), builds its own from default settings
     // and follows the desktop's colour scheme.
-    explicit ThemeBridge(ThemeRegistry *registry = nullptr, QObject *parent = nullptr);
+    explicit ThemeBridge(ThemeRegistry* registry = nullptr, QObject* parent = nullptr);
     ~ThemeBridge() override;
 
-    static ThemeBridge *create(QQmlEngine *, QJSEngine *);
+    static ThemeBridge* create(QQmlEngine*, QJSEngine*);
     // The registry handed to singletons created from now on (owned by the caller).
-    static void useRegistry(ThemeRegistry *registry);
+    static void useRegistry(ThemeRegistry* registry);
 
     QString id() const { return m_registry->activeId(); }
     bool dark() const { return m_registry->activeTheme().dark; }
     QVariantMap colors() const { return m_colors; }
     qreal shadowOpacity() const { return m_registry->activeTheme().shadowOpacity(); }
     QColor rootBackground() const;
-    ThemeRegistry *registry() const { return m_registry; }
+    ThemeRegistry* registry() const { return m_registry; }
 
-    Q_INVOKABLE QColor color(const QString &key) const;
-    Q_INVOKABLE void applyThemeChoice(const QString &preference, const QString &accent);
-    Q_INVOKABLE void applyCustomSeed(const QString &seedHex);
-    Q_INVOKABLE void applyAccentToAllThemes(const QString &accent);
+    Q_INVOKABLE QColor color(const QString& key) const;
+    Q_INVOKABLE void applyThemeChoice(const QString& preference, const QString& accent);
+    Q_INVOKABLE void applyCustomSeed(const QString& seedHex);
+    Q_INVOKABLE void applyAccentToAllThemes(const QString& accent);
     // Stands in for the desktop's scheme (tests, and the portal watcher).
     Q_INVOKABLE void setSystemDark(bool dark);
 
 Q_SIGNALS:
     void changed();
     void rootBackgroundChanged();
+    void reducedMotionChanged();
 
 private:
     void rebuild();
 
     std::unique_ptr<ThemeRegistry> m_ownRegistry;
-    ThemeRegistry *m_registry = nullptr;
-    SystemColorScheme *m_scheme = nullptr;
+    ThemeRegistry* m_registry = nullptr;
+    SystemColorScheme* m_scheme = nullptr;
     QVariantMap m_colors;
+    bool m_reducedMotion = false;
 };
 
 // The QColor of a theme colour text (transparent for one that does not read).
-QColor themeColor(const QString &text);
+QColor themeColor(const QString& text);
 
 } // namespace tandry

@@ -4,10 +4,10 @@
 
 namespace tandry {
 
-QFont TypographyBridge::font(const QString &face, qreal pixelSize) const
-{
+QFont TypographyBridge::font(const QString& face, qreal pixelSize) const {
     const FontFace f = fontFaceFor(face);
-    QFont font = f.family == u"monospace" ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(f.family);
+    QFont font =
+        f.family == u"monospace" ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(f.family);
     font.setWeight(QFont::Weight(f.weight));
     font.setItalic(f.italic);
     if (pixelSize > 0)

@@ -9,8 +9,7 @@
 namespace tandry {
 
 // Font faces and layout metrics for QML: `font: Typography.font(Typography.header, 17)`.
-class TypographyBridge : public QObject
-{
+class TypographyBridge : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Typography)
     QML_SINGLETON
@@ -37,17 +36,17 @@ public:
     int maxWidth() const { return kLayoutMaxWidth; }
     int headerMaxWidth() const { return kLayoutHeaderMaxWidth; }
 
-    Q_INVOKABLE QString defaultFace(const QString &weight = QStringLiteral("regular")) const
-    {
+    Q_INVOKABLE QString defaultFace(const QString& weight = QStringLiteral("regular")) const {
         return getDefaultFont(weight);
     }
-    Q_INVOKABLE QString monoFace(const QString &weight = QStringLiteral("regular")) const
-    {
+    Q_INVOKABLE QString monoFace(const QString& weight = QStringLiteral("regular")) const {
         return getMonoFont(weight);
     }
     // The font of a face name at a pixel size.
-    Q_INVOKABLE QFont font(const QString &face, qreal pixelSize) const;
-    Q_INVOKABLE QString layoutType(qreal width, qreal height) const { return determineLayoutType(width, height); }
+    Q_INVOKABLE QFont font(const QString& face, qreal pixelSize) const;
+    Q_INVOKABLE QString layoutType(qreal width, qreal height) const {
+        return determineLayoutType(width, height);
+    }
     Q_INVOKABLE QString breakpoint(qreal width) const { return breakpointFor(width); }
 };
 

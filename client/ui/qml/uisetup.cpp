@@ -10,8 +10,7 @@
 
 namespace tandry {
 
-QStringList loadUiFonts()
-{
+QStringList loadUiFonts() {
     static const QStringList families = [] {
         QStringList all;
         QDirIterator it(QStringLiteral(":/Tandry/Ui/fonts"));
@@ -28,8 +27,7 @@ QStringList loadUiFonts()
     return families;
 }
 
-void setUpUiEngine(QQmlEngine &engine)
-{
+void setUpUiEngine(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     loadUiFonts();
     engine.addImageProvider(QStringLiteral("tandry-icon"), new IconProvider);

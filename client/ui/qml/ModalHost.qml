@@ -1,0 +1,62 @@
+import QtQuick
+import Tandry.Ui
+
+// Mounted once over the client's content: draws the top dialog of the stack. Escape dismisses it.
+Item {
+    id: host
+
+    readonly property var top: Modal.top
+    readonly property string topType: top.type || ""
+
+    anchors.fill: parent
+    visible: topType !== ""
+    z: 1000
+
+    Component.onCompleted: Modal.mounted = true
+    Component.onDestruction: Modal.mounted = false
+    onTopChanged: if (topType !== "") focusCatcher.forceActiveFocus()
+
+    Item {
+        id: focusCatcher
+        focus: true
+        Keys.onEscapePressed: Modal.dismiss()
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: host.topType !== ""
+        // A new dialog id reloads the layer, so its entrance animation runs again.
+        sourceComponent: host.topType !== "" ? layer : null
+    }
+
+    Component {
+        id: layer
+        BaseModal {
+            objectName: "modalLayer"
+            onBackdropPressed: Modal.pressBackdrop()
+            Loader {
+                sourceComponent: host.topType === "prompt" ? promptCard
+                               : host.topType === "custom" ? customContent : alertCard
+            }
+        }
+    }
+    Component { id: alertCard; AlertDialog { config: host.top } }
+    Component { id: promptCard; PromptDialog { config: host.top } }
+    Component {
+        id: customContent
+        Loader {
+            source: host.top.component || ""
+            onLoaded: {
+                const props = host.top.props || {}
+                for (const key in props)
+                    if (key in item)
+                        item[key] = props[key]
+            }
+            Connections {
+                target: parent.item
+                ignoreUnknownSignals: true
+                function onClosed() { Modal.hide(host.top.id) }
+            }
+        }
+    }
+}
