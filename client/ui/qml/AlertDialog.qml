@@ -77,7 +77,7 @@ Rectangle {
                         }
                         UiText {
                             id: label
-                            text: modelData.text
+                            text: modelData.text || ""
                             size: 17
                             face: modelData.style === "default" ? Typography.header : Typography.body
                             color: modelData.style === "destructive" ? Theme.colors.textDestructive

@@ -5,8 +5,8 @@ import Tandry.Ui
 Item {
     id: host
 
-    readonly property var top: Modal.top
-    readonly property string topType: top.type || ""
+    readonly property var current: Modal.top
+    readonly property string topType: current.type || ""
 
     anchors.fill: parent
     visible: topType !== ""
@@ -14,7 +14,7 @@ Item {
 
     Component.onCompleted: Modal.mounted = true
     Component.onDestruction: Modal.mounted = false
-    onTopChanged: if (topType !== "") focusCatcher.forceActiveFocus()
+    onCurrentChanged: if (topType !== "") focusCatcher.forceActiveFocus()
 
     Item {
         id: focusCatcher
@@ -40,14 +40,14 @@ Item {
             }
         }
     }
-    Component { id: alertCard; AlertDialog { config: host.top } }
-    Component { id: promptCard; PromptDialog { config: host.top } }
+    Component { id: alertCard; AlertDialog { config: host.current } }
+    Component { id: promptCard; PromptDialog { config: host.current } }
     Component {
         id: customContent
         Loader {
-            source: host.top.component || ""
+            source: host.current.component || ""
             onLoaded: {
-                const props = host.top.props || {}
+                const props = host.current.props || {}
                 for (const key in props)
                     if (key in item)
                         item[key] = props[key]
@@ -55,7 +55,7 @@ Item {
             Connections {
                 target: parent.item
                 ignoreUnknownSignals: true
-                function onClosed() { Modal.hide(host.top.id) }
+                function onClosed() { Modal.hide(host.current.id) }
             }
         }
     }

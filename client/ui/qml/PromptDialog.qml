@@ -72,7 +72,7 @@ Rectangle {
                     Rectangle { visible: index > 0; width: 1; height: parent.height; color: Theme.colors.divider }
                     UiText {
                         anchors.centerIn: parent
-                        text: modelData
+                        text: modelData || ""
                         size: 17
                         face: index === 1 ? Typography.header : Typography.body
                         color: Theme.colors.textLink
