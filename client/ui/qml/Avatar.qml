@@ -27,7 +27,7 @@ Item {
             anchors.centerIn: parent
             size: Math.round(avatar.size * 0.7)
             name: "agents/" + UiRules.avatarIcon(avatar.flavor)
-            color: UiRules.avatarIcon(avatar.flavor) === "codex" ? Theme.colors.text : avatar.agentColor(avatar.flavor)
+            color: ["codex", "ccr"].indexOf(UiRules.avatarIcon(avatar.flavor)) >= 0 ? Theme.colors.text : avatar.agentColor(avatar.flavor)
         }
         Image {
             id: placeholder
@@ -54,7 +54,6 @@ Item {
         switch (UiRules.avatarIcon(flavor)) {
         case "gemini": return "#4285F4"
         case "qwen": return "#615CED"
-        case "ccr": return "#2D2D2D"
         case "pi": return "#1F8A70"
         default: return "#D97757"
         }

@@ -62,6 +62,7 @@ Rectangle {
                 size: 16
                 lineHeight: 24
                 lineHeightMode: Text.FixedHeight
+                verticalAlignment: Text.AlignVCenter
                 font.letterSpacing: 0.15
                 wrapMode: Text.Wrap
                 maximumLineCount: UiRules.itemTitleLines(row.subtitle !== "")
@@ -95,6 +96,7 @@ Rectangle {
                 visible: row.loading
                 running: row.loading
                 width: 20; height: 20
+                palette.dark: Theme.colors.textSecondary
                 anchors.verticalCenter: parent.verticalCenter
             }
             Loader { sourceComponent: row.rightElement; anchors.verticalCenter: parent.verticalCenter }

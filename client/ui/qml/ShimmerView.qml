@@ -15,33 +15,37 @@ Item {
 
     // The content keeps its size but is not drawn; its shape is painted as the grey base.
     Item { id: mask; anchors.fill: parent; opacity: 0 }
+    // The band sweeps across every shape of the content, and only there.
+    property real bandX: -bandWidth
+    readonly property real bandWidth: width * shimmerWidthPercent / 100
+    NumberAnimation on bandX {
+        from: -shimmer.bandWidth
+        to: shimmer.width
+        duration: shimmer.duration
+        loops: Animation.Infinite
+        running: shimmer.visible
+    }
     Repeater {
         model: mask.children
         Rectangle {
+            id: shape
             x: modelData.x; y: modelData.y; width: modelData.width; height: modelData.height
             radius: modelData.radius !== undefined ? modelData.radius : 4
             color: "#E0E0E0"
-        }
-    }
-    Rectangle {
-        id: band
-        width: shimmer.width * shimmer.shimmerWidthPercent / 100
-        height: shimmer.height
-        opacity: 0.9
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: shimmer.shimmerColors[0] }
-            GradientStop { position: 0.25; color: shimmer.shimmerColors[1] }
-            GradientStop { position: 0.5; color: shimmer.shimmerColors[2] }
-            GradientStop { position: 0.75; color: shimmer.shimmerColors[3] }
-            GradientStop { position: 1.0; color: shimmer.shimmerColors[4] }
-        }
-        NumberAnimation on x {
-            from: -band.width
-            to: shimmer.width
-            duration: shimmer.duration
-            loops: Animation.Infinite
-            running: shimmer.visible
+            clip: true
+            Rectangle {
+                x: shimmer.bandX - shape.x
+                width: shimmer.bandWidth
+                height: shape.height
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: shimmer.shimmerColors[0] }
+                    GradientStop { position: 0.25; color: shimmer.shimmerColors[1] }
+                    GradientStop { position: 0.5; color: shimmer.shimmerColors[2] }
+                    GradientStop { position: 0.75; color: shimmer.shimmerColors[3] }
+                    GradientStop { position: 1.0; color: shimmer.shimmerColors[4] }
+                }
+            }
         }
     }
 }

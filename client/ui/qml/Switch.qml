@@ -6,6 +6,8 @@ import Tandry.Ui
 QQC.Switch {
     id: control
 
+    implicitWidth: 51 + leftPadding + rightPadding
+    implicitHeight: 31 + topPadding + bottomPadding
     opacity: shown.ready ? 1 : 0
     Deferred { id: shown; enabled: false }
 
