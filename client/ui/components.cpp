@@ -1,5 +1,7 @@
 #include "ui/components.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +41,27 @@ RoundButtonMetrics roundButtonMetrics(const QString& size) {
     if (size == u"small")
         return {24, 14, 12};
     return {48, 21, 0};
+}
+
+QString avatarIconFor(const QString& flavor) {
+    static const QStringList known{"claude", "codex", "ccr", "gemini", "qwen", "pi"};
+    if (flavor.isEmpty())
+        return QStringLiteral("app");
+    return known.contains(flavor) ? flavor : QStringLiteral("claude");
+}
+
+std::optional<HeaderSpec> createHeader(const HeaderOptions& options, bool canGoBack, bool tabletLayout,
+                                       int stackDepth) {
+    if (!options.headerShown)
+        return std::nullopt;
+    HeaderSpec spec;
+    spec.title = options.headerTitle.isEmpty() ? options.title : options.headerTitle;
+    spec.tint = options.headerTintColor.isEmpty() ? QStringLiteral("#000000") : options.headerTintColor;
+    spec.subtitle = options.headerSubtitle;
+    spec.backArrow = headerShowsBackArrow(canGoBack, !options.headerBackVisible, tabletLayout, stackDepth);
+    spec.shadowVisible = options.headerShadowVisible;
+    spec.transparent = options.headerTransparent;
+    return spec;
 }
 
 } // namespace tandry

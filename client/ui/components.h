@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tandry {
 
 // Decisions of the shared components, kept here so that tests reach them without a window.
@@ -29,5 +31,35 @@ struct RoundButtonMetrics {
 };
 // "large" (the default for anything else), "normal", "small".
 RoundButtonMetrics roundButtonMetrics(const QString& size);
+
+// The icon an avatar shows: the agent's for a known flavour, Claude's for any other flavour, the app icon
+// without one.
+QString avatarIconFor(const QString& flavor);
+
+// A route's header options, as the navigator hands them over.
+struct HeaderOptions {
+    bool headerShown = true;
+    QString headerTitle; // a text title; takes precedence over `title`
+    QString title;
+    QString headerTintColor;
+    QString headerSubtitle;
+    bool headerBackVisible = true;
+    bool headerShadowVisible = true;
+    bool headerTransparent = false;
+};
+
+// What the header of a route shows.
+struct HeaderSpec {
+    QString title; // empty: no title
+    QString tint;
+    QString subtitle;
+    bool backArrow = false;
+    bool shadowVisible = true;
+    bool transparent = false;
+};
+
+// Nothing when the route hides its header. stackDepth counts the screens of the stack from 1.
+std::optional<HeaderSpec> createHeader(const HeaderOptions& options, bool canGoBack, bool tabletLayout,
+                                       int stackDepth);
 
 } // namespace tandry

@@ -50,9 +50,14 @@ void OrbItem::itemChange(ItemChange change, const ItemChangeData& data) {
     if (change == ItemSceneChange) {
         disconnect(m_frameConnection);
         if (data.window)
-            m_frameConnection = connect(data.window, &QQuickWindow::afterAnimating, this, &OrbItem::onFrame);
+            m_frameConnection = connect(data.window, &QQuickWindow::frameSwapped, this, &OrbItem::onFrame);
         reconsider();
     }
+}
+
+void OrbItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    reconsider();
 }
 
 void OrbItem::reconsider() {

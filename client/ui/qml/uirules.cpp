@@ -3,10 +3,29 @@
 namespace tandry {
 
 QString UiRules::avatarIcon(const QString& flavor) const {
-    static const QStringList known{"claude", "codex", "ccr", "gemini", "qwen", "pi"};
-    if (flavor.isEmpty())
-        return QStringLiteral("app");
-    return known.contains(flavor) ? flavor : QStringLiteral("claude");
+    return avatarIconFor(flavor);
+}
+
+QVariantMap UiRules::createHeader(const QVariantMap& options, bool canGoBack, bool tablet, int depth) const {
+    HeaderOptions o;
+    o.headerShown = options.value("headerShown", true).toBool();
+    o.headerTitle = options.value("headerTitle").toString();
+    o.title = options.value("title").toString();
+    o.headerTintColor = options.value("headerTintColor").toString();
+    o.headerSubtitle = options.value("headerSubtitle").toString();
+    o.headerBackVisible = options.value("headerBackVisible", true).toBool();
+    o.headerShadowVisible = options.value("headerShadowVisible", true).toBool();
+    o.headerTransparent = options.value("headerTransparent", false).toBool();
+    const auto spec = tandry::createHeader(o, canGoBack, tablet, depth);
+    if (!spec)
+        return {{"shown", false}};
+    return {{"shown", true},
+            {"title", spec->title},
+            {"tint", spec->tint},
+            {"subtitle", spec->subtitle},
+            {"backArrow", spec->backArrow},
+            {"shadowVisible", spec->shadowVisible},
+            {"transparent", spec->transparent}};
 }
 
 } // namespace tandry

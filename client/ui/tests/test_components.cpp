@@ -57,6 +57,38 @@ private Q_SLOTS:
         QCOMPARE(multiTextInputMaxRows(10), 1);
     }
 
+    void avatarIcons() {
+        QCOMPARE(avatarIconFor("unknown"), QStringLiteral("claude"));
+        QCOMPARE(avatarIconFor("codex"), QStringLiteral("codex"));
+        QCOMPARE(avatarIconFor(""), QStringLiteral("app"));
+    }
+
+    void headersFromRouteOptions() {
+        HeaderOptions hidden;
+        hidden.headerShown = false;
+        hidden.title = "Settings";
+        QVERIFY(!createHeader(hidden, true, false, 2));
+
+        HeaderOptions titled;
+        titled.title = "Settings";
+        const auto spec = createHeader(titled, true, false, 2);
+        QVERIFY(spec);
+        QCOMPARE(spec->title, QStringLiteral("Settings"));
+        QCOMPARE(spec->tint, QStringLiteral("#000000"));
+        QVERIFY(spec->backArrow);
+
+        titled.headerTitle = "Appearance";
+        titled.headerTintColor = "#ffffff";
+        QCOMPARE(createHeader(titled, true, false, 2)->title, QStringLiteral("Appearance"));
+        QCOMPARE(createHeader(titled, true, false, 2)->tint, QStringLiteral("#ffffff"));
+
+        // On a tablet-class window the first two screens have no arrow; the third has one.
+        QVERIFY(!createHeader(titled, true, true, 2)->backArrow);
+        QVERIFY(createHeader(titled, true, true, 3)->backArrow);
+        titled.headerBackVisible = false;
+        QVERIFY(!createHeader(titled, true, false, 3)->backArrow);
+    }
+
     void buttonSizes() {
         QCOMPARE(roundButtonMetrics("large").height, 48);
         QCOMPARE(roundButtonMetrics("large").fontSize, 21);
