@@ -27,6 +27,14 @@ bool isThemePreference(const QString& preference) {
     return preference == kAdaptive || isThemeId(preference);
 }
 
+std::optional<bool> darkFromPortalColorScheme(uint value) {
+    if (value == 1)
+        return true;
+    if (value == 2)
+        return false;
+    return std::nullopt;
+}
+
 QString resolveAccentHex(const QString& themeId, const QString& accent) {
     const QString name = normalisedAccent(accent);
     const bool isDefault = name == kDefaultAccent;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tandry {
 
 // light, dark, black, the 14 palette ids, custom-light, custom-dark.
@@ -15,6 +17,10 @@ const QStringList& themeIds();
 bool isThemeId(const QString& id);
 // A theme id or "adaptive".
 bool isThemePreference(const QString& preference);
+
+// The freedesktop portal's "color-scheme" value: 1 prefers dark, 2 prefers light, anything else no
+// preference.
+std::optional<bool> darkFromPortalColorScheme(uint value);
 
 // The accent colour a theme shows for an accent choice ("default" or an accent name).
 QString resolveAccentHex(const QString& themeId, const QString& accent);

@@ -1,5 +1,7 @@
 #include "systemcolorscheme.h"
 
+#include "ui/themeregistry.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -37,18 +39,10 @@ std::optional<uint> readPortal() {
 }
 } // namespace
 
-std::optional<bool> SystemColorScheme::darkFromPortalValue(uint value) {
-    if (value == 1)
-        return true;
-    if (value == 2)
-        return false;
-    return std::nullopt;
-}
-
 SystemColorScheme::SystemColorScheme(QObject* parent)
     : QObject(parent) {
     const std::optional<uint> portal = readPortal();
-    const std::optional<bool> fromPortal = portal ? darkFromPortalValue(*portal) : std::nullopt;
+    const std::optional<bool> fromPortal = portal ? darkFromPortalColorScheme(*portal) : std::nullopt;
     m_dark = fromPortal.value_or(paletteIsDark());
     QDBusConnection::sessionBus().connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                                           SLOT(onSettingChanged(QString, QString, QDBusVariant)));
@@ -57,7 +51,7 @@ SystemColorScheme::SystemColorScheme(QObject* parent)
 void SystemColorScheme::onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value) {
     if (ns != kNamespace || key != kKey)
         return;
-    set(darkFromPortalValue(unwrap(value.variant())).value_or(paletteIsDark()));
+    set(darkFromPortalColorScheme(unwrap(value.variant())).value_or(paletteIsDark()));
 }
 
 bool SystemColorScheme::paletteIsDark() {

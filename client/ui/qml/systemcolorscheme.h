@@ -16,9 +16,6 @@ public:
     explicit SystemColorScheme(QObject* parent = nullptr);
     bool isDark() const { return m_dark; }
 
-    // 1 dark, 2 light, anything else no preference.
-    static std::optional<bool> darkFromPortalValue(uint value);
-
 Q_SIGNALS:
     void darkChanged(bool dark);
 

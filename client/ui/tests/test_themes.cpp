@@ -226,6 +226,13 @@ private Q_SLOTS:
         QVERIFY(registry.theme("custom-dark") == buildCustomTheme("#1e88e5", true));
     }
 
+    void portalSchemeValues() {
+        QCOMPARE(darkFromPortalColorScheme(1), std::optional<bool>(true));
+        QCOMPARE(darkFromPortalColorScheme(2), std::optional<bool>(false));
+        QCOMPARE(darkFromPortalColorScheme(0), std::optional<bool>());
+        QCOMPARE(darkFromPortalColorScheme(7), std::optional<bool>());
+    }
+
     void cssColourTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qlonglong>("argb"); // -1: not a colour
