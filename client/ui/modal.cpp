@@ -17,6 +17,22 @@ Q_SIGNALS:
     void settled();
 };
 
+// Opens a dialog through `open` and waits for the answer it hands to its callback, which may come at once.
+template <typename T>
+QCoro::Task<T> awaitAnswer(std::function<void(std::function<void(T)>)> open, T fallback) {
+    auto result = std::make_shared<std::optional<T>>();
+    AnswerSignal waiter;
+    QPointer<AnswerSignal> wake(&waiter);
+    open([result, wake](T value) {
+        *result = std::move(value);
+        if (wake)
+            Q_EMIT wake->settled();
+    });
+    if (!*result)
+        co_await qCoro(&waiter, &AnswerSignal::settled);
+    co_return result->value_or(fallback);
+}
+
 QString base36(quint64 value) {
     return QString::number(value, 36);
 }
@@ -234,32 +250,18 @@ void Modal::resolvePrompt(const QString& id, std::optional<QString> text) {
 }
 
 QCoro::Task<bool> Modal::confirmAsync(QString title, QString message, ConfirmOptions options) {
-    auto result = std::make_shared<std::optional<bool>>();
-    AnswerSignal waiter;
-    QPointer<AnswerSignal> wake(&waiter);
-    confirm(title, message, options, [result, wake](bool value) {
-        *result = value;
-        if (wake)
-            Q_EMIT wake->settled();
-    });
-    if (!*result)
-        co_await qCoro(&waiter, &AnswerSignal::settled);
-    co_return result->value_or(false);
+    return awaitAnswer<bool>(
+        [=, this](std::function<void(bool)> answer) { confirm(title, message, options, std::move(answer)); },
+        false);
 }
 
 QCoro::Task<std::optional<QString>> Modal::promptAsync(QString title, QString message,
                                                        PromptOptions options) {
-    auto result = std::make_shared<std::optional<std::optional<QString>>>();
-    AnswerSignal waiter;
-    QPointer<AnswerSignal> wake(&waiter);
-    prompt(title, message, options, [result, wake](std::optional<QString> value) {
-        *result = std::move(value);
-        if (wake)
-            Q_EMIT wake->settled();
-    });
-    if (!*result)
-        co_await qCoro(&waiter, &AnswerSignal::settled);
-    co_return result->value_or(std::nullopt);
+    return awaitAnswer<std::optional<QString>>(
+        [=, this](std::function<void(std::optional<QString>)> answer) {
+            prompt(title, message, options, std::move(answer));
+        },
+        std::nullopt);
 }
 
 } // namespace tandry
