@@ -33,7 +33,7 @@ Item {
             id: placeholder
             visible: avatar.flavor === "" && photo.status !== Image.Ready && avatar.thumbhash !== ""
             anchors.fill: parent
-            source: avatar.thumbhash === "" ? "" : "image://thumbhash/" + avatar.thumbhash
+            source: avatar.thumbhash === "" ? "" : "image://thumbhash/" + encodeURIComponent(avatar.thumbhash)
         }
         Image {
             id: photo

@@ -7,8 +7,12 @@
 namespace tandry {
 
 QImage ThumbHashProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
-    const auto decoded = QByteArray::fromBase64Encoding(
-        id.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    // Hashes arrive in standard base64 (percent-encoded in the URL) or in its URL-safe alphabet.
+    const QByteArray text = QByteArray::fromPercentEncoding(id.toLatin1());
+    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        decoded = QByteArray::fromBase64Encoding(text, QByteArray::Base64UrlEncoding |
+                                                           QByteArray::AbortOnBase64DecodingErrors);
     const auto image = decoded ? decodeThumbHash(*decoded) : std::nullopt;
     if (!image) {
         if (size)

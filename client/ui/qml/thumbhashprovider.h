@@ -4,7 +4,7 @@
 
 namespace tandry {
 
-// "image://thumbhash/<base64url of the hash>": the blurred placeholder of an avatar.
+// "image://thumbhash/<the hash in base64, percent-encoded>": the blurred placeholder of an avatar.
 class ThumbHashProvider : public QQuickImageProvider {
 public:
     ThumbHashProvider()

@@ -28,7 +28,8 @@ Item {
     Component { id: fab; Item { width: 200; height: 200; FAB {} } }
     Component { id: statusDot; StatusDot { color: "#34C759"; isPulsing: true } }
     Component { id: avatar; Avatar { flavor: "codex" } }
-    Component { id: avatarPhoto; Avatar { imageUrl: ""; thumbhash: "PwgAAHd3d3d3d3d3d3d3d3d3d3d3d3d3" } }
+    Component { id: avatarPhoto; Avatar { imageUrl: ""; thumbhash: "PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=" } }
+    Component { id: thumbhashImage; Image { source: "image://thumbhash/" + encodeURIComponent("PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=") } }
     Component { id: avatarIcon; AvatarIcon { square: true } }
     Component { id: qrCode; QRCode { data: "tandry://terminal?key=abc" } }
     Component { id: shimmer; ShimmerView { width: 200; height: 40; Rectangle { width: 200; height: 20; radius: 4 } } }
@@ -83,6 +84,13 @@ Item {
             const d = createTemporaryObject(deferred, root)
             verify(!d.ready)
             tryVerify(() => d.ready, 1000)
+        }
+
+        function test_thumbhash_placeholder_decodes_to_a_small_picture() {
+            const image = createTemporaryObject(thumbhashImage, root)
+            tryCompare(image, "status", Image.Ready)
+            compare(image.implicitWidth, 32)
+            compare(image.implicitHeight, 32)
         }
 
         function test_qr_code_size() {
