@@ -71,8 +71,8 @@ void OrbItem::reconsider() {
 }
 
 void OrbItem::onFrame() {
-    // After each frame the orb re-checks that it can be seen: scrolled out of view it stops asking for frames,
-    // and the frame that scrolls it back starts it again.
+    // After each frame the orb re-checks that it can be seen: scrolled out of view it stops asking for
+    // frames, and the frame that scrolls it back starts it again.
     reconsider();
 }
 

@@ -1,6 +1,8 @@
 #include "typographybridge.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace tandry {
 
@@ -13,6 +15,14 @@ QFont TypographyBridge::font(const QString& face, qreal pixelSize) const {
     if (pixelSize > 0)
         font.setPixelSize(qRound(pixelSize));
     return font;
+}
+
+QString TypographyBridge::deviceType() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QStringLiteral("phone");
+    const QSize size = screen->size();
+    return determineDeviceType(calculateDeviceDimensions(size.width(), size.height()).diagonalInches);
 }
 
 } // namespace tandry

@@ -48,6 +48,9 @@ public:
         return determineLayoutType(width, height);
     }
     Q_INVOKABLE QString breakpoint(qreal width) const { return breakpointFor(width); }
+    // The screen's class ("tablet" from a 9-inch diagonal at 160 points per inch), fixed for the session; not
+    // the window's layout class.
+    Q_INVOKABLE QString deviceType() const;
 };
 
 } // namespace tandry
