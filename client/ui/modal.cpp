@@ -39,6 +39,15 @@ QString base36(quint64 value) {
 
 } // namespace
 
+QString modalPresentation(const ModalConfig& config) {
+    if (config.type == u"custom")
+        return config.component.endsWith(u"CommandPalette.qml") ? QStringLiteral("command-palette")
+                                                                : QStringLiteral("custom");
+    if (config.type == u"prompt")
+        return QStringLiteral("prompt");
+    return QStringLiteral("alert");
+}
+
 // ---- host ----
 
 ModalHost::ModalHost(Modal& modal, QObject* parent)

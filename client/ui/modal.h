@@ -53,6 +53,10 @@ struct ModalConfig {
 
 class Modal;
 
+// How the host presents a dialog: "alert" (alerts and confirmations), "prompt", "custom", or
+// "command-palette" for a custom dialog showing the command palette (its own overlay and animations).
+QString modalPresentation(const ModalConfig& config);
+
 // The stack of open dialogs, oldest first; only the last one is drawn. It turns what the user does on the top
 // dialog (a button, Enter in the prompt, Escape, a press on the backdrop) into answers through Modal.
 class ModalHost : public QObject {

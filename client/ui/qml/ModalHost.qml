@@ -7,6 +7,7 @@ Item {
 
     readonly property var current: Modal.top
     readonly property string topType: current.type || ""
+    readonly property string presentation: current.presentation || ""
 
     anchors.fill: parent
     visible: topType !== ""
@@ -19,14 +20,29 @@ Item {
     Item {
         id: focusCatcher
         focus: true
-        Keys.onEscapePressed: Modal.dismiss()
+        Keys.onEscapePressed: {
+            if (host.presentation === "command-palette" && layerLoader.item)
+                layerLoader.item.close()
+            else
+                Modal.dismiss()
+        }
     }
 
     Loader {
+        id: layerLoader
         anchors.fill: parent
         active: host.topType !== ""
-        // A new dialog id reloads the layer, so its entrance animation runs again.
-        sourceComponent: host.topType !== "" ? layer : null
+        sourceComponent: host.presentation === "command-palette" ? paletteLayer : (host.topType !== "" ? layer : null)
+    }
+
+    Component {
+        id: paletteLayer
+        CommandPaletteModal {
+            objectName: "paletteLayer"
+            dialogId: host.current.id || ""
+            component: host.current.component || ""
+            props: host.current.props || ({})
+        }
     }
 
     Component {

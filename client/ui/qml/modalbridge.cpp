@@ -66,6 +66,7 @@ QVariantMap ModalBridge::top() const {
     return {
         {"id", c->id},
         {"type", c->type},
+        {"presentation", modalPresentation(*c)},
         {"title", c->title},
         {"message", c->message},
         {"buttons", buttons},

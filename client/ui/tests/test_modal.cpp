@@ -185,6 +185,19 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 7);
     }
 
+    void presentations() {
+        ModalConfig c;
+        c.type = "confirm";
+        QCOMPARE(modalPresentation(c), QStringLiteral("alert"));
+        c.type = "prompt";
+        QCOMPARE(modalPresentation(c), QStringLiteral("prompt"));
+        c.type = "custom";
+        c.component = "qrc:/Tandry/App/Settings.qml";
+        QCOMPARE(modalPresentation(c), QStringLiteral("custom"));
+        c.component = "qrc:/Tandry/App/CommandPalette.qml";
+        QCOMPARE(modalPresentation(c), QStringLiteral("command-palette"));
+    }
+
     void generatedIdsAreBase36TimeAndRandom() {
         Modal modal;
         const QString a = modal.generateId(), b = modal.generateId();

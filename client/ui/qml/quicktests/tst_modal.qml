@@ -95,6 +95,32 @@ Item {
             Modal.hideAll()
         }
 
+        function test_command_palette_fades_out_before_closing() {
+            createTemporaryObject(hostComponent, root)
+            Modal.show(Qt.resolvedUrl("CommandPalette.qml"), { query: "git" })
+            compare(Modal.top.presentation, "command-palette")
+            tryVerify(() => find("fakePalette") !== null)
+            compare(find("fakePalette").query, "git")
+            const panel = find("fakePalette").parent.parent
+            compare(panel.width, Math.min(800, root.width * 0.9))
+            compare(panel.y, root.height * 0.3)
+            mouseClick(find("paletteBackdrop"), 5, 5)
+            compare(Modal.count, 1) // still fading out
+            tryCompare(Modal, "count", 0, 1000)
+
+            Modal.show(Qt.resolvedUrl("CommandPalette.qml"), {})
+            tryVerify(() => find("fakePalette") !== null && find("paletteLayer") !== null)
+            keyClick(Qt.Key_Escape)
+            compare(Modal.count, 1)
+            tryCompare(Modal, "count", 0, 1000)
+
+            Modal.show(Qt.resolvedUrl("CommandPalette.qml"), {})
+            tryVerify(() => find("fakePalette") !== null)
+            find("fakePalette").closed()
+            compare(Modal.count, 1)
+            tryCompare(Modal, "count", 0, 1000)
+        }
+
         function test_custom_dialog_closes_from_its_backdrop_and_covers_in_order() {
             createTemporaryObject(hostComponent, root)
             let answer = "pending"
