@@ -63,29 +63,38 @@ void ThemeBridge::setSystemDark(bool dark) {
     m_registry->setSystemDark(dark);
 }
 
-// Nested maps, so that QML reads "switch.track.active" as Theme.colors.switch.track.active.
-static void insertPath(QVariantMap& map, QStringView path, const QVariant& value) {
-    const qsizetype dot = path.indexOf(u'.');
-    if (dot < 0) {
-        map.insert(path.toString(), value);
-        return;
-    }
-    const QString head = path.left(dot).toString();
-    QVariantMap child = map.value(head).toMap();
-    insertPath(child, path.mid(dot + 1), value);
-    map.insert(head, child);
+// The map holding the leaf of a dotted key ("switch.track.active" -> the "switch.track" map), made on first
+// use.
+static QQmlPropertyMap* groupFor(QQmlPropertyMap* root, QHash<QString, QQmlPropertyMap*>& groups,
+                                 const QString& key) {
+    const qsizetype dot = key.lastIndexOf(u'.');
+    if (dot < 0)
+        return root;
+    const QString path = key.left(dot);
+    if (QQmlPropertyMap* known = groups.value(path))
+        return known;
+    QQmlPropertyMap* parent = groupFor(root, groups, path);
+    auto* group = new QQmlPropertyMap(parent);
+    parent->insert(path.mid(path.lastIndexOf(u'.') + 1), QVariant::fromValue(static_cast<QObject*>(group)));
+    groups.insert(path, group);
+    return group;
 }
 
 void ThemeBridge::rebuild() {
+    if (!m_colors)
+        m_colors = new QQmlPropertyMap(this);
     const Theme& theme = m_registry->activeTheme();
-    QVariantMap colors;
     const QStringList& keys = themeColorKeys();
     for (int i = 0; i < keys.size(); ++i) {
+        const QString& key = keys[i];
         const QString& value = theme.values[std::size_t(i)];
-        insertPath(colors, keys[i],
-                   keys[i] == u"shadow.opacity" ? QVariant(value.toDouble()) : QVariant(themeColor(value)));
+        const QVariant v =
+            key == u"shadow.opacity" ? QVariant(value.toDouble()) : QVariant(themeColor(value));
+        QQmlPropertyMap* group = groupFor(m_colors, m_groups, key);
+        const QString leaf = key.mid(key.lastIndexOf(u'.') + 1);
+        if (group->value(leaf) != v)
+            group->insert(leaf, v);
     }
-    m_colors = colors;
     Q_EMIT changed();
 }
 

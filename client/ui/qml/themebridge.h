@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantMap>
+#include <QQmlPropertyMap>
 
 #include <memory>
 
@@ -14,14 +14,15 @@ namespace tandry {
 class SystemColorScheme;
 
 // The active theme for QML, as one singleton whose properties all change together: `Theme.colors.text`,
-// `Theme.colors.groupped.background`, `Theme.dark`, ...
+// `Theme.colors.groupped.background`, `Theme.dark`, ... `colors` is a tree of property maps made once, so a
+// binding reads one property (no copy of the whole set) and is told only when its own colour changes.
 class ThemeBridge : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
     QML_SINGLETON
     Q_PROPERTY(QString id READ id NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
-    Q_PROPERTY(QVariantMap colors READ colors NOTIFY changed)
+    Q_PROPERTY(QQmlPropertyMap* colors READ colors CONSTANT)
     Q_PROPERTY(qreal shadowOpacity READ shadowOpacity NOTIFY changed)
     Q_PROPERTY(QColor rootBackground READ rootBackground NOTIFY rootBackgroundChanged)
     // The user asked the system for reduced motion: animations show a still frame. Set by the application
@@ -40,7 +41,7 @@ public:
 
     QString id() const { return m_registry->activeId(); }
     bool dark() const { return m_registry->activeTheme().dark; }
-    QVariantMap colors() const { return m_colors; }
+    QQmlPropertyMap* colors() const { return m_colors; }
     qreal shadowOpacity() const { return m_registry->activeTheme().shadowOpacity(); }
     QColor rootBackground() const;
     ThemeRegistry* registry() const { return m_registry; }
@@ -63,7 +64,8 @@ private:
     std::unique_ptr<ThemeRegistry> m_ownRegistry;
     ThemeRegistry* m_registry = nullptr;
     SystemColorScheme* m_scheme = nullptr;
-    QVariantMap m_colors;
+    QQmlPropertyMap* m_colors = nullptr;
+    QHash<QString, QQmlPropertyMap*> m_groups; // "switch.track" -> its map
     bool m_reducedMotion = false;
 };
 

@@ -3,6 +3,7 @@ import QtTest
 import Tandry.Ui
 
 TestCase {
+    id: root
     name: "Theme"
 
     function init() {
@@ -19,6 +20,15 @@ TestCase {
         compare(Theme.colors.primary, Qt.color("#0A84FF"))
     }
 
+    function test_bindings_follow_a_theme_change() {
+        const probe = Qt.createQmlObject('import QtQuick; import Tandry.Ui; Rectangle { color: Theme.colors.groupped.background; border.color: Theme.colors.switch.track.active }', root)
+        compare(probe.color, Qt.color("#F5F5F5"))
+        Theme.applyThemeChoice("mocha", "green")
+        compare(probe.color, Qt.color("#181825"))
+        compare(probe.border.color, Qt.color("#a6e3a1"))
+        probe.destroy()
+    }
+
     function test_nested_groups_and_numbers() {
         Theme.applyThemeChoice("nord", "red")
         compare(Theme.colors.switch.track.active, Qt.color("#bf616a"))
@@ -31,11 +41,11 @@ TestCase {
 
     function test_generated_theme_follows_a_new_seed() {
         Theme.applyThemeChoice("custom-dark", "default")
-        const before = Theme.colors.primary
+        const before = String(Theme.colors.primary)
         Theme.applyCustomSeed("#1e88e5")
-        verify(Theme.colors.primary !== before)
+        verify(String(Theme.colors.primary) !== before)
         Theme.applyCustomSeed("#8839ef")
-        compare(Theme.colors.primary, before)
+        compare(String(Theme.colors.primary), before)
     }
 
     function test_typography_faces() {
