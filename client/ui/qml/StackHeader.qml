@@ -1,0 +1,32 @@
+import QtQuick
+import Tandry.Ui
+
+// The header the app stack puts above every route, built from the route's options; nothing when the
+// route hides it. headerLeft / headerRight components in the options replace the default slots.
+Loader {
+    id: stackHeader
+
+    property var options: ({})
+    property bool canGoBack: false
+    property bool tablet: false
+    property int depth: 1
+    readonly property var spec: UiRules.createHeader(options, canGoBack, tablet, depth)
+    signal backRequested()
+
+    active: spec.shown === true
+    sourceComponent: Header {
+        title: stackHeader.spec.title || ""
+        tint: stackHeader.spec.tint || "#000000"
+        subtitle: stackHeader.spec.subtitle || ""
+        headerShadowVisible: stackHeader.spec.shadowVisible === true
+        headerTransparent: stackHeader.spec.transparent === true
+        headerLeft: stackHeader.options.headerLeft
+                    ? stackHeader.options.headerLeft
+                    : (stackHeader.spec.backArrow ? backArrow : null)
+        headerRight: stackHeader.options.headerRight || null
+    }
+    Component {
+        id: backArrow
+        BackButton { objectName: "headerBack"; tint: stackHeader.spec.tint; onClicked: stackHeader.backRequested() }
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+
+Item {
+    id: root
+    width: 480
+    height: 800
+
+    Component { id: header; Header { width: 400; title: "Sessions"; subtitle: "3 machines" } }
+    Component { id: backButton; BackButton {} }
+    Component { id: itemList; ItemList { width: 400; height: 300; ItemGroup { title: "General"; ItemRow { title: "One" } } } }
+    Component {
+        id: itemGroup
+        ItemGroup {
+            width: 400
+            title: "Account"
+            footer: "Shown to friends"
+            ItemRow { title: "Name"; detail: "Ada" }
+            ItemRow { title: "Email"; subtitle: "ada@example.com"; pressable: true }
+            ItemRow { title: "Sign out"; destructive: true; pressable: true }
+        }
+    }
+    Component { id: itemRow; ItemRow { width: 400; title: "Row"; subtitle: "line one\nline two"; icon: "ionicons/add"; pressable: true; loading: true } }
+    Component { id: roundButton; RoundButton { title: "Continue" } }
+    Component { id: multiTextInput; MultiTextInput { width: 300; placeholder: "Type a message" } }
+    Component { id: switchControl; Switch { checked: true } }
+    Component { id: fab; Item { width: 200; height: 200; FAB {} } }
+    Component { id: statusDot; StatusDot { color: "#34C759"; isPulsing: true } }
+    Component { id: avatar; Avatar { flavor: "codex" } }
+    Component { id: avatarPhoto; Avatar { imageUrl: ""; thumbhash: "PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=" } }
+    Component { id: thumbhashImage; Image { source: "image://thumbhash/" + encodeURIComponent("PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=") } }
+    Component { id: avatarIcon; AvatarIcon { square: true } }
+    Component { id: qrCode; QRCode { data: "tandry://terminal?key=abc" } }
+    Component { id: shimmer; ShimmerView { width: 200; height: 40; Rectangle { width: 200; height: 20; radius: 4 } } }
+    Component { id: deferred; Deferred { enabled: false; Rectangle { width: 10; height: 10 } } }
+    Component { id: orb; ThinkingOrb { state: "searching" } }
+    Component { id: text; UiText { text: "Hello" } }
+    Component { id: icon; Icon { name: "ionicons/chevron-forward"; color: "red" } }
+    Component { id: modalHost; ModalHost {} }
+
+    TestCase {
+        name: "Components"
+        when: windowShown
+
+        readonly property var all: [header, backButton, itemList, itemGroup, itemRow, roundButton, multiTextInput,
+            switchControl, fab, statusDot, avatar, avatarPhoto, avatarIcon, qrCode, shimmer, deferred, orb, text,
+            icon, modalHost]
+
+        function init() {
+            failOnWarning(/.*/)
+        }
+
+        function cleanupTestCase() {
+            Theme.applyThemeChoice("adaptive", "default")
+        }
+
+        function test_every_component_in_every_kind_of_theme_data() {
+            return [{ tag: "light", theme: "light" }, { tag: "dark", theme: "dark" },
+                    { tag: "generated", theme: "custom-dark" }, { tag: "palette", theme: "gruvbox-light" }]
+        }
+        function test_every_component_in_every_kind_of_theme(data) {
+            Theme.applyThemeChoice(data.theme, "default")
+            compare(Theme.id, data.theme)
+            for (let i = 0; i < all.length; ++i) {
+                const object = createTemporaryObject(all[i], root)
+                verify(object !== null, "component " + i)
+                waitForRendering(object)
+            }
+        }
+
+        function test_group_rows_know_their_place() {
+            const group = createTemporaryObject(itemGroup, root)
+            const rows = []
+            for (let i = 0; i < group.rows.length; ++i)
+                rows.push(group.rows[i])
+            compare(rows.length, 3)
+            verify(rows[0].dividerShown)
+            verify(rows[1].dividerShown)
+            verify(!rows[2].dividerShown)
+        }
+
+        function test_deferred_content_appears_after_a_moment() {
+            const d = createTemporaryObject(deferred, root)
+            verify(!d.ready)
+            tryVerify(() => d.ready, 1000)
+        }
+
+        function test_thumbhash_placeholder_decodes_to_a_small_picture() {
+            const image = createTemporaryObject(thumbhashImage, root)
+            tryCompare(image, "status", Image.Ready)
+            compare(image.implicitWidth, 32)
+            compare(image.implicitHeight, 32)
+        }
+
+        function test_qr_code_size() {
+            const qr = createTemporaryObject(qrCode, root)
+            compare(qr.width, 200)
+            verify(qr.modules >= 21)
+        }
+
+        function test_orb_labels_and_darkness() {
+            Theme.applyThemeChoice("dark", "default")
+            const o = createTemporaryObject(orb, root)
+            compare(o.Accessible.name, "Searching…")
+            verify(o.dark)
+            o.theme = "light"
+            verify(!o.dark)
+        }
+    }
+}
