@@ -230,7 +230,8 @@ QString getAgentProviderName(const QString& flavor) {
 
 QString sessionListHeaderTitle(const QDate& day, const QDate& today) {
     const qint64 days = day.daysTo(today);
-    if (days == 0)
+    // A day after today comes from a server clock slightly ahead of ours: it is still today's news.
+    if (days <= 0)
         return QStringLiteral("Today");
     if (days == 1)
         return QStringLiteral("Yesterday");

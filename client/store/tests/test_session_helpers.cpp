@@ -272,6 +272,10 @@ private slots:
                                                 << "2026-10-24T12:00:00"
                                                 << "2026-10-26T00:30:00"
                                                 << "2 days ago";
+        QTest::newRow("server clock ahead over midnight") << "Europe/Berlin"
+                                                          << "2026-05-11T00:00:05"
+                                                          << "2026-05-10T23:59:58"
+                                                          << "Today";
         QTest::newRow("week") << "America/New_York"
                               << "2026-03-02T10:00:00"
                               << "2026-03-09T10:00:00"
