@@ -232,6 +232,7 @@ private slots:
         QCOMPARE(seen(2 * 3'600'000), t("time.hoursAgo", {{"count", 2}}));
         QCOMPARE(seen(3 * 86'400'000), t("sessionHistory.daysAgo", {{"count", 3}}));
         QCOMPARE(tandry::formatLastSeen(0, now, true), t("status.activeNow"));
+        QVERIFY(seen(30LL * 86'400'000) != "May 16"); // month names follow the language too
 
         Session session = makeSession("s", {}, {{"active", false}, {"activeAt", double(now - 90'000)}});
         QCOMPARE(tandry::sessionStatus(session, "Brewing", now).statusText,
