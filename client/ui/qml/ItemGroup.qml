@@ -23,12 +23,13 @@ Item {
             height: group.title === "" ? 16 : titleText.implicitHeight + 24
             UiText {
                 id: titleText
+                objectName: "groupTitle"
                 visible: group.title !== ""
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 24; rightMargin: 24; bottomMargin: 8 }
                 text: group.title.toUpperCase()
                 size: 14
-                font.weight: Font.Medium
-                font.letterSpacing: 0.1
+                weight: Font.Medium
+                letterSpacing: 0.1
                 color: Theme.colors.groupped.sectionTitle
             }
         }

@@ -93,6 +93,19 @@ Item {
             compare(image.implicitHeight, 32)
         }
 
+        function test_row_and_group_titles_keep_their_faces_and_sizes() {
+            const group = createTemporaryObject(itemGroup, root)
+            const groupTitle = findChild(group, "groupTitle")
+            compare(groupTitle.font.pixelSize, 14)
+            fuzzyCompare(groupTitle.font.letterSpacing, 0.1, 0.02)
+            compare(groupTitle.font.weight, Font.Medium)
+            compare(groupTitle.font.family, "IBM Plex Sans")
+            const rowTitle = findChild(group.rows[1], "rowTitle")
+            compare(rowTitle.font.pixelSize, 16)
+            fuzzyCompare(rowTitle.font.letterSpacing, 0.15, 0.02)
+            compare(rowTitle.font.family, "IBM Plex Sans")
+        }
+
         function test_qr_code_size() {
             const qr = createTemporaryObject(qrCode, root)
             compare(qr.width, 200)
