@@ -55,7 +55,9 @@ std::optional<HeaderSpec> createHeader(const HeaderOptions& options, bool canGoB
     if (!options.headerShown)
         return std::nullopt;
     HeaderSpec spec;
-    spec.title = options.headerTitle.isEmpty() ? options.title : options.headerTitle;
+    spec.customTitle = options.headerTitleIsElement;
+    if (!spec.customTitle)
+        spec.title = options.headerTitle.isEmpty() ? options.title : options.headerTitle;
     spec.tint = options.headerTintColor.isEmpty() ? QStringLiteral("#000000") : options.headerTintColor;
     spec.subtitle = options.headerSubtitle;
     spec.backArrow = headerShowsBackArrow(canGoBack, !options.headerBackVisible, tabletLayout, stackDepth);

@@ -40,6 +40,8 @@ QString avatarIconFor(const QString& flavor);
 struct HeaderOptions {
     bool headerShown = true;
     QString headerTitle; // a text title; takes precedence over `title`
+    // The route makes its own title element from its name and the tint; no text title is drawn.
+    bool headerTitleIsElement = false;
     QString title;
     QString headerTintColor;
     QString headerSubtitle;
@@ -50,7 +52,8 @@ struct HeaderOptions {
 
 // What the header of a route shows.
 struct HeaderSpec {
-    QString title; // empty: no title
+    QString title;            // empty: no title
+    bool customTitle = false; // the route's own title element goes in the title's place
     QString tint;
     QString subtitle;
     bool backArrow = false;

@@ -15,6 +15,13 @@ Rectangle {
     property bool headerShadowVisible: true
     property bool headerTransparent: false
     property real topInset: 0
+    // An element placed in titleItem is shown in place of the text title.
+    readonly property bool titleElementShown: {
+        for (let i = 0; i < titleSlot.children.length; ++i)
+            if (titleSlot.children[i] !== titleText && titleSlot.children[i].visible)
+                return true
+        return false
+    }
 
     implicitHeight: Typography.headerHeight + topInset
     color: headerTransparent ? "transparent" : Theme.colors.header.background
@@ -52,7 +59,7 @@ Rectangle {
                 implicitHeight: childrenRect.height > 0 ? childrenRect.height : titleText.implicitHeight
                 UiText {
                     id: titleText
-                    visible: header.title !== "" && titleSlot.children.length === 1
+                    visible: header.title !== "" && !header.titleElementShown
                     width: parent.width
                     text: header.title
                     face: Typography.header

@@ -87,6 +87,12 @@ private Q_SLOTS:
         QVERIFY(createHeader(titled, true, true, 3)->backArrow);
         titled.headerBackVisible = false;
         QVERIFY(!createHeader(titled, true, false, 3)->backArrow);
+
+        // A title made by the route itself replaces both text titles.
+        titled.headerTitleIsElement = true;
+        const auto custom = createHeader(titled, true, false, 2);
+        QVERIFY(custom->customTitle);
+        QCOMPARE(custom->title, QString());
     }
 
     void buttonSizes() {

@@ -19,6 +19,10 @@ Item {
             ThinkingOrb { id: inner; y: 500; state: "listening"; size: 20 }
         }
     }
+    Component {
+        id: madeTitle
+        UiText { objectName: "madeTitle"; property string routeName; property color tint; text: "Made for " + routeName }
+    }
     SignalSpy { id: backSpy; signalName: "backRequested" }
 
     TestCase {
@@ -48,6 +52,22 @@ Item {
             tryVerify(() => findChild(h.item, "headerBack") === null, 1000)
             h.depth = 3
             tryVerify(() => findChild(h.item, "headerBack") !== null, 1000)
+        }
+
+        function test_title_made_by_the_route_gets_its_name_and_tint() {
+            const h = createTemporaryObject(stackHeader, root, {
+                options: { headerTitle: madeTitle, title: "Ignored", headerTintColor: "#ff0000" },
+                routeName: "settings/appearance" })
+            verify(h.active)
+            const made = findChild(h.item, "madeTitle")
+            verify(made !== null)
+            compare(made.routeName, "settings/appearance")
+            compare(made.tint, "#ff0000")
+            verify(made.visible)
+            compare(h.item.title, "")
+            const text = createTemporaryObject(stackHeader, root, { options: { headerTitle: "Appearance" } })
+            compare(text.item.title, "Appearance")
+            compare(findChild(text.item, "madeTitle"), null)
         }
 
         function test_orb_animates_while_visible_and_stills_under_reduced_motion() {
