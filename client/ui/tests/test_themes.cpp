@@ -1,4 +1,5 @@
 #include "ui/csscolor.h"
+#include "ui/motionpreference.h"
 #include "ui/palette.h"
 #include "ui/themeregistry.h"
 
@@ -231,6 +232,32 @@ private Q_SLOTS:
         QCOMPARE(darkFromPortalColorScheme(2), std::optional<bool>(false));
         QCOMPARE(darkFromPortalColorScheme(0), std::optional<bool>());
         QCOMPARE(darkFromPortalColorScheme(7), std::optional<bool>());
+    }
+
+    void portalMotionSettings_data() {
+        QTest::addColumn<QString>("ns");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("reduced"); // 1 reduced, 0 full motion, -1 says nothing
+        const QString gnome = "org.gnome.desktop.interface", kde = "org.kde.kdeglobals.KDE";
+        QTest::newRow("gnome off") << gnome << "enable-animations" << QVariant(false) << 1;
+        QTest::newRow("gnome on") << gnome << "enable-animations" << QVariant(true) << 0;
+        QTest::newRow("gnome not a flag") << gnome << "enable-animations" << QVariant("no") << -1;
+        QTest::newRow("kde zero") << kde << "AnimationDurationFactor" << QVariant(0.0) << 1;
+        QTest::newRow("kde zero as text") << kde << "AnimationDurationFactor" << QVariant("0") << 1;
+        QTest::newRow("kde slow") << kde << "AnimationDurationFactor" << QVariant(0.5) << 0;
+        QTest::newRow("kde junk") << kde << "AnimationDurationFactor" << QVariant("fast") << -1;
+        QTest::newRow("other key") << gnome << "color-scheme" << QVariant(false) << -1;
+        QTest::newRow("other namespace") << "org.freedesktop.appearance"
+                                         << "enable-animations" << QVariant(false) << -1;
+    }
+    void portalMotionSettings() {
+        QFETCH(QString, ns);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(int, reduced);
+        const std::optional<bool> got = reducedMotionFromPortalSetting(ns, key, value);
+        QCOMPARE(got.has_value() ? int(*got) : -1, reduced);
     }
 
     void cssColourTexts_data() {

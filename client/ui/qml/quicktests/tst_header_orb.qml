@@ -87,6 +87,20 @@ Item {
             compare(orb.frameTime(), 0)
         }
 
+        function test_orb_follows_the_desktop_motion_setting_live() {
+            const orb = createTemporaryObject(orbComponent, root)
+            tryVerify(() => orb.animating, 1000)
+            Theme.applySystemSetting("org.gnome.desktop.interface", "enable-animations", false)
+            verify(Theme.reducedMotion)
+            verify(!orb.animating)
+            compare(orb.frameTime(), 0.6)
+            Theme.applySystemSetting("org.gnome.desktop.interface", "color-scheme", "prefer-dark")
+            verify(Theme.reducedMotion)
+            Theme.applySystemSetting("org.gnome.desktop.interface", "enable-animations", true)
+            verify(!Theme.reducedMotion)
+            tryVerify(() => orb.animating, 1000)
+        }
+
         function test_orb_scrolled_out_of_view_draws_nothing_until_back() {
             const f = createTemporaryObject(scroller, root)
             const orb = f.orb
