@@ -467,6 +467,17 @@ std::vector<OrbDot> drawOrbMode(const QString& mode, double size, double t, cons
     return drawOrbits(size, t, opts);
 }
 
+int orbCanvasPixels(double size, double devicePixelRatio) {
+    const double ratio = devicePixelRatio > 0 ? std::min(devicePixelRatio, 2.0) : 1.0;
+    return int(jsRound(size * ratio));
+}
+
+int orbTextureSide(double size, double devicePixelRatio) {
+    if (devicePixelRatio <= 2)
+        return 0;
+    return int(std::floor(orbCanvasPixels(size, devicePixelRatio) / devicePixelRatio));
+}
+
 std::vector<PaintedDot> paintDots(std::vector<OrbDot> dots, bool dark, double rMin) {
     std::stable_sort(dots.begin(), dots.end(), [](const OrbDot& a, const OrbDot& b) { return a.z < b.z; });
     std::vector<PaintedDot> painted;

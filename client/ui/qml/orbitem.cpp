@@ -47,7 +47,10 @@ bool OrbItem::isOnScreen() const {
 
 void OrbItem::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemDevicePixelRatioHasChanged)
+        limitTexture();
     if (change == ItemSceneChange) {
+        limitTexture();
         disconnect(m_frameConnection);
         if (data.window)
             m_frameConnection = connect(data.window, &QQuickWindow::frameSwapped, this, &OrbItem::onFrame);
@@ -57,7 +60,15 @@ void OrbItem::itemChange(ItemChange change, const ItemChangeData& data) {
 
 void OrbItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    limitTexture();
     reconsider();
+}
+
+void OrbItem::limitTexture() {
+    // A few hundred dots need no more than twice the glyph's size in pixels, however dense the screen.
+    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const int side = orbTextureSide(std::min(width(), height()), ratio);
+    setTextureSize(side > 0 ? QSize(side, side) : QSize());
 }
 
 void OrbItem::reconsider() {

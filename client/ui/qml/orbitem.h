@@ -46,6 +46,7 @@ protected:
 private:
     void onFrame();
     void reconsider();
+    void limitTexture();
 
     QString m_state = QStringLiteral("working");
     bool m_dark = false;
