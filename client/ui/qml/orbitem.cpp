@@ -7,6 +7,17 @@
 
 namespace tandry {
 
+void paintOrbDots(QPainter& painter, const std::vector<PaintedDot>& dots) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const PaintedDot& d : dots) {
+        QColor c(d.grey, d.grey, d.grey);
+        c.setAlphaF(float(d.alpha));
+        painter.setBrush(c);
+        painter.drawEllipse(QPointF(d.x, d.y), d.r, d.r);
+    }
+}
+
 OrbItem::OrbItem(QQuickItem* parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -94,14 +105,7 @@ void OrbItem::paint(QPainter* painter) {
     const OrbPreset& preset = resolvePreset(m_state, int(size));
     const auto dots = paintDots(drawOrbMode(preset.mode, size, frameTime(), preset.opts), m_dark,
                                 preset.opts.count("rMin") ? preset.opts.at("rMin") : 0.3);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    for (const PaintedDot& d : dots) {
-        QColor c(d.grey, d.grey, d.grey);
-        c.setAlphaF(float(d.alpha));
-        painter->setBrush(c);
-        painter->drawEllipse(QPointF(d.x, d.y), d.r, d.r);
-    }
+    paintOrbDots(*painter, dots);
     ++m_frames;
     Q_EMIT framePainted();
 }
