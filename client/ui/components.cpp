@@ -31,6 +31,10 @@ bool groupRowShowsDivider(int index, int count, bool rowWantsDivider) {
     return index < count - 1 && rowWantsDivider;
 }
 
+bool pullStartsRefresh(double pulledBy, bool refreshing) {
+    return !refreshing && pulledBy >= kPullToRefreshDistance;
+}
+
 int multiTextInputMaxRows(double maxHeight) {
     return std::max(1, int(std::floor(maxHeight / 24)));
 }

@@ -21,6 +21,11 @@ bool itemShowsChevron(bool pressable, bool showChevron, bool hasRightElement);
 // The last row of a group never shows a divider; the others keep their own setting.
 bool groupRowShowsDivider(int index, int count, bool rowWantsDivider);
 
+// How far a list is pulled down past its top before letting go starts a refresh.
+constexpr double kPullToRefreshDistance = 64;
+// Letting go of a list pulled `pulledBy` points past its top starts a refresh, unless one is running.
+bool pullStartsRefresh(double pulledBy, bool refreshing);
+
 // Rows a growing text field may take before it scrolls (24-point rows).
 int multiTextInputMaxRows(double maxHeight);
 

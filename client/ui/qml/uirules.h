@@ -31,6 +31,9 @@ public:
     Q_INVOKABLE bool groupRowShowsDivider(int index, int count, bool wants) const {
         return tandry::groupRowShowsDivider(index, count, wants);
     }
+    Q_INVOKABLE bool pullStartsRefresh(qreal pulledBy, bool refreshing) const {
+        return tandry::pullStartsRefresh(pulledBy, refreshing);
+    }
     Q_INVOKABLE int multiTextInputMaxRows(qreal maxHeight) const {
         return tandry::multiTextInputMaxRows(maxHeight);
     }

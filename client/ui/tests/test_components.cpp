@@ -95,6 +95,14 @@ private Q_SLOTS:
         QCOMPARE(custom->title, QString());
     }
 
+    void pullingPastTheTopRefreshesOnce() {
+        QVERIFY(!pullStartsRefresh(0, false));
+        QVERIFY(!pullStartsRefresh(kPullToRefreshDistance - 1, false));
+        QVERIFY(pullStartsRefresh(kPullToRefreshDistance, false));
+        QVERIFY(pullStartsRefresh(200, false));
+        QVERIFY(!pullStartsRefresh(200, true)); // one refresh at a time
+    }
+
     void buttonSizes() {
         QCOMPARE(roundButtonMetrics("large").height, 48);
         QCOMPARE(roundButtonMetrics("large").fontSize, 21);

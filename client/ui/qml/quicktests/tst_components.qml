@@ -11,6 +11,15 @@ Item {
     Component { id: backButton; BackButton {} }
     Component { id: itemList; ItemList { width: 400; height: 300; ItemGroup { title: "General"; ItemRow { title: "One" } } } }
     Component {
+        id: refreshingList
+        ItemList {
+            width: 400; height: 300
+            refreshEnabled: true
+            ItemGroup { title: "General"; ItemRow { title: "One" } ItemRow { title: "Two" } }
+        }
+    }
+    SignalSpy { id: refreshSpy; signalName: "refreshRequested" }
+    Component {
         id: itemGroup
         ItemGroup {
             width: 400
@@ -104,6 +113,32 @@ Item {
             compare(rowTitle.font.pixelSize, 16)
             fuzzyCompare(rowTitle.font.letterSpacing, 0.15, 0.02)
             compare(rowTitle.font.family, "IBM Plex Sans")
+        }
+
+        function test_pulling_a_list_past_its_top_asks_for_a_refresh() {
+            const list = createTemporaryObject(refreshingList, root)
+            refreshSpy.target = list
+            refreshSpy.clear()
+            mouseDrag(list, 200, 20, 0, 30) // a short pull springs back
+            tryCompare(list, "contentY", 0)
+            compare(refreshSpy.count, 0)
+            mouseDrag(list, 200, 20, 0, 250)
+            compare(refreshSpy.count, 1)
+            list.refreshing = true
+            tryCompare(list, "contentY", -48)
+            verify(findChild(list, "refreshSpinner").visible)
+            mouseDrag(list, 200, 20, 0, 250) // one refresh at a time
+            compare(refreshSpy.count, 1)
+            list.refreshing = false
+            tryCompare(list, "contentY", 0)
+            verify(!findChild(list, "refreshSpinner").visible)
+
+            const plain = createTemporaryObject(itemList, root)
+            refreshSpy.target = plain
+            refreshSpy.clear()
+            mouseDrag(plain, 200, 20, 0, 250)
+            compare(plain.contentY, 0)
+            compare(refreshSpy.count, 0)
         }
 
         function test_qr_code_size() {
