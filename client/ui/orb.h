@@ -41,6 +41,8 @@ struct ProjectedPoint {
 };
 struct OrbProjection {
     double yaw, pitch, cx, cy, scale;
+    // The angles' sines and cosines, worked out once by makeProj rather than for every dot.
+    double cosYaw = 1, sinYaw = 0, cosPitch = 1, sinPitch = 0;
     ProjectedPoint operator()(const Vec3& p) const;
 };
 OrbProjection makeProj(double yaw, double pitch, double cx, double cy, double scale);

@@ -3,6 +3,10 @@
 #include "ui/palette.h"
 #include "ui/themeregistry.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,6 +39,34 @@ private Q_SLOTS:
                          qPrintable(id + " " + key + " = " + theme.values[std::size_t(i)]));
             }
         }
+    }
+
+    // Every colour of the seventeen fixed themes (accent "default"), value by value, against the colour
+    // tables written out on their own in tests/data/theme-colours.json rather than copied from the code.
+    void fixedThemesMatchTheColourTablesLeafByLeaf() {
+        QFile file(QStringLiteral(TANDRY_SOURCE_DIR "/client/ui/tests/data/theme-colours.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject tables = QJsonDocument::fromJson(file.readAll()).object();
+        QStringList keys;
+        for (const QJsonValue& k : tables.value("keys").toArray())
+            keys << k.toString();
+        QCOMPARE(keys, themeColorKeys());
+        const QJsonObject themes = tables.value("themes").toObject();
+        QCOMPARE(themes.size(), 17);
+        FixedThemeSettings settings;
+        ThemeRegistry registry(settings, false);
+        int compared = 0;
+        for (auto it = themes.begin(); it != themes.end(); ++it) {
+            QVERIFY2(isThemeId(it.key()), qPrintable(it.key()));
+            const Theme& theme = registry.theme(it.key());
+            const QJsonArray values = it.value().toArray();
+            QCOMPARE(values.size(), keys.size());
+            for (int i = 0; i < keys.size(); ++i, ++compared)
+                QVERIFY2(theme.values[std::size_t(i)] == values[i].toString(),
+                         qPrintable(it.key() + " " + keys[i] + ": " + theme.values[std::size_t(i)] +
+                                    ", table says " + values[i].toString()));
+        }
+        QCOMPARE(compared, 17 * 137);
     }
 
     void darkFlags() {
