@@ -15,6 +15,8 @@ Rectangle {
     property bool headerShadowVisible: true
     property bool headerTransparent: false
     property real topInset: 0
+    // Handed to the side slots' elements that declare `canGoBack` / `tint`.
+    property bool canGoBack: false
     // An element placed in titleItem is shown in place of the text title.
     readonly property bool titleElementShown: {
         for (let i = 0; i < titleSlot.children.length; ++i)
@@ -44,7 +46,7 @@ Rectangle {
         height: Typography.headerHeight
         spacing: 0
 
-        Loader { sourceComponent: header.headerLeft; Layout.alignment: Qt.AlignVCenter }
+        Loader { sourceComponent: header.headerLeft; Layout.alignment: Qt.AlignVCenter; onLoaded: header.handSlotArguments(item) }
 
         ColumnLayout {
             Layout.fillWidth: true
@@ -77,6 +79,13 @@ Rectangle {
             }
         }
 
-        Loader { sourceComponent: header.headerRight; Layout.alignment: Qt.AlignVCenter }
+        Loader { sourceComponent: header.headerRight; Layout.alignment: Qt.AlignVCenter; onLoaded: header.handSlotArguments(item) }
+    }
+
+    function handSlotArguments(item) {
+        if ("canGoBack" in item)
+            item.canGoBack = Qt.binding(() => header.canGoBack)
+        if ("tint" in item)
+            item.tint = Qt.binding(() => header.tint)
     }
 }

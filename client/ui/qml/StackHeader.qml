@@ -22,6 +22,7 @@ Loader {
         subtitle: stackHeader.spec.subtitle || ""
         headerShadowVisible: stackHeader.spec.shadowVisible === true
         headerTransparent: stackHeader.spec.transparent === true
+        canGoBack: stackHeader.canGoBack
         headerLeft: stackHeader.options.headerLeft
                     ? stackHeader.options.headerLeft
                     : (stackHeader.spec.backArrow ? backArrow : null)

@@ -20,6 +20,15 @@ Item {
     }
     SignalSpy { id: refreshSpy; signalName: "refreshRequested" }
     Component {
+        id: elementTitledGroup
+        ItemGroup {
+            width: 400
+            title: "ignored"
+            titleElement: Component { UiText { objectName: "madeGroupTitle"; text: "Mixed Case" } }
+            ItemRow { title: "One" }
+        }
+    }
+    Component {
         id: itemGroup
         ItemGroup {
             width: 400
@@ -139,6 +148,15 @@ Item {
             mouseDrag(plain, 200, 20, 0, 250)
             compare(plain.contentY, 0)
             compare(refreshSpy.count, 0)
+        }
+
+        function test_group_with_an_element_title_draws_it_unchanged() {
+            const group = createTemporaryObject(elementTitledGroup, root)
+            const made = findChild(group, "madeGroupTitle")
+            verify(made !== null)
+            verify(made.visible)
+            verify(!findChild(group, "groupTitle").visible)
+            compare(made.text, "Mixed Case") // no capitals for an element
         }
 
         function test_qr_code_size() {

@@ -23,6 +23,10 @@ Item {
         id: madeTitle
         UiText { objectName: "madeTitle"; property string routeName; property color tint; text: "Made for " + routeName }
     }
+    Component {
+        id: sideSlot
+        Item { objectName: "sideSlot"; width: 20; height: 20; property bool canGoBack; property color tint }
+    }
     SignalSpy { id: backSpy; signalName: "backRequested" }
 
     TestCase {
@@ -68,6 +72,18 @@ Item {
             const text = createTemporaryObject(stackHeader, root, { options: { headerTitle: "Appearance" } })
             compare(text.item.title, "Appearance")
             compare(findChild(text.item, "madeTitle"), null)
+        }
+
+        function test_side_slots_hear_whether_the_stack_can_go_back_and_the_tint() {
+            const h = createTemporaryObject(stackHeader, root, {
+                options: { headerLeft: sideSlot, headerTintColor: "#00ff00" }, canGoBack: true, depth: 2 })
+            const left = findChild(h.item, "sideSlot")
+            verify(left !== null)
+            verify(left.canGoBack)
+            compare(left.tint, "#00ff00")
+            compare(findChild(h.item, "headerBack"), null) // the route's own left element replaces the arrow
+            h.canGoBack = false
+            verify(!left.canGoBack)
         }
 
         function test_orb_animates_while_visible_and_stills_under_reduced_motion() {
