@@ -51,6 +51,7 @@ Item {
     Component { id: avatarIcon; AvatarIcon { square: true } }
     Component { id: qrCode; QRCode { data: "tandry://terminal?key=abc" } }
     Component { id: shimmer; ShimmerView { width: 200; height: 40; Rectangle { width: 200; height: 20; radius: 4 } } }
+    Component { id: twoColourShimmer; ShimmerView { width: 200; height: 40; shimmerColors: ["#101010", "#202020"]; Rectangle { width: 200; height: 20 } } }
     Component { id: deferred; Deferred { enabled: false; Rectangle { width: 10; height: 10 } } }
     Component { id: orb; ThinkingOrb { state: "searching" } }
     Component { id: text; UiText { text: "Hello" } }
@@ -157,6 +158,13 @@ Item {
             verify(made.visible)
             verify(!findChild(group, "groupTitle").visible)
             compare(made.text, "Mixed Case") // no capitals for an element
+        }
+
+        function test_shimmer_takes_any_number_of_colours() {
+            const s = createTemporaryObject(twoColourShimmer, root) // no warning for the missing three
+            waitForRendering(s)
+            compare(s.colorAt(0), "#101010")
+            compare(s.colorAt(1), "#202020")
         }
 
         function test_qr_code_size() {
