@@ -3,6 +3,7 @@
 #include "app/client_root.h"
 #include "app/context_thread.h"
 #include "app/shell_window.h"
+#include "app/stored_theme_settings.h"
 #include "native/client_paths.h"
 #include "native/single_instance.h"
 #include "native/siri_state.h"
@@ -13,11 +14,14 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 
 namespace tandry::shell {
 
@@ -88,7 +92,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         return 0;
     instance.listen();
 
-    ShellWindow shell(*context);
+    const StoredThemeSettings themeSettings(clientDataDir());
+    ShellWindow shell(*context, themeSettings);
     ClientRoot client(clientDataDir(), shell.status());
     QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
     quitOnTerminationSignals(&app);

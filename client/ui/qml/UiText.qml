@@ -14,4 +14,6 @@ Text {
     font: useDefaultTypography ? Typography.font(face, size, letterSpacing, weight)
                                : Qt.font({ pixelSize: size, letterSpacing: letterSpacing })
     elide: Text.ElideRight
+    // Links open outside the app, through the program's opener.
+    onLinkActivated: (link) => Links.open(link)
 }

@@ -1,5 +1,6 @@
 #include "uicontext.h"
 
+#include "linksbridge.h"
 #include "modalbridge.h"
 #include "systemcolorscheme.h"
 #include "themebridge.h"
@@ -19,11 +20,13 @@ UiContext::~UiContext() {
     // Singletons created after this point build their own objects rather than reach freed ones.
     ThemeBridge::useRegistry(nullptr);
     ModalBridge::useModal(nullptr);
+    LinksBridge::useOpener(nullptr);
 }
 
 void UiContext::install(QQmlEngine& engine) {
     ThemeBridge::useRegistry(m_themes.get());
     ModalBridge::useModal(&m_modal);
+    LinksBridge::useOpener(&m_links);
     setUpUiEngine(engine);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/link_opener.h"
 #include "ui/modal.h"
 #include "ui/themeregistry.h"
 
@@ -22,6 +23,8 @@ public:
 
     ThemeRegistry& themes() { return *m_themes; }
     Modal& modal() { return m_modal; }
+    // Links clicked in text views go here; the desktop program sets the handler.
+    LinkOpener& links() { return m_links; }
     // Call before loading QML into the engine.
     void install(QQmlEngine& engine);
 
@@ -29,6 +32,7 @@ private:
     SystemColorScheme* m_scheme;
     std::unique_ptr<ThemeRegistry> m_themes;
     Modal m_modal;
+    LinkOpener m_links;
 };
 
 } // namespace tandry
