@@ -20,16 +20,21 @@ struct ExpectedKey {
     QStringList params;
 };
 
+// The lines of a file under tests/data, without blank lines and "#" comments.
+QList<QByteArray> dataLines(const char* name) {
+    QFile file(QStringLiteral(TANDRY_SOURCE_DIR "/client/text/tests/data/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", name);
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeIf([](const QByteArray& line) { return line.trimmed().isEmpty() || line.startsWith('#'); });
+    return lines;
+}
+
 // Every key the screens read, with the parameter names of its function leaves.
 QList<ExpectedKey> expectedKeys() {
-    QFile file(QStringLiteral(TANDRY_SOURCE_DIR "/client/text/tests/data/keys.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     QList<ExpectedKey> keys;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : dataLines("keys.txt")) {
         const QStringList fields = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
-        if (fields.isEmpty())
-            continue;
         keys.append({fields[0], fields.size() > 1 ? fields[1].split(u',') : QStringList()});
     }
     return keys;
@@ -62,13 +67,8 @@ struct QuotedText {
 };
 
 QList<QuotedText> quotedEnglishTexts() {
-    QFile file(QStringLiteral(TANDRY_SOURCE_DIR "/client/text/tests/data/quoted_english.tsv"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     QList<QuotedText> texts;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
+    for (const QByteArray& line : dataLines("quoted_english.tsv")) {
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() != 3)
             qFatal("malformed line: %s", line.constData());
