@@ -17,8 +17,9 @@ QString TranslationsQml::currentLanguage() const {
 QString TranslationsQml::t(const QString& key, const QJSValue& params) const {
     if (params.isUndefined() || params.isNull())
         return tandry::t(key);
+    // Anything but a record names no parameters: a fixed text still shows, a function leaf gives the key.
     if (!params.isObject() || params.isArray() || params.isCallable())
-        return key;
+        return tandry::t(key, QVariantMap());
     return tandry::t(key, params.toVariant().toMap());
 }
 

@@ -3,6 +3,8 @@
 #include "text/translation_table.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -18,16 +20,21 @@ struct ExpectedKey {
     QStringList params;
 };
 
+// The lines of a file under tests/data, without blank lines and "#" comments.
+QList<QByteArray> dataLines(const char* name) {
+    QFile file(QStringLiteral(TANDRY_SOURCE_DIR "/client/text/tests/data/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", name);
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeIf([](const QByteArray& line) { return line.trimmed().isEmpty() || line.startsWith('#'); });
+    return lines;
+}
+
 // Every key the screens read, with the parameter names of its function leaves.
 QList<ExpectedKey> expectedKeys() {
-    QFile file(QStringLiteral(TANDRY_SOURCE_DIR "/client/text/tests/data/keys.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     QList<ExpectedKey> keys;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : dataLines("keys.txt")) {
         const QStringList fields = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
-        if (fields.isEmpty())
-            continue;
         keys.append({fields[0], fields.size() > 1 ? fields[1].split(u',') : QStringList()});
     }
     return keys;
@@ -52,7 +59,30 @@ QList<QVariantMap> sampleParams(const QStringList& names) {
     return samples;
 }
 
+// English texts that screens show word for word; parameters as JSON, none for a fixed text.
+struct QuotedText {
+    QString key;
+    std::optional<QVariantMap> params;
+    QString expected;
+};
+
+QList<QuotedText> quotedEnglishTexts() {
+    QList<QuotedText> texts;
+    for (const QByteArray& line : dataLines("quoted_english.tsv")) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 3)
+            qFatal("malformed line: %s", line.constData());
+        std::optional<QVariantMap> params;
+        if (!fields[1].isEmpty())
+            params = QJsonDocument::fromJson(fields[1]).object().toVariantMap();
+        texts.append({QString::fromUtf8(fields[0]), params, QString::fromUtf8(fields[2])});
+    }
+    return texts;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<QVariantMap>)
 
 class TestTables : public QObject {
     Q_OBJECT
@@ -105,6 +135,10 @@ private slots:
                 QVERIFY2(names.has_value(), qPrintable(where + " does not parse"));
                 for (const QString& name : *names)
                     QVERIFY2(it->params->contains(name), qPrintable(where + " uses unknown " + name));
+                // Every value the screen passes is shown: a plural form alone would drop the number.
+                for (const QString& name : *it->params)
+                    QVERIFY2(it->text.contains(u'{' + name + u'}'),
+                             qPrintable(where + " never shows " + name));
                 for (const QVariantMap& params : sampleParams(*it->params)) {
                     const QString text = table.translate(it.key(), params);
                     QVERIFY2(text != it.key(), qPrintable(where + " fails with its own parameters"));
@@ -185,49 +219,22 @@ private slots:
                  QString("a.ts (22 zmiany)"));
     }
 
-    void englishFunctionTexts_data() {
+    void englishTextsOtherScreensRelyOn_data() {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<std::optional<QVariantMap>>("params");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("1 minute") << "time.minutesAgo" << QVariantMap{{"count", 1}} << "1 minute ago";
-        QTest::newRow("5 minutes") << "time.minutesAgo" << QVariantMap{{"count", 5}} << "5 minutes ago";
-        QTest::newRow("1 day") << "sessionHistory.daysAgo" << QVariantMap{{"count", 1}} << "1 day ago";
-        QTest::newRow("3 days") << "sessionHistory.daysAgo" << QVariantMap{{"count", 3}} << "3 days ago";
-        QTest::newRow("more tools") << "tools.taskView.moreTools" << QVariantMap{{"count", 2}}
-                                    << "+2 more tools";
-        QTest::newRow("one more tool")
-            << "tools.taskView.moreTools" << QVariantMap{{"count", 1}} << "+1 more tool";
-        QTest::newRow("summary") << "files.summary" << QVariantMap{{"staged", 1}, {"unstaged", 3}}
-                                 << "1 staged • 3 unstaged";
-        QTest::newRow("voice languages")
-            << "settingsVoice.language.footer" << QVariantMap{{"count", 46}} << "46 languages available";
-        QTest::newRow("edit number") << "tools.multiEdit.editNumber"
-                                     << QVariantMap{{"index", 2}, {"total", 5}} << "Edit 2 of 5";
-        QTest::newRow("worktree") << "newSession.worktree.failed" << QVariantMap{{"error", "boom"}}
-                                  << "Failed to create worktree: boom";
-        QTest::newRow("notebook") << "tools.desc.editNotebookMode"
-                                  << QVariantMap{{"path", "a.ipynb"}, {"mode", "replace"}}
-                                  << "Edit Notebook(file: a.ipynb, mode: replace)";
-        QTest::newRow("multi edit") << "tools.desc.multiEditEdits"
-                                    << QVariantMap{{"path", "a.ts"}, {"count", 3}} << "a.ts (3 edits)";
-        QTest::newRow("more files") << "tools.desc.modifyingMultipleFiles"
-                                    << QVariantMap{{"file", "a.ts"}, {"count", 2}} << "a.ts and 2 more";
-        QTest::newRow("show all") << "machineLauncher.showAll" << QVariantMap{{"count", 7}}
-                                  << "Show all (7 paths)";
-        QTest::newRow("context") << "agentInput.context.remaining" << QVariantMap{{"percent", 4}}
-                                 << "4% left";
-        QTest::newRow("last seen") << "status.lastSeen" << QVariantMap{{"time", "2 hours ago"}}
-                                   << "last seen 2 hours ago";
-        QTest::newRow("mode") << "message.switchedToMode" << QVariantMap{{"mode", "plan"}}
-                              << "Switched to plan mode";
-        QTest::newRow("loading file")
-            << "files.loadingFile" << QVariantMap{{"fileName", "a.c"}} << "Loading a.c...";
+        const auto texts = quotedEnglishTexts();
+        QVERIFY(texts.size() > 300);
+        for (const QuotedText& text : texts)
+            QTest::newRow(qPrintable(text.key + u' ' + text.expected))
+                << text.key << text.params << text.expected;
     }
-    void englishFunctionTexts() {
+    void englishTextsOtherScreensRelyOn() {
         QFETCH(QString, key);
-        QFETCH(QVariantMap, params);
+        QFETCH(std::optional<QVariantMap>, params);
         QFETCH(QString, expected);
-        QCOMPARE(loadTable("en").translate(key, params), expected);
+        const auto english = loadTable("en");
+        QCOMPARE(params ? english.translate(key, *params) : english.translate(key), expected);
     }
 };
 

@@ -25,6 +25,9 @@ private slots:
                 property string withoutParams: Translations.t("time.minutesAgo")
                 property string notARecord: Translations.t("time.minutesAgo", 5)
                 property string group: Translations.t("settings")
+                property string textWithNumber: Translations.t("common.cancel", 5)
+                property string textWithList: Translations.t("common.cancel", [1])
+                property string textWithNull: Translations.t("common.cancel", null)
             })",
                           QUrl());
         QScopedPointer<QObject> object(component.create());
@@ -35,6 +38,10 @@ private slots:
         QCOMPARE(object->property("withoutParams").toString(), QString("time.minutesAgo"));
         QCOMPARE(object->property("notARecord").toString(), QString("time.minutesAgo"));
         QCOMPARE(object->property("group").toString(), QString("settings"));
+        // A fixed text is shown whatever is passed with it.
+        QCOMPARE(object->property("textWithNumber").toString(), QString("Cancel"));
+        QCOMPARE(object->property("textWithList").toString(), QString("Cancel"));
+        QCOMPARE(object->property("textWithNull").toString(), QString("Cancel"));
     }
 };
 
