@@ -5,6 +5,9 @@
 #include "app/shell_window.h"
 #include "app/stored_theme_settings.h"
 #include "native/client_paths.h"
+#include "store/interface_language.h"
+#include "store/key_value_store.h"
+#include "store/persistence.h"
 #include "native/single_instance.h"
 #include "native/siri_state.h"
 
@@ -92,6 +95,11 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         return 0;
     instance.listen();
 
+    {
+        // The interface language is chosen once per start, from the stored settings or the device.
+        KeyValueStore store(clientDataDir(), QStringLiteral("default"));
+        startInterfaceLanguage(Persistence(store));
+    }
     const StoredThemeSettings themeSettings(clientDataDir());
     ShellWindow shell(*context, themeSettings);
     ClientRoot client(clientDataDir(), shell.status());
