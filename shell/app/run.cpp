@@ -100,7 +100,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         KeyValueStore store(clientDataDir(), QStringLiteral("default"));
         startInterfaceLanguage(Persistence(store));
     }
-    const StoredThemeSettings themeSettings(clientDataDir());
+    const FixedThemeSettings themeSettings = storedThemeSettings(clientDataDir());
     ShellWindow shell(*context, themeSettings);
     ClientRoot client(clientDataDir(), shell.status());
     QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
