@@ -25,6 +25,16 @@ std::string messagesPath(const std::string& sessionId) {
     return "/v1/sessions/" + pathSegment(sessionId) + "/messages";
 }
 
+// Moves the elements out rather than copying them: a copy recurses through every level of a value, and an
+// answer may nest a value deeper than the stack allows.
+std::vector<json> takeElements(json& list) {
+    std::vector<json> out;
+    out.reserve(list.size());
+    for (auto& element : list)
+        out.push_back(std::move(element));
+    return out;
+}
+
 bool isListOfObjects(const json& value) {
     if (!value.is_array())
         return false;
@@ -72,13 +82,13 @@ std::optional<std::vector<json>> TDAPI::liveSessions(const TDState& state) {
         const TDHttpResponse response = transfer(*request);
         if (response.status != 200)
             return std::nullopt;
-        const json body = json::parse(response.body, nullptr, /*allow_exceptions=*/false);
+        json body = json::parse(response.body, nullptr, /*allow_exceptions=*/false);
         if (!body.is_object())
             return std::nullopt;
         const auto sessions = body.find("sessions");
         if (sessions == body.end() || !isListOfObjects(*sessions))
             return std::nullopt;
-        return sessions->get<std::vector<json>>();
+        return takeElements(*sessions);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -90,13 +100,13 @@ std::vector<json> TDAPI::latestMessages(const TDState& state, const std::string&
         throw TDError::notSetUp();
     const TDHttpResponse response = transfer(*request);
     check(response);
-    const json body = json::parse(response.body); // a body that does not parse fails with the parser's error
+    json body = json::parse(response.body); // a body that does not parse fails with the parser's error
     if (!body.is_object())
         return {};
     const auto messages = body.find("messages");
     if (messages == body.end() || !isListOfObjects(*messages))
         return {};
-    return messages->get<std::vector<json>>();
+    return takeElements(*messages);
 }
 
 void TDAPI::sendMessage(const TDState& state, const std::string& sessionId, const std::string& encrypted) {

@@ -66,7 +66,7 @@ std::vector<std::string> TDSessionQuery::tokens(const std::string& spoken) {
         piece.remove();
         length = 0;
     };
-    for (const auto& character : text::graphemes(text::lowercased(text::fromUtf8(spoken)))) {
+    for (const auto& character : text::graphemes(text::folded(text::fromUtf8(spoken)))) {
         if (isLetterOrDigit(character.char32At(0))) {
             piece += character;
             ++length;
@@ -83,7 +83,7 @@ std::vector<TDSessionInfo> TDSessionQuery::matching(const std::vector<TDSessionI
     std::vector<TDSessionInfo> out;
     for (const auto& s : sessions) {
         const std::string haystack =
-            text::toUtf8(text::lowercased(text::fromUtf8(s.name + " " + s.folder + " " + s.machine)));
+            text::toUtf8(text::folded(text::fromUtf8(s.name + " " + s.folder + " " + s.machine)));
         if (std::all_of(tokens.begin(), tokens.end(),
                         [&](const std::string& token) { return haystack.find(token) != std::string::npos; }))
             out.push_back(s);

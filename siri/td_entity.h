@@ -45,7 +45,7 @@ struct TDSessionQuery {
     // The spoken text's search tokens: lower-cased letter and digit runs of 2 or more characters, no stop
     // words.
     static std::vector<std::string> tokens(const std::string& spoken);
-    // The sessions in which every token occurs in the lower-cased "name folder machine" text.
+    // The sessions in which every token occurs in the lower-cased, composed "name folder machine" text.
     static std::vector<TDSessionInfo> matching(const std::vector<TDSessionInfo>& sessions,
                                                const std::vector<std::string>& tokens);
 

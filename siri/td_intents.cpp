@@ -14,8 +14,9 @@ namespace {
 
 using nlohmann::json;
 
+// Names compared as a listener hears them: case and the way an accent is written do not count.
 std::string lowered(const std::string& s) {
-    return text::toUtf8(text::lowercased(text::fromUtf8(s)));
+    return text::toUtf8(text::folded(text::fromUtf8(s)));
 }
 
 // A label as the dialog speaks it: no markup characters, no blanks or full stops at either end.

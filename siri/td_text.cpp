@@ -1,6 +1,7 @@
 #include "siri/td_text.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
 #include <stdexcept>
@@ -73,6 +74,17 @@ UnicodeString lowercased(const UnicodeString& text) {
     UnicodeString copy(text);
     copy.toLower(icu::Locale::getRoot());
     return copy;
+}
+
+UnicodeString folded(const UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* composed = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU normalization is unavailable.");
+    UnicodeString out = composed->normalize(lowercased(text), status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("A text could not be normalized.");
+    return out;
 }
 
 UnicodeString removingCharacters(const UnicodeString& text, const UnicodeString& characters) {

@@ -32,6 +32,9 @@ UnicodeString trimWhere(const UnicodeString& text, bool (*trims)(UChar32));
 UnicodeString trimBlanksAndNewlines(const UnicodeString& text);
 
 UnicodeString lowercased(const UnicodeString& text);
+// Lower-cased and in composed form, so that texts a reader cannot tell apart (an accent written as one
+// character or as a letter and a combining mark) compare equal.
+UnicodeString folded(const UnicodeString& text);
 // Every occurrence of any of the given characters removed.
 UnicodeString removingCharacters(const UnicodeString& text, const UnicodeString& characters);
 // True when every character of the text is one of the given ones.

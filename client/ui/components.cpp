@@ -31,6 +31,10 @@ bool groupRowShowsDivider(int index, int count, bool rowWantsDivider) {
     return index < count - 1 && rowWantsDivider;
 }
 
+bool pullStartsRefresh(double pulledBy, bool refreshing) {
+    return !refreshing && pulledBy >= kPullToRefreshDistance;
+}
+
 int multiTextInputMaxRows(double maxHeight) {
     return std::max(1, int(std::floor(maxHeight / 24)));
 }
@@ -55,7 +59,9 @@ std::optional<HeaderSpec> createHeader(const HeaderOptions& options, bool canGoB
     if (!options.headerShown)
         return std::nullopt;
     HeaderSpec spec;
-    spec.title = options.headerTitle.isEmpty() ? options.title : options.headerTitle;
+    spec.customTitle = options.headerTitleIsElement;
+    if (!spec.customTitle)
+        spec.title = options.headerTitle.isEmpty() ? options.title : options.headerTitle;
     spec.tint = options.headerTintColor.isEmpty() ? QStringLiteral("#000000") : options.headerTintColor;
     spec.subtitle = options.headerSubtitle;
     spec.backArrow = headerShowsBackArrow(canGoBack, !options.headerBackVisible, tabletLayout, stackDepth);

@@ -21,6 +21,11 @@ bool itemShowsChevron(bool pressable, bool showChevron, bool hasRightElement);
 // The last row of a group never shows a divider; the others keep their own setting.
 bool groupRowShowsDivider(int index, int count, bool rowWantsDivider);
 
+// How far a list is pulled down past its top before letting go starts a refresh.
+constexpr double kPullToRefreshDistance = 64;
+// Letting go of a list pulled `pulledBy` points past its top starts a refresh, unless one is running.
+bool pullStartsRefresh(double pulledBy, bool refreshing);
+
 // Rows a growing text field may take before it scrolls (24-point rows).
 int multiTextInputMaxRows(double maxHeight);
 
@@ -40,6 +45,8 @@ QString avatarIconFor(const QString& flavor);
 struct HeaderOptions {
     bool headerShown = true;
     QString headerTitle; // a text title; takes precedence over `title`
+    // The route makes its own title element from its name and the tint; no text title is drawn.
+    bool headerTitleIsElement = false;
     QString title;
     QString headerTintColor;
     QString headerSubtitle;
@@ -50,7 +57,8 @@ struct HeaderOptions {
 
 // What the header of a route shows.
 struct HeaderSpec {
-    QString title; // empty: no title
+    QString title;            // empty: no title
+    bool customTitle = false; // the route's own title element goes in the title's place
     QString tint;
     QString subtitle;
     bool backArrow = false;

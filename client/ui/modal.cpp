@@ -59,6 +59,9 @@ ModalHost::ModalHost(Modal& modal, QObject* parent)
 ModalHost::~ModalHost() {
     if (m_modal.host() == this)
         m_modal.setHost(nullptr);
+    // Its dialogs go with it; whoever waits on one hears a cancel.
+    for (const ModalConfig& c : std::as_const(m_modals))
+        m_modal.settleAsCancelled(c.id);
 }
 
 QString ModalHost::showModal(ModalConfig config) {
@@ -239,13 +242,24 @@ QString Modal::show(ModalConfig config) {
 }
 
 void Modal::hide(const QString& id) {
-    if (m_host)
-        m_host->hideModal(id);
+    if (!m_host)
+        return;
+    m_host->hideModal(id);
+    settleAsCancelled(id);
 }
 
 void Modal::hideAll() {
-    if (m_host)
-        m_host->hideAllModals();
+    if (!m_host)
+        return;
+    const QList<ModalConfig> hidden = m_host->modals();
+    m_host->hideAllModals();
+    for (const ModalConfig& c : hidden)
+        settleAsCancelled(c.id);
+}
+
+void Modal::settleAsCancelled(const QString& id) {
+    resolveConfirm(id, false);
+    resolvePrompt(id, std::nullopt);
 }
 
 void Modal::resolveConfirm(const QString& id, bool confirmed) {

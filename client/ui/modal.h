@@ -113,11 +113,14 @@ public:
     void prompt(const QString& title, const QString& message, const PromptOptions& options,
                 std::function<void(std::optional<QString>)> answer);
     QString show(ModalConfig config);
+    // Hiding a confirmation or prompt that is still waiting answers it as cancelled (false, null).
     void hide(const QString& id);
     void hideAll();
 
     void resolveConfirm(const QString& id, bool confirmed);
     void resolvePrompt(const QString& id, std::optional<QString> text);
+    // Settles whatever answer dialog `id` still owes as a cancel.
+    void settleAsCancelled(const QString& id);
 
     // Awaitable forms; the answer arrives when the user decides.
     QCoro::Task<bool> confirmAsync(QString title, QString message = {}, ConfirmOptions options = {});

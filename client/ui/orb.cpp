@@ -88,40 +88,48 @@ Vec3 rotateAbout(const Vec3& p, int axis, double angle) {
     }
 }
 
-// A closed outline sampled at parameter u in [0, 1), walked at constant speed along its length.
-Vec3 polygonPoint(const std::vector<std::array<double, 2>>& pts, double u) {
-    std::vector<double> lengths;
+// A closed outline walked at constant speed along its length.
+struct Polygon {
+    std::vector<std::array<double, 2>> points;
+    std::vector<double> lengths; // of the edge leaving each point
     double total = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const auto& a = pts[i];
-        const auto& b = pts[(i + 1) % pts.size()];
-        lengths.push_back(std::hypot(b[0] - a[0], b[1] - a[1]));
-        total += lengths.back();
-    }
-    double d = u * total;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        if (d <= lengths[i] || i + 1 == pts.size()) {
-            const auto& a = pts[i];
-            const auto& b = pts[(i + 1) % pts.size()];
-            const double k = lengths[i] > 0 ? std::min(1.0, d / lengths[i]) : 0;
-            return {a[0] + (b[0] - a[0]) * k, a[1] + (b[1] - a[1]) * k, 0};
+
+    explicit Polygon(std::vector<std::array<double, 2>> pts)
+        : points(std::move(pts)) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const auto& a = points[i];
+            const auto& b = points[(i + 1) % points.size()];
+            lengths.push_back(std::hypot(b[0] - a[0], b[1] - a[1]));
+            total += lengths.back();
         }
-        d -= lengths[i];
     }
-    return {0, 0, 0};
-}
+
+    // The point at parameter u in [0, 1).
+    Vec3 at(double u) const {
+        double d = u * total;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (d <= lengths[i] || i + 1 == points.size()) {
+                const auto& a = points[i];
+                const auto& b = points[(i + 1) % points.size()];
+                const double k = lengths[i] > 0 ? std::min(1.0, d / lengths[i]) : 0;
+                return {a[0] + (b[0] - a[0]) * k, a[1] + (b[1] - a[1]) * k, 0};
+            }
+            d -= lengths[i];
+        }
+        return {0, 0, 0};
+    }
+};
 
 Vec3 morphOutline(int shape, double u) {
-    static const std::vector<std::array<double, 2>> triangle{{0, -0.26}, {0.24, 0.16}, {-0.24, 0.16}};
-    static const std::vector<std::array<double, 2>> square{
-        {0, -0.2}, {0.2, -0.2}, {0.2, 0.2}, {-0.2, 0.2}, {-0.2, -0.2}};
+    static const Polygon triangle({{0, -0.26}, {0.24, 0.16}, {-0.24, 0.16}});
+    static const Polygon square({{0, -0.2}, {0.2, -0.2}, {0.2, 0.2}, {-0.2, 0.2}, {-0.2, -0.2}});
     switch (shape % 3) {
     case 0:
         return {0.24 * std::sin(2 * kPi * u), -0.24 * std::cos(2 * kPi * u), 0};
     case 1:
-        return polygonPoint(triangle, u);
+        return triangle.at(u);
     default:
-        return polygonPoint(square, u);
+        return square.at(u);
     }
 }
 
@@ -232,14 +240,13 @@ double radiusScale(double size, double power) {
 }
 
 ProjectedPoint OrbProjection::operator()(const Vec3& p) const {
-    const double x1 = p[0] * std::cos(yaw) + p[2] * std::sin(yaw);
-    const double z1 = -p[0] * std::sin(yaw) + p[2] * std::cos(yaw);
-    return {cx + x1 * scale, cy - (p[1] * std::cos(pitch) - z1 * std::sin(pitch)) * scale,
-            p[1] * std::sin(pitch) + z1 * std::cos(pitch)};
+    const double x1 = p[0] * cosYaw + p[2] * sinYaw;
+    const double z1 = -p[0] * sinYaw + p[2] * cosYaw;
+    return {cx + x1 * scale, cy - (p[1] * cosPitch - z1 * sinPitch) * scale, p[1] * sinPitch + z1 * cosPitch};
 }
 
 OrbProjection makeProj(double yaw, double pitch, double cx, double cy, double scale) {
-    return {yaw, pitch, cx, cy, scale};
+    return {yaw, pitch, cx, cy, scale, std::cos(yaw), std::sin(yaw), std::cos(pitch), std::sin(pitch)};
 }
 
 std::vector<OrbDot> drawOrbits(double size, double t, const OrbOptions& o) {
@@ -248,6 +255,8 @@ std::vector<OrbDot> drawOrbits(double size, double t, const OrbOptions& o) {
     const OrbProjection proj = makeProj(0.12 * t, 0.3, c, c, 1);
     const int orbitN = int(opt(o, "orbitN", 12)), ghostN = int(opt(o, "ghostN", 40));
     const int particles = int(opt(o, "particles", 3));
+    const double ghostR = opt(o, "ghostR", 0.9), ghostA = opt(o, "ghostA", 0.5);
+    const double partR = opt(o, "partR", 1.2), partRDepth = opt(o, "partRDepth", 1.6);
     for (int i = 0; i < orbitN; ++i) {
         const double a = hashD(i, 1.7), b = hashD(i, 5.2), k = hashD(i, 8.9);
         const double r = R * (0.45 + 0.52 * a);
@@ -261,15 +270,13 @@ std::vector<OrbDot> drawOrbits(double size, double t, const OrbOptions& o) {
             const double s = 2 * kPi * j / ghostN;
             const ProjectedPoint p = proj(mul(add(mul(e1, std::cos(s)), mul(e2, std::sin(s))), r));
             const double near = nearOf(p.depth, R);
-            dots.push_back({p.x, p.y, p.depth, opt(o, "ghostR", 0.9) * rs, 0.72,
-                            opt(o, "ghostA", 0.5) * (0.4 + 0.6 * near)});
+            dots.push_back({p.x, p.y, p.depth, ghostR * rs, 0.72, ghostA * (0.4 + 0.6 * near)});
         }
         for (int j = 0; j < particles; ++j) {
             const double s = d * t + 2 * kPi * j / particles + 6 * b;
             const ProjectedPoint p = proj(mul(add(mul(e1, std::cos(s)), mul(e2, std::sin(s))), r));
             const double near = nearOf(p.depth, R);
-            dots.push_back({p.x, p.y, p.depth, (opt(o, "partR", 1.2) + opt(o, "partRDepth", 1.6) * near) * rs,
-                            0.3 - 0.22 * near, 1});
+            dots.push_back({p.x, p.y, p.depth, (partR + partRDepth * near) * rs, 0.3 - 0.22 * near, 1});
         }
     }
     return dots;
@@ -281,14 +288,14 @@ std::vector<OrbDot> drawGlobe(double size, double t, const OrbOptions& o) {
     const OrbProjection proj = makeProj(0.5 * t, 0.4 + 0.06 * std::sin(0.35 * t), c, c, R);
     const double f = t * (0.5 + 1.2 * opt(o, "scanMul", 1));
     const double dimBase = opt(o, "dimBase", 1);
+    const double rBase = opt(o, "rBase", 0.6), rDepth = opt(o, "rDepth", 1.7), rBoost = opt(o, "rBoost", 1);
+    const double inkFar = opt(o, "inkFar", 0.62), inkSpan = opt(o, "inkSpan", 0.54);
     forEachSphereDot(int(opt(o, "latRings", 17)), opt(o, "lonDensity", 44), [&](int, double lat, double g) {
         const ProjectedPoint p = proj(spherePoint(lat, g));
         const double e = angleDelta(g + 0.5 * t, f);
         const double w = std::exp(-e * e / 0.18) * std::max(0.0, p.depth);
         const double near = nearOf(p.depth, 1);
-        dots.push_back({p.x, p.y, p.depth,
-                        (opt(o, "rBase", 0.6) + opt(o, "rDepth", 1.7) * near + opt(o, "rBoost", 1) * w) * rs,
-                        opt(o, "inkFar", 0.62) - opt(o, "inkSpan", 0.54) * near,
+        dots.push_back({p.x, p.y, p.depth, (rBase + rDepth * near + rBoost * w) * rs, inkFar - inkSpan * near,
                         dimBase + (1 - dimBase) * std::min(1.0, w)});
     });
     return dots;
@@ -331,6 +338,9 @@ std::vector<OrbDot> drawRubik(double size, double t, const OrbOptions& o) {
             active = b;
         }
     }
+    const double rBase = opt(o, "rBase", 0.6), rDepth = opt(o, "rDepth", 1.7),
+                 rActive = opt(o, "rActive", 0.3);
+    const double inkFar = opt(o, "inkFar", 0.62), inkSpan = opt(o, "inkSpan", 0.54);
     forEachSphereDot(int(opt(o, "latRings", 15)), opt(o, "lonDensity", 40), [&](int, double lat, double g) {
         Vec3 p = spherePoint(lat, g);
         bool isActive = false;
@@ -343,11 +353,8 @@ std::vector<OrbDot> drawRubik(double size, double t, const OrbOptions& o) {
         }
         const ProjectedPoint pp = proj(p);
         const double near = nearOf(pp.depth, 1);
-        dots.push_back(
-            {pp.x, pp.y, pp.depth,
-             (opt(o, "rBase", 0.6) + opt(o, "rDepth", 1.7) * near + (isActive ? opt(o, "rActive", 0.3) : 0)) *
-                 rs,
-             opt(o, "inkFar", 0.62) - opt(o, "inkSpan", 0.54) * near - (isActive ? 0.14 : 0), 1});
+        dots.push_back({pp.x, pp.y, pp.depth, (rBase + rDepth * near + (isActive ? rActive : 0)) * rs,
+                        inkFar - inkSpan * near - (isActive ? 0.14 : 0), 1});
     });
     return dots;
 }
@@ -356,14 +363,14 @@ std::vector<OrbDot> drawWave(double size, double t, const OrbOptions& o) {
     std::vector<OrbDot> dots;
     const double R = 0.437 * size, c = size / 2, rs = radiusScale(size, opt(o, "rsPow", 0.6));
     const OrbProjection proj = makeProj(0.18 * t, 0.38, c, c, 1);
+    const double rBase = opt(o, "rBase", 0.6), rDepth = opt(o, "rDepth", 1.7);
     forEachSphereDot(int(opt(o, "rings", 15)), opt(o, "lonDensity", 40), [&](int a, double lat, double g) {
         const double h = 0.62 * std::sin(2.1 * t - 0.52 * a) + 0.38 * std::sin(1.27 * t + 0.83 * a);
         const double ring = R * (0.88 + 0.105 * h);
         const ProjectedPoint p = proj(mul(spherePoint(lat, g), ring));
         const double near = nearOf(p.depth, R);
         const double lift = std::max(0.0, h);
-        dots.push_back({p.x, p.y, p.depth,
-                        (opt(o, "rBase", 0.6) + opt(o, "rDepth", 1.7) * near) * (1 + 0.4 * lift) * rs,
+        dots.push_back({p.x, p.y, p.depth, (rBase + rDepth * near) * (1 + 0.4 * lift) * rs,
                         0.66 - 0.56 * near - 0.1 * lift, 1});
     });
     return dots;
@@ -386,6 +393,7 @@ std::vector<OrbDot> drawRibbon(double size, double t, const OrbOptions& o) {
     const Vec3 e3{-std::sin(pa) * std::cos(w), -std::sin(w), std::cos(pa) * std::cos(w)};
     const int n = std::max(1, int(jsRound(opt(o, "lanes", 5) * opt(o, "bandMul", 1))));
     const int segs = int(opt(o, "segs", 88));
+    const double wobMul = opt(o, "wobMul", 1), rBase = opt(o, "rBase", 1.1), rDepth = opt(o, "rDepth", 1.7);
     const double middle = (n - 1) / 2.0;
     for (int j = 0; j < n; ++j) {
         const double offset = 0.075 * (j - middle);
@@ -393,14 +401,13 @@ std::vector<OrbDot> drawRibbon(double size, double t, const OrbOptions& o) {
         for (int step = 0; step < segs; ++step) {
             const double M = 2 * kPi * step / segs;
             const double i =
-                offset + (0.16 * std::sin(3 * M - 1.7 * t + 0.22 * j) + 0.07 * std::sin(5 * M + 1.1 * t)) *
-                             opt(o, "wobMul", 1);
+                offset +
+                (0.16 * std::sin(3 * M - 1.7 * t + 0.22 * j) + 0.07 * std::sin(5 * M + 1.1 * t)) * wobMul;
             Vec3 point = add(add(mul(e1, std::cos(M)), mul(e2, std::sin(M))), mul(e3, i));
             point = mul(point, R / std::max(length(point), 0.000001));
             const ProjectedPoint p = proj(point);
             const double near = nearOf(p.depth, R);
-            dots.push_back({p.x, p.y, p.depth,
-                            (opt(o, "rBase", 1.1) + opt(o, "rDepth", 1.7) * near) * (1 - 0.25 * edge) * rs,
+            dots.push_back({p.x, p.y, p.depth, (rBase + rDepth * near) * (1 - 0.25 * edge) * rs,
                             0.52 - 0.44 * near + 0.18 * edge, 0.4 + 0.6 * near});
         }
     }
@@ -465,6 +472,17 @@ std::vector<OrbDot> drawOrbMode(const QString& mode, double size, double t, cons
     if (mode == u"morph")
         return drawMorph(size, t, opts);
     return drawOrbits(size, t, opts);
+}
+
+int orbCanvasPixels(double size, double devicePixelRatio) {
+    const double ratio = devicePixelRatio > 0 ? std::min(devicePixelRatio, 2.0) : 1.0;
+    return int(jsRound(size * ratio));
+}
+
+int orbTextureSide(double size, double devicePixelRatio) {
+    if (devicePixelRatio <= 2)
+        return 0;
+    return int(std::floor(orbCanvasPixels(size, devicePixelRatio) / devicePixelRatio));
 }
 
 std::vector<PaintedDot> paintDots(std::vector<OrbDot> dots, bool dark, double rMin) {

@@ -41,6 +41,8 @@ struct ProjectedPoint {
 };
 struct OrbProjection {
     double yaw, pitch, cx, cy, scale;
+    // The angles' sines and cosines, worked out once by makeProj rather than for every dot.
+    double cosYaw = 1, sinYaw = 0, cosPitch = 1, sinPitch = 0;
     ProjectedPoint operator()(const Vec3& p) const;
 };
 OrbProjection makeProj(double yaw, double pitch, double cx, double cy, double scale);
@@ -57,6 +59,13 @@ std::vector<OrbDot> drawWave(double size, double t, const OrbOptions& opts);
 std::vector<OrbDot> drawRibbon(double size, double t, const OrbOptions& opts);
 std::vector<OrbDot> drawMorph(double size, double t, const OrbOptions& opts);
 std::vector<OrbDot> drawOrbMode(const QString& mode, double size, double t, const OrbOptions& opts);
+
+// Pixels per side of the canvas of a glyph `size` points wide: the device pixel ratio (1 when unknown) but
+// never more than 2.
+int orbCanvasPixels(double size, double devicePixelRatio);
+// The texture side to ask of a painted item, which the scene graph multiplies by the device pixel ratio, so
+// that the canvas stays within orbCanvasPixels(); 0 leaves the item's own size.
+int orbTextureSide(double size, double devicePixelRatio);
 
 // What to fill, far to near: circles with a grey level (0..255) and an opacity.
 struct PaintedDot {

@@ -3,7 +3,6 @@
 #include "connection/api_socket.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
-#include "connection/token_storage.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
 
@@ -12,22 +11,21 @@
 
 namespace tandry::shell {
 
-ClientRoot::ClientRoot(QString dataDir, RootStatus* status, QObject* parent)
+ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backend backend, QObject* parent)
     : QObject(parent)
     , m_dataDir(std::move(dataDir))
     , m_status(status)
-    , m_log(std::make_unique<Log>())
-{
+    , m_log(std::make_unique<Log>()) {
     TokenStorage::Options options;
     options.fallbackDir = m_dataDir;
+    options.backend = backend;
     m_tokens = std::make_unique<TokenStorage>(options);
     m_server = std::make_unique<ServerAddress>(m_dataDir);
 }
 
 ClientRoot::~ClientRoot() = default;
 
-QCoro::Task<> ClientRoot::start()
-{
+QCoro::Task<> ClientRoot::start() {
     std::optional<AuthCredentials> credentials;
     try {
         credentials = co_await m_tokens->getCredentials();
@@ -68,8 +66,7 @@ QCoro::Task<> ClientRoot::start()
     m_socket->connect();
 }
 
-QCoro::Task<> ClientRoot::refreshSessionCount()
-{
+QCoro::Task<> ClientRoot::refreshSessionCount() {
     try {
         ApiSocket::RequestOptions options;
         const HttpResponse response = co_await m_socket->request(QStringLiteral("/v1/sessions"), options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/root_status.h"
+#include "connection/token_storage.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -12,7 +13,6 @@ class ApiSocket;
 class Encryption;
 class Log;
 class ServerAddress;
-class TokenStorage;
 } // namespace tandry
 
 namespace tandry::shell {
@@ -22,7 +22,9 @@ namespace tandry::shell {
 class ClientRoot : public QObject {
     Q_OBJECT
 public:
-    ClientRoot(QString dataDir, RootStatus* status, QObject* parent = nullptr);
+    // `backend` chooses where the credentials are read from (tests keep them in a file of their own).
+    ClientRoot(QString dataDir, RootStatus* status,
+               TokenStorage::Backend backend = TokenStorage::Backend::Auto, QObject* parent = nullptr);
     ~ClientRoot() override;
 
     // Starts once the window exists; signed out when nothing is stored.

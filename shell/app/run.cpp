@@ -3,8 +3,8 @@
 #include "app/client_root.h"
 #include "app/context_thread.h"
 #include "app/shell_window.h"
-#include "native/single_instance.h"
 #include "native/client_paths.h"
+#include "native/single_instance.h"
 #include "native/siri_state.h"
 
 #include <QGuiApplication>

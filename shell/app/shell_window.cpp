@@ -16,6 +16,24 @@ ShellWindow::ShellWindow(const ApplicationContext& context, QObject* parent)
     qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "RootStatus", &m_status);
 }
 
+namespace {
+
+// Window managers honour the minimum size, but not every platform has one (offscreen, a bare X server):
+// hold the line here too.
+void keepAtLeastMinimumSize(QQuickWindow* window)
+{
+    const auto clamp = [window] {
+        const QSize minimum = window->minimumSize();
+        const QSize size = window->size();
+        if (size.width() < minimum.width() || size.height() < minimum.height())
+            window->resize(size.expandedTo(minimum));
+    };
+    QObject::connect(window, &QWindow::widthChanged, window, clamp);
+    QObject::connect(window, &QWindow::heightChanged, window, clamp);
+}
+
+} // namespace
+
 bool ShellWindow::create() {
     const WindowConfig& config = m_context.config.windows.first();
     if (!config.createAtStart)
@@ -36,6 +54,7 @@ bool ShellWindow::create() {
             window && window->objectName() == config.label) {
             m_window = window;
             m_bridge.setWindow(window);
+            keepAtLeastMinimumSize(window);
             return true;
         }
     }

@@ -7,8 +7,7 @@
 
 namespace tandry::shell {
 
-QString clientDataDir()
-{
+QString clientDataDir() {
     if (QCoreApplication::applicationName().isEmpty())
         QCoreApplication::setApplicationName(QStringLiteral("Tandry"));
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

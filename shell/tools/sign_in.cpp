@@ -2,24 +2,23 @@
 // Signs this computer's Tandry in to an existing account, the way the welcome screen's secret-key sign-in
 // does: stores the server address, logs in with a signed challenge and keeps the credentials where the
 // program reads them. Used by the run script to connect the program to the local stand-in server.
-#include "native/client_paths.h"
 #include "connection/auth.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
+#include "native/client_paths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QTimer>
-#include <QCoroTask>
 
 #include <cstdio>
 
 namespace {
 
-QCoro::Task<int> signIn(QString server, QString secretText)
-{
+QCoro::Task<int> signIn(QString server, QString secretText) {
     using namespace tandry;
     const auto secret = decodeBase64(secretText, Base64Variant::Url);
     if (!secret || secret->size() != 32) {
@@ -50,20 +49,22 @@ QCoro::Task<int> signIn(QString server, QString secretText)
         std::fprintf(stderr, "tandry-sign-in: the credentials could not be stored\n");
         co_return 1;
     }
-    std::printf("Signed in to %s as account %s\n", qPrintable(address.getServerUrl()), qPrintable(parseToken(*token)));
+    std::printf("Signed in to %s as account %s\n", qPrintable(address.getServerUrl()),
+                qPrintable(parseToken(*token)));
     co_return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tandry"));
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("server"), QStringLiteral("The server address."), QStringLiteral("url")});
-    parser.addOption({QStringLiteral("secret"), QStringLiteral("The account secret (base64url)."), QStringLiteral("secret")});
+    parser.addOption(
+        {QStringLiteral("server"), QStringLiteral("The server address."), QStringLiteral("url")});
+    parser.addOption({QStringLiteral("secret"), QStringLiteral("The account secret (base64url)."),
+                      QStringLiteral("secret")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("server")) || !parser.isSet(QStringLiteral("secret")))
         parser.showHelp(2);

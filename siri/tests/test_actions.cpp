@@ -88,6 +88,11 @@ TEST_F(Actions, ListSpeaksWorkingAndDoneSessions) {
                       named("3", "WEB", "", false, 1), named("4", "api", "Studio", false, 0)}),
          "You have 4 live sessions. All done, waiting on you: Web on Studio, web on Laptop, WEB, and api.",
          {"Web on Studio: done", "web on Laptop: done", "WEB: done", "api: done"}},
+        {"names that differ only in how an accent is written",
+         json::array(
+             {named("1", "Caf\u00e9", "Studio", false, 2), named("2", "Cafe\u0301", "Laptop", false, 1)}),
+         "You have 2 live sessions. All done, waiting on you: Caf\u00e9 on Studio, and Cafe\u0301 on Laptop.",
+         {"Caf\u00e9 on Studio: done", "Cafe\u0301 on Laptop: done"}},
         {"markup in names",
          json::array({named("1", "**Fix** `auth`_ #1 > ok.", "", false, 1)}),
          "You have 1 live session. All done, waiting on you: Fix auth 1  ok.",

@@ -254,3 +254,24 @@ TEST(Api, ATokenWithALineBreakNeverBecomesAHeader) {
     EXPECT_THROW(TDAPI::sendMessage(state, "s1", "x"), TDTransportError);
     EXPECT_TRUE(server.requests().empty());
 }
+
+// A hostile or broken server can nest a value arbitrarily deep inside an otherwise well-formed answer. The
+// answer is read and handed on without copying that value, so the depth never costs stack.
+TEST(Api, DeeplyNestedValuesInAnswersAreHandedOnWithoutCrashing) {
+    StandInServer server;
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    server.on("GET", "/v1/sessions",
+              {200, R"({"sessions":[{"id":"s1","active":true,"thinking":true,"junk":)" + deep + "}]}"});
+    server.on("GET", "/v1/sessions/s1/messages", {200, R"({"messages":[{"junk":)" + deep + "}]}"});
+    const TDState state = stateFor(server.url());
+
+    const auto rows = TDAPI::liveSessions(state);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0]["id"], "s1");
+    const TDState merged = state.merged(rows);
+    ASSERT_EQ(merged.sessions.size(), 1u);
+    EXPECT_TRUE(merged.sessions[0].thinking);
+
+    EXPECT_EQ(TDAPI::latestMessages(state, "s1").size(), 1u);
+}

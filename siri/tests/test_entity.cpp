@@ -81,6 +81,7 @@ TEST(Entity, SpokenTextTokens) {
         {"Web-App, STUDIO!", {"web", "app", "studio"}},
         {"api2 v2.1", {"api2", "v2"}},
         {"Caf\u00e9 \u00dcber", {"caf\u00e9", "\u00fcber"}},
+        {"Cafe\u0301", {"caf\u00e9"}}, // decomposed speech gives the composed token
         {"", {}},
     };
     for (const auto& c : cases)
@@ -92,16 +93,22 @@ TEST(Entity, MatchingNeedsEveryTokenInSomeField) {
         info("1", "Fix Login", "web", "Studio"),
         info("2", "Docs", "website", "Laptop"),
         info("3", "Refactor", "api", "Studio"),
+        // A folder name as some file systems keep it: "e" and a combining acute accent.
+        info("4", "Notes", "Re\u0301sume\u0301", "Mac"),
     };
     struct Case {
         std::string spoken;
         std::vector<std::string> ids;
     };
     const Case cases[] = {
-        {"login on studio", {"1"}},                          // words from the name and the machine
-        {"web", {"1", "2"}},                                 // substring of "website" too
-        {"web laptop", {"2"}},      {"refactor laptop", {}}, // only one of two words
-        {"STUDIO", {"1", "3"}},     {"my claude session", {"1", "2", "3"}}, // stop words only: everything
+        {"login on studio", {"1"}}, // words from the name and the machine
+        {"web", {"1", "2"}},        // substring of "website" too
+        {"web laptop", {"2"}},
+        {"refactor laptop", {}}, // only one of two words
+        {"STUDIO", {"1", "3"}},
+        {"my claude session", {"1", "2", "3", "4"}}, // stop words only: everything
+        {"r\u00e9sum\u00e9", {"4"}},                 // the same letters, composed
+        {"notes resume", {}},                        // an accent is not dropped
     };
     for (const auto& c : cases) {
         const auto tokens = TDSessionQuery::tokens(c.spoken);

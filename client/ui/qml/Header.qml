@@ -15,6 +15,15 @@ Rectangle {
     property bool headerShadowVisible: true
     property bool headerTransparent: false
     property real topInset: 0
+    // Handed to the side slots' elements that declare `canGoBack` / `tint`.
+    property bool canGoBack: false
+    // An element placed in titleItem is shown in place of the text title.
+    readonly property bool titleElementShown: {
+        for (let i = 0; i < titleSlot.children.length; ++i)
+            if (titleSlot.children[i] !== titleText && titleSlot.children[i].visible)
+                return true
+        return false
+    }
 
     implicitHeight: Typography.headerHeight + topInset
     color: headerTransparent ? "transparent" : Theme.colors.header.background
@@ -37,7 +46,7 @@ Rectangle {
         height: Typography.headerHeight
         spacing: 0
 
-        Loader { sourceComponent: header.headerLeft; Layout.alignment: Qt.AlignVCenter }
+        Loader { sourceComponent: header.headerLeft; Layout.alignment: Qt.AlignVCenter; onLoaded: header.handSlotArguments(item) }
 
         ColumnLayout {
             Layout.fillWidth: true
@@ -52,7 +61,7 @@ Rectangle {
                 implicitHeight: childrenRect.height > 0 ? childrenRect.height : titleText.implicitHeight
                 UiText {
                     id: titleText
-                    visible: header.title !== "" && titleSlot.children.length === 1
+                    visible: header.title !== "" && !header.titleElementShown
                     width: parent.width
                     text: header.title
                     face: Typography.header
@@ -70,6 +79,13 @@ Rectangle {
             }
         }
 
-        Loader { sourceComponent: header.headerRight; Layout.alignment: Qt.AlignVCenter }
+        Loader { sourceComponent: header.headerRight; Layout.alignment: Qt.AlignVCenter; onLoaded: header.handSlotArguments(item) }
+    }
+
+    function handSlotArguments(item) {
+        if ("canGoBack" in item)
+            item.canGoBack = Qt.binding(() => header.canGoBack)
+        if ("tint" in item)
+            item.tint = Qt.binding(() => header.tint)
     }
 }

@@ -6,6 +6,8 @@ Item {
     id: group
 
     property string title
+    // An element drawn unchanged in the title's place, instead of a text title.
+    property Component titleElement
     property string footer
     default property alias rows: card.data
 
@@ -20,15 +22,22 @@ Item {
 
         Item {
             width: parent.width
-            height: group.title === "" ? 16 : titleText.implicitHeight + 24
+            height: group.titleElement ? titleElementLoader.height + 24
+                  : group.title === "" ? 16 : titleText.implicitHeight + 24
+            Loader {
+                id: titleElementLoader
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 24; rightMargin: 24; bottomMargin: 8 }
+                sourceComponent: group.titleElement
+            }
             UiText {
                 id: titleText
-                visible: group.title !== ""
+                objectName: "groupTitle"
+                visible: group.title !== "" && !group.titleElement
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 24; rightMargin: 24; bottomMargin: 8 }
                 text: group.title.toUpperCase()
                 size: 14
-                font.weight: Font.Medium
-                font.letterSpacing: 0.1
+                weight: Font.Medium
+                letterSpacing: 0.1
                 color: Theme.colors.groupped.sectionTitle
             }
         }

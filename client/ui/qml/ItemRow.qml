@@ -57,13 +57,14 @@ Rectangle {
             width: content.width - leftSlot.width - rightSide.width
             anchors.verticalCenter: parent.verticalCenter
             UiText {
+                objectName: "rowTitle"
                 width: parent.width
                 text: row.title
                 size: 16
                 lineHeight: 24
                 lineHeightMode: Text.FixedHeight
                 verticalAlignment: Text.AlignVCenter
-                font.letterSpacing: 0.15
+                letterSpacing: 0.15
                 wrapMode: Text.Wrap
                 maximumLineCount: UiRules.itemTitleLines(row.subtitle !== "")
                 color: row.destructive ? Theme.colors.textDestructive : Theme.colors.text
@@ -96,6 +97,7 @@ Rectangle {
                 visible: row.loading
                 running: row.loading
                 width: 20; height: 20
+                padding: 0
                 palette.dark: Theme.colors.textSecondary
                 anchors.verticalCenter: parent.verticalCenter
             }

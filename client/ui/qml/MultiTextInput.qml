@@ -12,7 +12,8 @@ QQC.ScrollView {
     property real maxHeight: 120
     property var keyPressHandler: null
     readonly property int maxRows: UiRules.multiTextInputMaxRows(maxHeight)
-    readonly property real rowHeight: 16 * 1.4
+    // The height of one line as the field lays it out, so that the limit shows whole rows.
+    readonly property real rowHeight: rowMetrics.lineSpacing
     readonly property alias textArea: area
 
     signal textEdited(string text)
@@ -32,6 +33,8 @@ QQC.ScrollView {
     implicitHeight: Math.min(area.implicitHeight, maxRows * rowHeight + area.topPadding + area.bottomPadding)
     QQC.ScrollBar.vertical.policy: QQC.ScrollBar.AlwaysOff
     QQC.ScrollBar.horizontal.policy: QQC.ScrollBar.AlwaysOff
+
+    FontMetrics { id: rowMetrics; font: area.font }
 
     QQC.TextArea {
         id: area

@@ -18,6 +18,11 @@ Item {
     // The band sweeps across every shape of the content, and only there.
     property real bandX: -bandWidth
     readonly property real bandWidth: width * shimmerWidthPercent / 100
+    // The band's colour at a point across it, from however many colours were given.
+    function colorAt(position) {
+        const n = shimmerColors ? shimmerColors.length : 0
+        return n === 0 ? "#E0E0E0" : shimmerColors[Math.round(position * (n - 1))]
+    }
     NumberAnimation on bandX {
         from: -shimmer.bandWidth
         to: shimmer.width
@@ -39,11 +44,11 @@ Item {
                 height: shape.height
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: shimmer.shimmerColors[0] }
-                    GradientStop { position: 0.25; color: shimmer.shimmerColors[1] }
-                    GradientStop { position: 0.5; color: shimmer.shimmerColors[2] }
-                    GradientStop { position: 0.75; color: shimmer.shimmerColors[3] }
-                    GradientStop { position: 1.0; color: shimmer.shimmerColors[4] }
+                    GradientStop { position: 0.0; color: shimmer.colorAt(0.0) }
+                    GradientStop { position: 0.25; color: shimmer.colorAt(0.25) }
+                    GradientStop { position: 0.5; color: shimmer.colorAt(0.5) }
+                    GradientStop { position: 0.75; color: shimmer.colorAt(0.75) }
+                    GradientStop { position: 1.0; color: shimmer.colorAt(1.0) }
                 }
             }
         }

@@ -6,8 +6,12 @@ Text {
     property bool useDefaultTypography: true
     property string face: Typography.body
     property real size: 16
+    // Set these rather than font.letterSpacing / font.weight, which would replace the whole font.
+    property real letterSpacing: 0
+    property int weight: -1
 
     color: Theme.colors.text
-    font: useDefaultTypography ? Typography.font(face, size) : Qt.font({ pixelSize: size })
+    font: useDefaultTypography ? Typography.font(face, size, letterSpacing, weight)
+                               : Qt.font({ pixelSize: size, letterSpacing: letterSpacing })
     elide: Text.ElideRight
 }

@@ -7,6 +7,17 @@
 
 namespace tandry {
 
+void paintOrbDots(QPainter& painter, const std::vector<PaintedDot>& dots) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const PaintedDot& d : dots) {
+        QColor c(d.grey, d.grey, d.grey);
+        c.setAlphaF(float(d.alpha));
+        painter.setBrush(c);
+        painter.drawEllipse(QPointF(d.x, d.y), d.r, d.r);
+    }
+}
+
 OrbItem::OrbItem(QQuickItem* parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -47,7 +58,10 @@ bool OrbItem::isOnScreen() const {
 
 void OrbItem::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemDevicePixelRatioHasChanged)
+        limitTexture();
     if (change == ItemSceneChange) {
+        limitTexture();
         disconnect(m_frameConnection);
         if (data.window)
             m_frameConnection = connect(data.window, &QQuickWindow::frameSwapped, this, &OrbItem::onFrame);
@@ -57,7 +71,15 @@ void OrbItem::itemChange(ItemChange change, const ItemChangeData& data) {
 
 void OrbItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    limitTexture();
     reconsider();
+}
+
+void OrbItem::limitTexture() {
+    // A few hundred dots need no more than twice the glyph's size in pixels, however dense the screen.
+    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const int side = orbTextureSide(std::min(width(), height()), ratio);
+    setTextureSize(side > 0 ? QSize(side, side) : QSize());
 }
 
 void OrbItem::reconsider() {
@@ -83,14 +105,7 @@ void OrbItem::paint(QPainter* painter) {
     const OrbPreset& preset = resolvePreset(m_state, int(size));
     const auto dots = paintDots(drawOrbMode(preset.mode, size, frameTime(), preset.opts), m_dark,
                                 preset.opts.count("rMin") ? preset.opts.at("rMin") : 0.3);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    for (const PaintedDot& d : dots) {
-        QColor c(d.grey, d.grey, d.grey);
-        c.setAlphaF(float(d.alpha));
-        painter->setBrush(c);
-        painter->drawEllipse(QPointF(d.x, d.y), d.r, d.r);
-    }
+    paintOrbDots(*painter, dots);
     ++m_frames;
     Q_EMIT framePainted();
 }

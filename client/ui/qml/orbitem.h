@@ -3,7 +3,14 @@
 #include <QElapsedTimer>
 #include <QQuickPaintedItem>
 
+#include "ui/orb.h"
+
+#include <vector>
+
 namespace tandry {
+
+// Fills the dots of one frame, far to near, in canvas points.
+void paintOrbDots(QPainter& painter, const std::vector<PaintedDot>& dots);
 
 // The thinking orb's canvas. Draws the mode of `state` every display frame while it is visible on screen;
 // a still frame at time 0.6 under reduced motion and at time 0 when paused.
@@ -46,6 +53,7 @@ protected:
 private:
     void onFrame();
     void reconsider();
+    void limitTexture();
 
     QString m_state = QStringLiteral("working");
     bool m_dark = false;

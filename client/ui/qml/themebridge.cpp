@@ -1,6 +1,7 @@
 #include "themebridge.h"
 
 #include "systemcolorscheme.h"
+#include "systemreducedmotion.h"
 #include "ui/csscolor.h"
 
 namespace tandry {
@@ -23,6 +24,9 @@ ThemeBridge::ThemeBridge(ThemeRegistry* registry, QObject* parent)
         m_registry = m_ownRegistry.get();
         connect(m_scheme, &SystemColorScheme::darkChanged, this, &ThemeBridge::setSystemDark);
     }
+    m_motion = new SystemReducedMotion(this);
+    m_reducedMotion = m_motion->isReduced();
+    connect(m_motion, &SystemReducedMotion::reducedChanged, this, &ThemeBridge::setReducedMotion);
     connect(m_registry, &ThemeRegistry::activeThemeChanged, this, &ThemeBridge::rebuild);
     connect(m_registry, &ThemeRegistry::rootBackgroundChanged, this, &ThemeBridge::rootBackgroundChanged);
     rebuild();
@@ -61,6 +65,18 @@ void ThemeBridge::applyAccentToAllThemes(const QString& accent) {
 
 void ThemeBridge::setSystemDark(bool dark) {
     m_registry->setSystemDark(dark);
+}
+
+void ThemeBridge::applySystemSetting(const QString& settingNamespace, const QString& key,
+                                     const QVariant& value) {
+    m_motion->applySetting(settingNamespace, key, value);
+}
+
+void ThemeBridge::setReducedMotion(bool reduced) {
+    if (reduced == m_reducedMotion)
+        return;
+    m_reducedMotion = reduced;
+    Q_EMIT reducedMotionChanged();
 }
 
 // The map holding the leaf of a dotted key ("switch.track.active" -> the "switch.track" map), made on first

@@ -12,6 +12,7 @@
 namespace tandry {
 
 class SystemColorScheme;
+class SystemReducedMotion;
 
 // The active theme for QML, as one singleton whose properties all change together: `Theme.colors.text`,
 // `Theme.colors.groupped.background`, `Theme.dark`, ... `colors` is a tree of property maps made once, so a
@@ -25,9 +26,9 @@ class ThemeBridge : public QObject {
     Q_PROPERTY(QQmlPropertyMap* colors READ colors CONSTANT)
     Q_PROPERTY(qreal shadowOpacity READ shadowOpacity NOTIFY changed)
     Q_PROPERTY(QColor rootBackground READ rootBackground NOTIFY rootBackgroundChanged)
-    // The user asked the system for reduced motion: animations show a still frame. Set by the application
-    // root (and tests); false until then.
-    Q_PROPERTY(bool reducedMotion MEMBER m_reducedMotion NOTIFY reducedMotionChanged)
+    // The user asked the system for reduced motion: animations show a still frame. Follows the desktop's
+    // setting; tests may set it.
+    Q_PROPERTY(bool reducedMotion READ reducedMotion WRITE setReducedMotion NOTIFY reducedMotionChanged)
 
 public:
     // Uses the registry the application root owns; without one (tests), builds its own from default settings
@@ -45,6 +46,8 @@ public:
     qreal shadowOpacity() const { return m_registry->activeTheme().shadowOpacity(); }
     QColor rootBackground() const;
     ThemeRegistry* registry() const { return m_registry; }
+    bool reducedMotion() const { return m_reducedMotion; }
+    void setReducedMotion(bool reduced);
 
     Q_INVOKABLE QColor color(const QString& key) const;
     Q_INVOKABLE void applyThemeChoice(const QString& preference, const QString& accent);
@@ -52,6 +55,9 @@ public:
     Q_INVOKABLE void applyAccentToAllThemes(const QString& accent);
     // Stands in for the desktop's scheme (tests, and the portal watcher).
     Q_INVOKABLE void setSystemDark(bool dark);
+    // Stands in for a change the desktop's settings portal reports (tests, and the portal watcher).
+    Q_INVOKABLE void applySystemSetting(const QString& settingNamespace, const QString& key,
+                                        const QVariant& value);
 
 Q_SIGNALS:
     void changed();
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<ThemeRegistry> m_ownRegistry;
     ThemeRegistry* m_registry = nullptr;
     SystemColorScheme* m_scheme = nullptr;
+    SystemReducedMotion* m_motion = nullptr;
     QQmlPropertyMap* m_colors = nullptr;
     QHash<QString, QQmlPropertyMap*> m_groups; // "switch.track" -> its map
     bool m_reducedMotion = false;

@@ -6,14 +6,16 @@
 
 namespace tandry {
 
-QFont TypographyBridge::font(const QString& face, qreal pixelSize) const {
+QFont TypographyBridge::font(const QString& face, qreal pixelSize, qreal letterSpacing, int weight) const {
     const FontFace f = fontFaceFor(face);
     QFont font =
         f.family == u"monospace" ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(f.family);
-    font.setWeight(QFont::Weight(f.weight));
+    font.setWeight(QFont::Weight(weight >= 0 ? weight : f.weight));
     font.setItalic(f.italic);
     if (pixelSize > 0)
         font.setPixelSize(qRound(pixelSize));
+    if (letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
 }
 

@@ -42,8 +42,10 @@ public:
     Q_INVOKABLE QString monoFace(const QString& weight = QStringLiteral("regular")) const {
         return getMonoFont(weight);
     }
-    // The font of a face name at a pixel size.
-    Q_INVOKABLE QFont font(const QString& face, qreal pixelSize) const;
+    // The font of a face name at a pixel size, with extra letter spacing in pixels and, when not negative, a
+    // weight (QFont::Weight) in place of the face's own.
+    Q_INVOKABLE QFont font(const QString& face, qreal pixelSize, qreal letterSpacing = 0,
+                           int weight = -1) const;
     Q_INVOKABLE QString layoutType(qreal width, qreal height) const {
         return determineLayoutType(width, height);
     }

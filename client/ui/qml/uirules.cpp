@@ -9,7 +9,10 @@ QString UiRules::avatarIcon(const QString& flavor) const {
 QVariantMap UiRules::createHeader(const QVariantMap& options, bool canGoBack, bool tablet, int depth) const {
     HeaderOptions o;
     o.headerShown = options.value("headerShown", true).toBool();
-    o.headerTitle = options.value("headerTitle").toString();
+    // A text, or a Component that makes the title element (the route's name and the tint go to it).
+    const QVariant headerTitle = options.value("headerTitle");
+    o.headerTitleIsElement = headerTitle.value<QObject*>() != nullptr;
+    o.headerTitle = headerTitle.typeId() == QMetaType::QString ? headerTitle.toString() : QString();
     o.title = options.value("title").toString();
     o.headerTintColor = options.value("headerTintColor").toString();
     o.headerSubtitle = options.value("headerSubtitle").toString();
@@ -21,6 +24,7 @@ QVariantMap UiRules::createHeader(const QVariantMap& options, bool canGoBack, bo
         return {{"shown", false}};
     return {{"shown", true},
             {"title", spec->title},
+            {"customTitle", spec->customTitle},
             {"tint", spec->tint},
             {"subtitle", spec->subtitle},
             {"backArrow", spec->backArrow},

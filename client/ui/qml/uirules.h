@@ -31,6 +31,9 @@ public:
     Q_INVOKABLE bool groupRowShowsDivider(int index, int count, bool wants) const {
         return tandry::groupRowShowsDivider(index, count, wants);
     }
+    Q_INVOKABLE bool pullStartsRefresh(qreal pulledBy, bool refreshing) const {
+        return tandry::pullStartsRefresh(pulledBy, refreshing);
+    }
     Q_INVOKABLE int multiTextInputMaxRows(qreal maxHeight) const {
         return tandry::multiTextInputMaxRows(maxHeight);
     }
@@ -41,8 +44,8 @@ public:
     Q_INVOKABLE QString orbStateLabel(const QString& state) const { return tandry::orbStateLabel(state); }
     // The icon an avatar flavour shows.
     Q_INVOKABLE QString avatarIcon(const QString& flavor) const;
-    // The header a route's options ask for: {shown, title, tint, subtitle, backArrow, shadowVisible,
-    // transparent}.
+    // The header a route's options ask for: {shown, title, customTitle, tint, subtitle, backArrow,
+    // shadowVisible, transparent}. `headerTitle` may be a text or a Component making the title element.
     Q_INVOKABLE QVariantMap createHeader(const QVariantMap& options, bool canGoBack, bool tablet,
                                          int depth) const;
 };

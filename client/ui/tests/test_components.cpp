@@ -87,6 +87,20 @@ private Q_SLOTS:
         QVERIFY(createHeader(titled, true, true, 3)->backArrow);
         titled.headerBackVisible = false;
         QVERIFY(!createHeader(titled, true, false, 3)->backArrow);
+
+        // A title made by the route itself replaces both text titles.
+        titled.headerTitleIsElement = true;
+        const auto custom = createHeader(titled, true, false, 2);
+        QVERIFY(custom->customTitle);
+        QCOMPARE(custom->title, QString());
+    }
+
+    void pullingPastTheTopRefreshesOnce() {
+        QVERIFY(!pullStartsRefresh(0, false));
+        QVERIFY(!pullStartsRefresh(kPullToRefreshDistance - 1, false));
+        QVERIFY(pullStartsRefresh(kPullToRefreshDistance, false));
+        QVERIFY(pullStartsRefresh(200, false));
+        QVERIFY(!pullStartsRefresh(200, true)); // one refresh at a time
     }
 
     void buttonSizes() {

@@ -219,6 +219,39 @@ private Q_SLOTS:
         QCOMPARE(*text, QString());
     }
 
+    // A dialog taken away without the user's answer (hide by id, hide all, the host unmounted) answers as a
+    // cancel, so that nobody waits for it forever; custom dialogs and alerts have nothing to settle.
+    void dialogsHiddenWithoutAnAnswerSettleAsCancelled() {
+        Modal modal;
+        fixIds(modal);
+        auto host = std::make_unique<ModalHost>(modal);
+        std::optional<bool> first, second, third;
+        std::optional<std::optional<QString>> name, other;
+        modal.confirm("One?", {}, {}, [&](bool v) { first = v; }); // m1
+        modal.prompt("Name", {}, {}, [&](auto v) { name = v; });   // m2
+        modal.show({});                                            // m3
+        modal.hide("m1");
+        QCOMPARE(first, std::optional<bool>(false));
+        QVERIFY(!name.has_value());
+        QCOMPARE(host->modals().size(), 2);
+        modal.hideAll();
+        QVERIFY(name.has_value() && !name->has_value());
+        QVERIFY(host->modals().isEmpty());
+
+        modal.confirm("Two?", {}, {}, [&](bool v) { second = v; });
+        modal.prompt("Other", {}, {}, [&](auto v) { other = v; });
+        host.reset();
+        QCOMPARE(second, std::optional<bool>(false));
+        QVERIFY(other.has_value() && !other->has_value());
+
+        host = std::make_unique<ModalHost>(modal);
+        QTimer::singleShot(0, host.get(), [&] { modal.hideAll(); });
+        QCOMPARE(finish(modal.confirmAsync("Three?")), false);
+        modal.confirm("Four?", {}, {}, [&](bool v) { third = v; });
+        host->pressButton(1); // a button still answers normally
+        QCOMPARE(third, std::optional<bool>(true));
+    }
+
     void pendingAnswersSettleWhenModalGoesAway() {
         std::optional<bool> confirmed;
         std::optional<std::optional<QString>> entered;

@@ -120,6 +120,25 @@ private Q_SLOTS:
             QVERIFY(d.r < (0.6 + 1.7 + 0.29) * rs);
     }
 
+    void canvasStaysWithinTwicePixelRatio() {
+        QCOMPARE(orbCanvasPixels(64, 1), 64);
+        QCOMPARE(orbCanvasPixels(64, 1.5), 96);
+        QCOMPARE(orbCanvasPixels(20, 2), 40);
+        QCOMPARE(orbCanvasPixels(64, 3), 128);
+        QCOMPARE(orbCanvasPixels(64, 0), 64); // unknown ratio
+        // Up to 2 the item's own size times the ratio is right; above, a smaller texture that the ratio
+        // scales back to no more than twice the size.
+        QCOMPARE(orbTextureSide(64, 2), 0);
+        for (const double ratio : {2.5, 3.0, 4.0}) {
+            for (const double size : {20.0, 64.0}) {
+                const int side = orbTextureSide(size, ratio);
+                QVERIFY(side > 0);
+                QVERIFY(side * ratio <= 2 * size);
+                QVERIFY(side * ratio > 2 * size - ratio);
+            }
+        }
+    }
+
     void paintingSortsSkipsAndInverts() {
         std::vector<OrbDot> dots{{1, 1, 0.5, 0.1, 0.2, 1}, {2, 2, -0.5, 2, 1.4, 1}, {3, 3, 0, 1, 0.5, 0.01}};
         const auto light = paintDots(dots, false, 0.3);

@@ -1,7 +1,12 @@
 #include "ui/csscolor.h"
+#include "ui/motionpreference.h"
 #include "ui/palette.h"
 #include "ui/themeregistry.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -34,6 +39,34 @@ private Q_SLOTS:
                          qPrintable(id + " " + key + " = " + theme.values[std::size_t(i)]));
             }
         }
+    }
+
+    // Every colour of the seventeen fixed themes (accent "default"), value by value, against the colour
+    // tables written out on their own in tests/data/theme-colours.json rather than copied from the code.
+    void fixedThemesMatchTheColourTablesLeafByLeaf() {
+        QFile file(QStringLiteral(TANDRY_SOURCE_DIR "/client/ui/tests/data/theme-colours.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject tables = QJsonDocument::fromJson(file.readAll()).object();
+        QStringList keys;
+        for (const QJsonValue& k : tables.value("keys").toArray())
+            keys << k.toString();
+        QCOMPARE(keys, themeColorKeys());
+        const QJsonObject themes = tables.value("themes").toObject();
+        QCOMPARE(themes.size(), 17);
+        FixedThemeSettings settings;
+        ThemeRegistry registry(settings, false);
+        int compared = 0;
+        for (auto it = themes.begin(); it != themes.end(); ++it) {
+            QVERIFY2(isThemeId(it.key()), qPrintable(it.key()));
+            const Theme& theme = registry.theme(it.key());
+            const QJsonArray values = it.value().toArray();
+            QCOMPARE(values.size(), keys.size());
+            for (int i = 0; i < keys.size(); ++i, ++compared)
+                QVERIFY2(theme.values[std::size_t(i)] == values[i].toString(),
+                         qPrintable(it.key() + " " + keys[i] + ": " + theme.values[std::size_t(i)] +
+                                    ", table says " + values[i].toString()));
+        }
+        QCOMPARE(compared, 17 * 137);
     }
 
     void darkFlags() {
@@ -231,6 +264,32 @@ private Q_SLOTS:
         QCOMPARE(darkFromPortalColorScheme(2), std::optional<bool>(false));
         QCOMPARE(darkFromPortalColorScheme(0), std::optional<bool>());
         QCOMPARE(darkFromPortalColorScheme(7), std::optional<bool>());
+    }
+
+    void portalMotionSettings_data() {
+        QTest::addColumn<QString>("ns");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("reduced"); // 1 reduced, 0 full motion, -1 says nothing
+        const QString gnome = "org.gnome.desktop.interface", kde = "org.kde.kdeglobals.KDE";
+        QTest::newRow("gnome off") << gnome << "enable-animations" << QVariant(false) << 1;
+        QTest::newRow("gnome on") << gnome << "enable-animations" << QVariant(true) << 0;
+        QTest::newRow("gnome not a flag") << gnome << "enable-animations" << QVariant("no") << -1;
+        QTest::newRow("kde zero") << kde << "AnimationDurationFactor" << QVariant(0.0) << 1;
+        QTest::newRow("kde zero as text") << kde << "AnimationDurationFactor" << QVariant("0") << 1;
+        QTest::newRow("kde slow") << kde << "AnimationDurationFactor" << QVariant(0.5) << 0;
+        QTest::newRow("kde junk") << kde << "AnimationDurationFactor" << QVariant("fast") << -1;
+        QTest::newRow("other key") << gnome << "color-scheme" << QVariant(false) << -1;
+        QTest::newRow("other namespace") << "org.freedesktop.appearance"
+                                         << "enable-animations" << QVariant(false) << -1;
+    }
+    void portalMotionSettings() {
+        QFETCH(QString, ns);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(int, reduced);
+        const std::optional<bool> got = reducedMotionFromPortalSetting(ns, key, value);
+        QCOMPARE(got.has_value() ? int(*got) : -1, reduced);
     }
 
     void cssColourTexts_data() {

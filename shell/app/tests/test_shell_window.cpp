@@ -38,6 +38,10 @@ private slots:
         QCOMPARE(window->size(), QSize(1280, 800));
         QCOMPARE(window->minimumSize(), QSize(800, 600));
         QCOMPARE(window->maximumSize(), QSize(16777215, 16777215));
+        window->resize(400, 300);
+        QTRY_COMPARE(window->size(), QSize(800, 600));
+        window->resize(1280, 800);
+        QTRY_COMPARE(window->size(), QSize(1280, 800));
         QCOMPARE(
             shell.bridge()->invoke("plugin:window|inner_size").value("value").toMap().value("width").toInt(),
             1280);

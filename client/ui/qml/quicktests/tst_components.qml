@@ -11,6 +11,24 @@ Item {
     Component { id: backButton; BackButton {} }
     Component { id: itemList; ItemList { width: 400; height: 300; ItemGroup { title: "General"; ItemRow { title: "One" } } } }
     Component {
+        id: refreshingList
+        ItemList {
+            width: 400; height: 300
+            refreshEnabled: true
+            ItemGroup { title: "General"; ItemRow { title: "One" } ItemRow { title: "Two" } }
+        }
+    }
+    SignalSpy { id: refreshSpy; signalName: "refreshRequested" }
+    Component {
+        id: elementTitledGroup
+        ItemGroup {
+            width: 400
+            title: "ignored"
+            titleElement: Component { UiText { objectName: "madeGroupTitle"; text: "Mixed Case" } }
+            ItemRow { title: "One" }
+        }
+    }
+    Component {
         id: itemGroup
         ItemGroup {
             width: 400
@@ -33,6 +51,7 @@ Item {
     Component { id: avatarIcon; AvatarIcon { square: true } }
     Component { id: qrCode; QRCode { data: "tandry://terminal?key=abc" } }
     Component { id: shimmer; ShimmerView { width: 200; height: 40; Rectangle { width: 200; height: 20; radius: 4 } } }
+    Component { id: twoColourShimmer; ShimmerView { width: 200; height: 40; shimmerColors: ["#101010", "#202020"]; Rectangle { width: 200; height: 20 } } }
     Component { id: deferred; Deferred { enabled: false; Rectangle { width: 10; height: 10 } } }
     Component { id: orb; ThinkingOrb { state: "searching" } }
     Component { id: text; UiText { text: "Hello" } }
@@ -91,6 +110,61 @@ Item {
             tryCompare(image, "status", Image.Ready)
             compare(image.implicitWidth, 32)
             compare(image.implicitHeight, 32)
+        }
+
+        function test_row_and_group_titles_keep_their_faces_and_sizes() {
+            const group = createTemporaryObject(itemGroup, root)
+            const groupTitle = findChild(group, "groupTitle")
+            compare(groupTitle.font.pixelSize, 14)
+            fuzzyCompare(groupTitle.font.letterSpacing, 0.1, 0.02)
+            compare(groupTitle.font.weight, Font.Medium)
+            compare(groupTitle.font.family, "IBM Plex Sans")
+            const rowTitle = findChild(group.rows[1], "rowTitle")
+            compare(rowTitle.font.pixelSize, 16)
+            fuzzyCompare(rowTitle.font.letterSpacing, 0.15, 0.02)
+            compare(rowTitle.font.family, "IBM Plex Sans")
+        }
+
+        function test_pulling_a_list_past_its_top_asks_for_a_refresh() {
+            const list = createTemporaryObject(refreshingList, root)
+            refreshSpy.target = list
+            refreshSpy.clear()
+            mouseDrag(list, 200, 20, 0, 30) // a short pull springs back
+            tryCompare(list, "contentY", 0)
+            compare(refreshSpy.count, 0)
+            mouseDrag(list, 200, 20, 0, 250)
+            compare(refreshSpy.count, 1)
+            list.refreshing = true
+            tryCompare(list, "contentY", -48)
+            verify(findChild(list, "refreshSpinner").visible)
+            mouseDrag(list, 200, 20, 0, 250) // one refresh at a time
+            compare(refreshSpy.count, 1)
+            list.refreshing = false
+            tryCompare(list, "contentY", 0)
+            verify(!findChild(list, "refreshSpinner").visible)
+
+            const plain = createTemporaryObject(itemList, root)
+            refreshSpy.target = plain
+            refreshSpy.clear()
+            mouseDrag(plain, 200, 20, 0, 250)
+            compare(plain.contentY, 0)
+            compare(refreshSpy.count, 0)
+        }
+
+        function test_group_with_an_element_title_draws_it_unchanged() {
+            const group = createTemporaryObject(elementTitledGroup, root)
+            const made = findChild(group, "madeGroupTitle")
+            verify(made !== null)
+            verify(made.visible)
+            verify(!findChild(group, "groupTitle").visible)
+            compare(made.text, "Mixed Case") // no capitals for an element
+        }
+
+        function test_shimmer_takes_any_number_of_colours() {
+            const s = createTemporaryObject(twoColourShimmer, root) // no warning for the missing three
+            waitForRendering(s)
+            compare(s.colorAt(0), "#101010")
+            compare(s.colorAt(1), "#202020")
         }
 
         function test_qr_code_size() {

@@ -98,9 +98,11 @@ Item {
             const oneRow = field.height
             field.setTextAndSelection("a\nb", 0, 0)
             verify(field.height > oneRow)
+            field.setTextAndSelection("a\nb\nc", 0, 0)
+            const threeRows = field.height
+            verify(threeRows > oneRow)
             field.setTextAndSelection("a\nb\nc\nd\ne\nf", 0, 0)
-            verify(field.height <= 3 * field.rowHeight + 8 + 0.5)
-            verify(field.height >= 3 * field.rowHeight)
+            fuzzyCompare(field.height, threeRows, 0.5) // whole rows: no part of a fourth shows
         }
 
         function test_multi_text_input_hands_keys_to_its_handler() {

@@ -19,6 +19,14 @@ Item {
             ThinkingOrb { id: inner; y: 500; state: "listening"; size: 20 }
         }
     }
+    Component {
+        id: madeTitle
+        UiText { objectName: "madeTitle"; property string routeName; property color tint; text: "Made for " + routeName }
+    }
+    Component {
+        id: sideSlot
+        Item { objectName: "sideSlot"; width: 20; height: 20; property bool canGoBack; property color tint }
+    }
     SignalSpy { id: backSpy; signalName: "backRequested" }
 
     TestCase {
@@ -50,6 +58,34 @@ Item {
             tryVerify(() => findChild(h.item, "headerBack") !== null, 1000)
         }
 
+        function test_title_made_by_the_route_gets_its_name_and_tint() {
+            const h = createTemporaryObject(stackHeader, root, {
+                options: { headerTitle: madeTitle, title: "Ignored", headerTintColor: "#ff0000" },
+                routeName: "settings/appearance" })
+            verify(h.active)
+            const made = findChild(h.item, "madeTitle")
+            verify(made !== null)
+            compare(made.routeName, "settings/appearance")
+            compare(made.tint, "#ff0000")
+            verify(made.visible)
+            compare(h.item.title, "")
+            const text = createTemporaryObject(stackHeader, root, { options: { headerTitle: "Appearance" } })
+            compare(text.item.title, "Appearance")
+            compare(findChild(text.item, "madeTitle"), null)
+        }
+
+        function test_side_slots_hear_whether_the_stack_can_go_back_and_the_tint() {
+            const h = createTemporaryObject(stackHeader, root, {
+                options: { headerLeft: sideSlot, headerTintColor: "#00ff00" }, canGoBack: true, depth: 2 })
+            const left = findChild(h.item, "sideSlot")
+            verify(left !== null)
+            verify(left.canGoBack)
+            compare(left.tint, "#00ff00")
+            compare(findChild(h.item, "headerBack"), null) // the route's own left element replaces the arrow
+            h.canGoBack = false
+            verify(!left.canGoBack)
+        }
+
         function test_orb_animates_while_visible_and_stills_under_reduced_motion() {
             const orb = createTemporaryObject(orbComponent, root)
             tryVerify(() => orb.animating, 1000)
@@ -65,6 +101,20 @@ Item {
             orb.paused = true
             verify(!orb.animating)
             compare(orb.frameTime(), 0)
+        }
+
+        function test_orb_follows_the_desktop_motion_setting_live() {
+            const orb = createTemporaryObject(orbComponent, root)
+            tryVerify(() => orb.animating, 1000)
+            Theme.applySystemSetting("org.gnome.desktop.interface", "enable-animations", false)
+            verify(Theme.reducedMotion)
+            verify(!orb.animating)
+            compare(orb.frameTime(), 0.6)
+            Theme.applySystemSetting("org.gnome.desktop.interface", "color-scheme", "prefer-dark")
+            verify(Theme.reducedMotion)
+            Theme.applySystemSetting("org.gnome.desktop.interface", "enable-animations", true)
+            verify(!Theme.reducedMotion)
+            tryVerify(() => orb.animating, 1000)
         }
 
         function test_orb_scrolled_out_of_view_draws_nothing_until_back() {
