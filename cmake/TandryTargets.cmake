@@ -62,6 +62,11 @@ function(tandry_benchmark)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE benchmark::benchmark benchmark::benchmark_main ${T_LIBS})
   tandry_warnings(${T_NAME})
+  # One target builds them all, for scripts/bench.sh.
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_dependencies(benchmarks ${T_NAME})
 endfunction()
 
 # A GUI-free subsystem library laid out by convention, so that several people can add files without touching

@@ -1,6 +1,7 @@
 // Opening a session's messages: our layers (batch decrypt, record building, caching, normalization) next to
 // the bare cost of AES-256-GCM plus JSON parsing of the same envelopes. Each layered benchmark reports
-// `ratio_to_bare`: its time per pass over the time of the bare path over the same envelopes.
+// `ratio_to_bare`: its CPU time per pass over the CPU time of the bare path over the same envelopes. Run it
+// optimised with scripts/bench.sh.
 #include "encryption/encoding.h"
 #include "encryption/encryptors.h"
 #include "encryption/normalized_message.h"
@@ -12,7 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -105,19 +106,29 @@ void runBare(const Page& page) {
         benchmark::DoNotOptimize(bareOpen(envelope));
 }
 
+// CPU time of the calling thread in nanoseconds: unlike wall time, it is not stretched by other processes.
+double threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// Each iteration measures one layered pass and, with the benchmark's clock paused, one bare pass over the
+// same envelopes right after it, both in thread CPU time, so the ratio stays meaningful on a busy machine.
 template <typename Pass> void runAgainstBare(benchmark::State& state, const Page& page, Pass pass) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration layered{};
+    double layered = 0;
+    double bare = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = threadCpuNanoseconds();
         pass();
-        layered += Clock::now() - start;
-    }
-    const auto start = Clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        layered += threadCpuNanoseconds() - start;
+        state.PauseTiming();
+        const double bareStart = threadCpuNanoseconds();
         runBare(page);
-    const auto bare = Clock::now() - start;
-    state.counters["ratio_to_bare"] = double(layered.count()) / double(bare.count());
+        bare += threadCpuNanoseconds() - bareStart;
+        state.ResumeTiming();
+    }
+    state.counters["ratio_to_bare"] = layered / bare;
     state.SetItemsProcessed(state.iterations() * page.envelopes.size());
 }
 

@@ -278,7 +278,8 @@ void ApiSocket::onSocketPacket(const frames::SocketPacket& packet) {
         const auto handler = m_handlers.find(name);
         if (handler != m_handlers.end()) {
             const auto call = handler->second.second;
-            call(args.size() > 1 ? args.at(1) : QJsonValue());
+            const QJsonValue payload = args.size() > 1 ? args.at(1) : QJsonValue();
+            runGuarded(QStringLiteral("the \"%1\" handler").arg(name), [&] { call(payload); });
         }
         return;
     }
@@ -305,14 +306,15 @@ void ApiSocket::onNamespaceConnected(const QJsonValue& handshake) {
     m_attempt = 0;
     logLine(recovered ? QStringLiteral("socket: connected, state restored")
                       : QStringLiteral("socket: connected"));
-    setStatus(SocketStatus::Connected);
+    // What waited in the buffer goes out before anything the listeners send on hearing of the connection.
     auto buffered = std::exchange(m_sendBuffer, {});
     for (const auto& outgoing : buffered)
         emitPacket(outgoing.frame, outgoing.ackId);
+    setStatus(SocketStatus::Connected);
     if (!recovered) {
         const auto listeners = m_reconnectedListeners;
         for (const auto& [id, listener] : listeners)
-            listener();
+            runGuarded(QStringLiteral("a reconnected listener"), listener);
     }
 }
 
@@ -353,8 +355,19 @@ void ApiSocket::setStatus(SocketStatus status) {
         return;
     m_status = status;
     const auto listeners = m_statusListeners;
-    for (const auto& [id, listener] : listeners)
-        listener(status);
+    for (const auto& entry : listeners)
+        runGuarded(QStringLiteral("a status listener"), [&] { entry.second(status); });
+}
+
+void ApiSocket::runGuarded(const QString& what, const std::function<void()>& call) const {
+    // An exception must not unwind through the WebSocket's signal: the channel would be left half-updated.
+    try {
+        call();
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("socket: %1 failed: %2").arg(what, errorMessage(error)));
+    } catch (...) {
+        logLine(QStringLiteral("socket: %1 failed").arg(what));
+    }
 }
 
 void ApiSocket::logLine(const QString& line) const {

@@ -122,6 +122,8 @@ private:
     void failAcks(const QString& reason, bool includingUnsent);
     void setStatus(SocketStatus status);
     void logLine(const QString& line) const;
+    // Runs one handler or listener; a failure inside it is logged and goes no further.
+    void runGuarded(const QString& what, const std::function<void()>& call) const;
     QCoro::Task<QJsonValue> remoteCall(QString targetId, std::optional<RawSealer> sealer, QString method,
                                        QJsonValue params);
 

@@ -71,9 +71,10 @@ QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const Bo
         } catch (const std::exception&) {
             co_return std::nullopt;
         }
-        if (!response.ok())
-            co_return std::nullopt;
-        const QJsonObject answer = response.json().value_or(QJsonValue()).toObject();
+        const auto json = response.json();
+        if (!response.ok() || !json || !json->isObject())
+            co_return std::nullopt; // a failed request, also an answer that is not the JSON expected
+        const QJsonObject answer = json->toObject();
         if (answer.value(QLatin1String("state")).toString() == QLatin1String("authorized")) {
             const auto envelope = decodeBase64(answer.value(QLatin1String("response")).toString());
             const auto secret = envelope ? decryptBox(*envelope, secretKey) : std::nullopt;

@@ -58,14 +58,19 @@ ServerInfo ServerAddress::getServerInfo() const {
 }
 
 ServerUrlValidation validateServerUrl(const QString& text) {
-    if (text.trimmed().isEmpty())
+    // Blanks around the address are dropped, as setServerUrl drops them when it stores it.
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
         return {false, QStringLiteral("Server URL cannot be empty")};
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
         return {false, QStringLiteral("Invalid URL format")};
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return {false, QStringLiteral("Server URL must use HTTP or HTTPS protocol")};
+    // "http://" alone parses, but names no server to reach.
+    if (url.host().isEmpty())
+        return {false, QStringLiteral("Invalid URL format")};
     return {true, {}};
 }
 

@@ -1,6 +1,7 @@
 #include "store/known_tools.h"
 
 #include "store/session_helpers.h"
+#include "text/translations.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -28,14 +29,23 @@ QString fileName(const QString& relativePath) {
     return slash < 0 ? relativePath : relativePath.mid(slash + 1);
 }
 
-// Title: the input's path relative to the session folder, else a fixed name.
-ToolText pathTitle(const char* key, const QString& fallback) {
-    return [key, fallback](const ToolCall& tool, const ToolMetadata& metadata) {
+// Title: the input's path relative to the session folder, else the text of a translation key.
+ToolText pathTitle(const char* key, const char* fallbackKey) {
+    return [key, fallbackKey](const ToolCall& tool, const ToolMetadata& metadata) {
         const auto path = inputText(tool, key);
-        return path ? resolvePath(*path, metadata) : fallback;
+        return path ? resolvePath(*path, metadata) : t(QLatin1String(fallbackKey));
     };
 }
 
+// A title that is the same for every call: a translation key looked up when the title is asked for, so that
+// the language chosen at start-up applies.
+ToolText translatedTitle(const char* key) {
+    return [key](const ToolCall&, const ToolMetadata&) {
+        return t(QLatin1String(key));
+    };
+}
+
+// A title that is shown in English in every language.
 ToolText fixedTitle(const QString& title) {
     return [title](const ToolCall&, const ToolMetadata&) {
         return title;
@@ -100,7 +110,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     {
         ToolDescriptor d;
         d.title = [](const ToolCall& tool, const ToolMetadata&) {
-            return inputText(tool, "description").value_or(QStringLiteral("Task"));
+            return inputText(tool, "description").value_or(t("tools.names.task"));
         };
         d.icon = rocket;
         d.isMutable = true;
@@ -115,7 +125,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     {
         ToolDescriptor d;
         d.title = [](const ToolCall& tool, const ToolMetadata&) {
-            return tool.description.value_or(QStringLiteral("Terminal"));
+            return tool.description.value_or(t("tools.names.terminal"));
         };
         d.icon = terminal;
         d.minimal = always;
@@ -130,12 +140,12 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
         d.extractDescription = [](const ToolCall& tool, const ToolMetadata&) -> std::optional<QString> {
             const auto command = inputText(tool, "command");
             if (!command)
-                return QStringLiteral("Terminal");
+                return t("tools.names.terminal");
             static const QStringList shortWords = {"cd", "ls", "pwd", "mkdir", "rm",
                                                    "cp", "mv", "npm", "yarn",  "git"};
             const QString first = command->section(' ', 0, 0, QString::SectionSkipEmpty);
             const QString shown = shortWords.contains(first) ? first : cut(*command, 20);
-            return QStringLiteral("Terminal(cmd: %1)").arg(shown);
+            return t("tools.desc.terminalCmd", {{"cmd", shown}});
         };
         d.extractSubtitle = [](const ToolCall& tool, const ToolMetadata&) {
             return inputText(tool, "command");
@@ -145,14 +155,14 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     {
         ToolDescriptor d;
         d.title = [](const ToolCall& tool, const ToolMetadata&) {
-            return inputText(tool, "pattern").value_or(QStringLiteral("Search Files"));
+            return inputText(tool, "pattern").value_or(t("tools.names.searchFiles"));
         };
         d.icon = search;
         d.minimal = always;
         d.input = lenient({{"pattern", text()}, {"path", text()}});
         d.extractDescription = [](const ToolCall& tool, const ToolMetadata&) -> std::optional<QString> {
             const auto pattern = inputText(tool, "pattern");
-            return pattern ? QStringLiteral("Search(pattern: %1)").arg(*pattern) : QStringLiteral("Search");
+            return pattern ? t("tools.desc.searchPattern", {{"pattern", *pattern}}) : t("tools.names.search");
         };
         tools.insert("Glob", d);
     }
@@ -186,15 +196,15 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     }
     {
         ToolDescriptor d;
-        d.title = pathTitle("path", QStringLiteral("List Files"));
+        d.title = pathTitle("path", "tools.names.listFiles");
         d.icon = search;
         d.minimal = always;
         d.input = lenient({{"path", text()}, {"ignore", list(text())}});
         d.extractDescription = [](const ToolCall& tool,
                                   const ToolMetadata& metadata) -> std::optional<QString> {
             const auto path = inputText(tool, "path");
-            return path ? QStringLiteral("Search(path: %1)").arg(fileName(resolvePath(*path, metadata)))
-                        : QStringLiteral("Search");
+            return path ? t("tools.desc.searchPath", {{"basename", fileName(resolvePath(*path, metadata))}})
+                        : t("tools.names.search");
         };
         tools.insert("LS", d);
     }
@@ -208,7 +218,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     }
     {
         ToolDescriptor d;
-        d.title = fixedTitle(QStringLiteral("Plan proposal"));
+        d.title = translatedTitle("tools.names.planProposal");
         d.icon = exit;
         d.input = lenient({{"plan", text()}});
         tools.insert("ExitPlanMode", d);
@@ -216,7 +226,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     }
     {
         ToolDescriptor d;
-        d.title = pathTitle("file_path", QStringLiteral("Read File"));
+        d.title = pathTitle("file_path", "tools.names.readFile");
         d.icon = eye;
         d.minimal = always;
         d.input = lenient({{"file_path", text()}, {"limit", number()}, {"offset", number()}});
@@ -229,7 +239,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     }
     {
         ToolDescriptor d;
-        d.title = pathTitle("file_path", QStringLiteral("Edit File"));
+        d.title = pathTitle("file_path", "tools.names.editFile");
         d.icon = fileDiff;
         d.isMutable = true;
         d.input = lenient({{"file_path", text()}, {"old_string", text()}, {"new_string", text()}})
@@ -250,12 +260,13 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
                 return std::nullopt;
             const qsizetype edits = inputOf(tool).value("edits").toArray().size();
             const QString relative = resolvePath(*path, metadata);
-            return edits >= 1 ? QStringLiteral("%1 (%2 edits)").arg(relative).arg(edits) : relative;
+            return edits >= 1 ? t("tools.desc.multiEditEdits", {{"path", relative}, {"count", edits}})
+                              : relative;
         };
         d.title = [editsText](const ToolCall& tool, const ToolMetadata& metadata) {
             const auto path = inputText(tool, "file_path");
             if (!path)
-                return QStringLiteral("Edit File");
+                return t("tools.names.editFile");
             return inputOf(tool).value("edits").toArray().size() > 1 ? *editsText(tool, metadata)
                                                                      : resolvePath(*path, metadata);
         };
@@ -270,7 +281,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     }
     {
         ToolDescriptor d;
-        d.title = pathTitle("file_path", QStringLiteral("Write File"));
+        d.title = pathTitle("file_path", "tools.names.writeFile");
         d.icon = fileDiff;
         d.isMutable = true;
         d.input = lenient({{"file_path", text()}, {"content", text()}});
@@ -288,7 +299,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
             return parsed.host();
         };
         d.title = [host](const ToolCall& tool, const ToolMetadata&) {
-            return host(tool).value_or(QStringLiteral("Fetch URL"));
+            return host(tool).value_or(t("tools.names.fetchUrl"));
         };
         d.icon = globe;
         d.minimal = always;
@@ -300,14 +311,16 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
                                        "not a URL")},
                            {"prompt", text()}});
         d.extractDescription = [host](const ToolCall& tool, const ToolMetadata&) -> std::optional<QString> {
+            if (!inputText(tool, "url"))
+                return QStringLiteral("Fetch URL"); // shown in English in every language
             const auto name = host(tool);
-            return name ? QStringLiteral("Fetch URL(url: %1)").arg(*name) : QStringLiteral("Fetch URL");
+            return name ? t("tools.desc.fetchUrlHost", {{"host", *name}}) : t("tools.names.fetchUrl");
         };
         tools.insert("WebFetch", d);
     }
     {
         ToolDescriptor d;
-        d.title = pathTitle("notebook_path", QStringLiteral("Read Notebook"));
+        d.title = pathTitle("notebook_path", "tools.names.readNotebook");
         d.icon = eye;
         d.minimal = always;
         d.input = lenient({{"notebook_path", text()}, {"cell_id", text()}});
@@ -315,7 +328,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     }
     {
         ToolDescriptor d;
-        d.title = pathTitle("notebook_path", QStringLiteral("Edit Notebook"));
+        d.title = pathTitle("notebook_path", "tools.names.editNotebook");
         d.icon = fileDiff;
         d.isMutable = true;
         d.input = lenient({{"notebook_path", text()},
@@ -327,16 +340,16 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
                                   const ToolMetadata& metadata) -> std::optional<QString> {
             const auto path = inputText(tool, "notebook_path");
             if (!path)
-                return QStringLiteral("Edit Notebook");
-            return QStringLiteral("Edit Notebook(file: %1, mode: %2)")
-                .arg(resolvePath(*path, metadata),
-                     inputText(tool, "edit_mode").value_or(QStringLiteral("replace")));
+                return t("tools.names.editNotebook");
+            return t("tools.desc.editNotebookMode",
+                     {{"path", resolvePath(*path, metadata)},
+                      {"mode", inputText(tool, "edit_mode").value_or(QStringLiteral("replace"))}});
         };
         tools.insert("NotebookEdit", d);
     }
     {
         ToolDescriptor d;
-        d.title = fixedTitle(QStringLiteral("Todo List"));
+        d.title = translatedTitle("tools.names.todoList");
         d.icon = bulb;
         d.noStatus = true;
         d.minimal = [](const ToolCall& tool, const QList<MessagePtr>&) {
@@ -347,14 +360,14 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
         d.input = lenient({{"todos", list(todoItem(false))}});
         d.result = lenient({{"oldTodos", list(todoItem(true))}, {"newTodos", list(todoItem(true))}});
         d.extractDescription = [](const ToolCall& tool, const ToolMetadata&) -> std::optional<QString> {
-            return QStringLiteral("Todo List(count: %1)").arg(inputOf(tool).value("todos").toArray().size());
+            return t("tools.desc.todoListCount", {{"count", inputOf(tool).value("todos").toArray().size()}});
         };
         tools.insert("TodoWrite", d);
     }
     {
         ToolDescriptor d;
         d.title = [](const ToolCall& tool, const ToolMetadata&) {
-            return inputText(tool, "query").value_or(QStringLiteral("Web Search"));
+            return inputText(tool, "query").value_or(t("tools.names.webSearch"));
         };
         d.icon = globe;
         d.minimal = always;
@@ -365,8 +378,8 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
                      {"blocked_domains", list(text())}});
         d.extractDescription = [](const ToolCall& tool, const ToolMetadata&) -> std::optional<QString> {
             const auto query = inputText(tool, "query");
-            return query ? QStringLiteral("Web Search(query: %1)").arg(cut(*query, 30))
-                         : QStringLiteral("Web Search");
+            return query ? t("tools.desc.webSearchQuery", {{"query", cut(*query, 30)}})
+                         : t("tools.names.webSearch");
         };
         tools.insert("WebSearch", d);
     }
@@ -376,7 +389,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
             const auto single = singleParsedCommand(tool);
             if (single && single->value("type") == QJsonValue("read") && single->value("name").isString())
                 return resolvePath(single->value("name").toString(), metadata);
-            return QStringLiteral("Terminal");
+            return t("tools.names.terminal");
         };
         d.icon = terminal;
         d.minimal = always;
@@ -395,18 +408,18 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
             if (single && single->value("name").isString()) {
                 const QString name = fileName(resolvePath(single->value("name").toString(), metadata));
                 if (single->value("type") == QJsonValue("read"))
-                    return QStringLiteral("Reading ") + name;
+                    return t("tools.desc.readingFile", {{"file", name}});
                 if (single->value("type") == QJsonValue("write"))
-                    return QStringLiteral("Writing ") + name;
+                    return t("tools.desc.writingFile", {{"file", name}});
             }
-            return QStringLiteral("Terminal");
+            return t("tools.names.terminal");
         };
         tools.insert("CodexBash", d);
     }
     {
         ToolDescriptor d;
         d.title = [](const ToolCall& tool, const ToolMetadata&) {
-            return inputText(tool, "title").value_or(QStringLiteral("Reasoning"));
+            return inputText(tool, "title").value_or(t("tools.names.reasoning"));
         };
         d.icon = lightBulb;
         d.minimal = always;
@@ -419,7 +432,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
     }
     {
         ToolDescriptor d;
-        d.title = fixedTitle(QStringLiteral("Update file"));
+        d.title = translatedTitle("tools.names.applyChanges");
         d.icon = fileDiff;
         d.minimal = always;
         d.hideDefaultError = true;
@@ -430,22 +443,24 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
                 return std::nullopt;
             const QString first = fileName(resolvePath(paths.first(), metadata));
             return paths.size() == 1 ? first
-                                     : QStringLiteral("%1 and %2 more").arg(first).arg(paths.size() - 1);
+                                     : t("tools.desc.modifyingMultipleFiles",
+                                         {{"file", first}, {"count", paths.size() - 1}});
         };
         d.extractDescription = [](const ToolCall& tool,
                                   const ToolMetadata& metadata) -> std::optional<QString> {
             const QStringList paths = patchPaths(tool);
             if (paths.isEmpty())
-                return QStringLiteral("Update file");
+                return t("tools.names.applyChanges");
             if (paths.size() == 1)
-                return QStringLiteral("Modifying ") + fileName(resolvePath(paths.first(), metadata));
-            return QStringLiteral("Modifying %1 files").arg(paths.size());
+                return t("tools.desc.modifyingFile",
+                         {{"file", fileName(resolvePath(paths.first(), metadata))}});
+            return t("tools.desc.modifyingFiles", {{"count", paths.size()}});
         };
         tools.insert("CodexPatch", d);
     }
     {
         ToolDescriptor d;
-        d.title = fixedTitle(QStringLiteral("Current file changes"));
+        d.title = translatedTitle("tools.names.viewDiff");
         d.icon = fileDiff;
         d.hideDefaultError = true;
         d.noStatus = true;
@@ -464,7 +479,7 @@ QHash<QString, ToolDescriptor> buildCatalogue() {
             return std::nullopt;
         };
         d.extractDescription = [](const ToolCall&, const ToolMetadata&) {
-            return std::optional<QString>(QStringLiteral("Showing changes"));
+            return std::optional<QString>(t("tools.desc.showingDiff"));
         };
         tools.insert("CodexDiff", d);
     }

@@ -451,7 +451,9 @@ MessagePtr convert(const ReducerState& state, const ReducerMessage& m, int depth
 }
 
 const QRegularExpression& limitPattern() {
-    static const QRegularExpression pattern(QStringLiteral("^Claude AI usage limit reached\\|(\\d+)$"));
+    // Anchored at the very end: "$" alone would also accept a trailing line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("Claude AI usage limit reached\\|(\\d+)")));
     return pattern;
 }
 

@@ -1,5 +1,7 @@
 #include "store/session_helpers.h"
 
+#include "text/translations.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -11,7 +13,7 @@ namespace tandry {
 
 QString getSessionName(const Session& session) {
     if (!session.metadata)
-        return QStringLiteral("unknown");
+        return t(QStringLiteral("status.unknown"));
     const QJsonValue summary = session.metadata->value("summary");
     if (summary.isObject() && summary.toObject().value("text").isString())
         return summary.toObject().value("text").toString();
@@ -30,12 +32,13 @@ QString getSessionAvatarId(const Session& session) {
 QString getSessionSubtitle(const Session& session) {
     QString subtitle = session.metadata ? formatPathRelativeToHome(session.metadataText("path"),
                                                                    session.metadataText("homeDir"))
-                                        : QStringLiteral("unknown");
+                                        : t(QStringLiteral("status.unknown"));
     const QJsonValue shared = session.record.value("shared");
     if (shared.isObject()) {
         const QString owner = shared.toObject().value("ownerName").toString();
-        const QString prefix =
-            owner.isEmpty() ? QStringLiteral("Shared with you") : QStringLiteral("Shared by ") + owner;
+        const QString prefix = owner.isEmpty()
+                                   ? t(QStringLiteral("sessionShare.sharedBy"))
+                                   : t(QStringLiteral("sessionShare.sharedByNamed"), {{"name", owner}});
         subtitle = prefix + QStringLiteral(" · ") + subtitle;
     }
     return subtitle;
@@ -85,38 +88,46 @@ QString ThinkingVerbPicker::verbFor(const Session& session) {
 SessionStatus sessionStatus(const Session& session, const QString& thinkingVerb, qint64 now,
                             const QTimeZone& zone) {
     if (!session.active()) {
-        return {"disconnected", false,  "last seen " + formatLastSeen(session.activeAt(), now, false, zone),
+        const QString lastSeen = formatLastSeen(session.activeAt(), now, false, zone);
+        return {"disconnected", false,  t(QStringLiteral("status.lastSeen"), {{"time", lastSeen}}),
                 true,           "#999", "#999",
                 false};
     }
     if (session.hasPendingRequests())
-        return {"permission_required", true, "permission required", true, "#FF9500", "#FF9500", true};
+        return {"permission_required",
+                true,
+                t(QStringLiteral("status.permissionRequired")),
+                true,
+                "#FF9500",
+                "#FF9500",
+                true};
     if (session.thinking)
         return {"thinking", true, thinkingVerb.toLower() + QStringLiteral("…"), true, "#007AFF",
                 "#007AFF",  true};
-    return {"waiting", true, "online", false, "#34C759", "#34C759", false};
+    return {"waiting", true, t(QStringLiteral("status.online")), false, "#34C759", "#34C759", false};
 }
 
 QString formatLastSeen(double time, qint64 now, bool isActive, const QTimeZone& zone) {
     if (isActive)
-        return QStringLiteral("Active now");
+        return t(QStringLiteral("status.activeNow"));
     const double elapsed = (double(now) - time) / 1000.0;
-    const auto plural = [](qint64 n, const char* unit) {
-        return QStringLiteral("%1 %2%3 ago").arg(n).arg(QLatin1String(unit)).arg(n == 1 ? "" : "s");
+    const auto counted = [](const char* key, double count) {
+        return t(QLatin1String(key), {{"count", qint64(count)}});
     };
     if (elapsed < 60)
-        return QStringLiteral("just now");
+        return t(QStringLiteral("time.justNow"));
     if (elapsed < 3600)
-        return plural(qint64(elapsed / 60), "minute");
+        return counted("time.minutesAgo", elapsed / 60);
     if (elapsed < 86400)
-        return plural(qint64(elapsed / 3600), "hour");
+        return counted("time.hoursAgo", elapsed / 3600);
     if (elapsed < 7 * 86400)
-        return plural(qint64(elapsed / 86400), "day");
+        return counted("sessionHistory.daysAgo", elapsed / 86400);
     const QDate date = QDateTime::fromMSecsSinceEpoch(qint64(time), zone).date();
     const QDate today = QDateTime::fromMSecsSinceEpoch(now, zone).date();
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(date, date.year() == today.year() ? QStringLiteral("MMM d")
-                                                              : QStringLiteral("MMM d, yyyy"));
+    // Month names in the interface language; the order of the parts stays the same in every language.
+    const QLocale locale(getCurrentLanguage());
+    return locale.toString(date, date.year() == today.year() ? QStringLiteral("MMM d")
+                                                             : QStringLiteral("MMM d, yyyy"));
 }
 
 QString formatPathRelativeToHome(const QString& path, const QString& homeDir) {
@@ -130,7 +141,13 @@ QString formatPathRelativeToHome(const QString& path, const QString& homeDir) {
     const QString rest = path.mid(home.size());
     if (rest.isEmpty())
         return QStringLiteral("~");
-    return rest.startsWith('/') ? QStringLiteral("~") + rest : QStringLiteral("~/") + rest;
+    if (rest.startsWith('/'))
+        return QStringLiteral("~") + rest;
+    // Inside only when the home folder's own trailing separator (C:\Users\me\) divides the two; a sibling
+    // that merely shares its name as a prefix (/home/metoo) lies outside.
+    if (homeDir.endsWith('\\'))
+        return QStringLiteral("~/") + rest;
+    return path;
 }
 
 QString formatOSPlatform(const QString& platform) {
@@ -148,7 +165,8 @@ QString resolvePath(const QString& path, const std::optional<QJsonObject>& metad
     if (!metadata)
         return path;
     const QString root = metadata->value("path").toString();
-    if (!path.startsWith(root, Qt::CaseInsensitive))
+    // Without a session folder every path would count as inside it.
+    if (root.isEmpty() || !path.startsWith(root, Qt::CaseInsensitive))
         return path;
     const QString rest = path.mid(root.size());
     if (!rest.isEmpty() && !rest.startsWith('/'))
@@ -212,7 +230,8 @@ QString getAgentProviderName(const QString& flavor) {
 
 QString sessionListHeaderTitle(const QDate& day, const QDate& today) {
     const qint64 days = day.daysTo(today);
-    if (days == 0)
+    // A day after today comes from a server clock slightly ahead of ours: it is still today's news.
+    if (days <= 0)
         return QStringLiteral("Today");
     if (days == 1)
         return QStringLiteral("Yesterday");

@@ -467,7 +467,9 @@ void Storage::rebuildSessionListViewData() {
     const QDate today = QDateTime::fromMSecsSinceEpoch(now(), hooks_.zone).date();
     QDate runDay;
     for (const Session* session : sortedBy(state_.sessions, false, &Session::updatedAt)) {
-        const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(session->updatedAt()), hooks_.zone).date();
+        // A session stamped after today by a server clock ahead of ours joins today's run.
+        const QDate day =
+            std::min(QDateTime::fromMSecsSinceEpoch(qint64(session->updatedAt()), hooks_.zone).date(), today);
         if (day != runDay || items.isEmpty()) {
             runDay = day;
             SessionListViewItem header;

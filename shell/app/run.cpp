@@ -1,7 +1,13 @@
 #include "app/run.h"
 
+#include "app/client_root.h"
 #include "app/context_thread.h"
 #include "app/shell_window.h"
+#include "app/stored_theme_settings.h"
+#include "native/client_paths.h"
+#include "store/interface_language.h"
+#include "store/key_value_store.h"
+#include "store/persistence.h"
 #include "native/single_instance.h"
 #include "native/siri_state.h"
 
@@ -11,11 +17,14 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 
 namespace tandry::shell {
 
@@ -86,12 +95,20 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         return 0;
     instance.listen();
 
-    ShellWindow shell(*context);
+    {
+        // The interface language is chosen once per start, from the stored settings or the device.
+        KeyValueStore store(clientDataDir(), QStringLiteral("default"));
+        startInterfaceLanguage(Persistence(store));
+    }
+    const FixedThemeSettings themeSettings = storedThemeSettings(clientDataDir());
+    ShellWindow shell(*context, themeSettings);
+    ClientRoot client(clientDataDir(), shell.status());
     QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
     quitOnTerminationSignals(&app);
 
-    // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link.
-    QTimer::singleShot(0, &shell, [&shell, link] {
+    // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,
+    // then the client behind the window.
+    QTimer::singleShot(0, &shell, [&shell, &client, link] {
         if (!shell.create()) {
             std::fprintf(stderr, "the main window could not be created\n");
             QCoreApplication::exit(101);
@@ -100,6 +117,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         runAppGroupProbe();
         if (!link.isEmpty())
             shell.openLink(link);
+        client.start();
     });
     return app.exec();
 }

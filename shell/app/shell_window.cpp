@@ -7,14 +7,36 @@
 
 namespace tandry::shell {
 
-ShellWindow::ShellWindow(const ApplicationContext& context, QObject* parent)
+ShellWindow::ShellWindow(const ApplicationContext& context, const ThemeSettingsSource& themeSettings,
+                         QObject* parent)
     : QObject(parent)
     , m_context(context)
+    , m_ui(themeSettings)
     , m_bridge(*context.permissions, context.config.windows.first().label,
                context.permissions->localOrigin()) {
     qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "Bridge", &m_bridge);
     qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "RootStatus", &m_status);
+    // Links clicked in the client's text open through the opener, inside its scope.
+    m_ui.links().setHandler([this](const QString& url) { m_bridge.openExternal(url); });
+    m_ui.install(m_engine);
 }
+
+namespace {
+
+// Window managers honour the minimum size, but not every platform has one (offscreen, a bare X server):
+// hold the line here too.
+void keepAtLeastMinimumSize(QQuickWindow* window) {
+    const auto clamp = [window] {
+        const QSize minimum = window->minimumSize();
+        const QSize size = window->size();
+        if (size.width() < minimum.width() || size.height() < minimum.height())
+            window->resize(size.expandedTo(minimum));
+    };
+    QObject::connect(window, &QWindow::widthChanged, window, clamp);
+    QObject::connect(window, &QWindow::heightChanged, window, clamp);
+}
+
+} // namespace
 
 bool ShellWindow::create() {
     const WindowConfig& config = m_context.config.windows.first();
@@ -36,6 +58,7 @@ bool ShellWindow::create() {
             window && window->objectName() == config.label) {
             m_window = window;
             m_bridge.setWindow(window);
+            keepAtLeastMinimumSize(window);
             return true;
         }
     }

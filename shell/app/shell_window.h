@@ -3,6 +3,8 @@
 #include "app/root_status.h"
 #include "context/application_context.h"
 #include "native/command_bridge.h"
+#include "ui/themesettings.h"
+#include "uicontext.h"
 
 #include <QObject>
 #include <QQmlApplicationEngine>
@@ -14,7 +16,8 @@ namespace tandry::shell {
 class ShellWindow : public QObject {
     Q_OBJECT
 public:
-    explicit ShellWindow(const ApplicationContext& context, QObject* parent = nullptr);
+    ShellWindow(const ApplicationContext& context, const ThemeSettingsSource& themeSettings,
+                QObject* parent = nullptr);
 
     // Creates the windows marked to be created at start. False when the window could not be created.
     bool create();
@@ -22,12 +25,14 @@ public:
     QQuickWindow* mainWindow() const { return m_window; }
     CommandBridge* bridge() { return &m_bridge; }
     RootStatus* status() { return &m_status; }
+    UiContext& ui() { return m_ui; }
 
     // Routes a "tandry:" link to the client route it names (logged until the routes exist).
     void openLink(const QString& link);
 
 private:
     const ApplicationContext& m_context;
+    UiContext m_ui; // outlives the engine, which is destroyed first
     QQmlApplicationEngine m_engine;
     CommandBridge m_bridge;
     RootStatus m_status;

@@ -151,6 +151,52 @@ private slots:
         QCOMPARE(second.at(1), QJsonValue(QJsonObject{{"seq", 3}}));
     }
 
+    void failingHandlersAndListenersLeaveTheChannelRunning() {
+        Fixture f;
+        QList<QJsonValue> seen;
+        f.socket.onMessage("update", [&](const QJsonValue& v) {
+            seen.append(v);
+            if (v.toInt() == 1)
+                throw ConnectionError("bad update");
+        });
+        f.socket.onReconnected([] { throw std::runtime_error("refresh failed"); });
+        int statusCalls = 0;
+        f.socket.onStatusChange([&](SocketStatus) {
+            if (++statusCalls > 1)
+                throw 42; // not even an exception type
+        });
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.sendFrame(R"(42["update",1])");
+        f.server.sendFrame(R"(42["update",2])");
+        QTRY_COMPARE(seen.size(), 2);
+        QVERIFY(f.connected());
+        const QStringList logs = f.log.getLogs();
+        QVERIFY(logs.contains(QStringLiteral("socket: the \"update\" handler failed: bad update")));
+        QVERIFY(logs.contains(QStringLiteral("socket: a reconnected listener failed: refresh failed")));
+        QVERIFY(logs.contains(QStringLiteral("socket: a status listener failed")));
+    }
+
+    void bufferedPacketsGoOutBeforeWhatListenersSendOnConnecting() {
+        Fixture f;
+        f.server.pid.clear();
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.dropConnection();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        f.socket.send("message", "early");
+        f.socket.onStatusChange([&](SocketStatus status) {
+            if (status == SocketStatus::Connected)
+                f.socket.send("message", "on status");
+        });
+        f.socket.onReconnected([&] { f.socket.send("message", "on reconnect"); });
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_COMPARE(f.server.received().size(), 4);
+        QCOMPARE(f.server.received().mid(1),
+                 (QStringList{R"(42["message","early"])", R"(42["message","on status"])",
+                              R"(42["message","on reconnect"])"}));
+    }
+
     void malformedFramesAreIgnored() {
         Fixture f;
         QList<QJsonValue> seen;

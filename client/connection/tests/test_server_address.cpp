@@ -91,6 +91,14 @@ private slots:
                              << "Server URL must use HTTP or HTTPS protocol";
         QTest::newRow("ws") << "ws://x.example"
                             << "Server URL must use HTTP or HTTPS protocol";
+        QTest::newRow("no host") << "http://"
+                                 << "Invalid URL format";
+        QTest::newRow("port without host") << "https://:443/v1"
+                                           << "Invalid URL format";
+        QTest::newRow("space in host") << "https://exa mple.com"
+                                       << "Invalid URL format";
+        QTest::newRow("blanks around") << "  https://api.example.com \t"
+                                       << "";
         QTest::newRow("http") << "http://localhost:3005"
                               << "";
         QTest::newRow("https") << "https://api.example.com"

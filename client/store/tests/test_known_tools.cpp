@@ -1,6 +1,9 @@
 #include "store/known_tools.h"
+#include "support/interface_language.h"
+#include "text/translations.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace tandry;
@@ -158,6 +161,109 @@ private slots:
                  description);
         QCOMPARE(d.extractSubtitle ? orNull(d.extractSubtitle(call, repo)) : QString("<null>"), subtitle);
         QCOMPARE(d.extractStatus ? orNull(d.extractStatus(call, repo)) : QString("<null>"), status);
+    }
+
+    // Every translated title and description comes from the interface language's table, with the parameters
+    // its text expects; the texts the catalogue shows in English stay English.
+    void textsFollowTheInterfaceLanguage() {
+        const testing::InterfaceLanguage russian("ru");
+        QCOMPARE(getCurrentLanguage(), QString("ru"));
+        struct Case {
+            const char* tool;
+            QJsonObject input;
+            const char* part; // "title", "description", "subtitle" or "status"
+            QString expected;
+        };
+        const QJsonObject twoEdits{{"file_path", "/repo/a.ts"}, {"edits", QJsonArray{1, 2}}};
+        const QJsonObject twoChanges{
+            {"changes", QJsonObject{{"/repo/a/x.ts", QJsonObject{}}, {"/repo/b.ts", QJsonObject{}}}}};
+        const QJsonObject readCommand{
+            {"parsed_cmd", QJsonArray{QJsonObject{{"type", "read"}, {"name", "/repo/docs/a.md"}}}}};
+        const QJsonObject writeCommand{
+            {"parsed_cmd", QJsonArray{QJsonObject{{"type", "write"}, {"name", "/repo/docs/a.md"}}}}};
+        const std::vector<Case> cases = {
+            {"Task", {}, "title", t("tools.names.task")},
+            {"Bash", {}, "title", t("tools.names.terminal")},
+            {"Bash", {}, "description", t("tools.names.terminal")},
+            {"Bash", {{"command", "git push"}}, "description", t("tools.desc.terminalCmd", {{"cmd", "git"}})},
+            {"Glob", {}, "title", t("tools.names.searchFiles")},
+            {"Glob", {}, "description", t("tools.names.search")},
+            {"Glob",
+             {{"pattern", "*.ts"}},
+             "description",
+             t("tools.desc.searchPattern", {{"pattern", "*.ts"}})},
+            {"LS", {}, "title", t("tools.names.listFiles")},
+            {"LS", {}, "description", t("tools.names.search")},
+            {"LS",
+             {{"path", "/repo/src/lib"}},
+             "description",
+             t("tools.desc.searchPath", {{"basename", "lib"}})},
+            {"ExitPlanMode", {}, "title", t("tools.names.planProposal")},
+            {"exit_plan_mode", {}, "title", t("tools.names.planProposal")},
+            {"Read", {}, "title", t("tools.names.readFile")},
+            {"Edit", {}, "title", t("tools.names.editFile")},
+            {"MultiEdit", {}, "title", t("tools.names.editFile")},
+            {"MultiEdit", twoEdits, "title",
+             t("tools.desc.multiEditEdits", {{"path", "a.ts"}, {"count", 2}})},
+            {"MultiEdit", twoEdits, "status",
+             t("tools.desc.multiEditEdits", {{"path", "a.ts"}, {"count", 2}})},
+            {"Write", {}, "title", t("tools.names.writeFile")},
+            {"WebFetch", {}, "title", t("tools.names.fetchUrl")},
+            {"WebFetch", {}, "description", "Fetch URL"},
+            {"WebFetch", {{"url", "not a url"}}, "title", t("tools.names.fetchUrl")},
+            {"WebFetch", {{"url", "not a url"}}, "description", t("tools.names.fetchUrl")},
+            {"WebFetch",
+             {{"url", "https://example.org/x"}},
+             "description",
+             t("tools.desc.fetchUrlHost", {{"host", "example.org"}})},
+            {"NotebookRead", {}, "title", t("tools.names.readNotebook")},
+            {"NotebookEdit", {}, "title", t("tools.names.editNotebook")},
+            {"NotebookEdit",
+             {{"notebook_path", "/repo/n.ipynb"}, {"edit_mode", "insert"}},
+             "description",
+             t("tools.desc.editNotebookMode", {{"path", "n.ipynb"}, {"mode", "insert"}})},
+            {"TodoWrite", {}, "title", t("tools.names.todoList")},
+            {"TodoWrite",
+             {{"todos", QJsonArray{1, 2, 3, 4, 5}}},
+             "description",
+             t("tools.desc.todoListCount", {{"count", 5}})},
+            {"WebSearch", {}, "title", t("tools.names.webSearch")},
+            {"WebSearch",
+             {{"query", "qt models"}},
+             "description",
+             t("tools.desc.webSearchQuery", {{"query", "qt models"}})},
+            {"CodexBash", {}, "title", t("tools.names.terminal")},
+            {"CodexBash", {}, "description", t("tools.names.terminal")},
+            {"CodexBash", readCommand, "description", t("tools.desc.readingFile", {{"file", "a.md"}})},
+            {"CodexBash", writeCommand, "description", t("tools.desc.writingFile", {{"file", "a.md"}})},
+            {"CodexReasoning", {}, "title", t("tools.names.reasoning")},
+            {"CodexReasoning", {}, "description", t("tools.names.reasoning")},
+            {"CodexPatch", {}, "title", t("tools.names.applyChanges")},
+            {"CodexPatch", {}, "description", t("tools.names.applyChanges")},
+            {"CodexPatch", twoChanges, "description", t("tools.desc.modifyingFiles", {{"count", 2}})},
+            {"CodexPatch", twoChanges, "subtitle",
+             t("tools.desc.modifyingMultipleFiles", {{"file", "x.ts"}, {"count", 1}})},
+            {"CodexPatch",
+             {{"changes", QJsonObject{{"/repo/b.ts", QJsonObject{}}}}},
+             "description",
+             t("tools.desc.modifyingFile", {{"file", "b.ts"}})},
+            {"CodexDiff", {}, "title", t("tools.names.viewDiff")},
+            {"CodexDiff", {}, "description", t("tools.desc.showingDiff")},
+            {"Grep", {}, "title", "Search Content"},
+            {"mcp__tandry__ask_user", {}, "title", "Question for you"},
+        };
+        for (const Case& c : cases) {
+            const ToolDescriptor& d = knownTools()[c.tool];
+            const ToolCall call = tool(c.tool, c.input);
+            const QString part(c.part);
+            const ToolOptionalText& rule = part == "description" ? d.extractDescription
+                                           : part == "subtitle"  ? d.extractSubtitle
+                                                                 : d.extractStatus;
+            const QString actual = part == "title" ? d.title(call, repo) : orNull(rule(call, repo));
+            const QString where = QString("%1 %2 %3").arg(c.tool, part, QJsonDocument(c.input).toJson());
+            QVERIFY2(!c.expected.startsWith("tools."), qPrintable("no such text: " + where));
+            QVERIFY2(actual == c.expected, qPrintable(where + ": " + actual + " != " + c.expected));
+        }
     }
 
     void minimalRules() {

@@ -442,6 +442,9 @@ private slots:
             parseMessageAsEvent(agentRecord("a", 1, {text("hi"), text("Claude AI usage limit reached|5")}))
                 ->endsAt,
             5.0);
+        for (const char* other : {"Claude AI usage limit reached|5\n", "Claude AI usage limit reached|",
+                                  "Claude AI usage limit reached|-5", " Claude AI usage limit reached|5"})
+            QVERIFY2(!parseMessageAsEvent(agentRecord("a", 1, {text(other)})), other);
         QVERIFY(!parseMessageAsEvent(sidechainRecord("a", 1, {text("Claude AI usage limit reached|5")})));
         QVERIFY(!parseMessageAsEvent(userRecord("a", 1, "Claude AI usage limit reached|5")));
         QVERIFY(!parseMessageAsEvent(

@@ -1,5 +1,6 @@
 #include "store/project_manager.h"
 #include "store/session_helpers.h"
+#include "support/interface_language.h"
 
 #include <QTest>
 
@@ -44,6 +45,9 @@ private slots:
         QTest::newRow("outside") << "/etc/hosts"
                                  << "/users/a/repo"
                                  << "/etc/hosts";
+        QTest::newRow("no session folder") << "/etc/hosts"
+                                           << ""
+                                           << "/etc/hosts";
     }
     void resolvePath() {
         QFETCH(QString, path);
@@ -201,13 +205,51 @@ private slots:
         QCOMPARE(getSessionName(makeSession("s3")), QString("unknown"));
         QCOMPARE(getSessionAvatarId(makeSession("s3")), QString("s3"));
         QCOMPARE(formatPathRelativeToHome("/home/me", "/home/me/"), QString("~"));
-        QCOMPARE(formatPathRelativeToHome("/home/metoo", "/home/me"), QString("~/too"));
+        QCOMPARE(formatPathRelativeToHome("/home/me/src", "/home/me"), QString("~/src"));
+        QCOMPARE(formatPathRelativeToHome("/home/metoo", "/home/me"), QString("/home/metoo"));
+        QCOMPARE(formatPathRelativeToHome("/home/metoo", "/home/me/"), QString("/home/metoo"));
+        QCOMPARE(formatPathRelativeToHome("C:\\Users\\me\\code", "C:\\Users\\me\\"), QString("~/code"));
+        QCOMPARE(formatPathRelativeToHome("/srv/app", "/home/me"), QString("/srv/app"));
         QCOMPARE(formatOSPlatform("Darwin"), QString("macOS"));
         QCOMPARE(formatOSPlatform("plan9"), QString("plan9"));
         QCOMPARE(getAgentProviderName(), QString("Claude"));
         QCOMPARE(getAgentProviderName("openai"), QString("Codex"));
         QCOMPARE(getAgentProviderName("ccr"), QString("GLM"));
         QCOMPARE(getAgentProviderName("other"), QString("other"));
+    }
+
+    // Status texts, times and session names come from the interface language's table.
+    void textsFollowTheInterfaceLanguage() {
+        const testing::InterfaceLanguage russian("ru");
+        const qint64 now = at("2026-06-15T12:00:00Z");
+        const auto seen = [now](qint64 elapsedMs) {
+            return tandry::formatLastSeen(double(now - elapsedMs), now, false, QTimeZone::utc());
+        };
+        const QString fiveMinutes = t("time.minutesAgo", {{"count", 5}});
+        QVERIFY(fiveMinutes != "5 minutes ago" && !fiveMinutes.startsWith("time."));
+        QCOMPARE(seen(5 * 60'000), fiveMinutes);
+        QCOMPARE(seen(30'000), t("time.justNow"));
+        QCOMPARE(seen(2 * 3'600'000), t("time.hoursAgo", {{"count", 2}}));
+        QCOMPARE(seen(3 * 86'400'000), t("sessionHistory.daysAgo", {{"count", 3}}));
+        QCOMPARE(tandry::formatLastSeen(0, now, true), t("status.activeNow"));
+        QVERIFY(seen(30LL * 86'400'000) != "May 16"); // month names follow the language too
+
+        Session session = makeSession("s", {}, {{"active", false}, {"activeAt", double(now - 90'000)}});
+        QCOMPARE(tandry::sessionStatus(session, "Brewing", now).statusText,
+                 t("status.lastSeen", {{"time", t("time.minutesAgo", {{"count", 1}})}}));
+        session.record.insert("active", true);
+        QCOMPARE(tandry::sessionStatus(session, "Brewing", now).statusText, t("status.online"));
+        session.agentState = {{"requests", QJsonObject{{"r", QJsonObject{{"tool", "Bash"}}}}}};
+        QCOMPARE(tandry::sessionStatus(session, "Brewing", now).statusText, t("status.permissionRequired"));
+
+        QCOMPARE(getSessionName(makeSession("s3")), t("status.unknown"));
+        const Session shared = makeSession("s4", {{"path", "/home/me/app"}, {"homeDir", "/home/me"}},
+                                           {{"shared", QJsonObject{{"ownerName", "Ana"}}}});
+        QCOMPARE(getSessionSubtitle(shared), t("sessionShare.sharedByNamed", {{"name", "Ana"}}) + " · ~/app");
+        const Session anonymous = makeSession("s5", {}, {{"shared", QJsonObject{}}});
+        QCOMPARE(getSessionSubtitle(anonymous), t("sessionShare.sharedBy") + " · " + t("status.unknown"));
+        QVERIFY(!getSessionSubtitle(anonymous).contains("status.") &&
+                !getSessionSubtitle(anonymous).contains("Shared"));
     }
 
     void headersCountCalendarDays_data() {
@@ -231,6 +273,10 @@ private slots:
                                                 << "2026-10-24T12:00:00"
                                                 << "2026-10-26T00:30:00"
                                                 << "2 days ago";
+        QTest::newRow("server clock ahead over midnight") << "Europe/Berlin"
+                                                          << "2026-05-11T00:00:05"
+                                                          << "2026-05-10T23:59:58"
+                                                          << "Today";
         QTest::newRow("week") << "America/New_York"
                               << "2026-03-02T10:00:00"
                               << "2026-03-09T10:00:00"

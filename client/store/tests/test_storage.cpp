@@ -259,6 +259,9 @@ private slots:
             << "2026-03-30T12:00:00"
             << QStringList{"2026-03-30T00:30:00", "2026-03-29T03:30:00", "2026-03-28T23:00:00"}
             << QStringList{"# Today", "s0", "# Yesterday", "s1", "# 2 days ago", "s2"};
+        QTest::newRow("server clock ahead over midnight")
+            << "2026-05-10T23:59:58" << QStringList{"2026-05-11T00:00:05", "2026-05-10T08:00:00"}
+            << QStringList{"# Today", "s0", "s1"};
         QTest::newRow("fall back") << "2026-10-26T00:30:00"
                                    << QStringList{"2026-10-25T00:10:00", "2026-10-24T23:50:00"}
                                    << QStringList{"# Yesterday", "s0", "# 2 days ago", "s1"};

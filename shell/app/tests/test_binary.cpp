@@ -15,6 +15,7 @@ class TestBinary : public QObject {
         env.insert("HOME", home.path());
         env.insert("TMPDIR", home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("DBUS_SESSION_BUS_ADDRESS"); // never the real keychain of whoever runs the tests
         process.setProcessEnvironment(env);
         process.setProgram(program);
         process.setArguments(arguments);

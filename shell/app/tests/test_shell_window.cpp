@@ -14,6 +14,7 @@ using namespace tandry::shell;
 class TestShellWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<ApplicationContext> context;
+    tandry::FixedThemeSettings themeSettings{"light"};
 
     static QObject* find(QQuickWindow* window, const char* name) {
         if (QObject* found = window->findChild<QObject*>(name))
@@ -28,7 +29,7 @@ private slots:
     }
 
     void opensTheMainWindowAtItsConfiguredSize() {
-        ShellWindow shell(*context);
+        ShellWindow shell(*context, themeSettings);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
         QVERIFY(window);
@@ -38,6 +39,10 @@ private slots:
         QCOMPARE(window->size(), QSize(1280, 800));
         QCOMPARE(window->minimumSize(), QSize(800, 600));
         QCOMPARE(window->maximumSize(), QSize(16777215, 16777215));
+        window->resize(400, 300);
+        QTRY_COMPARE(window->size(), QSize(800, 600));
+        window->resize(1280, 800);
+        QTRY_COMPARE(window->size(), QSize(1280, 800));
         QCOMPARE(
             shell.bridge()->invoke("plugin:window|inner_size").value("value").toMap().value("width").toInt(),
             1280);
@@ -55,7 +60,7 @@ private slots:
     }
 
     void aboutShowsNameAndVersion() {
-        ShellWindow shell(*context);
+        ShellWindow shell(*context, themeSettings);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -70,7 +75,7 @@ private slots:
     }
 
     void closingTheWindowEndsTheProgram() {
-        ShellWindow shell(*context);
+        ShellWindow shell(*context, themeSettings);
         QVERIFY(shell.create());
         QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
         QSignalSpy lastClosed(qGuiApp, &QGuiApplication::lastWindowClosed);
@@ -81,8 +86,20 @@ private slots:
         QCOMPARE(lastClosed.size(), 1);
     }
 
+    void linksInTextOpenThroughTheOpener() {
+        ShellWindow shell(*context, themeSettings);
+        QList<QUrl> opened;
+        shell.bridge()->setUrlOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        shell.ui().links().open("example.com/docs");
+        shell.ui().links().open("file:///etc/passwd"); // outside the opener's scope
+        QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com/docs")});
+    }
+
     void linksRouteToScreens() {
-        ShellWindow shell(*context);
+        ShellWindow shell(*context, themeSettings);
         QVERIFY(shell.create());
         shell.openLink("tandry://session/abc");
         QCOMPARE(shell.status()->lastRoute(), QString("/session/abc"));

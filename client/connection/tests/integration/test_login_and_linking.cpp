@@ -50,12 +50,28 @@ QCoro::Task<> noWait(int) {
     co_return;
 }
 
+// Everything written through Qt's message handler (what would reach standard error) while the tests run.
+QStringList& capturedMessages() {
+    static QStringList messages;
+    return messages;
+}
+
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedMessages().append(message);
+}
+
 } // namespace
 
 class LoginAndLinkingTest : public QObject {
     Q_OBJECT
     StandIn standIn;
     LinkServer server;
+    QStringList secrets; // every token and account secret the tests handled
+
+    StandIn::Account remember(StandIn::Account account) {
+        secrets << account.token << account.secret;
+        return account;
+    }
 
 private slots:
     void initTestCase() {
@@ -64,6 +80,14 @@ private slots:
         server = {standIn.network(), [this] {
                       return standIn.url();
                   }};
+        qInstallMessageHandler(captureMessage);
+    }
+
+    void cleanupTestCase() {
+        qInstallMessageHandler(nullptr);
+        for (const QString& message : capturedMessages())
+            for (const QString& secret : std::as_const(secrets))
+                QVERIFY2(secret.isEmpty() || !message.contains(secret), "a secret reached standard error");
     }
 
     void loginCreatesAnAccountAndReadsItsId() {
@@ -71,6 +95,7 @@ private slots:
         const std::optional<QString> token =
             QCoro::waitFor(authGetToken(standIn.network(), standIn.url(), secret));
         QVERIFY(token);
+        secrets << *token << encodeBase64(secret, Base64Variant::Url);
         const QString accountId = parseToken(*token);
         QVERIFY(!accountId.isEmpty());
         // The same secret reaches the same account; the control API agrees on its id.
@@ -89,6 +114,7 @@ private slots:
         TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
         const QByteArray secret = randomBytes(32);
         const QString token = *QCoro::waitFor(authGetToken(standIn.network(), standIn.url(), secret));
+        secrets << token << encodeBase64(secret, Base64Variant::Url);
         QStringList hooks;
         AuthContext context(&storage, std::nullopt,
                             {[&](AuthCredentials) -> QCoro::Task<> {
@@ -122,6 +148,7 @@ private slots:
         QCOMPARE(created, 1);
         QVERIFY(context.isAuthenticated());
         const AuthCredentials credentials = *context.credentials();
+        secrets << credentials.token << credentials.secret;
         QCOMPARE(decodeBase64(credentials.secret, Base64Variant::Url)->size(), 32);
         QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::optional(credentials));
 
@@ -132,7 +159,7 @@ private slots:
     }
 
     void deviceLinkEndToEnd() {
-        const StandIn::Account account = standIn.createAccount();
+        const StandIn::Account account = remember(standIn.createAccount());
         // The new device shows its link and polls.
         const BoxKeyPair keys = generateAuthKeyPair();
         QVERIFY(QCoro::waitFor(authQRStart(server, keys)));
@@ -161,6 +188,7 @@ private slots:
         QVERIFY(QCoro::waitFor(linkThisDevice(&context, server, keys, options, {})));
         // The new device is signed in with the same secret, under its own token for the same account.
         const AuthCredentials linked = *QCoro::waitFor(storage.getCredentials());
+        secrets << linked.token;
         QCOMPARE(linked.secret, account.secret);
         QCOMPARE(parseToken(linked.token), account.id);
         QVERIFY(context.isAuthenticated());
@@ -175,7 +203,7 @@ private slots:
     }
 
     void answerThatDoesNotOpenGivesNull() {
-        const StandIn::Account account = standIn.createAccount();
+        const StandIn::Account account = remember(standIn.createAccount());
         const BoxKeyPair keys = generateAuthKeyPair();
         QVERIFY(QCoro::waitFor(authQRStart(server, keys)));
         // Sealed to some other key.
@@ -238,7 +266,7 @@ private slots:
     void terminalAnswers() {
         QFETCH(bool, supportsV2);
         QFETCH(QString, kind);
-        const StandIn::Account account = standIn.createAccount();
+        const StandIn::Account account = remember(standIn.createAccount());
         const QJsonObject terminal =
             standIn.control("POST", "/control/terminal-requests", QJsonObject{{"supportsV2", supportsV2}})
                 .toObject();
@@ -296,7 +324,7 @@ private slots:
         QFETCH(bool, callsOnError);
         if (link.isEmpty())
             link = accountLink(generateAuthKeyPair().publicKey); // never opened on the server
-        const StandIn::Account account = standIn.createAccount();
+        const StandIn::Account account = remember(standIn.createAccount());
         Approver approving(terminal ? LinkApprover::Kind::Terminal : LinkApprover::Kind::Account, server,
                            account);
         QVERIFY(!QCoro::waitFor(approving.approver.processAuthUrl(link)));
@@ -308,7 +336,7 @@ private slots:
     }
 
     void paddedKeyInALinkStillDecodes() {
-        const StandIn::Account account = standIn.createAccount();
+        const StandIn::Account account = remember(standIn.createAccount());
         const BoxKeyPair keys = generateAuthKeyPair();
         QVERIFY(QCoro::waitFor(authQRStart(server, keys)));
         Approver approving(LinkApprover::Kind::Account, server, account);

@@ -1,0 +1,61 @@
+#include "connection/device_link.h"
+#include "support/scripted_http_server.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::testing;
+
+class DeviceLinkTest : public QObject {
+    Q_OBJECT
+
+    QNetworkAccessManager network;
+
+private slots:
+    // The requesting device polls once a second until the request is answered; any failed poll ends the wait
+    // with null.
+    void pollingEndsOnTheFirstFailedPoll_data() {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QList<int>>("progress");
+        const QString pending = R"({"state":"requested"})";
+        QTest::newRow("error status") << QStringList{pending, pending, "500"} << QList<int>{0, 1};
+        QTest::newRow("answer that is not JSON") << QStringList{pending, "<html>"} << QList<int>{0};
+        QTest::newRow("authorized without a response")
+            << QStringList{R"({"state":"authorized","token":"t"})"} << QList<int>{};
+    }
+
+    void pollingEndsOnTheFirstFailedPoll() {
+        QFETCH(QStringList, answers);
+        QFETCH(QList<int>, progress);
+        ScriptedHttpServer server;
+        QList<ScriptedHttpServer::Answer> script;
+        for (const QString& answer : answers)
+            script.append({answer == "500" ? 500 : 200, answer.toUtf8()});
+        script.append(
+            ScriptedHttpServer::Answer{500, {}}); // ends a wait that went on past the row's last answer
+        server.script(script);
+
+        QList<int> seen, waits;
+        QRWaitOptions options;
+        options.onProgress = [&](int n) {
+            seen.append(n);
+        };
+        options.delay = [&](int ms) -> QCoro::Task<> {
+            waits.append(ms);
+            co_return;
+        };
+        const LinkServer link{&network, [&] {
+                                  return server.endpoint();
+                              }};
+        QCOMPARE(QCoro::waitFor(authQRWait(link, generateAuthKeyPair(), options)), std::nullopt);
+        QCOMPARE(server.requests().size(), answers.size());
+        QCOMPARE(seen, progress);
+        QCOMPARE(waits, QList<int>(progress.size(), 1000));
+        QCOMPARE(server.requests().first().target, QByteArray("/v1/auth/account/request"));
+    }
+};
+
+QTEST_GUILESS_MAIN(DeviceLinkTest)
+#include "test_device_link.moc"

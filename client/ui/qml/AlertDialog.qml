@@ -1,0 +1,105 @@
+import QtQuick
+import Tandry.Ui
+
+// The alert / confirmation card: title, message and buttons (side by side up to two, else stacked).
+Item {
+    id: dialog
+
+    property var config: ({})
+    readonly property var buttons: config.buttons || []
+    readonly property bool stacked: config.stacked === true
+
+    width: 270
+    height: card.height
+
+    SoftShadow { anchors.fill: card; radius: card.radius }
+
+    Rectangle {
+        id: card
+        width: parent.width
+        height: column.implicitHeight
+        radius: 14
+        color: Theme.colors.surface
+        border.width: 1
+        border.color: Theme.colors.modal.border
+        clip: true
+
+        Column {
+            id: column
+            width: parent.width
+
+            Column {
+                width: parent.width
+                padding: 16
+                spacing: 4
+                UiText {
+                    width: parent.width - 32
+                    text: dialog.config.title || ""
+                    face: Typography.header
+                    size: 17
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+                UiText {
+                    visible: (dialog.config.message || "") !== ""
+                    width: parent.width - 32
+                    text: dialog.config.message || ""
+                    size: 13
+                    lineHeight: 18
+                    lineHeightMode: Text.FixedHeight
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+            }
+            Rectangle { width: parent.width; height: 1; color: Theme.colors.divider }
+
+            Grid {
+                width: parent.width
+                columns: dialog.stacked ? 1 : Math.max(1, dialog.buttons.length)
+                Repeater {
+                    model: dialog.buttons
+                    Item {
+                        width: dialog.stacked ? column.width : column.width / dialog.buttons.length
+                        height: 44
+                        Rectangle {
+                            anchors.fill: parent
+                            color: tap.pressed ? Theme.colors.divider : "transparent"
+                        }
+                        Rectangle { // separator before every button but the first
+                            visible: index > 0
+                            width: dialog.stacked ? parent.width : 1
+                            height: dialog.stacked ? 1 : parent.height
+                            color: Theme.colors.divider
+                        }
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: dialog.stacked ? 16 : (parent.width - width) / 2
+                            spacing: 6
+                            Icon {
+                                visible: (modelData.icon || "") !== ""
+                                name: modelData.icon || ""
+                                size: 18
+                                color: label.color
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            UiText {
+                                id: label
+                                text: modelData.text || ""
+                                size: 17
+                                face: modelData.style === "default" ? Typography.header : Typography.body
+                                color: modelData.style === "destructive" ? Theme.colors.textDestructive
+                                     : modelData.style === "cancel" ? Theme.colors.textSecondary : Theme.colors.text
+                            }
+                        }
+                        MouseArea {
+                            id: tap
+                            objectName: "modalButton" + index
+                            anchors.fill: parent
+                            onClicked: Modal.pressButton(index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import Tandry.Ui
+
+// One row of a grouped list: left slot, title and subtitle, then detail, spinner, right element or chevron.
+Rectangle {
+    id: row
+
+    property string title
+    property string subtitle
+    property int subtitleLines: -2147483648
+    property string detail
+    property string icon
+    property Component leftElement
+    property Component rightElement
+    property bool pressable: false
+    property bool disabled: false
+    property bool loading: false
+    property bool selected: false
+    property bool destructive: false
+    property bool showChevron: true
+    property bool showDivider: true
+    // Set by the group: where the row sits.
+    property int groupIndex: 0
+    property int groupCount: 1
+    readonly property bool dividerShown: UiRules.groupRowShowsDivider(groupIndex, groupCount, showDivider)
+
+    signal pressed()
+    signal longPressed()
+
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: 360
+    implicitHeight: Math.max(56, content.implicitHeight + 32)
+    opacity: disabled ? 0.5 : 1
+    color: selected ? Theme.colors.surfaceSelected
+                    : (mouse.pressed && mouse.enabled ? Theme.colors.surfacePressed : "transparent")
+    Accessible.role: pressable ? Accessible.Button : Accessible.ListItem
+    Accessible.name: title
+
+    Row {
+        id: content
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 16 }
+        spacing: 0
+
+        Item {
+            id: leftSlot
+            visible: row.leftElement !== null || row.icon !== ""
+            width: visible ? 44 : 0
+            height: 32
+            anchors.verticalCenter: parent.verticalCenter
+            Loader { width: 32; height: 32; sourceComponent: row.leftElement }
+            Icon { visible: row.leftElement === null; name: row.icon; color: Theme.colors.textSecondary; size: 28; anchors.centerIn: undefined; x: 2; y: 2 }
+        }
+
+        Column {
+            id: texts
+            width: content.width - leftSlot.width - rightSide.width
+            anchors.verticalCenter: parent.verticalCenter
+            UiText {
+                objectName: "rowTitle"
+                width: parent.width
+                text: row.title
+                size: 16
+                lineHeight: 24
+                lineHeightMode: Text.FixedHeight
+                verticalAlignment: Text.AlignVCenter
+                letterSpacing: 0.15
+                wrapMode: Text.Wrap
+                maximumLineCount: UiRules.itemTitleLines(row.subtitle !== "")
+                color: row.destructive ? Theme.colors.textDestructive : Theme.colors.text
+            }
+            UiText {
+                visible: row.subtitle !== ""
+                width: parent.width
+                text: row.subtitle
+                size: 14
+                wrapMode: Text.Wrap
+                maximumLineCount: UiRules.itemSubtitleLines(row.subtitle, row.subtitleLines) || 10000
+                color: Theme.colors.textSecondary
+            }
+        }
+
+        Row {
+            id: rightSide
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            leftPadding: width > 0 ? 8 : 0
+            UiText {
+                visible: row.detail !== "" && row.rightElement === null
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.detail
+                size: 17
+                maximumLineCount: 1
+                color: Theme.colors.textSecondary
+            }
+            QQC.BusyIndicator {
+                visible: row.loading
+                running: row.loading
+                width: 20; height: 20
+                padding: 0
+                palette.dark: Theme.colors.textSecondary
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Loader { sourceComponent: row.rightElement; anchors.verticalCenter: parent.verticalCenter }
+            Icon {
+                visible: UiRules.itemShowsChevron(row.pressable, row.showChevron, row.rightElement !== null)
+                anchors.verticalCenter: parent.verticalCenter
+                name: "ionicons/chevron-forward"
+                color: Theme.colors.groupped.chevron
+                size: 24
+            }
+        }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        enabled: row.pressable && !row.disabled && !row.loading
+        onClicked: row.pressed()
+        onPressAndHold: row.longPressed()
+    }
+}

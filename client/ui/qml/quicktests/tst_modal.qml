@@ -1,0 +1,142 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+
+Item {
+    id: root
+    width: 480
+    height: 640
+
+    Component { id: hostComponent; ModalHost {} }
+
+    TestCase {
+        name: "Modal"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.*/)
+            Modal.hideAll()
+        }
+
+        function find(name) {
+            return findChild(root, name)
+        }
+
+        function test_answers_without_a_host() {
+            verify(!Modal.mounted)
+            let answer = "pending"
+            Modal.confirm("Delete?", "", {}, (v) => answer = v)
+            compare(answer, false)
+            Modal.prompt("Name", "", {}, (v) => answer = v)
+            compare(answer, null)
+            compare(Modal.show("Custom.qml", {}), "")
+        }
+
+        function test_confirm_is_true_only_for_the_second_button() {
+            createTemporaryObject(hostComponent, root)
+            verify(Modal.mounted)
+            let answer = "pending"
+            Modal.confirm("Delete?", "It cannot be undone", { destructive: true, confirmText: "Delete" }, (v) => answer = v)
+            compare(Modal.count, 1)
+            compare(Modal.top.buttons[1].style, "destructive")
+            tryVerify(() => find("modalButton1") !== null)
+            mouseClick(find("modalButton1"))
+            compare(answer, true)
+            compare(Modal.count, 0)
+            Modal.confirm("Again?", "", {}, (v) => answer = v)
+            tryVerify(() => find("modalButton0") !== null)
+            mouseClick(find("modalButton0"))
+            compare(answer, false)
+        }
+
+        function test_escape_answers_false_and_null() {
+            createTemporaryObject(hostComponent, root)
+            let answer = "pending"
+            Modal.confirm("Leave?", "", {}, (v) => answer = v)
+            keyClick(Qt.Key_Escape)
+            compare(answer, false)
+            Modal.prompt("Name", "", {}, (v) => answer = v)
+            tryVerify(() => find("promptField") !== null && find("promptField").activeFocus, 1000)
+            keyClick(Qt.Key_Escape)
+            compare(answer, null)
+            compare(Modal.count, 0)
+        }
+
+        function test_prompt_enter_answers_the_text_even_empty() {
+            createTemporaryObject(hostComponent, root)
+            let answer = "pending"
+            Modal.prompt("Name", "", { defaultValue: "" }, (v) => answer = v)
+            tryVerify(() => find("promptField") !== null && find("promptField").activeFocus, 1000)
+            keyClick(Qt.Key_Return)
+            compare(answer, "")
+            Modal.prompt("Name", "", { defaultValue: "Ada" }, (v) => answer = v)
+            tryVerify(() => find("promptField") !== null && find("promptField").activeFocus, 1000)
+            keyClick("!")
+            mouseClick(find("promptButton1"))
+            compare(answer, "Ada!")
+        }
+
+        function test_stacked_alert_buttons_and_backdrop() {
+            createTemporaryObject(hostComponent, root)
+            let pressed = ""
+            Modal.alert("Pick", "", [{ text: "A", onPress: () => pressed = "a" }, { text: "B", onPress: () => pressed = "b" },
+                                     { text: "C", style: "cancel" }])
+            verify(Modal.top.stacked)
+            tryVerify(() => find("modalButton2") !== null)
+            verify(find("modalButton2").parent.y > find("modalButton1").parent.y)
+            mouseClick(find("modalLayer"), 5, 5) // an alert's backdrop does nothing
+            compare(Modal.count, 1)
+            mouseClick(find("modalButton1"))
+            compare(pressed, "b")
+            Modal.alert("Two", "", [{ text: "Yes" }, { text: "No" }])
+            verify(!Modal.top.stacked)
+            tryVerify(() => find("modalButton1") !== null)
+            compare(find("modalButton1").parent.y, find("modalButton0").parent.y)
+            Modal.hideAll()
+        }
+
+        function test_command_palette_fades_out_before_closing() {
+            createTemporaryObject(hostComponent, root)
+            Modal.show(Qt.resolvedUrl("CommandPalette.qml"), { query: "git" })
+            compare(Modal.top.presentation, "command-palette")
+            tryVerify(() => find("fakePalette") !== null)
+            compare(find("fakePalette").query, "git")
+            const panel = find("fakePalette").parent.parent
+            compare(panel.width, Math.min(800, root.width * 0.9))
+            compare(panel.y, root.height * 0.3)
+            mouseClick(find("paletteBackdrop"), 5, 5)
+            compare(Modal.count, 1) // still fading out
+            tryCompare(Modal, "count", 0, 1000)
+
+            Modal.show(Qt.resolvedUrl("CommandPalette.qml"), {})
+            tryVerify(() => find("fakePalette") !== null && find("paletteLayer") !== null)
+            keyClick(Qt.Key_Escape)
+            compare(Modal.count, 1)
+            tryCompare(Modal, "count", 0, 1000)
+
+            Modal.show(Qt.resolvedUrl("CommandPalette.qml"), {})
+            tryVerify(() => find("fakePalette") !== null)
+            find("fakePalette").closed()
+            compare(Modal.count, 1)
+            tryCompare(Modal, "count", 0, 1000)
+        }
+
+        function test_custom_dialog_closes_from_its_backdrop_and_covers_in_order() {
+            createTemporaryObject(hostComponent, root)
+            let answer = "pending"
+            Modal.confirm("Leave?", "", {}, (v) => answer = v)
+            Modal.alert("Saved")
+            compare(Modal.top.type, "alert")
+            tryVerify(() => find("modalButton0") !== null)
+            mouseClick(find("modalButton0"))
+            compare(Modal.top.type, "confirm")
+            compare(answer, "pending")
+            Modal.hideAll()
+            Modal.show("qrc:/Tandry/Ui/StatusDot.qml", { size: 20 })
+            compare(Modal.top.type, "custom")
+            tryVerify(() => find("modalLayer") !== null)
+            mouseClick(find("modalLayer"), 5, 5)
+            compare(Modal.count, 0)
+        }
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/components.h"
+#include "ui/orb.h"
+
+#include <QObject>
+#include <QQmlEngine>
+
+namespace tandry {
+
+// The shared components' decisions, for their QML files.
+class UiRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE bool headerShowsBackArrow(bool canGoBack, bool hideBackButton, bool tablet, int depth) const {
+        return tandry::headerShowsBackArrow(canGoBack, hideBackButton, tablet, depth);
+    }
+    Q_INVOKABLE int itemTitleLines(bool hasSubtitle) const { return tandry::itemTitleLines(hasSubtitle); }
+    Q_INVOKABLE int itemSubtitleLines(const QString& subtitle, int subtitleLines) const {
+        // QML passes -2147483648 (the default) for "not given".
+        return tandry::itemSubtitleLines(subtitle, subtitleLines != INT_MIN, subtitleLines);
+    }
+    Q_INVOKABLE bool itemShowsChevron(bool pressable, bool showChevron, bool hasRightElement) const {
+        return tandry::itemShowsChevron(pressable, showChevron, hasRightElement);
+    }
+    Q_INVOKABLE bool groupRowShowsDivider(int index, int count, bool wants) const {
+        return tandry::groupRowShowsDivider(index, count, wants);
+    }
+    Q_INVOKABLE bool pullStartsRefresh(qreal pulledBy, bool refreshing) const {
+        return tandry::pullStartsRefresh(pulledBy, refreshing);
+    }
+    Q_INVOKABLE int multiTextInputMaxRows(qreal maxHeight) const {
+        return tandry::multiTextInputMaxRows(maxHeight);
+    }
+    Q_INVOKABLE QVariantMap roundButtonMetrics(const QString& size) const {
+        const RoundButtonMetrics m = tandry::roundButtonMetrics(size);
+        return {{"height", m.height}, {"fontSize", m.fontSize}, {"hitSlop", m.hitSlop}};
+    }
+    Q_INVOKABLE QString orbStateLabel(const QString& state) const { return tandry::orbStateLabel(state); }
+    // The icon an avatar flavour shows.
+    Q_INVOKABLE QString avatarIcon(const QString& flavor) const;
+    // The header a route's options ask for: {shown, title, customTitle, tint, subtitle, backArrow,
+    // shadowVisible, transparent}. `headerTitle` may be a text or a Component making the title element.
+    Q_INVOKABLE QVariantMap createHeader(const QVariantMap& options, bool canGoBack, bool tablet,
+                                         int depth) const;
+};
+
+} // namespace tandry

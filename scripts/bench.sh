@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the benchmarks under bench/ optimised (Release, build/bench) and runs each of them. Arguments are
+# passed to every benchmark, for example --benchmark_filter=Normalize or --benchmark_repetitions=5.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+bash scripts/install-deps.sh
+bash scripts/npm-install.sh
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)" --target benchmarks
+
+# Every executable that a bench/<name>/ folder builds.
+mapfile -t programs < <(find build/bench/bench -mindepth 2 -maxdepth 2 -type f -perm -u+x | sort)
+for program in "${programs[@]}"; do
+  echo "== $program"
+  "$program" "$@"
+done

@@ -1,0 +1,63 @@
+#include "app/client_root.h"
+#include "connection/server_address.h"
+#include "connection/token_storage.h"
+#include "standin.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tandry;
+using tandry::testing::StandIn;
+
+// The program's root against the stand-in: signed in through the stored credentials, it opens the channel
+// and counts the account's sessions, and counts again when one arrives.
+class TestClientRoot : public QObject {
+    Q_OBJECT
+    StandIn standIn;
+
+    QCoro::Task<> storeCredentials(QString dataDir, AuthCredentials credentials) {
+        TokenStorage::Options options;
+        options.fallbackDir = dataDir;
+        options.backend = TokenStorage::Backend::FileOnly;
+        TokenStorage storage(options);
+        co_await storage.setCredentials(credentials);
+    }
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QSKIP("no stand-in server");
+    }
+
+    void withoutCredentialsTheRootIsSignedOut() {
+        QTemporaryDir data;
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        QTRY_COMPARE(status.connectionStatus(), QString("signed out"));
+    }
+
+    void connectsAndCountsTheAccountsSessions() {
+        QTemporaryDir data;
+        const StandIn::Account account = standIn.createAccount();
+        const QString base = "/control/accounts/" + account.id;
+        standIn.control("POST", base + "/sessions", QJsonObject{});
+        standIn.control("POST", base + "/sessions", QJsonObject{});
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        const AuthCredentials credentials{account.token, account.secret};
+        QCoro::waitFor(storeCredentials(data.path(), credentials));
+
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        QTRY_COMPARE_WITH_TIMEOUT(status.connectionStatus(), QString("connected"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 2, 10000);
+
+        standIn.control("POST", base + "/sessions", QJsonObject{});
+        QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 3, 10000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientRoot)
+#include "test_client_root.moc"
