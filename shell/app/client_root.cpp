@@ -3,11 +3,10 @@
 #include "connection/api_socket.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
-#include "encryption/encoding.h"
-#include "encryption/encryption.h"
-
-#include <QJsonArray>
-#include <QJsonObject>
+#include "store/key_value_store.h"
+#include "store/persistence.h"
+#include "store/storage.h"
+#include "sync/sync.h"
 
 namespace tandry::shell {
 
@@ -21,61 +20,51 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     options.backend = backend;
     m_tokens = std::make_unique<TokenStorage>(options);
     m_server = std::make_unique<ServerAddress>(m_dataDir);
+    m_keyValues = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("default"));
+    m_persistence = std::make_unique<Persistence>(*m_keyValues);
+    m_storage = std::make_unique<Storage>(*m_persistence);
+
+    ApiSocket::Dependencies socket;
+    socket.tokenStorage = m_tokens.get();
+    socket.network = &m_network;
+    socket.log = m_log.get();
+    m_socket = std::make_unique<ApiSocket>(socket);
+
+    Sync::Dependencies sync;
+    sync.storage = m_storage.get();
+    sync.socket = m_socket.get();
+    sync.persistence = m_persistence.get();
+    sync.log = m_log.get();
+    sync.serverUrl = m_server->getServerUrl();
+    m_sync = std::make_unique<Sync>(sync);
+
+    connect(m_storage.get(), &Storage::socketStatusChanged, this,
+            [this] { m_status->setConnectionStatus(m_storage->socketStatus()); });
+    connect(m_storage.get(), &Storage::sessionsChanged, this,
+            [this] { m_status->setSessionCount(int(m_storage->state().sessions.size())); });
 }
 
-ClientRoot::~ClientRoot() = default;
+// The engine goes before the channel and the store it writes to.
+ClientRoot::~ClientRoot() {
+    m_sync.reset();
+    m_socket.reset();
+}
 
 QCoro::Task<> ClientRoot::start() {
     std::optional<AuthCredentials> credentials;
     try {
         credentials = co_await m_tokens->getCredentials();
-    } catch (const std::exception&) {
-        credentials.reset();
+        if (credentials) {
+            const AuthCredentials stored = *credentials;
+            co_await m_sync->restore(stored);
+            co_return;
+        }
+    } catch (const std::exception& failure) {
+        m_log->log(QStringLiteral("start: the stored account could not be restored: ") +
+                   QString::fromUtf8(failure.what()));
     }
-    if (!credentials) {
-        m_status->setConnectionStatus(QStringLiteral("signed out"));
-        co_return;
-    }
-    const auto secret = decodeBase64(credentials->secret, Base64Variant::Url);
-    if (secret)
-        m_encryption = Encryption::create(*secret);
-    if (!m_encryption) {
-        m_status->setConnectionStatus(QStringLiteral("signed out"));
-        co_return;
-    }
-
-    ApiSocket::Dependencies dependencies;
-    dependencies.tokenStorage = m_tokens.get();
-    dependencies.network = &m_network;
-    dependencies.log = m_log.get();
-    m_socket = std::make_unique<ApiSocket>(dependencies);
-    m_socket->onStatusChange([this](SocketStatus status) {
-        m_status->setConnectionStatus(socketStatusName(status));
-        if (status == SocketStatus::Connected)
-            refreshSessionCount();
-    });
-    m_socket->onMessage(QStringLiteral("update"), [this](const QJsonValue& update) {
-        const QString kind = update.toObject().value(QStringLiteral("body")).toObject().value("t").toString();
-        if (kind == QLatin1String("new-session") || kind == QLatin1String("delete-session"))
-            refreshSessionCount();
-    });
-    ApiSocketConfig config;
-    config.endpoint = m_server->getServerUrl();
-    config.token = credentials->token;
-    m_socket->initialize(config, m_encryption.get());
-    m_socket->connect();
-}
-
-QCoro::Task<> ClientRoot::refreshSessionCount() {
-    try {
-        ApiSocket::RequestOptions options;
-        const HttpResponse response = co_await m_socket->request(QStringLiteral("/v1/sessions"), options);
-        const auto json = response.json();
-        if (response.ok() && json)
-            m_status->setSessionCount(json->toObject().value(QStringLiteral("sessions")).toArray().size());
-    } catch (const std::exception&) {
-        // The next connect or session update counts again.
-    }
+    // Nothing stored, or nothing usable: the credentials stay where they are for the next start.
+    m_status->setConnectionStatus(QStringLiteral("signed out"));
 }
 
 } // namespace tandry::shell

@@ -10,15 +10,19 @@
 
 namespace tandry {
 class ApiSocket;
-class Encryption;
+class KeyValueStore;
 class Log;
+class Persistence;
 class ServerAddress;
+class Storage;
+class Sync;
 } // namespace tandry
 
 namespace tandry::shell {
 
-// The client behind the window until the screens arrive: reads the stored credentials and server address,
-// opens the realtime channel and keeps the root's connection status and session count current.
+// The client behind the window until the screens arrive: the page-wide objects (log, local documents, store,
+// realtime channel, sync engine), started from the stored credentials and server address; the root shows the
+// channel's status and how many sessions the store holds.
 class ClientRoot : public QObject {
     Q_OBJECT
 public:
@@ -27,20 +31,23 @@ public:
                TokenStorage::Backend backend = TokenStorage::Backend::Auto, QObject* parent = nullptr);
     ~ClientRoot() override;
 
-    // Starts once the window exists; signed out when nothing is stored.
+    // Starts once the window exists; signed out when nothing usable is stored.
     QCoro::Task<> start();
 
-private:
-    QCoro::Task<> refreshSessionCount();
+    Storage& storage() { return *m_storage; }
 
+private:
     QString m_dataDir;
     RootStatus* m_status;
     QNetworkAccessManager m_network;
     std::unique_ptr<Log> m_log;
     std::unique_ptr<TokenStorage> m_tokens;
     std::unique_ptr<ServerAddress> m_server;
-    std::unique_ptr<Encryption> m_encryption;
+    std::unique_ptr<KeyValueStore> m_keyValues;
+    std::unique_ptr<Persistence> m_persistence;
+    std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ApiSocket> m_socket;
+    std::unique_ptr<Sync> m_sync;
 };
 
 } // namespace tandry::shell

@@ -1,4 +1,5 @@
 #include "app/client_root.h"
+#include "store/storage.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
 #include "standin.h"
@@ -56,6 +57,7 @@ private slots:
 
         standIn.control("POST", base + "/sessions", QJsonObject{});
         QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 3, 10000);
+        QCOMPARE(root.storage().isDataReady(), true);
     }
 };
 
