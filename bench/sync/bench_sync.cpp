@@ -73,6 +73,7 @@ struct Client {
         deps.persistence = &persistence;
         deps.scheduler = &clock;
         deps.serverUrl = "http://127.0.0.1:9";
+        deps.network = &network;
         sync = std::make_unique<Sync>(deps);
         const AuthCredentials credentials{tokenFor("bench"),
                                           encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};

@@ -4,19 +4,21 @@
 #include "connection/auth.h"
 #include "connection/http.h"
 #include "connection/log.h"
+#include "connection/rest_client.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "store/persistence.h"
 #include "store/session_helpers.h"
 #include "store/storage.h"
+#include "sync/abandon.h"
 #include "sync/operations.h"
 #include "sync/timing.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QUuid>
-#include <coroutine>
 #include <stdexcept>
 
 namespace tandry {
@@ -57,14 +59,6 @@ public:
 
 private:
     Encryption* m_encryption;
-};
-
-// Parks a coroutine for good: the work it belongs to ended with its owner, so nothing may run after this
-// point.
-struct Abandon {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) const noexcept {}
-    void await_resume() const noexcept {}
 };
 
 std::optional<QString> optionalText(const QJsonValue& value) {
@@ -124,6 +118,12 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     m_machinesSync = std::make_unique<InvalidateSync>([this] { return fetchMachines(); }, retry);
     m_friendsSync = std::make_unique<InvalidateSync>([this] { return fetchFriends(); }, retry);
     m_feedSync = std::make_unique<InvalidateSync>([this] { return fetchFeed(); }, retry);
+    m_artifactsSync = std::make_unique<InvalidateSync>([this] { return fetchArtifactsList(); }, retry);
+    if (!m_deps.network)
+        m_ownNetwork = std::make_unique<QNetworkAccessManager>();
+    m_rest = std::make_unique<RestClient>(
+        RestClient::Dependencies{m_deps.network ? m_deps.network : m_ownNetwork.get(),
+                                 [url = m_deps.serverUrl] { return url; }, m_deps.log, retry});
     m_activity = std::make_unique<ActivityUpdateAccumulator>(
         [this](const ActivityUpdateAccumulator::Batch& batch) { flushActivityUpdates(batch); },
         kActivityDelayMs, &*m_scheduler);
@@ -201,6 +201,7 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
     m_profileSync->invalidate();
     m_machinesSync->invalidate();
     m_friendsSync->invalidate();
+    m_artifactsSync->invalidate();
     m_feedSync->invalidate();
 
     // The data-ready rule: sessions and machines have both been loaded once.
@@ -307,8 +308,9 @@ QCoro::Task<> Sync::awaitIdle() {
     // Finished work can start more (an update re-reads a session, a fetch invalidates git), so look twice.
     for (int round = 0; round < 2; ++round) {
         co_await awaitUpdates();
-        for (InvalidateSync* runner : {m_sessionsSync.get(), m_settingsSync.get(), m_profileSync.get(),
-                                       m_machinesSync.get(), m_friendsSync.get(), m_feedSync.get()})
+        for (InvalidateSync* runner :
+             {m_sessionsSync.get(), m_settingsSync.get(), m_profileSync.get(), m_machinesSync.get(),
+              m_friendsSync.get(), m_feedSync.get(), m_artifactsSync.get()})
             co_await runner->awaitQueue();
         const auto messageRunners = m_messagesSync.values();
         for (const auto& runner : messageRunners)
@@ -332,6 +334,7 @@ void Sync::setAppState(const QString& state) {
     m_sessionsSync->invalidate();
     for (const auto& runner : std::as_const(m_messagesSync))
         runner->invalidate();
+    m_artifactsSync->invalidate();
     m_friendsSync->invalidate();
     m_feedSync->invalidate();
     scheduleOpenSessionRefetch();
@@ -340,6 +343,7 @@ void Sync::setAppState(const QString& state) {
 void Sync::onChannelConnected() {
     m_sessionsSync->invalidate();
     m_machinesSync->invalidate();
+    m_artifactsSync->invalidate();
     m_friendsSync->invalidate();
     m_feedSync->invalidate();
     if (const auto& items = m_deps.storage->state().sessionsData) {

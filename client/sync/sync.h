@@ -15,20 +15,34 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
 #include <QSet>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
 
 namespace tandry {
 
 class ApiSocket;
+class ArtifactEncryption;
 class Encryption;
 class Log;
 class Persistence;
+class RestClient;
 class Storage;
 struct HttpResponse;
+
+// What the user writes into an artifact.
+struct ArtifactContent {
+    std::optional<QString> title;                            // nullopt: untitled
+    std::optional<QString> body;                             // nullopt: no content
+    QJsonValue sessions = QJsonValue(QJsonValue::Undefined); // kept as given; undefined: none
+    std::optional<bool> draft;                               // true keeps it out of the list
+};
 
 // The one object that keeps the store in step with the server: it owns the credentials and the encryption
 // root, runs one refresh runner per resource and per opened session, applies realtime updates in arrival
@@ -42,11 +56,12 @@ public:
         ApiSocket* socket = nullptr;
         Persistence* persistence = nullptr;
         Log* log = nullptr;
-        Scheduler* scheduler = nullptr;       // default: real timers
-        std::function<double()> random;       // retry waits; default: the system's generator
-        std::function<qint64()> now;          // ms since the epoch; default: the system clock
-        std::function<QString()> makeLocalId; // default: a random lower-case UUID
-        QString serverUrl;                    // the endpoint the channel opens
+        Scheduler* scheduler = nullptr;           // default: real timers
+        std::function<double()> random;           // retry waits; default: the system's generator
+        std::function<qint64()> now;              // ms since the epoch; default: the system clock
+        std::function<QString()> makeLocalId;     // default: a random lower-case UUID
+        QString serverUrl;                        // the endpoint the channel opens
+        QNetworkAccessManager* network = nullptr; // REST calls; default: one of its own
     };
 
     explicit Sync(Dependencies dependencies, QObject* parent = nullptr);
@@ -87,6 +102,18 @@ public:
     void removeSessionLocally(const QString& sessionId);
     QCoro::Task<> assumeUsers(QStringList userIds);
 
+    // Artifacts, each sealed under its own data key. The list merges headers (no bodies) into the store; a
+    // record whose key does not open is left out, one whose header does not open is kept untitled.
+    QCoro::Task<> fetchArtifactsList();
+    // The artifact with its body, or nullopt when it cannot be read; the store is not changed.
+    QCoro::Task<std::optional<QJsonObject>> fetchArtifactWithBody(QString id);
+    // Returns the new artifact's id; fails with "Not authenticated" or the server's refusal.
+    QCoro::Task<QString> createArtifact(ArtifactContent content);
+    // Sends only the parts that changed, each with the version it is based on. Fails with "Not
+    // authenticated", "Artifact not found" or, when someone else wrote first, "Artifact was modified by
+    // another client. Please refresh and try again." (the stored artifact then stays as it was).
+    QCoro::Task<> updateArtifact(QString id, ArtifactContent content);
+
     // "active", "background" or "inactive", as the application reports its state.
     void setAppState(const QString& state);
     QString appState() const { return m_appState; }
@@ -109,6 +136,7 @@ public:
     InvalidateSync& profileSync() { return *m_profileSync; }
     InvalidateSync& friendsSync() { return *m_friendsSync; }
     InvalidateSync& feedSync() { return *m_feedSync; }
+    InvalidateSync& artifactsSync() { return *m_artifactsSync; }
 
 signals:
     // A new agent message while the application is in the background.
@@ -144,6 +172,7 @@ private:
     QCoro::Task<> onNewFeedPost(QJsonObject body);
     void applyTodoSocketUpdates(const QJsonArray& changes);
     void onNewArtifact(const QJsonObject& body);
+    std::unique_ptr<ArtifactEncryption> openArtifactKey(const QString& id, const QJsonValue& wrapped);
     void onUpdateArtifact(const QJsonObject& body, double seq, double createdAt);
     void notifyInBackground(const QString& sessionId, const NormalizedMessage& message);
     void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
@@ -160,7 +189,9 @@ private:
     QJsonObject m_pendingSettings;
 
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
-        m_friendsSync, m_feedSync;
+        m_friendsSync, m_feedSync, m_artifactsSync;
+    std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    std::unique_ptr<RestClient> m_rest;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
     QHash<QString, QSet<QString>> m_received;
     QHash<QString, QString> m_undelivered;         // local id -> session id

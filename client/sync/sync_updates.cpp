@@ -1,7 +1,6 @@
 // Realtime updates and ephemeral events, applied one after another in arrival order.
 
 #include "connection/api_socket.h"
-#include "encryption/artifact_encryption.h"
 #include "encryption/encryption.h"
 #include "encryption/update_schemas.h"
 #include "store/session_helpers.h"
@@ -203,64 +202,6 @@ void Sync::onUpdateSession(const QJsonObject& body, double seq, double createdAt
     applySessions({session});
     if (hasAgentState)
         m_gitStatus->invalidate(sessionId);
-}
-
-void Sync::onNewArtifact(const QJsonObject& body) {
-    const QString id = body.value("artifactId").toString();
-    const auto key = m_encryption->decryptEncryptionKey(body.value("dataEncryptionKey").toString());
-    const auto artifact = key ? ArtifactEncryption::create(*key) : nullptr;
-    if (!artifact)
-        return;
-    m_artifactDataKeys.insert(id, *key);
-    const auto header = artifact->decryptHeader(body.value("header").toString());
-    QJsonObject record{{"id", id},
-                       {"title", header ? header->value("title") : QJsonValue(QJsonValue::Null)},
-                       {"headerVersion", body.value("headerVersion")},
-                       {"seq", body.value("seq")},
-                       {"createdAt", body.value("createdAt")},
-                       {"updatedAt", body.value("updatedAt")},
-                       {"isDecrypted", header.has_value()}};
-    if (record.value("title").isUndefined())
-        record.insert("title", QJsonValue::Null);
-    if (body.value("body").isString() && body.contains("bodyVersion")) {
-        const auto opened = artifact->decryptBody(body.value("body").toString());
-        record.insert("body", opened ? opened->value("body") : QJsonValue(QJsonValue::Null));
-        record.insert("bodyVersion", body.value("bodyVersion"));
-    }
-    m_deps.storage->addArtifact(record);
-}
-
-void Sync::onUpdateArtifact(const QJsonObject& body, double seq, double createdAt) {
-    const QString id = body.value("artifactId").toString();
-    const auto stored = m_deps.storage->state().artifacts.constFind(id);
-    const auto key = m_artifactDataKeys.constFind(id);
-    if (stored == m_deps.storage->state().artifacts.constEnd() || key == m_artifactDataKeys.constEnd())
-        return; // the artifacts screens read the list again when they open
-    const auto artifact = ArtifactEncryption::create(*key);
-    if (!artifact)
-        return;
-    QJsonObject record = *stored;
-    record.insert("seq", seq);
-    record.insert("updatedAt", createdAt);
-    if (body.value("header").isObject()) {
-        const QJsonObject header = body.value("header").toObject();
-        if (const auto opened = artifact->decryptHeader(header.value("value").toString())) {
-            for (const char* field : {"title", "sessions", "draft"}) {
-                if (opened->contains(field))
-                    record.insert(field, opened->value(field));
-                else
-                    record.remove(field);
-            }
-        }
-        record.insert("headerVersion", header.value("version"));
-    }
-    if (body.value("body").isObject()) {
-        const QJsonObject newBody = body.value("body").toObject();
-        const auto opened = artifact->decryptBody(newBody.value("value").toString());
-        record.insert("body", opened ? opened->value("body") : QJsonValue(QJsonValue::Null));
-        record.insert("bodyVersion", newBody.value("version"));
-    }
-    m_deps.storage->updateArtifact(record);
 }
 
 void Sync::onUpdateAccount(const QJsonObject& body, double createdAt) {

@@ -57,6 +57,7 @@ private slots:
         deps.persistence = persistence.get();
         deps.scheduler = &clock;
         deps.serverUrl = "http://127.0.0.1:9";
+        deps.network = &network;
         sync = std::make_unique<Sync>(deps);
         const QByteArray payload =
             QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);

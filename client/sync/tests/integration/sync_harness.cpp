@@ -24,6 +24,7 @@ SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
     deps.persistence = persistence.get();
     deps.log = &log;
     deps.serverUrl = standIn.url();
+    deps.network = standIn.network();
     deps.makeLocalId = [this] {
         return QStringLiteral("local-%1").arg(++localIds);
     };

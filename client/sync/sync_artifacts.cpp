@@ -1,0 +1,247 @@
+// Artifacts: the account's encrypted documents, each under its own data key, with a header (title, sessions,
+// draft) and a body sealed apart so that either can change without re-sending the other.
+
+#include "connection/artifacts_client.h"
+#include "connection/log.h"
+#include "encryption/artifact_encryption.h"
+#include "encryption/encoding.h"
+#include "encryption/encryption.h"
+#include "store/storage.h"
+#include "sync/abandon.h"
+#include "sync/sync.h"
+
+#include <QUuid>
+#include <stdexcept>
+
+namespace tandry {
+
+namespace {
+
+QJsonValue textOrNull(const std::optional<QString>& text) {
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+// The header as it is sealed: members the writer did not give are left out.
+QJsonObject headerOf(const ArtifactContent& content) {
+    QJsonObject header{{"title", textOrNull(content.title)}};
+    header.insert("sessions", content.sessions); // an undefined value leaves the member out
+    if (content.draft)
+        header.insert("draft", *content.draft);
+    return header;
+}
+
+// The store's record from the server's fields and the opened header (nullopt: it did not open). The body
+// is left out: not loaded.
+QJsonObject artifactRecord(const QString& id, const QJsonObject& server,
+                           const std::optional<QJsonObject>& header) {
+    QJsonObject record{{"id", id},
+                       {"title", QJsonValue::Null},
+                       {"headerVersion", server.value("headerVersion")},
+                       {"bodyVersion", server.value("bodyVersion")},
+                       {"seq", server.value("seq")},
+                       {"createdAt", server.value("createdAt")},
+                       {"updatedAt", server.value("updatedAt")},
+                       {"isDecrypted", header.has_value()}};
+    if (header) {
+        for (const char* field : {"title", "sessions", "draft"}) {
+            if (header->contains(field))
+                record.insert(field, header->value(field));
+        }
+    }
+    return record;
+}
+
+[[noreturn]] void fail(const char* message) {
+    throw std::runtime_error(message);
+}
+
+} // namespace
+
+std::unique_ptr<ArtifactEncryption> Sync::openArtifactKey(const QString& id, const QJsonValue& wrapped) {
+    const auto key =
+        wrapped.isString() ? m_encryption->decryptEncryptionKey(wrapped.toString()) : std::nullopt;
+    auto artifact = key ? ArtifactEncryption::create(*key) : nullptr;
+    if (artifact)
+        m_artifactDataKeys.insert(id, *key);
+    return artifact;
+}
+
+QCoro::Task<> Sync::fetchArtifactsList() {
+    if (!m_credentials)
+        co_return;
+    const QJsonArray records = co_await whileAlive(m_alive, fetchArtifacts(*m_rest, *m_credentials));
+    QList<QJsonObject> artifacts;
+    int dropped = 0;
+    for (const auto& value : records) {
+        const QJsonObject server = value.toObject();
+        const QString id = server.value("id").toString();
+        const auto artifact = id.isEmpty() ? nullptr : openArtifactKey(id, server.value("dataEncryptionKey"));
+        if (!artifact) {
+            ++dropped;
+            continue;
+        }
+        artifacts.append(
+            artifactRecord(id, server, artifact->decryptHeader(server.value("header").toString())));
+    }
+    m_deps.storage->applyArtifacts(artifacts);
+    if (dropped)
+        log(QString::fromUtf8("🔑 Skipped %1 artifacts whose key did not open").arg(dropped));
+}
+
+QCoro::Task<std::optional<QJsonObject>> Sync::fetchArtifactWithBody(QString id) {
+    if (!m_credentials)
+        co_return std::nullopt;
+    QJsonObject server;
+    try {
+        server = co_await whileAlive(m_alive, fetchArtifact(*m_rest, *m_credentials, id));
+    } catch (const std::exception& error) {
+        log(QString::fromUtf8("📄 Artifact could not be loaded: ") + QString::fromUtf8(error.what()));
+        co_return std::nullopt;
+    }
+    const auto artifact = openArtifactKey(id, server.value("dataEncryptionKey"));
+    if (!artifact)
+        co_return std::nullopt;
+    QJsonObject record =
+        artifactRecord(id, server, artifact->decryptHeader(server.value("header").toString()));
+    const QJsonValue sealedBody = server.value("body");
+    const auto body = sealedBody.isString() ? artifact->decryptBody(sealedBody.toString()) : std::nullopt;
+    record.insert("body", body ? body->value("body") : QJsonValue(QJsonValue::Null));
+    co_return record;
+}
+
+QCoro::Task<QString> Sync::createArtifact(ArtifactContent content) {
+    if (!m_credentials)
+        fail("Not authenticated");
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    const SecureBytes key = ArtifactEncryption::generateDataEncryptionKey();
+    const auto artifact = ArtifactEncryption::create(key.view());
+    m_artifactDataKeys.insert(id, key.toByteArray());
+    const QJsonObject header = headerOf(content);
+    const QJsonObject request{
+        {"id", id},
+        {"header", artifact->encryptHeader(header)},
+        {"body", artifact->encryptBody(QJsonObject{{"body", textOrNull(content.body)}})},
+        {"dataEncryptionKey", encodeBase64(m_encryption->encryptEncryptionKey(key.view()))}};
+    const QJsonObject answer =
+        co_await whileAlive(m_alive, tandry::createArtifact(*m_rest, *m_credentials, request));
+    const QString serverId = answer.value("id").toString();
+    QJsonObject record = artifactRecord(serverId.isEmpty() ? id : serverId, answer, header);
+    record.insert("body", textOrNull(content.body));
+    m_deps.storage->addArtifact(record);
+    co_return id;
+}
+
+QCoro::Task<> Sync::updateArtifact(QString id, ArtifactContent content) {
+    if (!m_credentials)
+        fail("Not authenticated");
+    const auto found = m_deps.storage->state().artifacts.constFind(id);
+    if (found == m_deps.storage->state().artifacts.constEnd())
+        fail("Artifact not found");
+    const QJsonObject stored = *found;
+    std::optional<QByteArray> key;
+    if (const auto remembered = m_artifactDataKeys.constFind(id); remembered != m_artifactDataKeys.constEnd())
+        key = *remembered;
+    QJsonValue headerVersion = stored.value("headerVersion");
+    QJsonValue bodyVersion = stored.value("bodyVersion");
+    if (!key || !headerVersion.isDouble() || !bodyVersion.isDouble()) {
+        const QJsonObject server = co_await whileAlive(m_alive, fetchArtifact(*m_rest, *m_credentials, id));
+        headerVersion = server.value("headerVersion");
+        bodyVersion = server.value("bodyVersion");
+        if (!key) {
+            if (!openArtifactKey(id, server.value("dataEncryptionKey")))
+                fail("Failed to decrypt encryption key");
+            key = m_artifactDataKeys.value(id);
+        }
+    }
+    const auto artifact = ArtifactEncryption::create(*key);
+
+    const QJsonValue title = textOrNull(content.title);
+    const QJsonValue storedTitle = stored.value("title").isString() ? stored.value("title") : QJsonValue();
+    const bool headerChanged = title != storedTitle || content.sessions != stored.value("sessions") ||
+                               content.draft.value_or(false) != stored.value("draft").toBool();
+    const QJsonValue body = textOrNull(content.body);
+    const bool bodyChanged = body != stored.value("body"); // a body never loaded counts as changed
+    QJsonObject request;
+    if (headerChanged) {
+        request.insert("header", artifact->encryptHeader(headerOf(content)));
+        request.insert("expectedHeaderVersion", headerVersion);
+    }
+    if (bodyChanged) {
+        request.insert("body", artifact->encryptBody(QJsonObject{{"body", body}}));
+        request.insert("expectedBodyVersion", bodyVersion);
+    }
+    if (request.isEmpty())
+        co_return;
+
+    const QJsonObject answer =
+        co_await whileAlive(m_alive, tandry::updateArtifact(*m_rest, *m_credentials, id, request));
+    if (!answer.value("success").toBool()) {
+        if (answer.value("error").toString() == u"version-mismatch")
+            fail("Artifact was modified by another client. Please refresh and try again.");
+        fail("Failed to update artifact");
+    }
+    // Updates may have landed while the call ran; an artifact deleted meanwhile stays deleted.
+    const auto current = m_deps.storage->state().artifacts.constFind(id);
+    if (current == m_deps.storage->state().artifacts.constEnd())
+        co_return;
+    QJsonObject record = *current;
+    record.insert("title", title);
+    record.insert("sessions", content.sessions);
+    record.insert("draft", content.draft ? QJsonValue(*content.draft) : QJsonValue(QJsonValue::Undefined));
+    record.insert("body", body);
+    for (const char* version : {"headerVersion", "bodyVersion"}) {
+        if (answer.value(version).isDouble())
+            record.insert(version, answer.value(version));
+    }
+    record.insert("updatedAt", double(now()));
+    m_deps.storage->updateArtifact(record);
+}
+
+// ---- realtime ----
+
+void Sync::onNewArtifact(const QJsonObject& body) {
+    const QString id = body.value("artifactId").toString();
+    const auto artifact = openArtifactKey(id, body.value("dataEncryptionKey"));
+    if (!artifact)
+        return;
+    // Sessions and draft come with the header as in the list, so that a draft stays out of sight.
+    QJsonObject record = artifactRecord(id, body, artifact->decryptHeader(body.value("header").toString()));
+    if (body.value("body").isString() && body.contains("bodyVersion")) {
+        const auto opened = artifact->decryptBody(body.value("body").toString());
+        record.insert("body", opened ? opened->value("body") : QJsonValue(QJsonValue::Null));
+    }
+    m_deps.storage->addArtifact(record);
+}
+
+void Sync::onUpdateArtifact(const QJsonObject& body, double seq, double createdAt) {
+    const QString id = body.value("artifactId").toString();
+    const auto stored = m_deps.storage->state().artifacts.constFind(id);
+    const auto key = m_artifactDataKeys.constFind(id);
+    if (stored == m_deps.storage->state().artifacts.constEnd() || key == m_artifactDataKeys.constEnd()) {
+        m_artifactsSync->invalidate(); // a missed artifact: read the whole list again
+        return;
+    }
+    const auto artifact = ArtifactEncryption::create(*key);
+    if (!artifact)
+        return;
+    QJsonObject record = *stored;
+    record.insert("seq", seq);
+    record.insert("updatedAt", createdAt);
+    if (body.value("header").isObject()) {
+        const QJsonObject header = body.value("header").toObject();
+        if (const auto opened = artifact->decryptHeader(header.value("value").toString())) {
+            for (const char* field : {"title", "sessions", "draft"})
+                record.insert(field, opened->value(field)); // absent in the header: removed here
+        }
+        record.insert("headerVersion", header.value("version"));
+    }
+    if (body.value("body").isObject()) {
+        const QJsonObject newBody = body.value("body").toObject();
+        const auto opened = artifact->decryptBody(newBody.value("value").toString());
+        record.insert("body", opened ? opened->value("body") : QJsonValue(QJsonValue::Null));
+        record.insert("bodyVersion", newBody.value("version"));
+    }
+    m_deps.storage->updateArtifact(record);
+}
+
+} // namespace tandry
