@@ -35,6 +35,7 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     sync.socket = m_socket.get();
     sync.persistence = m_persistence.get();
     sync.log = m_log.get();
+    sync.network = &m_network;
     sync.serverUrl = m_server->getServerUrl();
     m_sync = std::make_unique<Sync>(sync);
 
