@@ -27,6 +27,15 @@ Session session(const QString& id, double updatedAt, bool active = false, QJsonO
     return s;
 }
 
+// Sessions "a" and "b" in /repo on machine "m".
+std::vector<Session> twoSessionsInOneFolder() {
+    Session a = session("a", 1);
+    a.metadata = QJsonObject{{"machineId", "m"}, {"path", "/repo"}};
+    Session b = session("b", 2);
+    b.metadata = a.metadata;
+    return {a, b};
+}
+
 QStringList listView(const Storage& storage) {
     QStringList out;
     for (const SessionListViewItem& item : *storage.state().sessionListViewData) {
@@ -328,11 +337,7 @@ private slots:
     void projectsTakeMachineMetadataThatCameAfterTheirSessions() {
         Fixture f;
         f.open();
-        Session a = session("a", 1);
-        a.metadata = QJsonObject{{"machineId", "m"}, {"path", "/repo"}};
-        Session b = session("b", 2);
-        b.metadata = a.metadata;
-        f.storage->applySessions({a, b});
+        f.storage->applySessions(twoSessionsInOneFolder());
         QCOMPARE(f.storage->getProjects().front().machineMetadata, std::nullopt);
         f.storage->applyMachines({{{"id", "m"}, {"metadata", QJsonObject{{"host", "box"}}}}});
         f.storage->applySessions({session("c", 3)});
@@ -389,11 +394,7 @@ private slots:
     void gitStatusReachesTheSessionsProject() {
         Fixture f;
         f.open();
-        Session a = session("a", 1);
-        a.metadata = QJsonObject{{"machineId", "m"}, {"path", "/repo"}};
-        Session b = session("b", 2);
-        b.metadata = a.metadata;
-        f.storage->applySessions({a, b});
+        f.storage->applySessions(twoSessionsInOneFolder());
         QCOMPARE(f.storage->getProjects().size(), size_t(1));
         f.storage->applyGitStatus("a", QJsonObject{{"branch", "main"}});
         QCOMPARE(f.storage->state().sessionGitStatus.value("a"), QJsonValue(QJsonObject{{"branch", "main"}}));
