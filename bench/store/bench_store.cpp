@@ -118,4 +118,28 @@ void BM_ApplySessions(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplySessions)->Arg(2'000)->Unit(benchmark::kMillisecond);
 
+// One session's change among `range(0)`, as the sync engine applies each session's first activity event: a
+// newer update that flips whether it is active.
+void BM_ApplyOneSessionChange(benchmark::State& state) {
+    ensureApplication();
+    const int count = int(state.range(0));
+    std::vector<Session> sessions;
+    for (int i = 0; i < count; ++i)
+        sessions.push_back(session(i + 1));
+    Store store;
+    store.storage.applySessions(sessions);
+    store.storage.applyReady();
+    double clock = 1000.0 * count + 10;
+    size_t next = 0;
+    for (auto _ : state) {
+        Session& changed = sessions[next];
+        next = (next + 1) % sessions.size();
+        changed.record["updatedAt"] = ++clock;
+        changed.record["active"] = !changed.active();
+        store.storage.applySessions({changed});
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ApplyOneSessionChange)->Arg(2'000)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -11,21 +11,6 @@
 namespace tandry {
 namespace {
 
-std::vector<const Session*> sortedBy(const QHash<QString, Session>& sessions, bool active,
-                                     double (Session::*time)() const) {
-    std::vector<const Session*> list;
-    for (const Session& session : sessions) {
-        if (session.active() == active)
-            list.push_back(&session);
-    }
-    std::sort(list.begin(), list.end(), [time](const Session* a, const Session* b) {
-        const double ta = (a->*time)();
-        const double tb = (b->*time)();
-        return ta != tb ? ta > tb : a->id() < b->id();
-    });
-    return list;
-}
-
 std::optional<qint64> feedCounter(const QJsonValue& cursor) {
     if (!cursor.isString())
         return std::nullopt;
@@ -44,7 +29,8 @@ Storage::Storage(Persistence& persistence, Hooks hooks, QObject* parent)
     : QObject(parent)
     , persistence_(persistence)
     , hooks_(std::move(hooks))
-    , projects_([this] { return now(); }) {
+    , projects_([this] { return now(); })
+    , order_(hooks_.zone) {
     const auto stored = persistence_.loadSettings();
     state_.settings = stored.settings;
     state_.settingsVersion = stored.version;
@@ -198,6 +184,7 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
                 next.modesAt = old->modesAt;
         }
         previous.emplace_back(id, old ? std::optional<Session>(*old) : std::nullopt);
+        order_.place(next);
         state_.sessions.insert(id, next);
     }
     rebuildSessionsData();
@@ -227,7 +214,7 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
             changedMessages.emplace_back(id, merged);
     }
     rebuildSessionListViewData();
-    updateProjects();
+    updateProjects(&incoming);
     // Readers hear of the change only once the whole state is consistent again.
     for (const auto& [id, merged] : changedMessages)
         emit sessionMessagesChanged(id, merged);
@@ -324,6 +311,7 @@ std::vector<Session> Storage::getActiveSessions() const {
 
 void Storage::deleteSession(const QString& sessionId) {
     const bool known = state_.sessions.remove(sessionId) > 0;
+    order_.remove(sessionId);
     state_.sessionMessages.remove(sessionId);
     state_.sessionGitStatus.remove(sessionId);
     reducers_.remove(sessionId);
@@ -442,34 +430,40 @@ void Storage::updateSessionProjectGitStatus(const QString& sessionId, const QJso
 }
 
 void Storage::rebuildSessionsData() {
+    if (sessionsDataGeneration_ == order_.generation())
+        return;
     QList<SessionsDataItem> data;
     for (const bool active : {true, false}) {
-        const auto group = sortedBy(state_.sessions, active, &Session::createdAt);
+        const auto& group = order_.byCreatedAt(active);
         if (group.empty())
             continue;
+        data.reserve(data.size() + qsizetype(group.size()) + 1);
         data << SessionsDataItem{active ? QStringLiteral("online") : QStringLiteral("offline"), {}};
-        for (const Session* session : group)
-            data << SessionsDataItem{{}, session->id()};
+        for (const SessionOrder::Key& key : group)
+            data << SessionsDataItem{{}, key.id};
     }
     state_.sessionsData = data;
+    sessionsDataGeneration_ = order_.generation();
 }
 
 void Storage::rebuildSessionListViewData() {
+    const QDate today = QDateTime::fromMSecsSinceEpoch(now(), hooks_.zone).date();
+    if (listViewGeneration_ == order_.generation() && listViewToday_ == today)
+        return;
     QList<SessionListViewItem> items;
-    const auto active = sortedBy(state_.sessions, true, &Session::updatedAt);
+    const auto& active = order_.byUpdatedAt(true);
     if (!active.empty()) {
         SessionListViewItem item;
         item.type = SessionListViewItem::Type::ActiveSessions;
-        for (const Session* session : active)
-            item.sessions << session->id();
+        item.sessions.reserve(qsizetype(active.size()));
+        for (const auto& entry : active)
+            item.sessions << entry.first.id;
         items << item;
     }
-    const QDate today = QDateTime::fromMSecsSinceEpoch(now(), hooks_.zone).date();
     QDate runDay;
-    for (const Session* session : sortedBy(state_.sessions, false, &Session::updatedAt)) {
+    for (const auto& [key, updateDay] : order_.byUpdatedAt(false)) {
         // A session stamped after today by a server clock ahead of ours joins today's run.
-        const QDate day =
-            std::min(QDateTime::fromMSecsSinceEpoch(qint64(session->updatedAt()), hooks_.zone).date(), today);
+        const QDate day = std::min(updateDay, today);
         if (day != runDay || items.isEmpty()) {
             runDay = day;
             SessionListViewItem header;
@@ -478,20 +472,34 @@ void Storage::rebuildSessionListViewData() {
             items << header;
         }
         SessionListViewItem item;
-        item.sessionId = session->id();
+        item.sessionId = key.id;
         items << item;
     }
     state_.sessionListViewData = items;
+    listViewGeneration_ = order_.generation();
+    listViewToday_ = today;
 }
 
-void Storage::updateProjects() {
-    std::vector<Session> sessions(state_.sessions.begin(), state_.sessions.end());
+void Storage::updateProjects(const std::vector<Session>* changed) {
     QHash<QString, QJsonObject> metadata;
     for (const QJsonObject& machine : state_.machines) {
         if (machine.value("metadata").isObject())
             metadata.insert(machine.value("id").toString(), machine.value("metadata").toObject());
     }
-    projects_.updateSessions(sessions, metadata);
+    if (changed && metadata == projectMachineMetadata_) {
+        // Sessions that did not change keep their project, and none went away.
+        for (const Session& in : *changed) {
+            const Session& session = state_.sessions[in.id()];
+            const auto machine = metadata.constFind(session.metadataText("machineId"));
+            projects_.addSession(session, machine == metadata.constEnd()
+                                              ? std::nullopt
+                                              : std::optional<QJsonObject>(machine.value()));
+        }
+    } else {
+        const std::vector<Session> sessions(state_.sessions.begin(), state_.sessions.end());
+        projects_.updateSessions(sessions, metadata);
+        projectMachineMetadata_ = metadata;
+    }
     emit projectsChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "store/project_manager.h"
 #include "store/reducer.h"
 #include "store/session.h"
+#include "store/session_order.h"
 #include "store/settings.h"
 
 #include <QHash>
@@ -209,7 +210,8 @@ signals:
 private:
     void rebuildSessionsData();
     void rebuildSessionListViewData();
-    void updateProjects();
+    // Every session's project, or only those of `changed` when nothing else can have moved.
+    void updateProjects(const std::vector<Session>* changed = nullptr);
     // Sets one of a known session's modes and stamps `modesAt`; false for an unknown session.
     bool setSessionMode(const QString& sessionId, std::optional<QString> Session::*field,
                         const QString& mode);
@@ -223,6 +225,12 @@ private:
     Hooks hooks_;
     StoreState state_;
     ProjectManager projects_;
+    SessionOrder order_;
+    // The order generation each list was built from, and the day the session list's headers were made on.
+    std::optional<quint64> sessionsDataGeneration_;
+    std::optional<quint64> listViewGeneration_;
+    QDate listViewToday_;
+    QHash<QString, QJsonObject> projectMachineMetadata_; // what the projects were last given
     QHash<QString, ReducerState> reducers_; // mutated in place, lives as long as the session's messages
     // Read at creation, offered to the first sessions fetch only.
     QHash<QString, QString> persistedDrafts_;

@@ -4,6 +4,7 @@
 #include "support/records.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,15 @@ Session session(const QString& id, double updatedAt, bool active = false, QJsonO
         record.insert(it.key(), it.value());
     s.record = record;
     return s;
+}
+
+// Sessions "a" and "b" in /repo on machine "m".
+std::vector<Session> twoSessionsInOneFolder() {
+    Session a = session("a", 1);
+    a.metadata = QJsonObject{{"machineId", "m"}, {"path", "/repo"}};
+    Session b = session("b", 2);
+    b.metadata = a.metadata;
+    return {a, b};
 }
 
 QStringList listView(const Storage& storage) {
@@ -284,6 +294,57 @@ private slots:
         QCOMPARE(listView(*f.storage), expected);
     }
 
+    // The lists are kept up to date change by change; after any run of changes they must read as if built
+    // from the final sessions at once, ties in time broken by id.
+    void listsFollowEachChangeAsIfBuiltAfresh() {
+        Fixture f;
+        f.open();
+        QHash<QString, Session> current;
+        QRandomGenerator random(7);
+        for (int step = 0; step < 300; ++step) {
+            if (step % 50 == 49)
+                f.clock += 86'400'000; // headers move on with the day, even when the order stays
+            const QString id = QString("s%1").arg(random.bounded(12));
+            if (random.bounded(6) == 0) {
+                f.storage->deleteSession(id);
+                current.remove(id);
+            } else {
+                // Few distinct times, so that ties are common; creation and update move apart.
+                Session next = session(id, double(random.bounded(5)) * 3'600'000, random.bounded(3) == 0);
+                next.record["createdAt"] = double(random.bounded(4));
+                next.metadata =
+                    QJsonObject{{"machineId", "m"}, {"path", QString("/p%1").arg(random.bounded(3))}};
+                f.storage->applySessions({next});
+                current.insert(id, next);
+            }
+            Fixture fresh;
+            fresh.clock = f.clock;
+            fresh.open();
+            fresh.storage->applySessions(std::vector<Session>(current.begin(), current.end()));
+            QCOMPARE(*f.storage->state().sessionsData, *fresh.storage->state().sessionsData);
+            QCOMPARE(listView(*f.storage), listView(*fresh.storage));
+            for (const QString& sessionId : current.keys()) {
+                QStringList together = f.storage->getProjectForSession(sessionId)->sessionIds;
+                QStringList expected = fresh.storage->getProjectForSession(sessionId)->sessionIds;
+                together.sort();
+                expected.sort();
+                QCOMPARE(together, expected);
+            }
+            QCOMPARE(f.storage->getProjects().size(), fresh.storage->getProjects().size());
+        }
+    }
+
+    void projectsTakeMachineMetadataThatCameAfterTheirSessions() {
+        Fixture f;
+        f.open();
+        f.storage->applySessions(twoSessionsInOneFolder());
+        QCOMPARE(f.storage->getProjects().front().machineMetadata, std::nullopt);
+        f.storage->applyMachines({{{"id", "m"}, {"metadata", QJsonObject{{"host", "box"}}}}});
+        f.storage->applySessions({session("c", 3)});
+        QCOMPARE(f.storage->getProjects().front().machineMetadata,
+                 std::optional(QJsonObject{{"host", "box"}}));
+    }
+
     void modesFromMessagesStickUntilANewerMessage() {
         Fixture f;
         f.open();
@@ -333,11 +394,7 @@ private slots:
     void gitStatusReachesTheSessionsProject() {
         Fixture f;
         f.open();
-        Session a = session("a", 1);
-        a.metadata = QJsonObject{{"machineId", "m"}, {"path", "/repo"}};
-        Session b = session("b", 2);
-        b.metadata = a.metadata;
-        f.storage->applySessions({a, b});
+        f.storage->applySessions(twoSessionsInOneFolder());
         QCOMPARE(f.storage->getProjects().size(), size_t(1));
         f.storage->applyGitStatus("a", QJsonObject{{"branch", "main"}});
         QCOMPARE(f.storage->state().sessionGitStatus.value("a"), QJsonValue(QJsonObject{{"branch", "main"}}));
