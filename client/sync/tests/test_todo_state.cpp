@@ -28,12 +28,6 @@ QString index(QJsonArray undone, QJsonArray completed) {
     return QString::fromUtf8(QJsonDocument(value).toJson());
 }
 
-QStringList ids(const QJsonValue& order) {
-    QStringList list;
-    for (const auto& value : order.toArray())
-        list.append(value.toString());
-    return list;
-}
 } // namespace
 
 class TodoStateTest : public QObject {
@@ -77,8 +71,8 @@ private slots:
         QFETCH(QStringList, done);
         const QJsonObject state = todoStateFromEntries(items, openPlain);
         QCOMPARE(state.value("todos").toObject().keys(), tasks);
-        QCOMPARE(ids(state.value("undoneOrder")), undone);
-        QCOMPARE(ids(state.value("doneOrder")), done);
+        QCOMPARE(state.value("undoneOrder").toArray(), QJsonArray::fromStringList(undone));
+        QCOMPARE(state.value("doneOrder").toArray(), QJsonArray::fromStringList(done));
         // Every item's version is known, whether or not it opened.
         const QJsonObject versions = state.value("versions").toObject();
         QCOMPARE(versions.size(), items.size());

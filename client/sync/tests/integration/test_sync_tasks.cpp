@@ -23,12 +23,6 @@ QJsonObject task(const QString& id, const QString& title, bool done) {
                        {"linkedSessions", QJsonObject()}};
 }
 
-QStringList ids(const QJsonValue& order) {
-    QStringList list;
-    for (const auto& value : order.toArray())
-        list.append(value.toString());
-    return list;
-}
 } // namespace
 
 // The task list sealed in the account's key-value store, loaded by the engine and kept current by the
@@ -93,8 +87,8 @@ private slots:
         QJsonObject todos = state.value("todos").toObject();
         QCOMPARE(todos.keys(), (QStringList{"a", "b", "c"}));
         QCOMPARE(todos.value("a").toObject().value("title").toString(), QString("Write the parser"));
-        QCOMPARE(ids(state.value("undoneOrder")), (QStringList{"a", "c"}));
-        QCOMPARE(ids(state.value("doneOrder")), (QStringList{"b"}));
+        QCOMPARE(state.value("undoneOrder").toArray(), (QJsonArray{"a", "c"}));
+        QCOMPARE(state.value("doneOrder").toArray(), (QJsonArray{"b"}));
         const QJsonObject versions = state.value("versions").toObject();
         QCOMPARE(versions.value("todo.bad").toDouble(), 1.0); // skipped, but its version is known
         QCOMPARE(versions.value("todo.index").toDouble(), 1.0);
@@ -115,8 +109,8 @@ private slots:
         todos = state.value("todos").toObject();
         QCOMPARE(todos.keys(), (QStringList{"b", "c", "d"}));
         QCOMPARE(todos.value("c").toObject().value("title").toString(), QString("Ship it")); // kept as it was
-        QCOMPARE(ids(state.value("undoneOrder")),
-                 (QStringList{"d", "c", "a"})); // a remote index is taken as is
+        // A remote index is taken as it is, even naming a task just deleted.
+        QCOMPARE(state.value("undoneOrder").toArray(), (QJsonArray{"d", "c", "a"}));
         QCOMPARE(state.value("versions").toObject().value("todo.a").toDouble(), 2.0);
         QCOMPARE(state.value("versions").toObject().value("todo.index").toDouble(), 2.0);
     }
