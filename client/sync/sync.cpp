@@ -119,6 +119,7 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     m_friendsSync = std::make_unique<InvalidateSync>([this] { return fetchFriends(); }, retry);
     m_feedSync = std::make_unique<InvalidateSync>([this] { return fetchFeed(); }, retry);
     m_artifactsSync = std::make_unique<InvalidateSync>([this] { return fetchArtifactsList(); }, retry);
+    m_todosSync = std::make_unique<InvalidateSync>([this] { return refreshTodos(); }, retry);
     if (!m_deps.network)
         m_ownNetwork = std::make_unique<QNetworkAccessManager>();
     m_rest = std::make_unique<RestClient>(
@@ -203,6 +204,7 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
     m_friendsSync->invalidate();
     m_artifactsSync->invalidate();
     m_feedSync->invalidate();
+    m_todosSync->invalidate();
 
     // The data-ready rule: sessions and machines have both been loaded once.
     [](Sync* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
@@ -310,7 +312,7 @@ QCoro::Task<> Sync::awaitIdle() {
         co_await awaitUpdates();
         for (InvalidateSync* runner :
              {m_sessionsSync.get(), m_settingsSync.get(), m_profileSync.get(), m_machinesSync.get(),
-              m_friendsSync.get(), m_feedSync.get(), m_artifactsSync.get()})
+              m_friendsSync.get(), m_feedSync.get(), m_artifactsSync.get(), m_todosSync.get()})
             co_await runner->awaitQueue();
         const auto messageRunners = m_messagesSync.values();
         for (const auto& runner : messageRunners)
@@ -337,6 +339,7 @@ void Sync::setAppState(const QString& state) {
     m_artifactsSync->invalidate();
     m_friendsSync->invalidate();
     m_feedSync->invalidate();
+    m_todosSync->invalidate();
     scheduleOpenSessionRefetch();
 }
 

@@ -137,6 +137,10 @@ public:
     InvalidateSync& friendsSync() { return *m_friendsSync; }
     InvalidateSync& feedSync() { return *m_feedSync; }
     InvalidateSync& artifactsSync() { return *m_artifactsSync; }
+    InvalidateSync& todosSync() { return *m_todosSync; }
+
+    // Loads the whole task list into the store; a load that fails applies the empty list.
+    QCoro::Task<> initializeTodoSync();
 
 signals:
     // A new agent message while the application is in the background.
@@ -159,6 +163,8 @@ private:
     QCoro::Task<> fetchFriends();
     QCoro::Task<> fetchFeed();
     QCoro::Task<> fetchMessages(QString sessionId);
+    QCoro::Task<QJsonObject> fetchTodos();
+    QCoro::Task<> refreshTodos();
     std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
     Settings openSettings(const QJsonValue& sealed) const;
     void markDelivered(const QString& sessionId, const std::optional<QString>& localId);
@@ -189,7 +195,7 @@ private:
     QJsonObject m_pendingSettings;
 
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
-        m_friendsSync, m_feedSync, m_artifactsSync;
+        m_friendsSync, m_feedSync, m_artifactsSync, m_todosSync;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
     std::unique_ptr<RestClient> m_rest;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;

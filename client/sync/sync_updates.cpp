@@ -269,8 +269,10 @@ void Sync::applyTodoSocketUpdates(const QJsonArray& changes) {
     if (!m_credentials || !m_encryption)
         return;
     const auto& stored = m_deps.storage->state().todoState;
-    if (!stored)
-        return; // the task list loads it whole when it opens
+    if (!stored) {
+        m_todosSync->invalidate(); // not loaded yet: read the whole list
+        return;
+    }
     QJsonObject todos = stored->value("todos").toObject();
     QJsonObject versions = stored->value("versions").toObject();
     QJsonArray undone = stored->value("undoneOrder").toArray();

@@ -6,6 +6,7 @@ const { Router, HttpError, requireText, requireNumber, requireBase64 } = require
 const { sessionView, machineView, now } = require('./state');
 
 const KV_LIMIT = 100;
+const KV_LIST_LIMIT = 1000;
 const SERVICES = new Set(['anthropic', 'gemini', 'openai', 'qwen', 'zai']);
 
 function bearerAccount(store, req) {
@@ -388,7 +389,7 @@ function buildRestRouter(store) {
     authed(({ account, query }) => {
       const prefix = query.get('prefix') || '';
       const limit = query.has('limit') ? Number.parseInt(query.get('limit'), 10) : KV_LIMIT;
-      if (!Number.isInteger(limit) || limit < 0 || limit > KV_LIMIT) throw new HttpError(400, 'Invalid limit');
+      if (!Number.isInteger(limit) || limit < 0 || limit > KV_LIST_LIMIT) throw new HttpError(400, 'Invalid limit');
       const items = [...account.kv.entries()]
         .filter(([key]) => key.startsWith(prefix))
         .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))

@@ -72,7 +72,7 @@ test('key-value store', async (t) => {
       ['/v1/kv?prefix=rooms.', 200, ['rooms.x/y z']],
       ['/v1/kv?prefix=todo.&limit=0', 200, []],
       ['/v1/kv?prefix=none.', 200, []],
-      ['/v1/kv?limit=101', 400, null],
+      ['/v1/kv?limit=1001', 400, null],
     ];
     for (const [path, status, keys] of cases) {
       const answer = await kv('GET', path);

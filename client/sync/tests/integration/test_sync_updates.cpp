@@ -145,7 +145,9 @@ private slots:
                          {"repeatKey", QJsonValue::Null}});
         push(QJsonObject{{"t", "delete-session"}, {"sid", sid}});
         QVERIFY(settle());
-        QVERIFY(!client->storage->state().todoState.has_value());
+        const auto& todoState =
+            client->storage->state().todoState; // other prefixes never reach the task list
+        QVERIFY(!todoState || !todoState->value("versions").toObject().contains("rooms.a"));
         QVERIFY(!client->storage->session(sid));
         const auto& feed = client->storage->state().feedItems;
         QVERIFY(std::any_of(feed.begin(), feed.end(), [](const QJsonObject& item) {
