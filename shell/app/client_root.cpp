@@ -39,6 +39,8 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     sync.serverUrl = m_server->getServerUrl();
     m_sync = std::make_unique<Sync>(sync);
 
+    connect(m_sync.get(), &Sync::notificationRequested, this,
+            [this](const QString& title, const QString& body) { emit notificationRequested(title, body); });
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
             [this] { m_status->setConnectionStatus(m_storage->socketStatus()); });
     connect(m_storage.get(), &Storage::sessionsChanged, this,
@@ -49,6 +51,19 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
 ClientRoot::~ClientRoot() {
     m_sync.reset();
     m_socket.reset();
+}
+
+void ClientRoot::setApplicationState(Qt::ApplicationState state) {
+    switch (state) {
+    case Qt::ApplicationActive:
+        m_sync->setAppState(QStringLiteral("active"));
+        break;
+    case Qt::ApplicationInactive:
+        m_sync->setAppState(QStringLiteral("inactive"));
+        break;
+    default:
+        m_sync->setAppState(QStringLiteral("background"));
+    }
 }
 
 QCoro::Task<> ClientRoot::start() {

@@ -35,6 +35,12 @@ public:
     QCoro::Task<> start();
 
     Storage& storage() { return *m_storage; }
+    // The window's application state, which decides re-fetches and background notifications.
+    void setApplicationState(Qt::ApplicationState state);
+
+signals:
+    // A new agent reply while the program is in the background.
+    void notificationRequested(const QString& title, const QString& body);
 
 private:
     QString m_dataDir;

@@ -2,14 +2,15 @@
 
 #include "app/client_root.h"
 #include "app/context_thread.h"
+#include "app/desktop_notifier.h"
 #include "app/shell_window.h"
 #include "app/stored_theme_settings.h"
 #include "native/client_paths.h"
+#include "native/single_instance.h"
+#include "native/siri_state.h"
 #include "store/interface_language.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
-#include "native/single_instance.h"
-#include "native/siri_state.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -103,6 +104,10 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     const FixedThemeSettings themeSettings = storedThemeSettings(clientDataDir());
     ShellWindow shell(*context, themeSettings);
     ClientRoot client(clientDataDir(), shell.status());
+    DesktopNotifier notifier;
+    QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &client,
+                     &ClientRoot::setApplicationState);
     QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
     quitOnTerminationSignals(&app);
 

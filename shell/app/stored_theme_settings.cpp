@@ -5,14 +5,14 @@
 
 namespace tandry::shell {
 
-FixedThemeSettings storedThemeSettings(const QString& dataDir)
-{
+FixedThemeSettings storedThemeSettings(const QString& dataDir) {
     KeyValueStore store(dataDir, QStringLiteral("default"));
     const LocalSettings local = Persistence(store).loadLocalSettings();
     const FixedThemeSettings defaults;
-    return FixedThemeSettings(local.text(QStringLiteral("themePreference")).value_or(defaults.themePreference()),
-                              local.text(QStringLiteral("accentColor")).value_or(defaults.accentColor()),
-                              local.text(QStringLiteral("customSeedColor")).value_or(defaults.customSeedColor()));
+    return FixedThemeSettings(
+        local.text(QStringLiteral("themePreference")).value_or(defaults.themePreference()),
+        local.text(QStringLiteral("accentColor")).value_or(defaults.accentColor()),
+        local.text(QStringLiteral("customSeedColor")).value_or(defaults.customSeedColor()));
 }
 
 } // namespace tandry::shell

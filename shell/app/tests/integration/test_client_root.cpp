@@ -5,6 +5,8 @@
 #include "standin.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +60,20 @@ private slots:
         standIn.control("POST", base + "/sessions", QJsonObject{});
         QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 3, 10000);
         QCOMPARE(root.storage().isDataReady(), true);
+
+        // In the background, a new agent reply asks for a desktop notification.
+        QSignalSpy notifications(&root, &shell::ClientRoot::notificationRequested);
+        root.setApplicationState(Qt::ApplicationHidden);
+        const QString session = standIn.control("POST", base + "/sessions",
+                                                QJsonObject{{"metadata", QJsonObject{{"name", "Release notes"}}}})
+                                    .toObject()
+                                    .value("id")
+                                    .toString();
+        QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 4, 10000);
+        standIn.control("POST", base + "/sessions/" + session + "/messages",
+                        QJsonObject{{"records", QJsonArray{QJsonObject{{"text", "The notes are ready."}}}}});
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.size(), 1, 10000);
+        QCOMPARE(notifications.first().at(1).toString(), QString("The notes are ready."));
     }
 };
 
