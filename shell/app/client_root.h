@@ -35,6 +35,7 @@ public:
     QCoro::Task<> start();
 
     Storage& storage() { return *m_storage; }
+    const Persistence& persistence() const { return *m_persistence; }
     // The window's application state, which decides re-fetches and background notifications.
     void setApplicationState(Qt::ApplicationState state);
 

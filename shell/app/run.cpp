@@ -9,8 +9,6 @@
 #include "native/single_instance.h"
 #include "native/siri_state.h"
 #include "store/interface_language.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -96,14 +94,12 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         return 0;
     instance.listen();
 
-    {
-        // The interface language is chosen once per start, from the stored settings or the device.
-        KeyValueStore store(clientDataDir(), QStringLiteral("default"));
-        startInterfaceLanguage(Persistence(store));
-    }
-    const FixedThemeSettings themeSettings = storedThemeSettings(clientDataDir());
-    ShellWindow shell(*context, themeSettings);
-    ClientRoot client(clientDataDir(), shell.status());
+    RootStatus status;
+    ClientRoot client(clientDataDir(), &status);
+    // The interface language and the theme are chosen once per start, from what this device stored.
+    startInterfaceLanguage(client.persistence());
+    const FixedThemeSettings themeSettings = storedThemeSettings(client.persistence());
+    ShellWindow shell(*context, themeSettings, status);
     DesktopNotifier notifier;
     QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &client,

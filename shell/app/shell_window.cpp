@@ -8,12 +8,12 @@
 namespace tandry::shell {
 
 ShellWindow::ShellWindow(const ApplicationContext& context, const ThemeSettingsSource& themeSettings,
-                         QObject* parent)
+                         RootStatus& status, QObject* parent)
     : QObject(parent)
     , m_context(context)
     , m_ui(themeSettings)
-    , m_bridge(*context.permissions, context.config.windows.first().label,
-               context.permissions->localOrigin()) {
+    , m_bridge(*context.permissions, context.config.windows.first().label, context.permissions->localOrigin())
+    , m_status(status) {
     qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "Bridge", &m_bridge);
     qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "RootStatus", &m_status);
     // Links clicked in the client's text open through the opener, inside its scope.

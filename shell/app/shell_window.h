@@ -16,8 +16,9 @@ namespace tandry::shell {
 class ShellWindow : public QObject {
     Q_OBJECT
 public:
+    // `status` is what the root shows; it outlives the window.
     ShellWindow(const ApplicationContext& context, const ThemeSettingsSource& themeSettings,
-                QObject* parent = nullptr);
+                RootStatus& status, QObject* parent = nullptr);
 
     // Creates the windows marked to be created at start. False when the window could not be created.
     bool create();
@@ -35,7 +36,7 @@ private:
     UiContext m_ui; // outlives the engine, which is destroyed first
     QQmlApplicationEngine m_engine;
     CommandBridge m_bridge;
-    RootStatus m_status;
+    RootStatus& m_status;
     QQuickWindow* m_window = nullptr;
 };
 

@@ -4,10 +4,14 @@
 
 #include <QString>
 
+namespace tandry {
+class Persistence;
+}
+
 namespace tandry::shell {
 
-// The theme choice as this device stored it (local settings of the default key-value instance), read once at
-// start; the defaults where nothing is stored.
-FixedThemeSettings storedThemeSettings(const QString& dataDir);
+// The theme choice as this device stored it in its local settings, read once at start; the defaults where
+// nothing is stored.
+FixedThemeSettings storedThemeSettings(const Persistence& persistence);
 
 } // namespace tandry::shell

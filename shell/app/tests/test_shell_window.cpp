@@ -15,6 +15,7 @@ class TestShellWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<ApplicationContext> context;
     tandry::FixedThemeSettings themeSettings{"light"};
+    RootStatus status;
 
     static QObject* find(QQuickWindow* window, const char* name) {
         if (QObject* found = window->findChild<QObject*>(name))
@@ -29,7 +30,7 @@ private slots:
     }
 
     void opensTheMainWindowAtItsConfiguredSize() {
-        ShellWindow shell(*context, themeSettings);
+        ShellWindow shell(*context, themeSettings, status);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
         QVERIFY(window);
@@ -60,7 +61,7 @@ private slots:
     }
 
     void aboutShowsNameAndVersion() {
-        ShellWindow shell(*context, themeSettings);
+        ShellWindow shell(*context, themeSettings, status);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -75,7 +76,7 @@ private slots:
     }
 
     void closingTheWindowEndsTheProgram() {
-        ShellWindow shell(*context, themeSettings);
+        ShellWindow shell(*context, themeSettings, status);
         QVERIFY(shell.create());
         QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
         QSignalSpy lastClosed(qGuiApp, &QGuiApplication::lastWindowClosed);
@@ -87,7 +88,7 @@ private slots:
     }
 
     void linksInTextOpenThroughTheOpener() {
-        ShellWindow shell(*context, themeSettings);
+        ShellWindow shell(*context, themeSettings, status);
         QList<QUrl> opened;
         shell.bridge()->setUrlOpener([&opened](const QUrl& url) {
             opened << url;
@@ -99,7 +100,7 @@ private slots:
     }
 
     void linksRouteToScreens() {
-        ShellWindow shell(*context, themeSettings);
+        ShellWindow shell(*context, themeSettings, status);
         QVERIFY(shell.create());
         shell.openLink("tandry://session/abc");
         QCOMPARE(shell.status()->lastRoute(), QString("/session/abc"));
