@@ -1,6 +1,8 @@
 #include "encryption/session_encryption.h"
 
 #include "encryption/encoding.h"
+#include "encryption/json.h"
+#include "encryption/json_text.h"
 #include "encryption/record_schemas.h"
 
 #include <QJsonObject>
@@ -15,6 +17,29 @@ DecryptedMessage recordOf(const QJsonObject& message, QJsonValue content) {
                             message.value(QLatin1String("seq")).toDouble(),
                             localId.isString() ? std::optional(localId.toString()) : std::nullopt,
                             std::move(content), message.value(QLatin1String("createdAt")).toDouble()};
+}
+
+// A cached record as decryptMessages gives it: the bulk path caches the opened text only.
+DecryptedMessage withContent(DecryptedMessage record) {
+    if (!record.plaintext.isEmpty()) {
+        record.content = parseJsonPlaintext(record.plaintext).value_or(QJsonValue(QJsonValue::Null));
+        record.plaintext.clear();
+    }
+    return record;
+}
+
+SessionEncryption::OpenedMessage opened(const DecryptedMessage& record, RecordReading reading) {
+    return {record.id,        record.seq,       record.localId,
+            record.createdAt, reading.readable, std::move(reading.message)};
+}
+
+SessionEncryption::OpenedMessage openedFromCache(const DecryptedMessage& record) {
+    if (!record.plaintext.isEmpty())
+        return opened(record, readRecordText(record.id, record.localId, record.createdAt, record.plaintext));
+    if (record.content.isNull())
+        return opened(record, {});
+    return opened(record,
+                  readRecordText(record.id, record.localId, record.createdAt, toJson(record.content)));
 }
 
 std::optional<QJsonValue> validated(const schema::Schema& schema, const std::optional<QJsonValue>& opened) {
@@ -44,7 +69,7 @@ SessionEncryption::decryptMessages(const QList<QJsonValue>& messages) const {
             continue; // null, or not a message at all
         const QString id = idValue.toString();
         if (auto cached = cache_->getCachedMessage(id)) {
-            results[i] = std::move(cached);
+            results[i] = withContent(std::move(*cached));
             continue;
         }
         const QJsonObject content = message.value(QLatin1String("content")).toObject();
@@ -69,6 +94,56 @@ SessionEncryption::decryptMessages(const QList<QJsonValue>& messages) const {
         results[pending[k]] = std::move(record);
     }
     return results;
+}
+
+QList<std::optional<SessionEncryption::OpenedMessage>>
+SessionEncryption::openMessages(const QList<QJsonValue>& messages) const {
+    QList<std::optional<OpenedMessage>> results(messages.size());
+    QList<qsizetype> pending;
+    QList<QByteArray> envelopes;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QJsonObject message = messages[i].toObject();
+        const QJsonValue idValue = message.value(QLatin1String("id"));
+        if (!idValue.isString())
+            continue; // null, or not a message at all
+        const QString id = idValue.toString();
+        if (auto cached = cache_->getCachedMessage(id)) {
+            results[i] = openedFromCache(*cached);
+            continue;
+        }
+        const QJsonObject content = message.value(QLatin1String("content")).toObject();
+        const auto envelope = content.value(QLatin1String("t")).toString() == QLatin1String("encrypted")
+                                  ? decodeBase64(content.value(QLatin1String("c")).toString())
+                                  : std::nullopt;
+        if (!envelope) {
+            const DecryptedMessage record = recordOf(message, QJsonValue::Null);
+            cache_->setCachedMessage(id, record);
+            results[i] = opened(record, {});
+            continue;
+        }
+        pending.append(i);
+        envelopes.append(*envelope);
+    }
+    if (pending.isEmpty())
+        return results;
+    const QList<std::optional<QByteArray>> plaintexts = encryptor_->open(envelopes);
+    for (qsizetype k = 0; k < pending.size(); ++k) {
+        DecryptedMessage record = recordOf(messages[pending[k]].toObject(), QJsonValue::Null);
+        const std::optional<QByteArray>& plaintext = plaintexts.value(k);
+        RecordReading reading;
+        if (plaintext)
+            reading = readRecordText(record.id, record.localId, record.createdAt, *plaintext);
+        if (reading.readable)
+            record.plaintext = *plaintext;
+        cache_->setCachedMessage(record.id, record);
+        results[pending[k]] = opened(record, std::move(reading));
+    }
+    return results;
+}
+
+std::optional<SessionEncryption::OpenedMessage>
+SessionEncryption::openMessage(const QJsonValue& message) const {
+    return openMessages({message}).value(0);
 }
 
 std::optional<DecryptedMessage> SessionEncryption::decryptMessage(const QJsonValue& message) const {

@@ -29,12 +29,12 @@ struct ToolPermission {
 struct ToolCall {
     QString name;
     QString state; // "running", "completed" or "error"
-    QJsonValue input;
+    RawJson input; // the arguments, parsed only where a card or the reducer reads them
     double createdAt = 0;
     std::optional<double> startedAt;
     std::optional<double> completedAt;
     std::optional<QString> description;
-    QJsonValue result = QJsonValue::Undefined; // the tool's output, "Approved", {error: reason}, or unset
+    RawJson result; // the tool's output, "Approved", {error: reason}, or undefined while there is none
     std::optional<ToolPermission> permission;
     bool operator==(const ToolCall&) const = default;
 };
@@ -66,7 +66,7 @@ struct Message {
     std::optional<ToolCall> tool;                 // tool-call
     QList<MessagePtr> children;                   // tool-call: the sub-agent thread it started
     std::optional<CompanionEvent> event;          // agent-event
-    std::optional<QJsonObject> meta;
+    std::optional<RawJson> meta;                  // the record's meta (an object)
 };
 
 QString messageKindName(Message::Kind kind); // "user-text", "agent-text", "tool-call", "agent-event"

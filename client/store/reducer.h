@@ -22,7 +22,7 @@ struct ReducerMessage {
     std::optional<QString> text;
     std::optional<ToolCall> tool;
     std::optional<CompanionEvent> event;
-    std::optional<QJsonObject> meta;
+    std::optional<RawJson> meta;
     std::optional<QList<ImageAttachment>> images;
     std::optional<QList<FileAttachment>> files;
 };
