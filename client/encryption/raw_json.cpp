@@ -7,24 +7,30 @@
 namespace tandry {
 
 RawJson::RawJson(const QJsonValue& value) {
-    if (!value.isUndefined())
-        text_ = toJson(value);
+    if (value.isString()) {
+        bytes_ = value.toString().toUtf8();
+        isString_ = true;
+    } else if (!value.isUndefined()) {
+        bytes_ = toJson(value);
+    }
 }
 
 RawJson::RawJson(const QJsonObject& value)
-    : text_(QJsonDocument(value).toJson(QJsonDocument::Compact)) {
+    : bytes_(QJsonDocument(value).toJson(QJsonDocument::Compact)) {
 }
 
 RawJson::RawJson(const QJsonArray& value)
-    : text_(QJsonDocument(value).toJson(QJsonDocument::Compact)) {
+    : bytes_(QJsonDocument(value).toJson(QJsonDocument::Compact)) {
 }
 
 RawJson::RawJson(const QString& value)
-    : RawJson(QJsonValue(value)) {
+    : bytes_(value.toUtf8())
+    , isString_(true) {
 }
 
 RawJson::RawJson(const char* value)
-    : RawJson(QJsonValue(QString::fromUtf8(value))) {
+    : bytes_(value)
+    , isString_(true) {
 }
 
 RawJson::RawJson(QJsonValue::Type type)
@@ -33,22 +39,43 @@ RawJson::RawJson(QJsonValue::Type type)
 
 RawJson RawJson::fromCompactText(QByteArray text) {
     RawJson raw;
-    raw.text_ = std::move(text);
+    raw.bytes_ = std::move(text);
     return raw;
 }
 
+RawJson RawJson::fromUtf8String(QByteArray utf8) {
+    RawJson raw;
+    raw.bytes_ = std::move(utf8);
+    raw.isString_ = true;
+    return raw;
+}
+
+QByteArray RawJson::json() const {
+    return isString_ ? toJson(QJsonValue(toString())) : bytes_;
+}
+
 QJsonValue RawJson::toValue() const {
-    if (text_.isEmpty())
+    if (isString_)
+        return QString::fromUtf8(bytes_);
+    if (bytes_.isEmpty())
         return QJsonValue(QJsonValue::Undefined);
     if (isObject() || isArray()) {
-        const QJsonDocument document = QJsonDocument::fromJson(text_);
+        const QJsonDocument document = QJsonDocument::fromJson(bytes_);
         return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     }
-    return parseJson(text_).value_or(QJsonValue(QJsonValue::Undefined));
+    return parseJson(bytes_).value_or(QJsonValue(QJsonValue::Undefined));
+}
+
+bool RawJson::mayHaveKey(QLatin1StringView key) const {
+    if (!isObject())
+        return false;
+    return bytes_.contains(QByteArray(key.data(), key.size()).prepend('"').append('"'));
 }
 
 bool operator==(const RawJson& a, const RawJson& b) {
-    return a.text_ == b.text_ || (!a.isUndefined() && !b.isUndefined() && a.toValue() == b.toValue());
+    if (a.isString_ != b.isString_)
+        return false;
+    return a.bytes_ == b.bytes_ || (!a.isUndefined() && !b.isUndefined() && a.toValue() == b.toValue());
 }
 
 } // namespace tandry

@@ -27,31 +27,37 @@ public:
     RawJson(const char* value);
     RawJson(QJsonValue::Type type); // QJsonValue::Undefined or Null
 
-    // Adopts `text` as it is: the caller guarantees one compact JSON value (no surrounding white space).
+    // Adopts `text` as it is: the caller guarantees one compact JSON value (no surrounding white space) that
+    // is not a string.
     static RawJson fromCompactText(QByteArray text);
+    // A string value, from its UTF-8 content (not JSON-escaped).
+    static RawJson fromUtf8String(QByteArray utf8);
 
-    // The compact JSON text; empty for undefined.
-    const QByteArray& text() const { return text_; }
+    // The compact JSON text (a string value is escaped on each call); empty for undefined.
+    QByteArray json() const;
 
-    bool isUndefined() const { return text_.isEmpty(); }
-    bool isNull() const { return text_ == "null"; }
-    bool isObject() const { return text_.startsWith('{'); }
-    bool isArray() const { return text_.startsWith('['); }
-    bool isString() const { return text_.startsWith('"'); }
+    bool isUndefined() const { return !isString_ && bytes_.isEmpty(); }
+    bool isNull() const { return !isString_ && bytes_ == "null"; }
+    bool isObject() const { return !isString_ && bytes_.startsWith('{'); }
+    bool isArray() const { return !isString_ && bytes_.startsWith('['); }
+    bool isString() const { return isString_; }
 
     QJsonValue toValue() const; // parses the text
     operator QJsonValue() const { return toValue(); }
-    QJsonObject toObject() const { return toValue().toObject(); }
-    QJsonArray toArray() const { return toValue().toArray(); }
-    QString toString() const { return toValue().toString(); }
+    QJsonObject toObject() const { return isObject() ? toValue().toObject() : QJsonObject(); }
+    QJsonArray toArray() const { return isArray() ? toValue().toArray() : QJsonArray(); }
+    QString toString() const { return isString_ ? QString::fromUtf8(bytes_) : QString(); }
     QJsonValue value(QLatin1StringView key) const { return toObject().value(key); }
+    // Whether the text holds `key` as a JSON string anywhere: false means value(key) is surely undefined.
+    bool mayHaveKey(QLatin1StringView key) const;
 
     // Equal values, whatever the key order or number spelling of the two texts.
     friend bool operator==(const RawJson& a, const RawJson& b);
     friend bool operator==(const RawJson& a, const QJsonValue& b) { return a.toValue() == b; }
 
 private:
-    QByteArray text_;
+    QByteArray bytes_;     // compact JSON text; for a string value, its UTF-8 content
+    bool isString_ = false; // strings are kept unescaped: they are most of what tools return
 };
 
 } // namespace tandry

@@ -91,7 +91,13 @@ QByteArray compact(element e) {
 }
 
 RawJson raw(const Value& v) {
-    return v ? RawJson::fromCompactText(compact(*v)) : RawJson();
+    if (!v)
+        return RawJson();
+    if (isString(v)) {
+        const std::string_view s = view(v);
+        return RawJson::fromUtf8String(QByteArray(s.data(), qsizetype(s.size())));
+    }
+    return RawJson::fromCompactText(compact(*v));
 }
 
 // ---- the schema rules ----
@@ -343,7 +349,7 @@ RawJson toolResultContent(const Value& content, const Value& toolUseResult) {
         if (view(field(first, "type")) == "text")
             return raw(field(first, "text"));
     }
-    return RawJson::fromCompactText("\"\"");
+    return RawJson::fromUtf8String(QByteArray());
 }
 
 // ---- records ----

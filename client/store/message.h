@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encryption/normalized_message.h"
+#include "store/shared_optional.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -63,7 +64,7 @@ struct Message {
     std::optional<QString> displayText;           // user-text, when the meta has one
     std::optional<QList<ImageAttachment>> images; // user-text, only when non-empty
     std::optional<QList<FileAttachment>> files;   // user-text, only when non-empty
-    std::optional<ToolCall> tool;                 // tool-call
+    SharedOptional<ToolCall> tool;                // tool-call (shared with the reducer until either changes)
     QList<MessagePtr> children;                   // tool-call: the sub-agent thread it started
     std::optional<CompanionEvent> event;          // agent-event
     std::optional<RawJson> meta;                  // the record's meta (an object)

@@ -426,7 +426,7 @@ MessagePtr convert(const ReducerState& state, const ReducerMessage& m, int depth
     if (m.role == ReducerMessage::Role::User && m.text) {
         out->kind = Message::Kind::UserText;
         out->text = *m.text;
-        if (m.meta && m.meta->text().contains("\"displayText\"")) {
+        if (m.meta && m.meta->mayHaveKey(QLatin1String("displayText"))) {
             if (const auto display = textOf(m.meta->value(QLatin1String("displayText"))))
                 out->displayText = display;
         }

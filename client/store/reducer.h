@@ -20,7 +20,7 @@ struct ReducerMessage {
     Role role = Role::Agent;
     double createdAt = 0;
     std::optional<QString> text;
-    std::optional<ToolCall> tool;
+    SharedOptional<ToolCall> tool;
     std::optional<CompanionEvent> event;
     std::optional<RawJson> meta;
     std::optional<QList<ImageAttachment>> images;
