@@ -127,16 +127,21 @@ SessionEncryption::openMessages(const QList<QJsonValue>& messages) const {
     if (pending.isEmpty())
         return results;
     const QList<std::optional<QByteArray>> plaintexts = encryptor_->open(envelopes);
+    // The cache keeps only the newest of its bound, so a batch larger than that writes only its tail: the
+    // cache ends the same, without thousands of writes and evictions while a long session opens.
+    const qsizetype firstCached = std::max<qsizetype>(0, pending.size() - EncryptionCache::maxMessages);
     for (qsizetype k = 0; k < pending.size(); ++k) {
         DecryptedMessage record = recordOf(messages[pending[k]].toObject(), QJsonValue::Null);
         const std::optional<QByteArray>& plaintext = plaintexts.value(k);
         RecordReading reading;
         if (plaintext)
             reading = readRecordText(record.id, record.localId, record.createdAt, *plaintext);
-        if (reading.readable)
+        results[pending[k]] = opened(record, std::move(reading));
+        if (k < firstCached)
+            continue;
+        if (results[pending[k]]->readable)
             record.plaintext = *plaintext;
         cache_->setCachedMessage(record.id, record);
-        results[pending[k]] = opened(record, std::move(reading));
     }
     return results;
 }
