@@ -99,8 +99,7 @@ SessionEncryption::decryptMessages(const QList<QJsonValue>& messages) const {
 QList<std::optional<SessionEncryption::OpenedMessage>>
 SessionEncryption::openMessages(const QList<QJsonValue>& messages) const {
     QList<std::optional<OpenedMessage>> results(messages.size());
-    QList<qsizetype> pending;
-    QList<QByteArray> envelopes;
+    QList<qsizetype> pending; // positions of the envelopes still to open
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const QJsonObject message = messages[i].toObject();
         const QJsonValue idValue = message.value(QLatin1String("id"));
@@ -112,36 +111,57 @@ SessionEncryption::openMessages(const QList<QJsonValue>& messages) const {
             continue;
         }
         const QJsonObject content = message.value(QLatin1String("content")).toObject();
-        const auto envelope = content.value(QLatin1String("t")).toString() == QLatin1String("encrypted")
-                                  ? decodeBase64(content.value(QLatin1String("c")).toString())
-                                  : std::nullopt;
-        if (!envelope) {
-            const DecryptedMessage record = recordOf(message, QJsonValue::Null);
-            cache_->setCachedMessage(id, record);
-            results[i] = opened(record, {});
+        if (content.value(QLatin1String("t")).toString() == QLatin1String("encrypted")) {
+            pending.append(i);
             continue;
         }
-        pending.append(i);
-        envelopes.append(*envelope);
+        const DecryptedMessage record = recordOf(message, QJsonValue::Null);
+        cache_->setCachedMessage(id, record);
+        results[i] = opened(record, {});
     }
-    if (pending.isEmpty())
-        return results;
-    const QList<std::optional<QByteArray>> plaintexts = encryptor_->open(envelopes);
     // The cache keeps only the newest of its bound, so a batch larger than that writes only its tail: the
     // cache ends the same, without thousands of writes and evictions while a long session opens.
     const qsizetype firstCached = std::max<qsizetype>(0, pending.size() - EncryptionCache::maxMessages);
-    for (qsizetype k = 0; k < pending.size(); ++k) {
-        DecryptedMessage record = recordOf(messages[pending[k]].toObject(), QJsonValue::Null);
-        const std::optional<QByteArray>& plaintext = plaintexts.value(k);
-        RecordReading reading;
-        if (plaintext)
-            reading = readRecordText(record.id, record.localId, record.createdAt, *plaintext);
-        results[pending[k]] = opened(record, std::move(reading));
-        if (k < firstCached)
+    // Envelopes are opened a chunk at a time: the short-lived envelopes and plaintexts of one chunk are
+    // freed before the next, instead of a whole session's of them lying between the messages it keeps.
+    constexpr qsizetype chunk = 64;
+    for (qsizetype from = 0; from < pending.size(); from += chunk) {
+        const qsizetype to = std::min(pending.size(), from + chunk);
+        QList<QByteArray> envelopes;
+        QList<qsizetype> opening;
+        for (qsizetype k = from; k < to; ++k) {
+            const QJsonObject message = messages[pending[k]].toObject();
+            const QString text =
+                message.value(QLatin1String("content")).toObject().value(QLatin1String("c")).toString();
+            if (auto envelope = decodeBase64(text)) {
+                envelopes.append(std::move(*envelope));
+                opening.append(k);
+            } else {
+                // Not base64: null content like an envelope that does not open, cached so it is not tried
+                // again.
+                const DecryptedMessage record = recordOf(message, QJsonValue::Null);
+                cache_->setCachedMessage(record.id, record);
+                results[pending[k]] = opened(record, {});
+            }
+        }
+        if (envelopes.isEmpty())
             continue;
-        if (results[pending[k]]->readable)
-            record.plaintext = *plaintext;
-        cache_->setCachedMessage(record.id, record);
+        const QList<std::optional<QByteArray>> plaintexts = encryptor_->open(envelopes);
+        for (qsizetype n = 0; n < opening.size(); ++n) {
+            const qsizetype k = opening[n];
+            DecryptedMessage record = recordOf(messages[pending[k]].toObject(), QJsonValue::Null);
+            const std::optional<QByteArray>& plaintext = plaintexts.value(n);
+            RecordReading reading;
+            if (plaintext)
+                reading = readRecordText(record.id, record.localId, record.createdAt, *plaintext);
+            const bool readable = reading.readable;
+            results[pending[k]] = opened(record, std::move(reading));
+            if (k < firstCached)
+                continue;
+            if (readable)
+                record.plaintext = *plaintext;
+            cache_->setCachedMessage(record.id, record);
+        }
     }
     return results;
 }

@@ -66,7 +66,7 @@ struct Message {
     std::optional<QList<FileAttachment>> files;   // user-text, only when non-empty
     SharedOptional<ToolCall> tool;                // tool-call (shared with the reducer until either changes)
     QList<MessagePtr> children;                   // tool-call: the sub-agent thread it started
-    std::optional<CompanionEvent> event;          // agent-event
+    SharedOptional<CompanionEvent> event;         // agent-event
     std::optional<RawJson> meta;                  // the record's meta (an object)
 };
 

@@ -21,7 +21,7 @@ struct ReducerMessage {
     double createdAt = 0;
     std::optional<QString> text;
     SharedOptional<ToolCall> tool;
-    std::optional<CompanionEvent> event;
+    SharedOptional<CompanionEvent> event;
     std::optional<RawJson> meta;
     std::optional<QList<ImageAttachment>> images;
     std::optional<QList<FileAttachment>> files;
