@@ -681,6 +681,8 @@ QByteArray replaceLoneSurrogates(const QByteArray& text) {
 // bits, half surrogate pairs) goes once through Qt's reader and back to text. Rare, and never on the common
 // path.
 bool parse(QByteArrayView bytes, element& root) {
+    if (bytes.isEmpty())
+        return false;
     if (parser().parse(bytes.data(), size_t(bytes.size())).get(root) == simdjson::SUCCESS)
         return true;
     const QByteArray repaired = encodeUTF8(trimScriptWhiteSpace(decodeUTF8(bytes)));
