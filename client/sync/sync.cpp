@@ -617,6 +617,14 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
         co_return;
     const HttpResponse response = co_await get(QString::fromUtf8("/v1/sessions/") + pathSegment(sessionId) +
                                                QString::fromUtf8("/messages"));
+    if (response.status == 404) {
+        // The server no longer has the session: asking again cannot help.
+        log(QString::fromUtf8("🗑️ A session's messages are gone from the server; removing it"));
+        removeSessionLocally(sessionId);
+        co_return;
+    }
+    if (!m_encryption->getSessionEncryption(sessionId))
+        co_return; // deleted while the answer was on its way: its messages must not come back
     const QJsonValue list = response.json().value_or(QJsonValue()).toObject().value("messages");
     if (!list.isArray())
         throw std::runtime_error("Failed to fetch messages: " + std::to_string(response.status));
@@ -628,8 +636,9 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
         if (!received.contains(record.toObject().value("id").toString()))
             fresh.append(record);
     }
-    if (fresh.isEmpty())
-        co_return;
+    const SessionMessages* shown = m_deps.storage->sessionMessages(sessionId);
+    if (fresh.isEmpty() && shown && shown->isLoaded)
+        co_return; // nothing new for a list already shown
     std::vector<NormalizedMessage> normalized;
     int unreadable = 0;
     for (const auto& message : encryptor->decryptMessages(fresh)) {
@@ -645,6 +654,7 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
     }
     if (unreadable)
         log(QString::fromUtf8("🔐 %1 messages of a session did not decrypt").arg(unreadable));
+    // Applied even when nothing is new: a new or empty session's list counts as loaded.
     applyMessages(sessionId, normalized);
 }
 
@@ -708,13 +718,21 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
     // The local echo is in the list before the message leaves.
     if (auto echo = normalizeRawMessage(localId, localId, double(now()), record))
         applyMessages(sessionId, {*echo});
-    m_undelivered.insert(localId, sessionId);
+    bool sent = false;
+    try {
+        sent = m_deps.socket->send(QString::fromUtf8("message"), QJsonObject{{"sid", sessionId},
+                                                                             {"message", sealed},
+                                                                             {"localId", localId},
+                                                                             {"sentFrom", "web"},
+                                                                             {"permissionMode", modes.permissionMode}});
+    } catch (const std::exception& error) {
+        log(QString::fromUtf8("✉️ A message could not be sent: ") + QString::fromUtf8(error.what()));
+    }
+    if (sent)
+        m_undelivered.insert(localId, sessionId);
+    else
+        m_failedDelivery.insert(localId, sessionId);
     emit deliveryChanged(sessionId, localId);
-    m_deps.socket->send(QString::fromUtf8("message"), QJsonObject{{"sid", sessionId},
-                                                                  {"message", sealed},
-                                                                  {"localId", localId},
-                                                                  {"sentFrom", "web"},
-                                                                  {"permissionMode", modes.permissionMode}});
 }
 
 void Sync::markDelivered(const QString& sessionId, const std::optional<QString>& localId) {

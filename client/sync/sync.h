@@ -89,6 +89,9 @@ public:
                               QList<OutgoingAttachment> images = {}, QList<OutgoingAttachment> files = {});
     // True from the local echo until the server's copy of the message has been seen.
     bool isPendingDelivery(const QString& localId) const { return m_undelivered.contains(localId); }
+    // True when the channel refused the message (closed for good, or the message is over the server's
+    // limit): it will not arrive, and the echo stays only as a record of what was written.
+    bool isFailedDelivery(const QString& localId) const { return m_failedDelivery.contains(localId); }
     // The session on screen, re-fetched every 5 s while its agent thinks, else every 30 s, while active.
     void setOpenSession(const QString& sessionId);
 
@@ -201,6 +204,7 @@ private:
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
     QHash<QString, QSet<QString>> m_received;
     QHash<QString, QString> m_undelivered;         // local id -> session id
+    QHash<QString, QString> m_failedDelivery;      // local id -> session id
     QHash<QString, QByteArray> m_artifactDataKeys; // artifact id -> its opened data key
     std::unique_ptr<ActivityUpdateAccumulator> m_activity;
     std::unique_ptr<GitStatusSync> m_gitStatus;

@@ -11,13 +11,15 @@
 #include <QCoroTask>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
 using tandry::testing::VirtualScheduler;
 
-// The timing rules of an opened session, on a client whose channel never reaches a server.
+// The engine on a client whose channel never reaches a server: the timing rules of an opened session, what
+// becomes of a message the channel refuses, and what the window's focus changes.
 class SyncTriggersTest : public QObject {
     Q_OBJECT
 
@@ -30,6 +32,7 @@ class SyncTriggersTest : public QObject {
     VirtualScheduler clock;
     std::unique_ptr<ApiSocket> socket;
     std::unique_ptr<Sync> sync;
+    int localIds = 0;
 
     void activity(bool thinking, qint64 at) {
         sync->handleEphemeralUpdate(QJsonObject{{"type", "activity"},
@@ -42,6 +45,7 @@ class SyncTriggersTest : public QObject {
 private slots:
     void init() {
         clock = VirtualScheduler{};
+        localIds = 0;
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
         storage = std::make_unique<Storage>(*persistence);
@@ -58,6 +62,9 @@ private slots:
         deps.scheduler = &clock;
         deps.serverUrl = "http://127.0.0.1:9";
         deps.network = &network;
+        deps.makeLocalId = [this] {
+            return QStringLiteral("local-%1").arg(++localIds);
+        };
         sync = std::make_unique<Sync>(deps);
         const QByteArray payload =
             QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
@@ -96,6 +103,19 @@ private slots:
         QCOMPARE(clock.dueIn(timer), 30000);
         sync->setOpenSession({});
         QCOMPARE(clock.dueIn(timer), -1);
+    }
+
+    // Over the server's limit the packet would get the link closed and the message lost without a word.
+    void aMessageTheChannelRefusesIsMarkedFailed() {
+        QSignalSpy changes(sync.get(), &Sync::deliveryChanged);
+        QCoro::waitFor(sync->sendMessage("s1", QString(1'100'000, 'x')));
+        QVERIFY(sync->isFailedDelivery("local-1"));
+        QVERIFY(!sync->isPendingDelivery("local-1"));
+        QCoro::waitFor(sync->sendMessage("s1", "a short one"));
+        QVERIFY(sync->isPendingDelivery("local-2")); // waits in the channel's buffer
+        QVERIFY(!sync->isFailedDelivery("local-2"));
+        QCOMPARE(storage->sessionMessages("s1")->messages.items().size(), 2); // both echoes stay
+        QCOMPARE(changes.size(), 2);
     }
 
     void quietActivityReachesTheStoreInOneBatch() {
