@@ -343,6 +343,12 @@ void Sync::setAppState(const QString& state) {
     scheduleOpenSessionRefetch();
 }
 
+void Sync::setPresence(const AppPresence& presence) {
+    setLooking(presence.looking);
+    if (presence.appState != m_appState)
+        setAppState(presence.appState);
+}
+
 void Sync::onChannelConnected() {
     m_sessionsSync->invalidate();
     m_machinesSync->invalidate();

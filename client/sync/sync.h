@@ -6,6 +6,7 @@
 #include "store/session.h"
 #include "store/settings.h"
 #include "sync/activity_accumulator.h"
+#include "sync/app_presence.h"
 #include "sync/git_status_sync.h"
 #include "sync/invalidate_sync.h"
 #include "sync/outgoing_message.h"
@@ -120,6 +121,11 @@ public:
     // "active", "background" or "inactive", as the application reports its state.
     void setAppState(const QString& state);
     QString appState() const { return m_appState; }
+    // Whether the user is looking at the client; when not, a new agent reply posts a notification even
+    // while the application is active.
+    void setLooking(bool looking) { m_looking = looking; }
+    bool isLooking() const { return m_looking; }
+    void setPresence(const AppPresence& presence);
 
     void handleUpdate(const QJsonValue& payload);
     void handleEphemeralUpdate(const QJsonValue& payload);
@@ -195,6 +201,7 @@ private:
     std::unique_ptr<Encryption> m_encryption;
     QString m_serverID;
     QString m_appState = QStringLiteral("active");
+    bool m_looking = true;
     QJsonObject m_pendingSettings;
 
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
