@@ -58,10 +58,19 @@ InvalidateSync& GitStatusSync::getSync(const QString& sessionId) {
         return *m_idle;
     m_sessionProject.insert(sessionId, key);
     auto& runner = m_projects[key];
+    // The runner works from whichever session of the project is alive when it runs: the one that made it may
+    // be deleted while others remain.
     if (!runner)
-        runner =
-            std::make_shared<InvalidateSync>([this, sessionId] { return refresh(sessionId); }, m_backoff);
+        runner = std::make_shared<InvalidateSync>([this, key] { return refresh(liveSessionOf(key)); }, m_backoff);
     return *runner;
+}
+
+QString GitStatusSync::liveSessionOf(const QString& projectKey) const {
+    for (auto it = m_sessionProject.cbegin(); it != m_sessionProject.cend(); ++it) {
+        if (it.value() == projectKey && m_storage.session(it.key()))
+            return it.key();
+    }
+    return {};
 }
 
 void GitStatusSync::invalidate(const QString& sessionId) {
@@ -90,6 +99,8 @@ void GitStatusSync::clearForSession(const QString& sessionId) {
 }
 
 QCoro::Task<> GitStatusSync::refresh(QString sessionId) {
+    if (sessionId.isEmpty())
+        co_return;
     const Session* session = m_storage.session(sessionId);
     const QString path = session ? session->metadataText(QString::fromUtf8("path")) : QString();
     if (path.isEmpty())
