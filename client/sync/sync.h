@@ -172,7 +172,7 @@ private:
     QCoro::Task<> fetchFriends();
     QCoro::Task<> fetchFeed();
     QCoro::Task<> fetchMessages(QString sessionId);
-    QCoro::Task<QJsonObject> fetchTodos();
+    QCoro::Task<QJsonObject> fetchTodos(const RestClient& client);
     QCoro::Task<> refreshTodos();
     std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
     Settings openSettings(const QJsonValue& sealed) const;
@@ -207,7 +207,10 @@ private:
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
         m_friendsSync, m_feedSync, m_artifactsSync, m_todosSync;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    // Calls a caller waits for retry inside the REST client; a refresh runner's fetch makes single attempts
+    // and its runner's backoff is the one retry.
     std::unique_ptr<RestClient> m_rest;
+    std::unique_ptr<RestClient> m_runnerRest;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
     QHash<QString, QSet<QString>> m_received;
     QHash<QString, QString> m_undelivered;         // local id -> session id
