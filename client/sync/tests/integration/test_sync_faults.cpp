@@ -44,7 +44,7 @@ class SyncFaultsTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
     }
 
     // The link drops mid-conversation: what was missed comes over REST, a message sent while down arrives

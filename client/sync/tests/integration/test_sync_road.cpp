@@ -41,7 +41,7 @@ class SyncRoadTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
     }
 
     // Sign in, load, open a session, converse through a permission request, then git status and file search.

@@ -31,7 +31,7 @@ class TestClientRoot : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("no stand-in server");
+            QFAIL(qPrintable(standIn.missingReason()));
     }
 
     void withoutCredentialsTheRootIsSignedOut() {
