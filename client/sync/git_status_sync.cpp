@@ -2,6 +2,9 @@
 
 #include "store/storage.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace tandry {
 
 namespace {
@@ -9,6 +12,8 @@ constexpr int kProbeTimeoutMs = 5000;
 constexpr int kGitTimeoutMs = 10000;
 constexpr qint64 kFileListTtlMs = 300000;
 constexpr qint64 kFileListRefreshGapMs = 1000;
+// From this many files and folders a keystroke's search may take longer than a frame (see bench_big_inputs).
+constexpr qsizetype kSearchOnPoolFrom = 5000;
 } // namespace
 
 ShellResult ShellResult::fromJson(const QJsonObject& answer) {
@@ -193,7 +198,14 @@ QCoro::Task<QList<FileItem>> GitStatusSync::searchFiles(QString sessionId, QStri
     const auto cache = m_files.value(sessionId);
     if (!cache)
         co_return QList<FileItem>{};
-    co_return cache->index.search(query, limit, threshold);
+    if (cache->index.items().size() < kSearchOnPoolFrom || query.trimmed().isEmpty())
+        co_return cache->index.search(query, limit, threshold);
+    // A big list takes longer than a frame to match: the pure matching runs on Qt's thread pool over a copy
+    // of the index (its lists are shared, never written by the worker) and the answer comes back to the loop.
+    const FileIndex copy = cache->index;
+    QFuture<QList<FileItem>> matching = QtConcurrent::run(
+        [copy, query, limit, threshold] { return copy.search(query, limit, threshold); });
+    co_return co_await matching;
 }
 
 QCoro::Task<QList<FileItem>> GitStatusSync::getAllFiles(QString sessionId) {

@@ -22,6 +22,7 @@ class GitStatusSyncTest : public QObject {
     std::unique_ptr<Storage> storage;
     VirtualScheduler clock;
     QStringList asked; // the session each shell call ran for
+    QString listing;   // what the file listing prints
 
     static Session projectSession(const QString& id) {
         Session session;
@@ -41,7 +42,9 @@ class GitStatusSyncTest : public QObject {
                 result.stdoutText = QStringLiteral("# branch.head main\n1 .M N... 100644 100644 100644 a b f.txt\n");
             co_return result;
         };
-        shell.ripgrep = [](QString, QStringList) -> QCoro::Task<RipgrepResult> { co_return RipgrepResult{}; };
+        shell.ripgrep = [this](QString, QStringList) -> QCoro::Task<RipgrepResult> {
+            co_return RipgrepResult{true, listing, std::nullopt};
+        };
         return std::make_unique<GitStatusSync>(*storage, shell, [] { return qint64(1000); },
                                                backoffOn(&clock, [] { return 0.0; }), &clock);
     }
@@ -75,6 +78,29 @@ private slots:
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.filter("first"), QStringList{});
         QCOMPARE(storage->state().sessionGitStatus.value("second").toObject().value("modifiedCount").toInt(), 1);
+    }
+
+    // A big list is matched away from the loop: the answers are those of the index itself, small list or big.
+    void searchesGiveTheIndexsAnswersAtAnySize_data() {
+        QTest::addColumn<int>("files");
+        QTest::newRow("small, on the loop") << 200;
+        QTest::newRow("big, on the thread pool") << 8000;
+    }
+    void searchesGiveTheIndexsAnswersAtAnySize() {
+        QFETCH(int, files);
+        QStringList lines;
+        for (int i = 0; i < files; ++i)
+            lines << QStringLiteral("src/part%1/file%2.cpp").arg(i / 40).arg(i);
+        listing = lines.join('\n');
+        storage->applySessions({projectSession("first")});
+        const auto git = makeSync();
+        FileIndex direct;
+        direct.setItems(fileItemsFromListing(listing));
+        for (const QString query : {"file12", "part3 cpp", "", "zzz"}) {
+            const QList<FileItem> found = QCoro::waitFor(git->searchFiles("first", query, 10));
+            QCOMPARE(found, direct.search(query, 10));
+        }
+        QCOMPARE(git->fileListings(), 1);
     }
 };
 
