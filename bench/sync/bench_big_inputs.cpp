@@ -154,7 +154,6 @@ struct LongSession {
     QTemporaryDir dir;
     KeyValueStore kv{dir.path(), "default"};
     Persistence persistence{kv};
-    std::unique_ptr<Sync> sync;
     Storage storage{persistence, [this] {
                         Storage::Hooks hooks;
                         hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
@@ -166,8 +165,15 @@ struct LongSession {
     testing::VirtualScheduler clock;
     testing::ScriptedHttpServer server;
     std::unique_ptr<ApiSocket> socket;
+    std::unique_ptr<Sync> sync;
     std::shared_ptr<SessionEncryption> encryptor;
     QByteArray listBody;
+
+    // The engine goes before the channel, the timers and the store it uses.
+    ~LongSession() {
+        sync.reset();
+        socket.reset();
+    }
 
     explicit LongSession(int messages) {
         ApiSocket::Dependencies socketDeps;
