@@ -120,6 +120,20 @@ private slots:
         QVERIFY(client.storage->session(kept));
     }
 
+    // The session is deleted while its messages are on their way: they must not bring it back.
+    void messagesOfASessionDeletedMeanwhileAreDropped() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = seedSession(client);
+        client.control("POST", "/sessions/" + sid + "/messages", QJsonObject{{"records", texts({"late"})}});
+        QVERIFY(client.restoreConnected());
+        await(client.sync->awaitIdle()); // no sessions read is left to bring the session back
+        client.sync->resyncSessionMessages(sid); // the read is sent; its answer needs the event loop
+        client.sync->removeSessionLocally(sid);
+        await(client.sync->awaitMessages(sid));
+        QVERIFY(!client.storage->sessionMessages(sid));
+        QVERIFY(!client.storage->session(sid));
+    }
+
     void aRecordThatDoesNotOpenIsSkipped() {
         SyncHarness client(standIn, standIn.createAccount());
         const QString sid = seedSession(client);
