@@ -83,8 +83,8 @@ QString listingOf(int files) {
     return lines.join(u'\n');
 }
 
-const QStringList kKeystrokes{"c", "co", "com", "comp", "compo", "compon", "compone", "componen",
-                              "component", "component4"};
+const QStringList kKeystrokes{"c",      "co",      "com",      "comp",      "compo",
+                              "compon", "compone", "componen", "component", "component4"};
 
 // One iteration: the composer's search (5 results) for each prefix of a typed word; the time per keystroke is
 // the reported time divided by the number of keystrokes (the "keystroke" counter).
@@ -96,8 +96,8 @@ void BM_FileSearchTyping(benchmark::State& state) {
             benchmark::DoNotOptimize(index.search(query, 5).size());
     }
     state.counters["keystroke"] =
-        benchmark::Counter(double(kKeystrokes.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+        benchmark::Counter(double(kKeystrokes.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["items"] = double(index.items().size());
 }
 BENCHMARK(BM_FileSearchTyping)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -156,8 +156,11 @@ struct LongSession {
     Persistence persistence{kv};
     Storage storage{persistence, [this] {
                         Storage::Hooks hooks;
-                        hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
-                        hooks.assumeUsers = [](const QStringList&) {};
+                        hooks.syncSettings = [this](const QJsonObject& delta) {
+                            sync->applySettings(delta);
+                        };
+                        hooks.assumeUsers = [](const QStringList&) {
+                        };
                         return hooks;
                     }()};
     QNetworkAccessManager network;
@@ -199,8 +202,8 @@ struct LongSession {
         sync->encryption()->initializeSessions({{"s0", QByteArray(32, 'k')}});
         encryptor = sync->encryption()->getSessionEncryption("s0");
         Session session;
-        session.record = {{"id", "s0"},       {"seq", 1},       {"createdAt", 1},
-                          {"updatedAt", 1},   {"active", true}, {"activeAt", 1}};
+        session.record = {{"id", "s0"},     {"seq", 1},       {"createdAt", 1},
+                          {"updatedAt", 1}, {"active", true}, {"activeAt", 1}};
         storage.applySessions({session});
         QJsonArray records; // newest first, as the server sends them
         for (int i = messages - 1; i >= 0; --i)
@@ -221,12 +224,13 @@ void BM_NewMessageWithReread(benchmark::State& state) {
         state.PauseTiming();
         ++n;
         const QString id = QStringLiteral("new%1").arg(n);
-        const QJsonObject update{{"id", "u" + id},
-                                 {"seq", n},
-                                 {"createdAt", 2'000'000 + n},
-                                 {"body", QJsonObject{{"t", "new-message"},
-                                                      {"sid", "s0"},
-                                                      {"message", serverRecord(*session.encryptor, id, 20000 + n)}}}};
+        const QJsonObject update{
+            {"id", "u" + id},
+            {"seq", n},
+            {"createdAt", 2'000'000 + n},
+            {"body", QJsonObject{{"t", "new-message"},
+                                 {"sid", "s0"},
+                                 {"message", serverRecord(*session.encryptor, id, 20000 + n)}}}};
         state.ResumeTiming();
         session.sync->handleUpdate(update);
         QCoro::waitFor(session.sync->awaitUpdates());

@@ -1,8 +1,8 @@
 #include "sync/git_status.h"
 
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tandry {
 

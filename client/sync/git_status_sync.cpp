@@ -66,7 +66,8 @@ InvalidateSync& GitStatusSync::getSync(const QString& sessionId) {
     // The runner works from whichever session of the project is alive when it runs: the one that made it may
     // be deleted while others remain.
     if (!runner)
-        runner = std::make_shared<InvalidateSync>([this, key] { return refresh(liveSessionOf(key)); }, m_backoff);
+        runner =
+            std::make_shared<InvalidateSync>([this, key] { return refresh(liveSessionOf(key)); }, m_backoff);
     return *runner;
 }
 
@@ -203,8 +204,8 @@ QCoro::Task<QList<FileItem>> GitStatusSync::searchFiles(QString sessionId, QStri
     // A big list takes longer than a frame to match: the pure matching runs on Qt's thread pool over a copy
     // of the index (its lists are shared, never written by the worker) and the answer comes back to the loop.
     const FileIndex copy = cache->index;
-    QFuture<QList<FileItem>> matching = QtConcurrent::run(
-        [copy, query, limit, threshold] { return copy.search(query, limit, threshold); });
+    QFuture<QList<FileItem>> matching =
+        QtConcurrent::run([copy, query, limit, threshold] { return copy.search(query, limit, threshold); });
     co_return co_await matching;
 }
 

@@ -729,11 +729,12 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
         applyMessages(sessionId, {*echo});
     bool sent = false;
     try {
-        sent = m_deps.socket->send(QString::fromUtf8("message"), QJsonObject{{"sid", sessionId},
-                                                                             {"message", sealed},
-                                                                             {"localId", localId},
-                                                                             {"sentFrom", "web"},
-                                                                             {"permissionMode", modes.permissionMode}});
+        sent = m_deps.socket->send(QString::fromUtf8("message"),
+                                   QJsonObject{{"sid", sessionId},
+                                               {"message", sealed},
+                                               {"localId", localId},
+                                               {"sentFrom", "web"},
+                                               {"permissionMode", modes.permissionMode}});
     } catch (const std::exception& error) {
         log(QString::fromUtf8("✉️ A message could not be sent: ") + QString::fromUtf8(error.what()));
     }

@@ -24,8 +24,12 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
     // The store and the engine call each other: a synced setting and a user look-up go to the engine.
     Storage::Hooks hooks;
-    hooks.syncSettings = [this](const QJsonObject& delta) { m_sync->applySettings(delta); };
-    hooks.assumeUsers = [this](const QStringList& userIds) { m_sync->assumeUsers(userIds); };
+    hooks.syncSettings = [this](const QJsonObject& delta) {
+        m_sync->applySettings(delta);
+    };
+    hooks.assumeUsers = [this](const QStringList& userIds) {
+        m_sync->assumeUsers(userIds);
+    };
     m_storage = std::make_unique<Storage>(*m_persistence, hooks);
 
     ApiSocket::Dependencies socket;

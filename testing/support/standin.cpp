@@ -24,9 +24,10 @@ QString StandIn::missingReason() const {
     const QString where = m_infoPath.isEmpty()
                               ? QStringLiteral("TANDRY_STANDIN_INFO is not set")
                               : QStringLiteral("its address file %1 cannot be read").arg(m_infoPath);
-    return QStringLiteral("the stand-in server is not running (%1): run this test through ctest, which starts "
-                          "one, or start `node testing/server/src/main.js --info FILE` and set "
-                          "TANDRY_STANDIN_INFO=FILE")
+    return QStringLiteral(
+               "the stand-in server is not running (%1): run this test through ctest, which starts "
+               "one, or start `node testing/server/src/main.js --info FILE` and set "
+               "TANDRY_STANDIN_INFO=FILE")
         .arg(where);
 }
 

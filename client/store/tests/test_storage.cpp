@@ -227,14 +227,19 @@ private slots:
         Fixture f;
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Storage(*f.persistence, Storage::Hooks{}));
         Storage::Hooks onlySettings;
-        onlySettings.syncSettings = [](const QJsonObject&) {};
+        onlySettings.syncSettings = [](const QJsonObject&) {
+        };
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Storage(*f.persistence, onlySettings));
 
         QList<QJsonObject> written;
         QStringList looked;
         Storage::Hooks hooks;
-        hooks.syncSettings = [&](const QJsonObject& delta) { written << delta; };
-        hooks.assumeUsers = [&](const QStringList& ids) { looked << ids; };
+        hooks.syncSettings = [&](const QJsonObject& delta) {
+            written << delta;
+        };
+        hooks.assumeUsers = [&](const QStringList& ids) {
+            looked << ids;
+        };
         Storage storage(*f.persistence, hooks);
         storage.setSetting("wrapLinesInDiffs", true);
         QCOMPARE(written.size(), 1);

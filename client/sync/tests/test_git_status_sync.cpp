@@ -39,14 +39,15 @@ class GitStatusSyncTest : public QObject {
             result.success = true;
             result.exitCode = 0;
             if (command.startsWith(QLatin1String("git status")))
-                result.stdoutText = QStringLiteral("# branch.head main\n1 .M N... 100644 100644 100644 a b f.txt\n");
+                result.stdoutText =
+                    QStringLiteral("# branch.head main\n1 .M N... 100644 100644 100644 a b f.txt\n");
             co_return result;
         };
         shell.ripgrep = [this](QString, QStringList) -> QCoro::Task<RipgrepResult> {
             co_return RipgrepResult{true, listing, std::nullopt};
         };
-        return std::make_unique<GitStatusSync>(*storage, shell, [] { return qint64(1000); },
-                                               backoffOn(&clock, [] { return 0.0; }), &clock);
+        return std::make_unique<GitStatusSync>(
+            *storage, shell, [] { return qint64(1000); }, backoffOn(&clock, [] { return 0.0; }), &clock);
     }
 
 private slots:
@@ -77,7 +78,8 @@ private slots:
         QCoro::waitFor(git->awaitIdle());
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.filter("first"), QStringList{});
-        QCOMPARE(storage->state().sessionGitStatus.value("second").toObject().value("modifiedCount").toInt(), 1);
+        QCOMPARE(storage->state().sessionGitStatus.value("second").toObject().value("modifiedCount").toInt(),
+                 1);
     }
 
     // A big list is matched away from the loop: the answers are those of the index itself, small list or big.

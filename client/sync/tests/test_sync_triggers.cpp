@@ -51,8 +51,12 @@ private slots:
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
         Storage::Hooks hooks;
-        hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
-        hooks.assumeUsers = [this](const QStringList& userIds) { sync->assumeUsers(userIds); };
+        hooks.syncSettings = [this](const QJsonObject& delta) {
+            sync->applySettings(delta);
+        };
+        hooks.assumeUsers = [this](const QStringList& userIds) {
+            sync->assumeUsers(userIds);
+        };
         storage = std::make_unique<Storage>(*persistence, hooks);
         tokens = std::make_unique<TokenStorage>(
             TokenStorage::Options{"TandryTriggers", dir.path(), TokenStorage::Backend::FileOnly});
@@ -139,24 +143,27 @@ private slots:
         const QJsonObject reply{
             {"role", "agent"},
             {"content",
-             QJsonObject{{"type", "output"},
-                         {"data", QJsonObject{{"type", "assistant"},
-                                              {"uuid", "u1"},
-                                              {"parentUuid", QJsonValue::Null},
-                                              {"message", QJsonObject{{"role", "assistant"},
-                                                                      {"model", "m"},
-                                                                      {"content", QJsonArray{QJsonObject{
-                                                                                      {"type", "text"},
-                                                                                      {"text", "Done."}}}}}}}}}}};
-        const QJsonObject message{{"id", "m1"},
-                                  {"seq", 1},
-                                  {"localId", QJsonValue::Null},
-                                  {"content", QJsonObject{{"t", "encrypted"}, {"c", encryptor->encryptRawRecord(reply)}}},
-                                  {"createdAt", 500}};
-        sync->handleUpdate(QJsonObject{{"id", "up1"},
-                                       {"seq", 1},
-                                       {"createdAt", 500},
-                                       {"body", QJsonObject{{"t", "new-message"}, {"sid", "s1"}, {"message", message}}}});
+             QJsonObject{
+                 {"type", "output"},
+                 {"data", QJsonObject{{"type", "assistant"},
+                                      {"uuid", "u1"},
+                                      {"parentUuid", QJsonValue::Null},
+                                      {"message", QJsonObject{{"role", "assistant"},
+                                                              {"model", "m"},
+                                                              {"content", QJsonArray{QJsonObject{
+                                                                              {"type", "text"},
+                                                                              {"text", "Done."}}}}}}}}}}};
+        const QJsonObject message{
+            {"id", "m1"},
+            {"seq", 1},
+            {"localId", QJsonValue::Null},
+            {"content", QJsonObject{{"t", "encrypted"}, {"c", encryptor->encryptRawRecord(reply)}}},
+            {"createdAt", 500}};
+        sync->handleUpdate(
+            QJsonObject{{"id", "up1"},
+                        {"seq", 1},
+                        {"createdAt", 500},
+                        {"body", QJsonObject{{"t", "new-message"}, {"sid", "s1"}, {"message", message}}}});
         QCoro::waitFor(sync->awaitUpdates());
         QCOMPARE(notifications.size(), 1);
         QCOMPARE(notifications.first().at(1).toString(), QString("Done."));

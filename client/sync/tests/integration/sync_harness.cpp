@@ -10,8 +10,12 @@ SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
     keyValues = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral("default"));
     persistence = std::make_unique<Persistence>(*keyValues);
     Storage::Hooks hooks;
-    hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
-    hooks.assumeUsers = [this](const QStringList& userIds) { sync->assumeUsers(userIds); };
+    hooks.syncSettings = [this](const QJsonObject& delta) {
+        sync->applySettings(delta);
+    };
+    hooks.assumeUsers = [this](const QStringList& userIds) {
+        sync->assumeUsers(userIds);
+    };
     storage = std::make_unique<Storage>(*persistence, hooks);
     tokens = std::make_unique<TokenStorage>(
         TokenStorage::Options{QStringLiteral("TandrySyncTest"), dir.path(), TokenStorage::Backend::FileOnly});

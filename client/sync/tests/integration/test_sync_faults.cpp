@@ -126,7 +126,7 @@ private slots:
         const QString sid = seedSession(client);
         client.control("POST", "/sessions/" + sid + "/messages", QJsonObject{{"records", texts({"late"})}});
         QVERIFY(client.restoreConnected());
-        await(client.sync->awaitIdle()); // no sessions read is left to bring the session back
+        await(client.sync->awaitIdle());         // no sessions read is left to bring the session back
         client.sync->resyncSessionMessages(sid); // the read is sent; its answer needs the event loop
         client.sync->removeSessionLocally(sid);
         await(client.sync->awaitMessages(sid));

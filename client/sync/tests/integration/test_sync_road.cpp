@@ -169,7 +169,9 @@ private slots:
     void theFeedLoadsEveryPageOnceThenOnlyWhatIsNew() {
         SyncHarness client(standIn, standIn.createAccount());
         for (int i = 1; i <= 250; ++i)
-            client.control("POST", "/feed", QJsonObject{{"body", QJsonObject{{"kind", "text"}, {"text", QString::number(i)}}}});
+            client.control(
+                "POST", "/feed",
+                QJsonObject{{"body", QJsonObject{{"kind", "text"}, {"text", QString::number(i)}}}});
         QVERIFY(client.restoreConnected());
         await(client.sync->feedSync().awaitQueue());
         const StoreState& state = client.storage->state();
@@ -190,7 +192,8 @@ private slots:
         for (const QString& later : pages().mid(3))
             QCOMPARE(later, QString("/v1/feed?limit=100&after=0-250"));
 
-        client.control("POST", "/feed", QJsonObject{{"body", QJsonObject{{"kind", "text"}, {"text", "251"}}}});
+        client.control("POST", "/feed",
+                       QJsonObject{{"body", QJsonObject{{"kind", "text"}, {"text", "251"}}}});
         QTRY_COMPARE_WITH_TIMEOUT(client.storage->state().feedItems.size(), 251, 20000);
         const qsizetype before = pages().size();
         await(client.sync->feedSync().invalidateAndAwait());

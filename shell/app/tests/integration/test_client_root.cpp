@@ -1,9 +1,9 @@
 #include "app/client_root.h"
-#include "store/persistence.h"
-#include "store/storage.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
 #include "standin.h"
+#include "store/persistence.h"
+#include "store/storage.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
