@@ -1,5 +1,7 @@
 #include "markdownformat.h"
 
+#include "markdown/youtube.h"
+
 namespace tandry {
 
 QString spansHtml(const QVariantList& spans, const QColor& link, bool underline, const QColor& codeBackground,
@@ -41,6 +43,14 @@ QString MarkdownFormat::plain(const QVariantList& spans) const {
     for (const QVariant& v : spans)
         text += v.toMap().value(QStringLiteral("text")).toString();
     return text;
+}
+
+QString MarkdownFormat::youTubeThumbnail(const QString& id) const { return markdown::youTubeThumbnail(id); }
+
+QString MarkdownFormat::youTubeWatchUrl(const QString& id) const { return markdown::youTubeWatchUrl(id); }
+
+bool MarkdownFormat::isLoadableImage(const QString& src) const {
+    return src.startsWith(u"data:") || src.startsWith(u"http://") || src.startsWith(u"https://");
 }
 
 } // namespace tandry

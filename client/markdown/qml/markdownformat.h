@@ -22,6 +22,11 @@ public:
     Q_INVOKABLE QString html(const QVariantList& spans, const QVariantMap& style) const;
     // The plain text of spans.
     Q_INVOKABLE QString plain(const QVariantList& spans) const;
+    // A video's thumbnail image and its watch page (opened in the system browser: the program embeds no web view).
+    Q_INVOKABLE QString youTubeThumbnail(const QString& id) const;
+    Q_INVOKABLE QString youTubeWatchUrl(const QString& id) const;
+    // Whether an image address may be loaded: "data:", "http://" or "https://".
+    Q_INVOKABLE bool isLoadableImage(const QString& src) const;
 };
 
 // Writes spans as rich text with the characters that mean something in HTML escaped.
