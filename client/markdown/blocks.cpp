@@ -103,12 +103,13 @@ QStringList splitTableCells(QStringView line) {
 
 Blocks parseMarkdown(QStringView text) {
     std::vector<QStringView> lines;
-    lines.reserve(text.count(u'\n') + 1);
+    lines.reserve(size_t(text.size() / 32 + 1));
     for (QStringView line : text.tokenize(u'\n'))
         lines.push_back(line);
     const qsizetype count = qsizetype(lines.size());
 
     Blocks blocks;
+    blocks.reserve(count / 2 + 1); // untouched room costs nothing; growing a list of blocks costs copies
     qsizetype i = 0;
     while (i < count) {
         const QStringView raw = lines[i];
@@ -125,15 +126,15 @@ Blocks parseMarkdown(QStringView text) {
         if (line.startsWith(u"```")) {
             Block block;
             block.type = BlockType::CodeBlock;
-            block.language = line.mid(3).trimmed().toString();
-            block.hasLanguage = !block.language.isEmpty();
+            block.edit().language = line.mid(3).trimmed().toString();
+            block.edit().hasLanguage = !block.edit().language.isEmpty();
             qsizetype end = i + 1;
             while (end < count && lines[end].trimmed() != u"```")
                 ++end;
             if (end > i + 1) {
                 const qsizetype from = lines[i + 1].data() - text.data();
                 const qsizetype to = lines[end - 1].data() + lines[end - 1].size() - text.data();
-                block.code = text.mid(from, to - from).toString();
+                block.edit().code = text.mid(from, to - from).toString();
             }
             blocks.append(std::move(block));
             i = end + 1;
@@ -151,8 +152,8 @@ Blocks parseMarkdown(QStringView text) {
             if (parseImage(line, alt, src)) {
                 Block block;
                 block.type = BlockType::Image;
-                block.alt = std::move(alt);
-                block.src = std::move(src);
+                block.edit().alt = std::move(alt);
+                block.edit().src = std::move(src);
                 blocks.append(std::move(block));
                 ++i;
                 continue;
@@ -165,11 +166,11 @@ Blocks parseMarkdown(QStringView text) {
             while (i < count && lines[i].trimmed() != u"</options>") {
                 QString option;
                 if (optionOf(lines[i], option))
-                    block.options.append(std::move(option));
+                    block.edit().options.append(std::move(option));
                 ++i;
             }
             ++i; // the closing tag
-            if (!block.options.isEmpty())
+            if (!block.edit().options.isEmpty())
                 blocks.append(std::move(block));
             continue;
         }
@@ -182,14 +183,14 @@ Blocks parseMarkdown(QStringView text) {
                 if (!quoted.startsWith(u'>'))
                     break;
                 Spans spans = parseMarkdownSpans(stripQuoteMark(quoted));
-                if (!block.lines.isEmpty())
+                if (!block.edit().lines.isEmpty())
                     plain += u'\n';
                 for (const Span& s : spans)
                     plain += s.text;
-                block.lines.append(std::move(spans));
+                block.edit().lines.append(std::move(spans));
                 ++i;
             }
-            block.quoteText = plain.trimmed();
+            block.edit().quoteText = plain.trimmed();
             blocks.append(std::move(block));
             continue;
         }
@@ -201,7 +202,7 @@ Blocks parseMarkdown(QStringView text) {
                 const qsizetype prefix = numberedPrefix(item);
                 if (prefix == 0)
                     break;
-                block.numbered.append({numberOf(item.left(prefix - 2)), parseMarkdownSpans(item.mid(prefix))});
+                block.edit().numbered.append({numberOf(item.left(prefix - 2)), parseMarkdownSpans(item.mid(prefix))});
                 ++i;
             }
             blocks.append(std::move(block));
@@ -214,7 +215,7 @@ Blocks parseMarkdown(QStringView text) {
                 const QStringView item = lines[i].trimmed();
                 if (!item.startsWith(u"- "))
                     break;
-                block.items.append(parseMarkdownSpans(item.mid(2)));
+                block.edit().items.append(parseMarkdownSpans(item.mid(2)));
                 ++i;
             }
             blocks.append(std::move(block));
@@ -223,13 +224,13 @@ Blocks parseMarkdown(QStringView text) {
         if (line.contains(u'|') && i + 1 < count && isTableSeparator(lines[i + 1].trimmed())) {
             Block block;
             block.type = BlockType::Table;
-            block.headers = splitTableCells(line);
+            block.edit().headers = splitTableCells(line);
             i += 2;
             while (i < count) {
                 const QStringView row = lines[i].trimmed();
                 if (!row.contains(u'|') || row.startsWith(u'-'))
                     break;
-                block.rows.append(splitTableCells(row));
+                block.edit().rows.append(splitTableCells(row));
                 ++i;
             }
             blocks.append(std::move(block));

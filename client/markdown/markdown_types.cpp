@@ -18,6 +18,17 @@ QString blockTypeName(BlockType type) {
     return {};
 }
 
+const BlockDetail& Block::get() const {
+    static const BlockDetail empty;
+    return detail ? *detail : empty;
+}
+
+BlockDetail& Block::edit() {
+    if (!detail)
+        detail = new BlockDetail;
+    return *detail;
+}
+
 QString spansText(const Spans& spans) {
     qsizetype size = 0;
     for (const Span& s : spans)

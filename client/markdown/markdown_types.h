@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 
@@ -27,11 +29,8 @@ struct NumberedItem {
 
 enum class BlockType { Header, CodeBlock, HorizontalRule, Image, Options, Blockquote, NumberedList, List, Table, Text };
 
-// One block of a message. Only the fields of its type are filled.
-struct Block {
-    BlockType type = BlockType::Text;
-    int level = 0;             // header
-    Spans content;             // header, text
+// What blocks other than headers and text lines carry; only the fields of the block's type are filled.
+struct BlockDetail : QSharedData {
     QString language;          // code block; empty when none was given
     bool hasLanguage = false;  // code block
     QString code;              // code block
@@ -44,7 +43,26 @@ struct Block {
     QStringList headers;       // table
     QList<QStringList> rows;   // table
 
-    bool operator==(const Block&) const = default;
+    bool operator==(const BlockDetail& o) const {
+        return language == o.language && hasLanguage == o.hasLanguage && code == o.code && alt == o.alt
+            && src == o.src && options == o.options && lines == o.lines && quoteText == o.quoteText
+            && numbered == o.numbered && items == o.items && headers == o.headers && rows == o.rows;
+    }
+};
+
+// One block of a message. Headers and text lines, most of a message, are small; the other kinds keep their
+// fields in `detail` (shared on copy, copied on write).
+struct Block {
+    BlockType type = BlockType::Text;
+    int level = 0; // header
+    Spans content; // header, text
+    QSharedDataPointer<BlockDetail> detail;
+
+    // The detail to read (empty for headers and text lines) and to fill.
+    const BlockDetail& get() const;
+    BlockDetail& edit();
+
+    bool operator==(const Block& o) const { return type == o.type && level == o.level && content == o.content && get() == o.get(); }
 };
 using Blocks = QList<Block>;
 

@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     for (Block& block : parseMarkdown(text)) {
         if (block.type == BlockType::Table) {
-            dropEmptyTrailingColumns(block.headers, block.rows);
-            if (block.headers.isEmpty())
+            dropEmptyTrailingColumns(block.edit().headers, block.edit().rows);
+            if (block.edit().headers.isEmpty())
                 __builtin_trap();
-            tableColumnWidths(block.headers, block.rows, 300);
+            tableColumnWidths(block.edit().headers, block.edit().rows, 300);
         }
         if (block.type == BlockType::CodeBlock) {
-            const QList<CodeLine> lines = tokenizeCode(block.code, block.language);
-            if (lines.size() != block.code.count(u'\n') + 1)
+            const QList<CodeLine> lines = tokenizeCode(block.get().code, block.get().language);
+            if (lines.size() != block.get().code.count(u'\n') + 1)
                 __builtin_trap();
         }
     }

@@ -47,7 +47,7 @@ void MarkdownBlockModel::setMarkdown(const QString& markdown) {
     Blocks blocks = parseMarkdown(markdown);
     for (Block& b : blocks) {
         if (b.type == BlockType::Table)
-            dropEmptyTrailingColumns(b.headers, b.rows);
+            dropEmptyTrailingColumns(b.edit().headers, b.edit().rows);
     }
 
     // Keep the rows that stay the same; report the rest as changed, inserted or removed.
@@ -93,34 +93,34 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const {
     case KindRole: return blockTypeName(b.type);
     case LevelRole: return b.level;
     case SpansRole: return spansToVariant(b.content);
-    case LanguageRole: return b.language;
-    case CodeRole: return b.code;
-    case AltRole: return b.alt;
-    case SrcRole: return b.src;
-    case ShowImageRole: return isShownImage(b.src);
-    case OptionsRole: return b.options;
+    case LanguageRole: return b.get().language;
+    case CodeRole: return b.get().code;
+    case AltRole: return b.get().alt;
+    case SrcRole: return b.get().src;
+    case ShowImageRole: return isShownImage(b.get().src);
+    case OptionsRole: return b.get().options;
     case LinesRole: {
         QVariantList lines;
-        for (const Spans& line : b.lines)
+        for (const Spans& line : b.get().lines)
             lines.append(QVariant(spansToVariant(line)));
         return lines;
     }
-    case QuoteTextRole: return b.quoteText;
+    case QuoteTextRole: return b.get().quoteText;
     case ItemsRole: {
         QVariantList items;
-        for (const NumberedItem& item : b.numbered)
+        for (const NumberedItem& item : b.get().numbered)
             items.append(QVariantMap{{QStringLiteral("number"), QString::number(item.number)},
                                      {QStringLiteral("spans"), spansToVariant(item.spans)}});
-        for (const Spans& item : b.items)
+        for (const Spans& item : b.get().items)
             items.append(QVariantMap{{QStringLiteral("number"), QString()},
                                      {QStringLiteral("spans"), spansToVariant(item)}});
         return items;
     }
-    case HeadersRole: return cellsToVariant(b.headers, b.headers.size());
+    case HeadersRole: return cellsToVariant(b.get().headers, b.get().headers.size());
     case RowsRole: {
         QVariantList rows;
-        for (const QStringList& row : b.rows)
-            rows.append(QVariant(cellsToVariant(row, b.headers.size())));
+        for (const QStringList& row : b.get().rows)
+            rows.append(QVariant(cellsToVariant(row, b.get().headers.size())));
         return rows;
     }
     default: return {};
@@ -139,7 +139,7 @@ QVariantMap MarkdownBlockModel::columnWidths(int row, qreal available) const {
     if (row < 0 || row >= m_blocks.size() || m_blocks[row].type != BlockType::Table)
         return {};
     const Block& b = m_blocks[row];
-    const ColumnWidths w = tableColumnWidths(b.headers, b.rows, available);
+    const ColumnWidths w = tableColumnWidths(b.get().headers, b.get().rows, available);
     QVariantList widths;
     for (double width : w.widths)
         widths.append(width);

@@ -20,38 +20,38 @@ QString describe(const Blocks& blocks) {
             line += QStringLiteral(": ") + ::describe(b.content);
             break;
         case BlockType::CodeBlock:
-            line += QStringLiteral(" %1: %2").arg(b.hasLanguage ? b.language : QStringLiteral("(none)"), b.code);
+            line += QStringLiteral(" %1: %2").arg(b.get().hasLanguage ? b.get().language : QStringLiteral("(none)"), b.get().code);
             break;
         case BlockType::Image:
-            line += QStringLiteral(": %1 @ %2").arg(b.alt, b.src);
+            line += QStringLiteral(": %1 @ %2").arg(b.get().alt, b.get().src);
             break;
         case BlockType::Options:
-            line += QStringLiteral(": ") + b.options.join(QStringLiteral(" / "));
+            line += QStringLiteral(": ") + b.get().options.join(QStringLiteral(" / "));
             break;
         case BlockType::Blockquote: {
             QStringList lines;
-            for (const Spans& l : b.lines)
+            for (const Spans& l : b.get().lines)
                 lines.append(::describe(l));
-            line += QStringLiteral(": ") + lines.join(QStringLiteral(" / ")) + QStringLiteral(" = ") + b.quoteText;
+            line += QStringLiteral(": ") + lines.join(QStringLiteral(" / ")) + QStringLiteral(" = ") + b.get().quoteText;
             break;
         }
         case BlockType::NumberedList: {
             QStringList items;
-            for (const NumberedItem& item : b.numbered)
+            for (const NumberedItem& item : b.get().numbered)
                 items.append(QStringLiteral("%1. %2").arg(item.number).arg(::describe(item.spans)));
             line += QStringLiteral(": ") + items.join(QStringLiteral(" / "));
             break;
         }
         case BlockType::List: {
             QStringList items;
-            for (const Spans& item : b.items)
+            for (const Spans& item : b.get().items)
                 items.append(::describe(item));
             line += QStringLiteral(": ") + items.join(QStringLiteral(" / "));
             break;
         }
         case BlockType::Table: {
-            line += QStringLiteral(": ") + b.headers.join(u',');
-            for (const QStringList& row : b.rows)
+            line += QStringLiteral(": ") + b.get().headers.join(u',');
+            for (const QStringList& row : b.get().rows)
                 line += QStringLiteral(" / ") + row.join(u',');
             break;
         }
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void hugeListNumbersDoNotOverflow() {
         const Blocks blocks = parseMarkdown(u"123456789012345678901234567890. x");
         QCOMPARE(blocks.size(), 1);
-        QCOMPARE(blocks[0].numbered[0].number, std::numeric_limits<qint64>::max());
+        QCOMPARE(blocks[0].get().numbered[0].number, std::numeric_limits<qint64>::max());
     }
 };
 
