@@ -49,15 +49,18 @@ Item {
             Flickable {
                 id: scroller
                 width: parent.width
-                height: codeText.height
+                height: codeText.height + (interactive ? 10 : 0)
                 contentWidth: block.scrolls ? Math.max(width, codeText.implicitWidth) : width
                 contentHeight: codeText.height
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: block.scrolls && contentWidth > width
                 clip: true
-                QQC.ScrollBar.horizontal: QQC.ScrollBar {
-                    policy: scroller.interactive ? QQC.ScrollBar.AsNeeded : QQC.ScrollBar.AlwaysOff
+                QQC.ScrollBar.horizontal: HScrollBar {
+                    needed: scroller.interactive
+                    leftPadding: 12
+                    rightPadding: 12
+                    bottomPadding: 4
                     height: 10
                 }
 

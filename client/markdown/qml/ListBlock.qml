@@ -16,16 +16,14 @@ Column {
         Item {
             width: block.width
             height: itemText.height
-            UiText {
+            // Drawn like the item's text, so that both sit on one baseline.
+            SpanText {
                 id: mark
                 width: modelData.number === "" ? 16 : Math.max(24, implicitWidth + 6)
-                text: modelData.number === "" ? "•" : modelData.number + "."
-                size: 16
-                lineHeight: 24
-                lineHeightMode: Text.FixedHeight
-                horizontalAlignment: modelData.number === "" ? Text.AlignHCenter : Text.AlignLeft
+                spans: [{ text: modelData.number === "" ? "-" : modelData.number + ".", url: "", bold: false, italic: false, code: false }]
                 color: Theme.colors.textSecondary
-                elide: Text.ElideNone
+                selectByMouse: false
+                wrapMode: TextEdit.NoWrap
             }
             SpanText {
                 id: itemText

@@ -30,14 +30,14 @@ Item {
         id: scroller
         y: 8
         width: parent.width
-        height: frame.height
+        height: frame.height + (interactive ? 10 : 0)
         contentWidth: Math.max(width, frame.width)
         contentHeight: frame.height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width + 1
         clip: true
-        QQC.ScrollBar.horizontal: QQC.ScrollBar { policy: scroller.interactive ? QQC.ScrollBar.AsNeeded : QQC.ScrollBar.AlwaysOff; height: 10 }
+        QQC.ScrollBar.horizontal: HScrollBar { needed: scroller.interactive; topPadding: 4; height: 10 }
 
         Item {
             id: frame
