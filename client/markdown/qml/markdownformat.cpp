@@ -19,10 +19,11 @@ QString spansHtml(const QVariantList& spans, const QColor& link, bool underline,
         }
         if (span.value(QStringLiteral("italic")).toBool())
             piece = QStringLiteral("<i>") + piece + QStringLiteral("</i>");
-        if (span.value(QStringLiteral("bold")).toBool())
+        // Links are drawn in regular weight, in bold text and headers too.
+        if (span.value(QStringLiteral("bold")).toBool() && url.isEmpty())
             piece = QStringLiteral("<b>") + piece + QStringLiteral("</b>");
         if (!url.isEmpty()) {
-            piece = QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:%3;\">%4</a>")
+            piece = QStringLiteral("<a href=\"%1\" style=\"color:%2; font-weight:400; text-decoration:%3;\">%4</a>")
                         .arg(url.toHtmlEscaped(), link.name(QColor::HexArgb),
                              underline ? QStringLiteral("underline") : QStringLiteral("none"), piece);
         }

@@ -67,6 +67,14 @@ Item {
             compare(linkRecorder.urls[before], "https://example.com/docs")
         }
 
+        function test_markup_in_the_text_stays_text() {
+            const line = 'a <b>not bold</b> & <a href="javascript:alert(1)">x</a> <img src="http://x.io/p.png">'
+            const view = make(line)
+            const edit = findAll(view, (i) => i.hasOwnProperty("textDocument"))[0]
+            compare(edit.getText(0, edit.length), line)
+            compare(edit.hoveredLink, "")
+        }
+
         function test_code_copy_shows_copied_for_a_while() {
             const view = make("```py\nprint('hi')\n```")
             const copy = findChild(view, "codeCopy")
