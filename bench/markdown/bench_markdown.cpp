@@ -12,13 +12,18 @@
 #include <benchmark/benchmark.h>
 #include <md4c.h>
 
-#include <chrono>
+#include <ctime>
 
 using namespace tandry::markdown;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// This thread's processor time in seconds: on a busy machine, wall time would also count other programs.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // A reply of about `bytes` bytes mixing every block kind and span style, varied so that nothing repeats exactly.
 QString mixedReply(qsizetype bytes) {
@@ -63,14 +68,14 @@ void BM_ParseReply(benchmark::State& state) {
     const QByteArray utf8 = reply.toUtf8();
     double ours = 0, floor = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = cpuSeconds();
         benchmark::DoNotOptimize(md4cParse(utf8));
-        const auto t1 = Clock::now();
+        const double t1 = cpuSeconds();
         const Blocks blocks = parseMarkdown(reply);
         benchmark::DoNotOptimize(blocks.size());
-        const auto t2 = Clock::now();
-        floor += std::chrono::duration<double>(t1 - t0).count();
-        ours += std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = cpuSeconds();
+        floor += t1 - t0;
+        ours += t2 - t1;
     }
     state.counters["ratio_to_md4c"] = ours / floor;
     state.counters["ours_ms"] = benchmark::Counter(1000 * ours, benchmark::Counter::kAvgIterations);
@@ -101,17 +106,17 @@ void BM_HighlightFile(benchmark::State& state) {
     static const QRegularExpression words(QStringLiteral("\\w+"));
     double ours = 0, floor = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = cpuSeconds();
         int count = 0;
         for (QRegularExpressionMatchIterator it = words.globalMatch(code); it.hasNext(); it.next())
             ++count;
         benchmark::DoNotOptimize(count);
-        const auto t1 = Clock::now();
+        const double t1 = cpuSeconds();
         const QList<CodeLine> lines = tokenizeCode(code, u"ts");
         benchmark::DoNotOptimize(lines.size());
-        const auto t2 = Clock::now();
-        floor += std::chrono::duration<double>(t1 - t0).count();
-        ours += std::chrono::duration<double>(t2 - t1).count();
+        const double t2 = cpuSeconds();
+        floor += t1 - t0;
+        ours += t2 - t1;
     }
     state.counters["ratio_to_one_regex_pass"] = ours / floor;
     state.counters["ours_ms"] = benchmark::Counter(1000 * ours, benchmark::Counter::kAvgIterations);

@@ -184,6 +184,8 @@ void detectLinks(QStringView text, const Span& style, Spans& out) {
 
 Spans parseMarkdownSpans(QStringView line, SpanMode mode) {
     Spans out;
+    if (line.size() > 24)
+        out.reserve(4); // a few spans are common: one allocation instead of several
     const Span plain;
     qsizetype plainFrom = 0;
     qsizetype nextClose = -2;  // the next "]" at or after the scan (-1: none left; -2: not looked for yet)
