@@ -14,20 +14,29 @@ SimpleSyntaxHighlighter::SimpleSyntaxHighlighter(QObject* parent)
 void SimpleSyntaxHighlighter::setTextDocument(QQuickTextDocument* document) {
     if (document == m_textDocument)
         return;
-    if (m_textDocument && m_textDocument->textDocument())
-        disconnect(m_textDocument->textDocument(), nullptr, this, nullptr);
     m_textDocument = document;
-    QTextDocument* doc = document ? document->textDocument() : nullptr;
+    attach(document ? document->textDocument() : nullptr);
+    Q_EMIT textDocumentChanged();
+}
+
+void SimpleSyntaxHighlighter::attach(QTextDocument* doc) {
+    if (document())
+        disconnect(document(), nullptr, this, nullptr);
     if (doc) {
-        // Tokens depend on the whole text (bracket levels), so they are made again before the new text is coloured.
-        connect(doc, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        // Tokens depend on the whole text (bracket levels), so they are made again before the changed lines are
+        // coloured (this connection comes before the one setDocument() makes). Replacing the whole text reports
+        // the change while the document is still empty: once the edit is over, the text is checked again.
+        connect(doc, &QTextDocument::contentsChange, this, [this, doc](int, int removed, int added) {
             if (removed || added)
-                retokenize();
+                retokenize(doc);
+        });
+        connect(doc, &QTextDocument::contentsChanged, this, [this, doc] {
+            if (retokenize(doc))
+                rehighlight();
         });
     }
-    retokenize();
+    retokenize(doc);
     setDocument(doc);
-    Q_EMIT textDocumentChanged();
 }
 
 void SimpleSyntaxHighlighter::setLanguage(const QString& language) {
@@ -35,7 +44,7 @@ void SimpleSyntaxHighlighter::setLanguage(const QString& language) {
         return;
     m_language = language;
     m_tokenizedText.clear();
-    retokenize();
+    retokenize(document());
     rehighlight();
     Q_EMIT languageChanged();
 }
@@ -48,13 +57,13 @@ void SimpleSyntaxHighlighter::setColors(const QVariantMap& colors) {
     Q_EMIT colorsChanged();
 }
 
-void SimpleSyntaxHighlighter::retokenize() {
-    QTextDocument* doc = document() ? document() : (m_textDocument ? m_textDocument->textDocument() : nullptr);
+bool SimpleSyntaxHighlighter::retokenize(QTextDocument* doc) {
     const QString text = doc ? doc->toPlainText() : QString();
     if (text == m_tokenizedText && !m_lines.isEmpty())
-        return;
+        return false;
     m_tokenizedText = text;
     m_lines = markdown::tokenizeCode(text, m_language);
+    return true;
 }
 
 QString SimpleSyntaxHighlighter::colorKey(TokenType type, int nestLevel) {

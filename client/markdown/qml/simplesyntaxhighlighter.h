@@ -31,6 +31,9 @@ public:
     QVariantMap colors() const { return m_colors; }
     void setColors(const QVariantMap& colors);
 
+    // Colours a document directly (what setting textDocument does with a TextEdit's document).
+    void attach(QTextDocument* document);
+
     // The theme colour key of a token ("syntaxKeyword", "syntaxBracket2", ...).
     static QString colorKey(markdown::TokenType type, int nestLevel);
     // Whether a token kind is drawn semi-bold.
@@ -45,7 +48,8 @@ protected:
     void highlightBlock(const QString& text) override;
 
 private:
-    void retokenize();
+    // Tokenizes the document's text when it differs from the last; returns whether it did.
+    bool retokenize(QTextDocument* document);
     QTextCharFormat formatFor(const markdown::CodeToken& token) const;
 
     QPointer<QQuickTextDocument> m_textDocument;
