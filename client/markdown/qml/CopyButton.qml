@@ -19,6 +19,8 @@ Rectangle {
     implicitHeight: row.implicitHeight + 12
     radius: 6
     color: mouse.containsMouse ? Theme.colors.surfacePressed : "transparent"
+    border.width: activeFocus ? 2 : 0
+    border.color: Theme.colors.textLink
     Accessible.role: Accessible.Button
     Accessible.name: copied ? Translations.t("common.copied") : Translations.t("common.copy")
     activeFocusOnTab: true

@@ -62,7 +62,9 @@ Column {
                     spans: model.spans
                     spanStyle: view.spanStyle
                     face: Typography.header
-                    weight: level === 1 ? 900 : 600
+                    // The carried faces stop at semi-bold: the black weight of a first-level header would fall
+                    // back to another family, so it is drawn semi-bold as well.
+                    weight: 600
                     size: level === 2 ? 20 : 16
                     lineHeight: level === 3 ? 28 : 24
                     topPadding: level <= 3 ? 16 : (level === 4 ? 8 : 0)

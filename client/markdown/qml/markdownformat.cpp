@@ -19,9 +19,10 @@ QString spansHtml(const QVariantList& spans, const QColor& link, bool underline,
         }
         if (span.value(QStringLiteral("italic")).toBool())
             piece = QStringLiteral("<i>") + piece + QStringLiteral("</i>");
+        // Bold is the semi-bold face the program carries (a heavier weight would fall back to another family).
         // Links are drawn in regular weight, in bold text and headers too.
         if (span.value(QStringLiteral("bold")).toBool() && url.isEmpty())
-            piece = QStringLiteral("<b>") + piece + QStringLiteral("</b>");
+            piece = QStringLiteral("<span style=\"font-weight:600;\">") + piece + QStringLiteral("</span>");
         if (!url.isEmpty()) {
             piece = QStringLiteral("<a href=\"%1\" style=\"color:%2; font-weight:400; text-decoration:%3;\">%4</a>")
                         .arg(url.toHtmlEscaped(), link.name(QColor::HexArgb),

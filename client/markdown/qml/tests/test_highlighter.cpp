@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(html.startsWith(QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; y")));
         QVERIFY(html.contains(QStringLiteral("href=\"https://a.io/?q=&quot;1&quot;\"")));
         QVERIFY(html.contains(QStringLiteral("text-decoration:underline")));
-        QVERIFY(!html.contains(QStringLiteral("<b>site"))); // links keep the regular weight
+        QVERIFY(!html.contains(QStringLiteral("font-weight:600;\">site"))); // links keep the regular weight
         QVERIFY(html.contains(QStringLiteral("a&lt;b")));
 
         QTextDocument doc;
