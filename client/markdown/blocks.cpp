@@ -2,13 +2,16 @@
 
 #include "markdown/spans.h"
 
+#include <limits>
 #include <vector>
 
 namespace tandry::markdown {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // "#" x 1..6 then a blank at the very start of the untrimmed line: the level, else 0.
 int headerLevel(QStringView line) {
@@ -202,7 +205,8 @@ Blocks parseMarkdown(QStringView text) {
                 const qsizetype prefix = numberedPrefix(item);
                 if (prefix == 0)
                     break;
-                block.edit().numbered.append({numberOf(item.left(prefix - 2)), parseMarkdownSpans(item.mid(prefix))});
+                block.edit().numbered.append(
+                    {numberOf(item.left(prefix - 2)), parseMarkdownSpans(item.mid(prefix))});
                 ++i;
             }
             blocks.append(std::move(block));

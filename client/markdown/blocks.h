@@ -6,8 +6,8 @@
 
 namespace tandry::markdown {
 
-// The message's blocks, line by line: headers, fenced code, rules, images, options, quotes, numbered and bulleted
-// lists, tables and text lines. Linear in the text's length.
+// The message's blocks, line by line: headers, fenced code, rules, images, options, quotes, numbered and
+// bulleted lists, tables and text lines. Linear in the text's length.
 Blocks parseMarkdown(QStringView text);
 
 // A table line's cells: trimmed, one leading and one trailing "|" removed, split at "|", each trimmed.

@@ -37,29 +37,60 @@ Dialect dialectOf(const QString& language) {
 }
 
 std::vector<Rule> buildRules(Dialect dialect) {
-    QStringList control{"if", "else", "elif", "for", "while", "do", "switch", "case", "break", "continue",
-                        "return", "yield", "try", "catch", "finally", "throw", "with"};
-    QStringList keywords{"function", "const", "let", "var", "def", "class", "interface", "enum", "struct",
-                         "union", "namespace", "module"};
-    QStringList types{"int", "string", "bool", "float", "double", "char", "void", "any", "unknown", "never",
-                      "object", "array", "number", "boolean"};
-    QStringList modifiers{"public", "private", "protected", "static", "final", "abstract", "virtual", "override",
-                          "async", "await", "export", "default"};
+    QStringList control{"if",       "else",   "elif",  "for", "while", "do",      "switch", "case", "break",
+                        "continue", "return", "yield", "try", "catch", "finally", "throw",  "with"};
+    QStringList keywords{"function",  "const", "let",    "var",   "def",       "class",
+                         "interface", "enum",  "struct", "union", "namespace", "module"};
+    QStringList types{"int", "string",  "bool",  "float",  "double", "char",   "void",
+                      "any", "unknown", "never", "object", "array",  "number", "boolean"};
+    QStringList modifiers{"public",  "private",  "protected", "static", "final",  "abstract",
+                          "virtual", "override", "async",     "await",  "export", "default"};
     const QStringList constants{"true", "false", "null", "undefined", "None", "True", "False", "nil"};
     const QStringList imports{"import", "from", "export", "require", "include", "using", "package"};
     switch (dialect) {
     case Dialect::Python:
-        keywords << "def" << "lambda" << "pass" << "global" << "nonlocal" << "as" << "in" << "is" << "not" << "and"
+        keywords << "def"
+                 << "lambda"
+                 << "pass"
+                 << "global"
+                 << "nonlocal"
+                 << "as"
+                 << "in"
+                 << "is"
+                 << "not"
+                 << "and"
                  << "or";
-        types << "str" << "list" << "dict" << "tuple" << "set";
+        types << "str"
+              << "list"
+              << "dict"
+              << "tuple"
+              << "set";
         break;
     case Dialect::TypeScript:
-        types << "Record" << "Partial" << "Required" << "Readonly" << "Pick" << "Omit";
-        keywords << "type" << "interface" << "extends" << "implements" << "keyof" << "typeof";
+        types << "Record"
+              << "Partial"
+              << "Required"
+              << "Readonly"
+              << "Pick"
+              << "Omit";
+        keywords << "type"
+                 << "interface"
+                 << "extends"
+                 << "implements"
+                 << "keyof"
+                 << "typeof";
         break;
     case Dialect::Java:
-        keywords << "package" << "extends" << "implements" << "super" << "this";
-        modifiers << "synchronized" << "transient" << "volatile" << "native" << "strictfp";
+        keywords << "package"
+                 << "extends"
+                 << "implements"
+                 << "super"
+                 << "this";
+        modifiers << "synchronized"
+                  << "transient"
+                  << "volatile"
+                  << "native"
+                  << "strictfp";
         break;
     case Dialect::Base:
         break;
@@ -73,9 +104,11 @@ std::vector<Rule> buildRules(Dialect dialect) {
         {R"("""[\s\S]*?"""|'''[\s\S]*?''')", {TokenType::Docstring, false}},
         {R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|`(?:[^`\\]|\\.)*`)", {TokenType::String, false}},
         {R"(/(?:[^/\\\n]|\\.)+/[gimuy]*)", {TokenType::Regex, false}},
-        {R"(\b(?:0x[0-9a-fA-F]+|0b[01]+|0o[0-7]+|\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)\b)", {TokenType::Number, false}},
+        {R"(\b(?:0x[0-9a-fA-F]+|0b[01]+|0o[0-7]+|\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)\b)",
+         {TokenType::Number, false}},
         {R"(@\w+)", {TokenType::Decorator, false}},
-        {QStringLiteral("\\b(?:async\\s+function|function|def)\\s+(%1)").arg(name), {TokenType::Function, true}},
+        {QStringLiteral("\\b(?:async\\s+function|function|def)\\s+(%1)").arg(name),
+         {TokenType::Function, true}},
         {QStringLiteral("(%1)(?=\\s*\\()").arg(name), {TokenType::Function, true}},
         {QStringLiteral("\\.(%1)(?=\\()").arg(name), {TokenType::Method, true}},
         {QStringLiteral("\\.(%1)").arg(name), {TokenType::Property, true}},
@@ -108,10 +141,14 @@ const std::vector<Rule>& rulesFor(Dialect dialect) {
     static const std::vector<Rule> typescript = buildRules(Dialect::TypeScript);
     static const std::vector<Rule> java = buildRules(Dialect::Java);
     switch (dialect) {
-    case Dialect::Python: return python;
-    case Dialect::TypeScript: return typescript;
-    case Dialect::Java: return java;
-    case Dialect::Base: break;
+    case Dialect::Python:
+        return python;
+    case Dialect::TypeScript:
+        return typescript;
+    case Dialect::Java:
+        return java;
+    case Dialect::Base:
+        break;
     }
     return base;
 }
@@ -122,8 +159,8 @@ struct Match {
     int rule;
 };
 
-// Bracket levels across lines: an opener gets the stack's size after the push; a closer that matches the opener it
-// pops gets the size after the pop plus one; anything else has no level.
+// Bracket levels across lines: an opener gets the stack's size after the push; a closer that matches the
+// opener it pops gets the size after the pop plus one; anything else has no level.
 class BracketLevels {
 public:
     // Levels of the brackets of one line, by position in the line (0: none).
@@ -139,8 +176,8 @@ public:
                     continue;
                 const char16_t open = m_stack.back();
                 m_stack.pop_back();
-                if ((open == '(' && c == ')') || (open == '[' && c == ']') || (open == '{' && c == '}')
-                    || (open == '<' && c == '>'))
+                if ((open == '(' && c == ')') || (open == '[' && c == ']') || (open == '{' && c == '}') ||
+                    (open == '<' && c == '>'))
                     levels[size_t(i)] = int(m_stack.size()) + 1;
             }
         }
@@ -202,11 +239,11 @@ QList<CodeLine> tokenizeCode(QStringView code, QStringView language) {
 }
 
 QString tokenTypeName(TokenType type) {
-    static const char* const names[] = {"plain",      "comment",  "docstring", "string",      "regex",
-                                        "number",     "decorator", "function", "method",      "property",
-                                        "import",     "controlFlow", "keyword", "type",       "modifier",
-                                        "boolean",    "comparison", "logical", "assignment", "operator",
-                                        "bracket",    "punctuation"};
+    static const char* const names[] = {"plain",   "comment",     "docstring", "string",     "regex",
+                                        "number",  "decorator",   "function",  "method",     "property",
+                                        "import",  "controlFlow", "keyword",   "type",       "modifier",
+                                        "boolean", "comparison",  "logical",   "assignment", "operator",
+                                        "bracket", "punctuation"};
     return QString::fromLatin1(names[int(type)]);
 }
 

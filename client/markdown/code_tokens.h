@@ -7,11 +7,32 @@
 namespace tandry::markdown {
 
 enum class TokenType {
-    Plain, Comment, Docstring, String, Regex, Number, Decorator, Function, Method, Property, Import, ControlFlow,
-    Keyword, Type, Modifier, Boolean, Comparison, Logical, Assignment, Operator, Bracket, Punctuation
+    Plain,
+    Comment,
+    Docstring,
+    String,
+    Regex,
+    Number,
+    Decorator,
+    Function,
+    Method,
+    Property,
+    Import,
+    ControlFlow,
+    Keyword,
+    Type,
+    Modifier,
+    Boolean,
+    Comparison,
+    Logical,
+    Assignment,
+    Operator,
+    Bracket,
+    Punctuation
 };
 
-// A token of one line: its place in the line, its kind and, for brackets, its nesting level (1 when unmatched).
+// A token of one line: its place in the line, its kind and, for brackets, its nesting level (1 when
+// unmatched).
 struct CodeToken {
     qsizetype start = 0;
     qsizetype length = 0;

@@ -4,16 +4,26 @@ namespace tandry::markdown {
 
 QString blockTypeName(BlockType type) {
     switch (type) {
-    case BlockType::Header: return QStringLiteral("header");
-    case BlockType::CodeBlock: return QStringLiteral("code-block");
-    case BlockType::HorizontalRule: return QStringLiteral("horizontal-rule");
-    case BlockType::Image: return QStringLiteral("image");
-    case BlockType::Options: return QStringLiteral("options");
-    case BlockType::Blockquote: return QStringLiteral("blockquote");
-    case BlockType::NumberedList: return QStringLiteral("numbered-list");
-    case BlockType::List: return QStringLiteral("list");
-    case BlockType::Table: return QStringLiteral("table");
-    case BlockType::Text: return QStringLiteral("text");
+    case BlockType::Header:
+        return QStringLiteral("header");
+    case BlockType::CodeBlock:
+        return QStringLiteral("code-block");
+    case BlockType::HorizontalRule:
+        return QStringLiteral("horizontal-rule");
+    case BlockType::Image:
+        return QStringLiteral("image");
+    case BlockType::Options:
+        return QStringLiteral("options");
+    case BlockType::Blockquote:
+        return QStringLiteral("blockquote");
+    case BlockType::NumberedList:
+        return QStringLiteral("numbered-list");
+    case BlockType::List:
+        return QStringLiteral("list");
+    case BlockType::Table:
+        return QStringLiteral("table");
+    case BlockType::Text:
+        return QStringLiteral("text");
     }
     return {};
 }

@@ -27,26 +27,37 @@ struct NumberedItem {
     bool operator==(const NumberedItem&) const = default;
 };
 
-enum class BlockType { Header, CodeBlock, HorizontalRule, Image, Options, Blockquote, NumberedList, List, Table, Text };
+enum class BlockType {
+    Header,
+    CodeBlock,
+    HorizontalRule,
+    Image,
+    Options,
+    Blockquote,
+    NumberedList,
+    List,
+    Table,
+    Text
+};
 
 // What blocks other than headers and text lines carry; only the fields of the block's type are filled.
 struct BlockDetail : QSharedData {
-    QString language;          // code block; empty when none was given
-    bool hasLanguage = false;  // code block
-    QString code;              // code block
-    QString alt, src;          // image
-    QStringList options;       // options
-    QList<Spans> lines;        // blockquote
-    QString quoteText;         // blockquote: the plain text
+    QString language;             // code block; empty when none was given
+    bool hasLanguage = false;     // code block
+    QString code;                 // code block
+    QString alt, src;             // image
+    QStringList options;          // options
+    QList<Spans> lines;           // blockquote
+    QString quoteText;            // blockquote: the plain text
     QList<NumberedItem> numbered; // numbered list
-    QList<Spans> items;        // bulleted list
-    QStringList headers;       // table
-    QList<QStringList> rows;   // table
+    QList<Spans> items;           // bulleted list
+    QStringList headers;          // table
+    QList<QStringList> rows;      // table
 
     bool operator==(const BlockDetail& o) const {
-        return language == o.language && hasLanguage == o.hasLanguage && code == o.code && alt == o.alt
-            && src == o.src && options == o.options && lines == o.lines && quoteText == o.quoteText
-            && numbered == o.numbered && items == o.items && headers == o.headers && rows == o.rows;
+        return language == o.language && hasLanguage == o.hasLanguage && code == o.code && alt == o.alt &&
+               src == o.src && options == o.options && lines == o.lines && quoteText == o.quoteText &&
+               numbered == o.numbered && items == o.items && headers == o.headers && rows == o.rows;
     }
 };
 
@@ -62,7 +73,9 @@ struct Block {
     const BlockDetail& get() const;
     BlockDetail& edit();
 
-    bool operator==(const Block& o) const { return type == o.type && level == o.level && content == o.content && get() == o.get(); }
+    bool operator==(const Block& o) const {
+        return type == o.type && level == o.level && content == o.content && get() == o.get();
+    }
 };
 using Blocks = QList<Block>;
 

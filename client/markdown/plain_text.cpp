@@ -82,7 +82,8 @@ QString fileNameOf(const QString& url) {
 }
 
 bool isHttpAddress(const QString& text) {
-    return text.startsWith(u"http://", Qt::CaseInsensitive) || text.startsWith(u"https://", Qt::CaseInsensitive);
+    return text.startsWith(u"http://", Qt::CaseInsensitive) ||
+           text.startsWith(u"https://", Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -92,12 +93,14 @@ QString stripMarkdown(QStringView text) {
     static const QRegularExpression fence(QStringLiteral("```"));
     static const QRegularExpression header(QStringLiteral("^ {0,3}#{1,6}[ \\t]+"),
                                            QRegularExpression::MultilineOption);
-    static const QRegularExpression quote(QStringLiteral("^ {0,3}>[ \\t]?"), QRegularExpression::MultilineOption);
+    static const QRegularExpression quote(QStringLiteral("^ {0,3}>[ \\t]?"),
+                                          QRegularExpression::MultilineOption);
     static const QRegularExpression bold(QStringLiteral("\\*\\*([^*\\n]+)\\*\\*"));
     static const QRegularExpression underline(QStringLiteral("__([^_\\n]+)__"));
     static const QRegularExpression italic(QStringLiteral("\\*([^*\\n]+)\\*"));
     static const QRegularExpression code(QStringLiteral("`([^`\\n]+)`"));
-    static const QRegularExpression bullet(QStringLiteral("^ {0,3}[-*+][ \\t]+"), QRegularExpression::MultilineOption);
+    static const QRegularExpression bullet(QStringLiteral("^ {0,3}[-*+][ \\t]+"),
+                                           QRegularExpression::MultilineOption);
 
     QString out = tablesAsLines(text);
     replaceAll(out, openFence, {});

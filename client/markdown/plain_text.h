@@ -8,8 +8,8 @@
 
 namespace tandry::markdown {
 
-// The text without markdown: tables as lines of cells joined by " · ", fences and header, quote and emphasis marks
-// removed, list marks as "• ", trimmed.
+// The text without markdown: tables as lines of cells joined by " · ", fences and header, quote and emphasis
+// marks removed, list marks as "• ", trimmed.
 QString stripMarkdown(QStringView text);
 
 struct OutFile {

@@ -8,9 +8,9 @@ namespace {
 
 // Top-level domains recognised without a scheme or "www.".
 constexpr std::array<const char*, 32> kDomains{
-    "com", "org", "net", "io", "dev", "co", "app", "ai", "us", "edu", "gov", "info", "me", "biz", "xyz", "tech",
-    "site", "online", "store", "shop", "tv", "so", "gg", "ly", "fm", "page", "link", "cloud", "studio", "agency",
-    "digital", "llc"};
+    "com",  "org", "net", "io",   "dev",  "co",    "app",    "ai",     "us",      "edu", "gov",
+    "info", "me",  "biz", "xyz",  "tech", "site",  "online", "store",  "shop",    "tv",  "so",
+    "gg",   "ly",  "fm",  "page", "link", "cloud", "studio", "agency", "digital", "llc"};
 
 char16_t lower(QChar c) {
     const char16_t u = c.unicode();
@@ -21,10 +21,18 @@ bool isAsciiAlnum(QChar c) {
     return (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
 }
 // A word character as regular expressions count them: ASCII letters, digits and "_".
-bool isWordChar(QChar c) { return isAsciiAlnum(c) || c == u'_'; }
-bool isLabelChar(QChar c) { return isAsciiAlnum(c) || c == u'-'; }
-bool isSpace(QChar c) { return c.isSpace(); }
-bool endsAddress(QChar c) { return isSpace(c) || c == u'<' || c == u'>'; }
+bool isWordChar(QChar c) {
+    return isAsciiAlnum(c) || c == u'_';
+}
+bool isLabelChar(QChar c) {
+    return isAsciiAlnum(c) || c == u'-';
+}
+bool isSpace(QChar c) {
+    return c.isSpace();
+}
+bool endsAddress(QChar c) {
+    return isSpace(c) || c == u'<' || c == u'>';
+}
 
 bool startsWithNoCase(QStringView text, qsizetype at, const char* prefix) {
     for (qsizetype i = 0; prefix[i]; ++i) {
@@ -47,7 +55,8 @@ bool isKnownDomain(QStringView word) {
     return false;
 }
 
-// The length of the known domain that `text` holds at `at` as a whole word (followed by no word character), or 0.
+// The length of the known domain that `text` holds at `at` as a whole word (followed by no word character),
+// or 0.
 qsizetype domainAt(QStringView text, qsizetype at) {
     qsizetype end = at;
     while (end < text.size() && isAsciiAlnum(text[end]) && end - at < 8)
@@ -61,8 +70,10 @@ qsizetype domainAt(QStringView text, qsizetype at) {
 bool mayHoldLink(QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if ((c == u':' && i >= 4 && (startsWithNoCase(text, i - 4, "http:") || (i >= 5 && startsWithNoCase(text, i - 5, "https:"))))
-            || (c == u'.' && ((i >= 3 && startsWithNoCase(text, i - 3, "www.")) || domainAt(text, i + 1) > 0)))
+        if ((c == u':' && i >= 4 &&
+             (startsWithNoCase(text, i - 4, "http:") ||
+              (i >= 5 && startsWithNoCase(text, i - 5, "https:")))) ||
+            (c == u'.' && ((i >= 3 && startsWithNoCase(text, i - 3, "www.")) || domainAt(text, i + 1) > 0)))
             return true;
     }
     return false;
@@ -74,9 +85,9 @@ struct Candidate {
     bool bare = false;
 };
 
-// A bare domain starting at `at` (a word start): labels of letters, digits and "-" joined by ".", the last one a
-// known domain as a whole word, then an optional "/" and path. The longest such domain wins. `scanned` is set to
-// where the label chain ends, so that a failed chain is not scanned again from each of its labels.
+// A bare domain starting at `at` (a word start): labels of letters, digits and "-" joined by ".", the last
+// one a known domain as a whole word, then an optional "/" and path. The longest such domain wins. `scanned`
+// is set to where the label chain ends, so that a failed chain is not scanned again from each of its labels.
 qsizetype bareDomainEnd(QStringView text, qsizetype at, qsizetype& scanned) {
     qsizetype i = at;
     while (i < text.size() && isLabelChar(text[i]))
@@ -103,7 +114,16 @@ qsizetype bareDomainEnd(QStringView text, qsizetype at, qsizetype& scanned) {
 
 bool isTrailingPunctuation(QChar c) {
     switch (c.unicode()) {
-    case ')': case ']': case '.': case ',': case ';': case ':': case '!': case '?': case '\'': case '"':
+    case ')':
+    case ']':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '!':
+    case '?':
+    case '\'':
+    case '"':
         return true;
     default:
         return false;
@@ -174,7 +194,8 @@ void detectLinks(QStringView text, const Span& style, Spans& out) {
         appendPlain(text.mid(plainFrom, found.start - plainFrom), style, out);
         Span link = style;
         link.text = text.mid(found.start, linkEnd - found.start).toString();
-        const bool hasScheme = startsWithNoCase(link.text, 0, "http://") || startsWithNoCase(link.text, 0, "https://");
+        const bool hasScheme =
+            startsWithNoCase(link.text, 0, "http://") || startsWithNoCase(link.text, 0, "https://");
         link.url = hasScheme ? link.text : QStringLiteral("https://") + link.text;
         out.append(std::move(link));
         plainFrom = linkEnd;
@@ -188,8 +209,8 @@ Spans parseMarkdownSpans(QStringView line, SpanMode mode) {
         out.reserve(4); // a few spans are common: one allocation instead of several
     const Span plain;
     qsizetype plainFrom = 0;
-    qsizetype nextClose = -2;  // the next "]" at or after the scan (-1: none left; -2: not looked for yet)
-    qsizetype nextParen = -2;  // likewise for ")"
+    qsizetype nextClose = -2; // the next "]" at or after the scan (-1: none left; -2: not looked for yet)
+    qsizetype nextParen = -2; // likewise for ")"
     auto findFrom = [&](qsizetype& cache, QChar c, qsizetype from) {
         if (cache == -1 || (cache >= from))
             return cache;

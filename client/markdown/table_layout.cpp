@@ -9,7 +9,9 @@ namespace tandry::markdown {
 
 namespace {
 
-QString cellAt(const QStringList& cells, int column) { return column < cells.size() ? cells[column] : QString(); }
+QString cellAt(const QStringList& cells, int column) {
+    return column < cells.size() ? cells[column] : QString();
+}
 
 qsizetype longestWord(const QString& text) {
     qsizetype longest = 0;
@@ -24,7 +26,9 @@ qsizetype longestWord(const QString& text) {
 } // namespace
 
 void dropEmptyTrailingColumns(QStringList& headers, QList<QStringList>& rows) {
-    auto blank = [](const QString& s) { return s.trimmed().isEmpty(); };
+    auto blank = [](const QString& s) {
+        return s.trimmed().isEmpty();
+    };
     int columns = int(headers.size());
     while (columns > 1) {
         const int last = columns - 1;

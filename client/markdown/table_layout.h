@@ -14,8 +14,9 @@ struct ColumnWidths {
     bool scrolls = false; // wider than the available width: the table scrolls sideways
 };
 
-// The columns' widths for the available width: preferred widths when they fit (or when even the minimum widths
-// do not), else minimum widths plus a share of what is left in proportion to how much each column wants more.
+// The columns' widths for the available width: preferred widths when they fit (or when even the minimum
+// widths do not), else minimum widths plus a share of what is left in proportion to how much each column
+// wants more.
 ColumnWidths tableColumnWidths(const QStringList& headers, const QList<QStringList>& rows, double available);
 
 double preferredColumnWidth(const QStringList& headers, const QList<QStringList>& rows, int column);

@@ -30,13 +30,17 @@ QStringList extractYouTubeIds(QStringView text) {
     return ids;
 }
 
-QString youTubeThumbnail(const QString& id) { return kThumbnailHost + QStringLiteral("/vi/") + id + QStringLiteral("/hqdefault.jpg"); }
-
-QString youTubeEmbedUrl(const QString& id) {
-    return kEmbedHost + QStringLiteral("/embed/") + id
-         + QStringLiteral("?autoplay=1&playsinline=1&rel=0&modestbranding=1");
+QString youTubeThumbnail(const QString& id) {
+    return kThumbnailHost + QStringLiteral("/vi/") + id + QStringLiteral("/hqdefault.jpg");
 }
 
-QString youTubeWatchUrl(const QString& id) { return kWatchHost + QStringLiteral("/watch?v=") + id; }
+QString youTubeEmbedUrl(const QString& id) {
+    return kEmbedHost + QStringLiteral("/embed/") + id +
+           QStringLiteral("?autoplay=1&playsinline=1&rel=0&modestbranding=1");
+}
+
+QString youTubeWatchUrl(const QString& id) {
+    return kWatchHost + QStringLiteral("/watch?v=") + id;
+}
 
 } // namespace tandry::markdown

@@ -6,8 +6,8 @@
 
 namespace tandry::markdown {
 
-// The video ids of every watch page, embed/shorts/v/live path and short link of the video service in the text,
-// each once, in order of first appearance.
+// The video ids of every watch page, embed/shorts/v/live path and short link of the video service in the
+// text, each once, in order of first appearance.
 QStringList extractYouTubeIds(QStringView text);
 // The id's thumbnail image and its embedded player's page.
 QString youTubeThumbnail(const QString& id);

@@ -38,7 +38,8 @@ void FixedLineHeight::apply() {
     bool done = true;
     for (QTextBlock b = doc->begin(); b.isValid() && done; b = b.next()) {
         const QTextBlockFormat f = b.blockFormat();
-        done = f.lineHeightType() == QTextBlockFormat::FixedHeight && qFuzzyCompare(f.lineHeight(), m_lineHeight);
+        done = f.lineHeightType() == QTextBlockFormat::FixedHeight &&
+               qFuzzyCompare(f.lineHeight(), m_lineHeight);
     }
     if (done)
         return;

@@ -38,7 +38,8 @@ QVariantList spansToVariant(const Spans& spans) {
 }
 
 MarkdownBlockModel::MarkdownBlockModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent) {
+}
 
 void MarkdownBlockModel::setMarkdown(const QString& markdown) {
     if (markdown == m_markdown)
@@ -90,22 +91,32 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const {
         return {};
     const Block& b = m_blocks[index.row()];
     switch (role) {
-    case KindRole: return blockTypeName(b.type);
-    case LevelRole: return b.level;
-    case SpansRole: return spansToVariant(b.content);
-    case LanguageRole: return b.get().language;
-    case CodeRole: return b.get().code;
-    case AltRole: return b.get().alt;
-    case SrcRole: return b.get().src;
-    case ShowImageRole: return isShownImage(b.get().src);
-    case OptionsRole: return b.get().options;
+    case KindRole:
+        return blockTypeName(b.type);
+    case LevelRole:
+        return b.level;
+    case SpansRole:
+        return spansToVariant(b.content);
+    case LanguageRole:
+        return b.get().language;
+    case CodeRole:
+        return b.get().code;
+    case AltRole:
+        return b.get().alt;
+    case SrcRole:
+        return b.get().src;
+    case ShowImageRole:
+        return isShownImage(b.get().src);
+    case OptionsRole:
+        return b.get().options;
     case LinesRole: {
         QVariantList lines;
         for (const Spans& line : b.get().lines)
             lines.append(QVariant(spansToVariant(line)));
         return lines;
     }
-    case QuoteTextRole: return b.get().quoteText;
+    case QuoteTextRole:
+        return b.get().quoteText;
     case ItemsRole: {
         QVariantList items;
         for (const NumberedItem& item : b.get().numbered)
@@ -116,23 +127,34 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const {
                                      {QStringLiteral("spans"), spansToVariant(item)}});
         return items;
     }
-    case HeadersRole: return cellsToVariant(b.get().headers, b.get().headers.size());
+    case HeadersRole:
+        return cellsToVariant(b.get().headers, b.get().headers.size());
     case RowsRole: {
         QVariantList rows;
         for (const QStringList& row : b.get().rows)
             rows.append(QVariant(cellsToVariant(row, b.get().headers.size())));
         return rows;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> MarkdownBlockModel::roleNames() const {
-    return {{KindRole, "kind"},         {LevelRole, "level"},         {SpansRole, "spans"},
-            {LanguageRole, "language"}, {CodeRole, "code"},           {AltRole, "alt"},
-            {SrcRole, "src"},           {ShowImageRole, "showImage"}, {OptionsRole, "options"},
-            {LinesRole, "lines"},       {QuoteTextRole, "quoteText"}, {ItemsRole, "items"},
-            {HeadersRole, "headers"},   {RowsRole, "rows"}};
+    return {{KindRole, "kind"},
+            {LevelRole, "level"},
+            {SpansRole, "spans"},
+            {LanguageRole, "language"},
+            {CodeRole, "code"},
+            {AltRole, "alt"},
+            {SrcRole, "src"},
+            {ShowImageRole, "showImage"},
+            {OptionsRole, "options"},
+            {LinesRole, "lines"},
+            {QuoteTextRole, "quoteText"},
+            {ItemsRole, "items"},
+            {HeadersRole, "headers"},
+            {RowsRole, "rows"}};
 }
 
 QVariantMap MarkdownBlockModel::columnWidths(int row, qreal available) const {
@@ -143,7 +165,9 @@ QVariantMap MarkdownBlockModel::columnWidths(int row, qreal available) const {
     QVariantList widths;
     for (double width : w.widths)
         widths.append(width);
-    return {{QStringLiteral("widths"), widths}, {QStringLiteral("total"), w.total}, {QStringLiteral("scrolls"), w.scrolls}};
+    return {{QStringLiteral("widths"), widths},
+            {QStringLiteral("total"), w.total},
+            {QStringLiteral("scrolls"), w.scrolls}};
 }
 
 } // namespace tandry

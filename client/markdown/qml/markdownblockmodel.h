@@ -8,8 +8,8 @@
 
 namespace tandry {
 
-// A message's blocks for MarkdownView, one row per block. The text is parsed again only when it changes, and only
-// the rows that differ are reported (a streamed reply changes its last block).
+// A message's blocks for MarkdownView, one row per block. The text is parsed again only when it changes, and
+// only the rows that differ are reported (a streamed reply changes its last block).
 class MarkdownBlockModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -20,18 +20,18 @@ public:
     enum Role {
         KindRole = Qt::UserRole + 1, // "header", "code-block", ...
         LevelRole,
-        SpansRole,      // header, text: [{text, url, bold, italic, code}]
-        LanguageRole,   // code block: "" when none
+        SpansRole,    // header, text: [{text, url, bold, italic, code}]
+        LanguageRole, // code block: "" when none
         CodeRole,
         AltRole,
         SrcRole,
-        ShowImageRole,  // an address the view may load: data:, http:, https:
-        OptionsRole,    // texts
-        LinesRole,      // quote: span lists
+        ShowImageRole, // an address the view may load: data:, http:, https:
+        OptionsRole,   // texts
+        LinesRole,     // quote: span lists
         QuoteTextRole,
-        ItemsRole,      // lists: [{number, spans}]
-        HeadersRole,    // table: span lists, empty trailing columns dropped
-        RowsRole,       // table: lists of span lists, as many cells as headers
+        ItemsRole,   // lists: [{number, spans}]
+        HeadersRole, // table: span lists, empty trailing columns dropped
+        RowsRole,    // table: lists of span lists, as many cells as headers
     };
 
     explicit MarkdownBlockModel(QObject* parent = nullptr);

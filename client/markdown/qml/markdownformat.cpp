@@ -14,17 +14,19 @@ QString spansHtml(const QVariantList& spans, const QColor& link, bool underline,
         const QString url = span.value(QStringLiteral("url")).toString();
         QString piece = text;
         if (span.value(QStringLiteral("code")).toBool()) {
-            piece = QStringLiteral("<span style=\"font-family:'%1'; background-color:%2;\">&nbsp;%3&nbsp;</span>")
-                        .arg(monoFamily.toHtmlEscaped(), codeBackground.name(QColor::HexArgb), text);
+            piece =
+                QStringLiteral("<span style=\"font-family:'%1'; background-color:%2;\">&nbsp;%3&nbsp;</span>")
+                    .arg(monoFamily.toHtmlEscaped(), codeBackground.name(QColor::HexArgb), text);
         }
         if (span.value(QStringLiteral("italic")).toBool())
             piece = QStringLiteral("<i>") + piece + QStringLiteral("</i>");
-        // Bold is the semi-bold face the program carries (a heavier weight would fall back to another family).
-        // Links are drawn in regular weight, in bold text and headers too.
+        // Bold is the semi-bold face the program carries (a heavier weight would fall back to another
+        // family). Links are drawn in regular weight, in bold text and headers too.
         if (span.value(QStringLiteral("bold")).toBool() && url.isEmpty())
             piece = QStringLiteral("<span style=\"font-weight:600;\">") + piece + QStringLiteral("</span>");
         if (!url.isEmpty()) {
-            piece = QStringLiteral("<a href=\"%1\" style=\"color:%2; font-weight:400; text-decoration:%3;\">%4</a>")
+            piece = QStringLiteral(
+                        "<a href=\"%1\" style=\"color:%2; font-weight:400; text-decoration:%3;\">%4</a>")
                         .arg(url.toHtmlEscaped(), link.name(QColor::HexArgb),
                              underline ? QStringLiteral("underline") : QStringLiteral("none"), piece);
         }
@@ -47,9 +49,13 @@ QString MarkdownFormat::plain(const QVariantList& spans) const {
     return text;
 }
 
-QString MarkdownFormat::youTubeThumbnail(const QString& id) const { return markdown::youTubeThumbnail(id); }
+QString MarkdownFormat::youTubeThumbnail(const QString& id) const {
+    return markdown::youTubeThumbnail(id);
+}
 
-QString MarkdownFormat::youTubeWatchUrl(const QString& id) const { return markdown::youTubeWatchUrl(id); }
+QString MarkdownFormat::youTubeWatchUrl(const QString& id) const {
+    return markdown::youTubeWatchUrl(id);
+}
 
 bool MarkdownFormat::isLoadableImage(const QString& src) const {
     return src.startsWith(u"data:") || src.startsWith(u"http://") || src.startsWith(u"https://");

@@ -8,7 +8,8 @@
 namespace tandry {
 
 // Turns a block's spans into the rich text of one TextEdit (one block, never a whole message):
-//   MarkdownFormat.html(spans, {link: Theme.colors.textLink, underline: false, codeBackground: ..., mono: ...})
+//   MarkdownFormat.html(spans, {link: Theme.colors.textLink, underline: false, codeBackground: ..., mono:
+//   ...})
 class MarkdownFormat : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,7 +23,8 @@ public:
     Q_INVOKABLE QString html(const QVariantList& spans, const QVariantMap& style) const;
     // The plain text of spans.
     Q_INVOKABLE QString plain(const QVariantList& spans) const;
-    // A video's thumbnail image and its watch page (opened in the system browser: the program embeds no web view).
+    // A video's thumbnail image and its watch page (opened in the system browser: the program embeds no web
+    // view).
     Q_INVOKABLE QString youTubeThumbnail(const QString& id) const;
     Q_INVOKABLE QString youTubeWatchUrl(const QString& id) const;
     // Whether an image address may be loaded: "data:", "http://" or "https://".

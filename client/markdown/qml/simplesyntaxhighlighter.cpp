@@ -9,7 +9,8 @@ using markdown::CodeToken;
 using markdown::TokenType;
 
 SimpleSyntaxHighlighter::SimpleSyntaxHighlighter(QObject* parent)
-    : QSyntaxHighlighter(parent) {}
+    : QSyntaxHighlighter(parent) {
+}
 
 void SimpleSyntaxHighlighter::setTextDocument(QQuickTextDocument* document) {
     if (document == m_textDocument)
@@ -23,9 +24,10 @@ void SimpleSyntaxHighlighter::attach(QTextDocument* doc) {
     if (document())
         disconnect(document(), nullptr, this, nullptr);
     if (doc) {
-        // Tokens depend on the whole text (bracket levels), so they are made again before the changed lines are
-        // coloured (this connection comes before the one setDocument() makes). Replacing the whole text reports
-        // the change while the document is still empty: once the edit is over, the text is checked again.
+        // Tokens depend on the whole text (bracket levels), so they are made again before the changed lines
+        // are coloured (this connection comes before the one setDocument() makes). Replacing the whole text
+        // reports the change while the document is still empty: once the edit is over, the text is checked
+        // again.
         connect(doc, &QTextDocument::contentsChange, this, [this, doc](int, int removed, int added) {
             if (removed || added)
                 retokenize(doc);
@@ -68,17 +70,27 @@ bool SimpleSyntaxHighlighter::retokenize(QTextDocument* doc) {
 
 QString SimpleSyntaxHighlighter::colorKey(TokenType type, int nestLevel) {
     switch (type) {
-    case TokenType::Keyword: case TokenType::ControlFlow: case TokenType::Type: case TokenType::Modifier:
-    case TokenType::Assignment: case TokenType::Comparison: case TokenType::Logical: case TokenType::Decorator:
+    case TokenType::Keyword:
+    case TokenType::ControlFlow:
+    case TokenType::Type:
+    case TokenType::Modifier:
+    case TokenType::Assignment:
+    case TokenType::Comparison:
+    case TokenType::Logical:
+    case TokenType::Decorator:
     case TokenType::Import:
         return QStringLiteral("syntaxKeyword");
-    case TokenType::String: case TokenType::Regex:
+    case TokenType::String:
+    case TokenType::Regex:
         return QStringLiteral("syntaxString");
-    case TokenType::Number: case TokenType::Boolean:
+    case TokenType::Number:
+    case TokenType::Boolean:
         return QStringLiteral("syntaxNumber");
-    case TokenType::Function: case TokenType::Method:
+    case TokenType::Function:
+    case TokenType::Method:
         return QStringLiteral("syntaxFunction");
-    case TokenType::Comment: case TokenType::Docstring:
+    case TokenType::Comment:
+    case TokenType::Docstring:
         return QStringLiteral("syntaxComment");
     case TokenType::Bracket: {
         const int slot = nestLevel % 5;
@@ -90,8 +102,8 @@ QString SimpleSyntaxHighlighter::colorKey(TokenType type, int nestLevel) {
 }
 
 bool SimpleSyntaxHighlighter::isSemiBold(TokenType type) {
-    return type == TokenType::Keyword || type == TokenType::ControlFlow || type == TokenType::Type
-        || type == TokenType::Function;
+    return type == TokenType::Keyword || type == TokenType::ControlFlow || type == TokenType::Type ||
+           type == TokenType::Function;
 }
 
 QTextCharFormat SimpleSyntaxHighlighter::formatFor(const CodeToken& token) const {

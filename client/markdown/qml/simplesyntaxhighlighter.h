@@ -12,12 +12,14 @@ namespace tandry {
 
 // Colours a TextEdit's code with the code tokenizer's tokens:
 //   SimpleSyntaxHighlighter { textDocument: edit.textDocument; language: "ts"; colors: {...} }
-// `colors` maps "syntaxKeyword", "syntaxString", ... "syntaxBracket1".."syntaxBracket5", "syntaxDefault" to colours.
-// The tokens are computed once per text (bracket levels run over the whole code), then handed out line by line.
+// `colors` maps "syntaxKeyword", "syntaxString", ... "syntaxBracket1".."syntaxBracket5", "syntaxDefault" to
+// colours. The tokens are computed once per text (bracket levels run over the whole code), then handed out
+// line by line.
 class SimpleSyntaxHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged)
+    Q_PROPERTY(
+        QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QVariantMap colors READ colors WRITE setColors NOTIFY colorsChanged)
 

@@ -20,7 +20,8 @@ QString describe(const Blocks& blocks) {
             line += QStringLiteral(": ") + ::describe(b.content);
             break;
         case BlockType::CodeBlock:
-            line += QStringLiteral(" %1: %2").arg(b.get().hasLanguage ? b.get().language : QStringLiteral("(none)"), b.get().code);
+            line += QStringLiteral(" %1: %2").arg(
+                b.get().hasLanguage ? b.get().language : QStringLiteral("(none)"), b.get().code);
             break;
         case BlockType::Image:
             line += QStringLiteral(": %1 @ %2").arg(b.get().alt, b.get().src);
@@ -32,7 +33,8 @@ QString describe(const Blocks& blocks) {
             QStringList lines;
             for (const Spans& l : b.get().lines)
                 lines.append(::describe(l));
-            line += QStringLiteral(": ") + lines.join(QStringLiteral(" / ")) + QStringLiteral(" = ") + b.get().quoteText;
+            line += QStringLiteral(": ") + lines.join(QStringLiteral(" / ")) + QStringLiteral(" = ") +
+                    b.get().quoteText;
             break;
         }
         case BlockType::NumberedList: {
@@ -84,20 +86,23 @@ private Q_SLOTS:
              "code-block ts: const a = 1;\n  indented\ntext: after"},
             {"fence without language", "```\nx\n```", "code-block (none): x"},
             {"fence language is trimmed", "```  py  \nx\n```", "code-block py: x"},
-            {"an unclosed fence runs to the end", "```js\nlet a\n\n# not a header", "code-block js: let a\n\n# not a header"},
+            {"an unclosed fence runs to the end", "```js\nlet a\n\n# not a header",
+             "code-block js: let a\n\n# not a header"},
             {"closing fence may be indented", "```\na\n   ```  \nb", "code-block (none): a\ntext: b"},
             {"four backticks do not close", "```\na\n````\nb", "code-block (none): a\n````\nb"},
             {"empty code block", "```\n```", "code-block (none): "},
             // rule, image
             {"rule", "a\n ---  \nb", "text: a\nhorizontal-rule\ntext: b"},
             {"longer dashes are text", "----", "text: ----"},
-            {"image on its own line", "![A cat](https://x.io/cat.png)", "image: A cat @ https://x.io/cat.png"},
+            {"image on its own line", "![A cat](https://x.io/cat.png)",
+             "image: A cat @ https://x.io/cat.png"},
             {"image inside text is text", "see ![a](b)", "text: see !|[a](b)"},
             // options
-            {"options", "<options>\n<option>Yes</option>\n  <option>No, thanks</option> tail\n</options>\nafter",
+            {"options",
+             "<options>\n<option>Yes</option>\n  <option>No, thanks</option> tail\n</options>\nafter",
              "options: Yes / No, thanks\ntext: after"},
-            {"only the first option of a line", "<options><option>x</option>\n<option>a</option><option>b</option>\n</options>",
-             "options: a"},
+            {"only the first option of a line",
+             "<options><option>x</option>\n<option>a</option><option>b</option>\n</options>", "options: a"},
             {"empty options draw nothing", "<options>\nnothing here\n</options>\nafter", "text: after"},
             {"unclosed options run to the end", "<options>\n<option>Go</option>\ntext", "options: Go"},
             {"option without closing tag", "<options>\n<option>Go\n</options>", ""},
@@ -105,7 +110,8 @@ private Q_SLOTS:
             {"quote lines", "> first **line**\n>second\n  >  third\nafter",
              "blockquote: first |*line* / second /  third = first line\nsecond\n third\ntext: after"},
             // lists
-            {"numbered list keeps its numbers", "1. one\n3. three\n10.\tten", "numbered-list: 1. one / 3. three / 10. ten"},
+            {"numbered list keeps its numbers", "1. one\n3. three\n10.\tten",
+             "numbered-list: 1. one / 3. three / 10. ten"},
             {"digits without a blank are text", "1.5 litres", "text: 1.5 litres"},
             {"bulleted list", "- a\n  - b *c*\n-d", "list: a / b |_c_\ntext: -d"},
             {"star bullets are italic text", "* item", "text: _ item_"},

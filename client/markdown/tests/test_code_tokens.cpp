@@ -52,9 +52,10 @@ private Q_SLOTS:
              "comparison:< bracket2:( bracket2:) comparison:>"},
             {"keywords and strings", "js", "const s = \"a\\\"b\";",
              "keyword:const assignment:= string:\"a\\\"b\" punctuation:;"},
-            {"function definition names", "py", "def run(x):",
-             "keyword:def function:run bracket1:( bracket1:) operator::"},
-            {"method and property", "js", "a.b.c()", "punctuation:. property:b punctuation:. function:c bracket1:( bracket1:)"},
+            {"function definition names", "py",
+             "def run(x):", "keyword:def function:run bracket1:( bracket1:) operator::"},
+            {"method and property", "js", "a.b.c()",
+             "punctuation:. property:b punctuation:. function:c bracket1:( bracket1:)"},
             {"numbers", "js", "0x1F 0b10 0o7 1.5e3 12px", "number:0x1F number:0b10 number:0o7 number:1.5e3"},
             {"decorator", "py", "@cache", "decorator:@cache"},
             {"block comment closes on the line", "c", "a /* b */ c", "comment:/* b */"},
@@ -73,7 +74,8 @@ private Q_SLOTS:
             {"language compared in lower case", "Python", "lambda", "keyword:lambda"},
         };
         for (const auto& [name, language, code, tokens] : cases)
-            QTest::newRow(name) << QString::fromUtf8(language) << QString::fromUtf8(code) << QString::fromUtf8(tokens);
+            QTest::newRow(name) << QString::fromUtf8(language) << QString::fromUtf8(code)
+                                << QString::fromUtf8(tokens);
     }
     void rules() {
         QFETCH(QString, language);

@@ -32,16 +32,17 @@ private Q_SLOTS:
 
     void mediaMarkers() {
         const ParsedMedia m = parseOutMedia(
-            u"Here [[OUT_IMG: https://a.io/x.png ]] and [[out_vid:HTTP://v.io/1.mp4]][[OUT_IMG:file:///etc/passwd]]\n\n\n\n"
+            u"Here [[OUT_IMG: https://a.io/x.png ]] and "
+            u"[[out_vid:HTTP://v.io/1.mp4]][[OUT_IMG:file:///etc/passwd]]\n\n\n\n"
             "[[OUT_FILE:https://f.io/dir/My%20Report.pdf?x=1]] [[OUT_FILE: https://f.io/a | Notes.txt ]]"
             "[[OUT_FILE:https://f.io/bad%zz]][[OUT_FILE:https://f.io/]][[OUT_FILE:ftp://f.io/x]]"
             "[[REACT: 👍 ]][[REACT:  ]][[ASK: Ship it? || Yes || || No ]] [[ASK:second]]");
         QCOMPARE(m.imageUris, QStringList{"https://a.io/x.png"});
         QCOMPARE(m.videoUris, QStringList{"HTTP://v.io/1.mp4"});
         QCOMPARE(m.files, (QList<OutFile>{{"https://f.io/dir/My%20Report.pdf?x=1", "My Report.pdf"},
-                                         {"https://f.io/a", "Notes.txt"},
-                                         {"https://f.io/bad%zz", "file"},
-                                         {"https://f.io/", "file"}}));
+                                          {"https://f.io/a", "Notes.txt"},
+                                          {"https://f.io/bad%zz", "file"},
+                                          {"https://f.io/", "file"}}));
         QCOMPARE(m.react, QStringList{"👍"});
         QVERIFY(m.ask);
         QCOMPARE(m.ask->question, QStringLiteral("Ship it?"));
@@ -53,9 +54,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("empty") << "[[ASK:]]" << "Approve this?" << QStringList{"Approve", "Deny"};
-        QTest::newRow("question only") << "[[ask: Go? ]]" << "Go?" << QStringList{"Approve", "Deny"};
-        QTest::newRow("at most four options") << "[[ASK:q||1||2||3||4||5]]" << "q" << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("empty") << "[[ASK:]]"
+                               << "Approve this?" << QStringList{"Approve", "Deny"};
+        QTest::newRow("question only") << "[[ask: Go? ]]"
+                                       << "Go?" << QStringList{"Approve", "Deny"};
+        QTest::newRow("at most four options") << "[[ASK:q||1||2||3||4||5]]"
+                                              << "q" << QStringList{"1", "2", "3", "4"};
     }
     void askDefaults() {
         QFETCH(QString, text);
@@ -71,14 +75,17 @@ private Q_SLOTS:
     void youTubeIds_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("watch page") << "https://www.youtube.com/watch?v=dQw4w9WgXcQ" << QStringList{"dQw4w9WgXcQ"};
-        QTest::newRow("after other parameters") << "youtube.com/watch?list=x&t=3&v=abcdefghijk" << QStringList{"abcdefghijk"};
+        QTest::newRow("watch page") << "https://www.youtube.com/watch?v=dQw4w9WgXcQ"
+                                    << QStringList{"dQw4w9WgXcQ"};
+        QTest::newRow("after other parameters")
+            << "youtube.com/watch?list=x&t=3&v=abcdefghijk" << QStringList{"abcdefghijk"};
         QTest::newRow("paths and short links")
-            << "https://youtube.com/embed/AAAAAAAAAA1 youtube.com/shorts/BBBBBBBBB-2 https://youtu.be/CCCCCCCC_C3 "
+            << "https://youtube.com/embed/AAAAAAAAAA1 youtube.com/shorts/BBBBBBBBB-2 "
+               "https://youtu.be/CCCCCCCC_C3 "
                "m.youtube.com/live/DDDDDDDDDD4 youtube.com/v/EEEEEEEEEE5"
             << QStringList{"AAAAAAAAAA1", "BBBBBBBBB-2", "CCCCCCCC_C3", "DDDDDDDDDD4", "EEEEEEEEEE5"};
-        QTest::newRow("the same video twice") << "youtu.be/dQw4w9WgXcQ and youtube.com/watch?v=dQw4w9WgXcQ"
-                                              << QStringList{"dQw4w9WgXcQ"};
+        QTest::newRow("the same video twice")
+            << "youtu.be/dQw4w9WgXcQ and youtube.com/watch?v=dQw4w9WgXcQ" << QStringList{"dQw4w9WgXcQ"};
         QTest::newRow("too short an id") << "youtu.be/abc" << QStringList{};
         QTest::newRow("another host") << "vimeo.com/watch?v=dQw4w9WgXcQ" << QStringList{};
     }
@@ -89,9 +96,12 @@ private Q_SLOTS:
     }
 
     void youTubeAddresses() {
-        QCOMPARE(youTubeThumbnail("dQw4w9WgXcQ"), QStringLiteral("https://img.youtube.com/vi/dQw4w9WgXcQ/hqdefault.jpg"));
-        QCOMPARE(youTubeEmbedUrl("dQw4w9WgXcQ"),
-                 QStringLiteral("https://www.youtube.com/embed/dQw4w9WgXcQ?autoplay=1&playsinline=1&rel=0&modestbranding=1"));
+        QCOMPARE(youTubeThumbnail("dQw4w9WgXcQ"),
+                 QStringLiteral("https://img.youtube.com/vi/dQw4w9WgXcQ/hqdefault.jpg"));
+        QCOMPARE(
+            youTubeEmbedUrl("dQw4w9WgXcQ"),
+            QStringLiteral(
+                "https://www.youtube.com/embed/dQw4w9WgXcQ?autoplay=1&playsinline=1&rel=0&modestbranding=1"));
     }
 };
 

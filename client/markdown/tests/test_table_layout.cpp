@@ -12,11 +12,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<int>("columns");
-        QTest::newRow("last column empty everywhere") << QStringList{"a", "b", ""}
-                                                      << QList<QStringList>{{"1", "2", " "}, {"3", "4"}} << 2;
-        QTest::newRow("two empty columns") << QStringList{"a", "", ""} << QList<QStringList>{{"1", "", ""}} << 1;
-        QTest::newRow("a filled cell keeps the column") << QStringList{"a", ""}
-                                                        << QList<QStringList>{{"1", "x"}} << 2;
+        QTest::newRow("last column empty everywhere")
+            << QStringList{"a", "b", ""} << QList<QStringList>{{"1", "2", " "}, {"3", "4"}} << 2;
+        QTest::newRow("two empty columns")
+            << QStringList{"a", "", ""} << QList<QStringList>{{"1", "", ""}} << 1;
+        QTest::newRow("a filled cell keeps the column")
+            << QStringList{"a", ""} << QList<QStringList>{{"1", "x"}} << 2;
         QTest::newRow("one column always stays") << QStringList{""} << QList<QStringList>{{""}} << 1;
     }
     void emptyTrailingColumnsAreDropped() {
@@ -37,7 +38,8 @@ private Q_SLOTS:
         QCOMPARE(preferredColumnWidth(headers, rows, 1), 240.0);
         QCOMPARE(preferredColumnWidth({"a"}, {}, 0), 56.0);
         // minimum: min(max(ceil(max(10.5 * header word, 9 * cell word) + 26), 72), preferred)
-        QCOMPARE(minimumColumnWidth(headers, rows, 0), 204.0); // 9 * 20 + 26 = 206, capped by the preferred width
+        QCOMPARE(minimumColumnWidth(headers, rows, 0),
+                 204.0); // 9 * 20 + 26 = 206, capped by the preferred width
         QCOMPARE(minimumColumnWidth(headers, rows, 1), std::ceil(10.5 * 11 + 26));
         QCOMPARE(minimumColumnWidth({"a"}, {}, 0), 56.0);
     }
@@ -49,9 +51,11 @@ private Q_SLOTS:
     }
 
     void squeezedTableSharesTheSpareWidth() {
-        // Both columns prefer 240 but have only short words: the minimum widths fit in 300, the preferred do not.
+        // Both columns prefer 240 but have only short words: the minimum widths fit in 300, the preferred do
+        // not.
         const QStringList headers{"Description", "Notes"};
-        const QList<QStringList> rows{{QStringLiteral("xxxx ").repeated(8), "a b c d e f g h i j k l m n o p q r s t u"}};
+        const QList<QStringList> rows{
+            {QStringLiteral("xxxx ").repeated(8), "a b c d e f g h i j k l m n o p q r s t u"}};
         const double min0 = minimumColumnWidth(headers, rows, 0);
         const double min1 = minimumColumnWidth(headers, rows, 1);
         const ColumnWidths w = tableColumnWidths(headers, rows, 300);
@@ -64,7 +68,8 @@ private Q_SLOTS:
     }
 
     void tooNarrowForTheMinimumScrollsAtPreferredWidths() {
-        const ColumnWidths w = tableColumnWidths({"Description", "Notes"}, {{"a long cell text", "another long one"}}, 100);
+        const ColumnWidths w =
+            tableColumnWidths({"Description", "Notes"}, {{"a long cell text", "another long one"}}, 100);
         QCOMPARE(w.widths, (QList<double>{9.0 * 16 + 24, 9.0 * 16 + 24}));
         QVERIFY(w.scrolls);
     }

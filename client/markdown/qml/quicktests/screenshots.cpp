@@ -1,5 +1,5 @@
-// Renders a long agent reply (headings, nested lists, a table, code in three languages, a quote, links, options)
-// in light and dark, wide and narrow, to PNG files under the build tree:
+// Renders a long agent reply (headings, nested lists, a table, code in three languages, a quote, links,
+// options) in light and dark, wide and narrow, to PNG files under the build tree:
 //   reply-<light|dark>-<wide|narrow>.png
 // Fails when QML reports any warning or a picture comes out blank.
 #include "uicontext.h"
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     }
 
     bool ok = true;
-    for (const auto& [layout, width] : {std::pair{QStringLiteral("wide"), 720}, std::pair{QStringLiteral("narrow"), 340}}) {
+    for (const auto& [layout, width] :
+         {std::pair{QStringLiteral("wide"), 720}, std::pair{QStringLiteral("narrow"), 340}}) {
         root->setProperty("contentWidth", width);
         for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
             root->setProperty("themeId", theme);

@@ -23,9 +23,9 @@ QColor colourAt(QTextDocument& doc, int line, int column) {
 
 QVariantMap palette() {
     QVariantMap colours;
-    const QStringList keys{"syntaxKeyword", "syntaxString", "syntaxNumber", "syntaxFunction", "syntaxComment",
-                           "syntaxDefault", "syntaxBracket1", "syntaxBracket2", "syntaxBracket3", "syntaxBracket4",
-                           "syntaxBracket5"};
+    const QStringList keys{"syntaxKeyword",  "syntaxString",   "syntaxNumber",   "syntaxFunction",
+                           "syntaxComment",  "syntaxDefault",  "syntaxBracket1", "syntaxBracket2",
+                           "syntaxBracket3", "syntaxBracket4", "syntaxBracket5"};
     for (int i = 0; i < keys.size(); ++i)
         colours[keys[i]] = QColor::fromRgb(10 * (i + 1), 0, 0);
     return colours;
@@ -47,12 +47,12 @@ private Q_SLOTS:
         highlighter.attach(&doc);
         QCoreApplication::processEvents(); // the first colouring is deferred to the event loop
 
-        QCOMPARE(colourAt(doc, 0, 3), colours["syntaxComment"].value<QColor>());    // preprocessor line
-        QCOMPARE(colourAt(doc, 1, 0), colours["syntaxFunction"].value<QColor>());   // f
-        QCOMPARE(colourAt(doc, 1, 1), colours["syntaxBracket1"].value<QColor>());   // outer (
-        QCOMPARE(colourAt(doc, 1, 2), colours["syntaxBracket2"].value<QColor>());   // inner (
-        QCOMPARE(colourAt(doc, 1, 4), colours["syntaxBracket2"].value<QColor>());   // inner )
-        QCOMPARE(colourAt(doc, 1, 8), colours["syntaxComment"].value<QColor>());    // // done
+        QCOMPARE(colourAt(doc, 0, 3), colours["syntaxComment"].value<QColor>());  // preprocessor line
+        QCOMPARE(colourAt(doc, 1, 0), colours["syntaxFunction"].value<QColor>()); // f
+        QCOMPARE(colourAt(doc, 1, 1), colours["syntaxBracket1"].value<QColor>()); // outer (
+        QCOMPARE(colourAt(doc, 1, 2), colours["syntaxBracket2"].value<QColor>()); // inner (
+        QCOMPARE(colourAt(doc, 1, 4), colours["syntaxBracket2"].value<QColor>()); // inner )
+        QCOMPARE(colourAt(doc, 1, 8), colours["syntaxComment"].value<QColor>());  // // done
 
         // A new text is tokenized again before it is coloured: a bracket opened on an earlier line counts.
         doc.setPlainText(QStringLiteral("{\n  g(1)\n}"));
@@ -65,10 +65,14 @@ private Q_SLOTS:
     }
 
     void bracketColoursCycleThroughFive() {
-        QCOMPARE(SimpleSyntaxHighlighter::colorKey(markdown::TokenType::Bracket, 5), QStringLiteral("syntaxBracket5"));
-        QCOMPARE(SimpleSyntaxHighlighter::colorKey(markdown::TokenType::Bracket, 6), QStringLiteral("syntaxBracket1"));
-        QCOMPARE(SimpleSyntaxHighlighter::colorKey(markdown::TokenType::Import, 0), QStringLiteral("syntaxKeyword"));
-        QCOMPARE(SimpleSyntaxHighlighter::colorKey(markdown::TokenType::Property, 0), QStringLiteral("syntaxDefault"));
+        QCOMPARE(SimpleSyntaxHighlighter::colorKey(markdown::TokenType::Bracket, 5),
+                 QStringLiteral("syntaxBracket5"));
+        QCOMPARE(SimpleSyntaxHighlighter::colorKey(markdown::TokenType::Bracket, 6),
+                 QStringLiteral("syntaxBracket1"));
+        QCOMPARE(SimpleSyntaxHighlighter::colorKey(markdown::TokenType::Import, 0),
+                 QStringLiteral("syntaxKeyword"));
+        QCOMPARE(SimpleSyntaxHighlighter::colorKey(markdown::TokenType::Property, 0),
+                 QStringLiteral("syntaxDefault"));
     }
 
     void spansBecomeEscapedRichText() {
