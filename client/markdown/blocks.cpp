@@ -99,8 +99,15 @@ QStringList splitTableCells(QStringView line) {
     if (body.endsWith(u'|'))
         body = body.chopped(1);
     QStringList cells;
-    for (QStringView cell : body.split(u'|'))
-        cells.append(cell.trimmed().toString());
+    cells.reserve(body.count(u'|') + 1);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype bar = body.indexOf(u'|', from);
+        cells.append(body.mid(from, (bar < 0 ? body.size() : bar) - from).trimmed().toString());
+        if (bar < 0)
+            break;
+        from = bar + 1;
+    }
     return cells;
 }
 

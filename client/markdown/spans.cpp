@@ -1,5 +1,7 @@
 #include "markdown/spans.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 
 namespace tandry::markdown {
@@ -130,7 +132,7 @@ bool isTrailingPunctuation(QChar c) {
     }
 }
 
-void appendPlain(QStringView text, const Span& style, Spans& out) {
+template <typename Out> void appendPlain(QStringView text, const Span& style, Out& out) {
     if (text.isEmpty())
         return;
     Span span = style;
@@ -139,9 +141,10 @@ void appendPlain(QStringView text, const Span& style, Spans& out) {
     out.append(std::move(span));
 }
 
-} // namespace
+// Spans are gathered on the stack first, so that each line's list is allocated once at its final size.
+using Scratch = QVarLengthArray<Span, 16>;
 
-void detectLinks(QStringView text, const Span& style, Spans& out) {
+template <typename Out> void detectLinksInto(QStringView text, const Span& style, Out& out) {
     if (text.isEmpty())
         return;
     if (!mayHoldLink(text)) {
@@ -154,9 +157,10 @@ void detectLinks(QStringView text, const Span& style, Spans& out) {
     while (i < text.size()) {
         Candidate found;
         bool matched = false;
-        const bool http = startsWithNoCase(text, i, "http://");
-        const bool https = !http && startsWithNoCase(text, i, "https://");
-        if (http || https || startsWithNoCase(text, i, "www.")) {
+        const char16_t first = lower(text[i]);
+        const bool http = first == 'h' && startsWithNoCase(text, i, "http://");
+        const bool https = first == 'h' && !http && startsWithNoCase(text, i, "https://");
+        if (http || https || (first == 'w' && startsWithNoCase(text, i, "www."))) {
             const qsizetype from = i + (http ? 7 : https ? 8 : 4);
             qsizetype end = from;
             while (end < text.size() && !endsAddress(text[end]))
@@ -203,10 +207,14 @@ void detectLinks(QStringView text, const Span& style, Spans& out) {
     appendPlain(text.mid(plainFrom), style, out);
 }
 
+} // namespace
+
+void detectLinks(QStringView text, const Span& style, Spans& out) {
+    detectLinksInto(text, style, out);
+}
+
 Spans parseMarkdownSpans(QStringView line, SpanMode mode) {
-    Spans out;
-    if (line.size() > 24)
-        out.reserve(4); // a few spans are common: one allocation instead of several
+    Scratch out;
     const Span plain;
     qsizetype plainFrom = 0;
     qsizetype nextClose = -2; // the next "]" at or after the scan (-1: none left; -2: not looked for yet)
@@ -228,7 +236,7 @@ Spans parseMarkdownSpans(QStringView line, SpanMode mode) {
             qsizetype close = line.indexOf(marker, innerFrom);
             const qsizetype innerEnd = close < 0 ? line.size() : close;
             const qsizetype matchEnd = close < 0 ? line.size() : close + markerSize;
-            detectLinks(line.mid(plainFrom, i - plainFrom), plain, out);
+            detectLinksInto(line.mid(plainFrom, i - plainFrom), plain, out);
             const QStringView inner = line.mid(innerFrom, innerEnd - innerFrom);
             if (!inner.isEmpty()) {
                 if (c == u'`') {
@@ -242,7 +250,7 @@ Spans parseMarkdownSpans(QStringView line, SpanMode mode) {
                         style.bold = markerSize == 2;
                         style.italic = markerSize == 1;
                     }
-                    detectLinks(inner, style, out);
+                    detectLinksInto(inner, style, out);
                 }
             }
             i = plainFrom = matchEnd;
@@ -251,7 +259,7 @@ Spans parseMarkdownSpans(QStringView line, SpanMode mode) {
         if (c == u'[') {
             const qsizetype close = findFrom(nextClose, u']', i + 1);
             if (close > i + 1) {
-                detectLinks(line.mid(plainFrom, i - plainFrom), plain, out);
+                detectLinksInto(line.mid(plainFrom, i - plainFrom), plain, out);
                 const QStringView label = line.mid(i + 1, close - i - 1);
                 qsizetype end = close + 1;
                 qsizetype paren = -1;
@@ -272,8 +280,12 @@ Spans parseMarkdownSpans(QStringView line, SpanMode mode) {
         }
         ++i;
     }
-    detectLinks(line.mid(plainFrom), plain, out);
-    return out;
+    detectLinksInto(line.mid(plainFrom), plain, out);
+    Spans spans;
+    spans.reserve(out.size());
+    for (Span& span : out)
+        spans.append(std::move(span));
+    return spans;
 }
 
 } // namespace tandry::markdown
