@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -15,13 +16,36 @@ struct Rule {
     QRegularExpression pattern;
     TokenType type;
     bool nameOnly; // the token is the first capture, found at its first occurrence within the match
+    // The rule can only match a line holding one of these ASCII characters (all bits clear: any line).
+    std::bitset<128> needs;
+    // For the word lists, merged into one pattern: the kind of each capture group, in list order.
+    std::vector<TokenType> groupTypes;
 };
 
-QString wordPattern(const QStringList& words) {
+using CharMask = std::bitset<128>;
+
+CharMask maskOf(const char* chars) {
+    CharMask mask;
+    for (const char* c = chars; *c; ++c)
+        mask.set(uchar(*c) & 127);
+    return mask;
+}
+
+// The ASCII characters a line holds.
+CharMask maskOf(QStringView line) {
+    CharMask mask;
+    for (QChar c : line) {
+        if (c.unicode() < 128)
+            mask.set(c.unicode());
+    }
+    return mask;
+}
+
+QString alternatives(const QStringList& words) {
     QStringList escaped;
     for (const QString& w : words)
         escaped.append(QRegularExpression::escape(w));
-    return QStringLiteral("\\b(?:%1)\\b").arg(escaped.join(u'|'));
+    return escaped.join(u'|');
 }
 
 enum class Dialect { Base, Python, TypeScript, Java };
@@ -97,41 +121,63 @@ std::vector<Rule> buildRules(Dialect dialect) {
     }
 
     const char* name = "[A-Za-z_$][\\w$]*";
-    const std::vector<std::pair<QString, std::pair<TokenType, bool>>> table{
-        {R"(/\*.*?\*/)", {TokenType::Comment, false}},
-        {R"(//.*$)", {TokenType::Comment, false}},
-        {R"(#.*$)", {TokenType::Comment, false}},
-        {R"("""[\s\S]*?"""|'''[\s\S]*?''')", {TokenType::Docstring, false}},
-        {R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|`(?:[^`\\]|\\.)*`)", {TokenType::String, false}},
-        {R"(/(?:[^/\\\n]|\\.)+/[gimuy]*)", {TokenType::Regex, false}},
-        {R"(\b(?:0x[0-9a-fA-F]+|0b[01]+|0o[0-7]+|\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)\b)",
-         {TokenType::Number, false}},
-        {R"(@\w+)", {TokenType::Decorator, false}},
-        {QStringLiteral("\\b(?:async\\s+function|function|def)\\s+(%1)").arg(name),
-         {TokenType::Function, true}},
-        {QStringLiteral("(%1)(?=\\s*\\()").arg(name), {TokenType::Function, true}},
-        {QStringLiteral("\\.(%1)(?=\\()").arg(name), {TokenType::Method, true}},
-        {QStringLiteral("\\.(%1)").arg(name), {TokenType::Property, true}},
-        {wordPattern(imports), {TokenType::Import, false}},
-        {wordPattern(control), {TokenType::ControlFlow, false}},
-        {wordPattern(keywords), {TokenType::Keyword, false}},
-        {wordPattern(types), {TokenType::Type, false}},
-        {wordPattern(modifiers), {TokenType::Modifier, false}},
-        {wordPattern(constants), {TokenType::Boolean, false}},
-        {R"(===|!==|==|!=|<=|>=|<|>)", {TokenType::Comparison, false}},
-        {R"(&&|\|\||!)", {TokenType::Logical, false}},
-        {R"(=|\+=|-=|\*=|/=|%=|\|=|&=|\^=)", {TokenType::Assignment, false}},
-        {R"(\+|-|\*|/|%|\*\*)", {TokenType::Operator, false}},
-        {R"([?:])", {TokenType::Operator, false}},
-        {R"([()\[\]{}])", {TokenType::Bracket, false}},
-        {R"([.,;])", {TokenType::Punctuation, false}},
+    struct Row {
+        QString pattern;
+        TokenType type;
+        bool nameOnly;
+        const char* needs;
+    };
+    const std::vector<Row> before{
+        {R"(/\*.*?\*/)", TokenType::Comment, false, "/"},
+        {R"(//.*$)", TokenType::Comment, false, "/"},
+        {R"(#.*$)", TokenType::Comment, false, "#"},
+        {R"("""[\s\S]*?"""|'''[\s\S]*?''')", TokenType::Docstring, false, "\"'"},
+        {R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|`(?:[^`\\]|\\.)*`)", TokenType::String, false, "\"'`"},
+        {R"(/(?:[^/\\\n]|\\.)+/[gimuy]*)", TokenType::Regex, false, "/"},
+        {R"(\b(?:0x[0-9a-fA-F]+|0b[01]+|0o[0-7]+|\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)\b)", TokenType::Number,
+         false, "0123456789"},
+        {R"(@\w+)", TokenType::Decorator, false, "@"},
+        {QStringLiteral("\\b(?:async\\s+function|function|def)\\s+(%1)").arg(name), TokenType::Function, true,
+         ""},
+        {QStringLiteral("(%1)(?=\\s*\\()").arg(name), TokenType::Function, true, "("},
+        {QStringLiteral("\\.(%1)(?=\\()").arg(name), TokenType::Method, true, "("},
+        {QStringLiteral("\\.(%1)").arg(name), TokenType::Property, true, "."},
+    };
+    const std::vector<Row> after{
+        {R"(===|!==|==|!=|<=|>=|<|>)", TokenType::Comparison, false, "=!<>"},
+        {R"(&&|\|\||!)", TokenType::Logical, false, "&|!"},
+        {R"(=|\+=|-=|\*=|/=|%=|\|=|&=|\^=)", TokenType::Assignment, false, "="},
+        {R"(\+|-|\*|/|%|\*\*)", TokenType::Operator, false, "+-*/%"},
+        {R"([?:])", TokenType::Operator, false, "?:"},
+        {R"([()\[\]{}])", TokenType::Bracket, false, "()[]{}"},
+        {R"([.,;])", TokenType::Punctuation, false, ".,;"},
+    };
+    auto makeRule = [](const Row& row) {
+        Rule rule{QRegularExpression(row.pattern), row.type, row.nameOnly, maskOf(row.needs), {}};
+        rule.pattern.optimize();
+        return rule;
     };
     std::vector<Rule> rules;
-    for (const auto& [pattern, kind] : table) {
-        QRegularExpression re(pattern);
-        re.optimize();
-        rules.push_back({re, kind.first, kind.second});
+    for (const Row& row : before)
+        rules.push_back(makeRule(row));
+    // The word lists, in their order, as one pattern: a whole word matches the first list that holds it, as
+    // it would if each list were a rule of its own.
+    const std::vector<std::pair<const QStringList*, TokenType>> lists{
+        {&imports, TokenType::Import}, {&control, TokenType::ControlFlow}, {&keywords, TokenType::Keyword},
+        {&types, TokenType::Type},     {&modifiers, TokenType::Modifier},  {&constants, TokenType::Boolean}};
+    QStringList groups;
+    Rule words;
+    words.type = TokenType::Plain;
+    words.nameOnly = false;
+    for (const auto& [list, type] : lists) {
+        groups.append(u'(' + alternatives(*list) + u')');
+        words.groupTypes.push_back(type);
     }
+    words.pattern = QRegularExpression(QStringLiteral("\\b(?:%1)\\b").arg(groups.join(u'|')));
+    words.pattern.optimize();
+    rules.push_back(std::move(words));
+    for (const Row& row : after)
+        rules.push_back(makeRule(row));
     return rules;
 }
 
@@ -156,7 +202,8 @@ const std::vector<Rule>& rulesFor(Dialect dialect) {
 struct Match {
     qsizetype start;
     qsizetype end;
-    int rule;
+    int rule; // the rule's place in the order, for matches that start together
+    TokenType type;
 };
 
 // Bracket levels across lines: an opener gets the stack's size after the push; a closer that matches the
@@ -203,18 +250,28 @@ QList<CodeLine> tokenizeCode(QStringView code, QStringView language) {
     for (QStringView line : code.tokenize(u'\n')) {
         brackets.scanLine(line, levels);
         matches.clear();
+        const CharMask present = maskOf(line);
         for (int r = 0; r < int(rules.size()); ++r) {
             const Rule& rule = rules[size_t(r)];
+            if (rule.needs.any() && (rule.needs & present).none())
+                continue;
             QRegularExpressionMatchIterator it = rule.pattern.globalMatch(line);
             while (it.hasNext()) {
                 const QRegularExpressionMatch m = it.next();
-                if (!rule.nameOnly) {
-                    matches.push_back({m.capturedStart(), m.capturedEnd(), r});
-                    continue;
+                if (!rule.groupTypes.empty()) {
+                    int group = 1;
+                    while (group < int(rule.groupTypes.size()) && m.capturedStart(group) < 0)
+                        ++group;
+                    matches.push_back(
+                        {m.capturedStart(), m.capturedEnd(), r, rule.groupTypes[size_t(group - 1)]});
+                } else if (!rule.nameOnly) {
+                    matches.push_back({m.capturedStart(), m.capturedEnd(), r, rule.type});
+                } else {
+                    const QStringView name = m.capturedView(1);
+                    const qsizetype at = m.capturedView(0).indexOf(name);
+                    matches.push_back(
+                        {m.capturedStart() + at, m.capturedStart() + at + name.size(), r, rule.type});
                 }
-                const QStringView name = m.capturedView(1);
-                const qsizetype at = m.capturedView(0).indexOf(name);
-                matches.push_back({m.capturedStart() + at, m.capturedStart() + at + name.size(), r});
             }
         }
         std::stable_sort(matches.begin(), matches.end(),
@@ -226,7 +283,7 @@ QList<CodeLine> tokenizeCode(QStringView code, QStringView language) {
                 continue;
             if (m.start > end)
                 tokens.append({end, m.start - end, TokenType::Plain, 0});
-            const TokenType type = rules[size_t(m.rule)].type;
+            const TokenType type = m.type;
             const int level = type == TokenType::Bracket ? std::max(1, levels[size_t(m.start)]) : 0;
             tokens.append({m.start, m.end - m.start, type, level});
             end = m.end;
