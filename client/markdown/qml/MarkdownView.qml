@@ -13,6 +13,9 @@ Column {
     // Options are pressable only when someone listens to optionPressed.
     property bool optionsPressable: false
 
+    // How many blocks are made before the view is first drawn; the rest follow without blocking.
+    property int immediateBlocks: 60
+
     signal optionPressed(string title)
     signal imagePressed(string src)
 
@@ -31,6 +34,9 @@ Column {
         delegate: Loader {
             id: blockLoader
             width: view.width
+            // The first blocks appear at once; those of a very long reply are made over the following frames,
+            // so that the window keeps answering.
+            asynchronous: index >= view.immediateBlocks
             sourceComponent: {
                 switch (model.kind) {
                 case "header": return headerBlock

@@ -135,6 +135,18 @@ Item {
             compare(findAll(view, (i) => i instanceof Loader)[0].item, first)
         }
 
+        function test_long_reply_arrives_in_pieces() {
+            let lines = []
+            for (let i = 0; i < 300; ++i)
+                lines.push("Line " + i + " with **bold** and a link to example.com/" + i)
+            const view = make(lines.join("\n"), { immediateBlocks: 20 })
+            compare(view.blockCount, 300)
+            const loaders = findAll(view, (i) => i instanceof Loader)
+            verify(loaders[0].status === Loader.Ready)
+            tryVerify(() => loaders.every((l) => l.status === Loader.Ready), 10000)
+            verify(view.height > 300 * 24)
+        }
+
         function test_wide_table_scrolls_sideways() {
             const cell = "supercalifragilisticexpialidocious"
             const view = make("| " + [1, 2, 3, 4].map(() => cell).join(" | ") + " |\n|-|-|-|-|\n| x | y | z | w |")
