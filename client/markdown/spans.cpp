@@ -68,14 +68,15 @@ qsizetype domainAt(QStringView text, qsizetype at) {
     return isKnownDomain(text.mid(at, end - at)) ? end - at : 0;
 }
 
-// Whether the piece could hold a link at all; most text does not.
+// Whether the piece could hold a link at all; most text does not. Only its dots and colons are looked at.
 bool mayHoldLink(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if ((c == u':' && i >= 4 &&
-             (startsWithNoCase(text, i - 4, "http:") ||
-              (i >= 5 && startsWithNoCase(text, i - 5, "https:")))) ||
-            (c == u'.' && ((i >= 3 && startsWithNoCase(text, i - 3, "www.")) || domainAt(text, i + 1) > 0)))
+    for (qsizetype i = text.indexOf(u'.'); i >= 0; i = text.indexOf(u'.', i + 1)) {
+        if ((i >= 3 && startsWithNoCase(text, i - 3, "www.")) || domainAt(text, i + 1) > 0)
+            return true;
+    }
+    for (qsizetype i = text.indexOf(u':'); i >= 0; i = text.indexOf(u':', i + 1)) {
+        if ((i >= 4 && startsWithNoCase(text, i - 4, "http:")) ||
+            (i >= 5 && startsWithNoCase(text, i - 5, "https:")))
             return true;
     }
     return false;
