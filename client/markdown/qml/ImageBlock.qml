@@ -14,6 +14,8 @@ Item {
     readonly property bool loadable: MarkdownFormat.isLoadableImage(src)
     readonly property real side: Math.min(280, width)
 
+    OnScreen { id: onScreen; item: block }
+
     visible: loadable
     implicitHeight: loadable ? side + 12 : 0
 
@@ -34,7 +36,7 @@ Item {
             cache: true
             sourceSize: Qt.size(block.side * 2, block.side * 2)
             // Nothing is fetched for a block that is not on screen.
-            source: block.loadable && block.visible && block.Window.window ? block.src : ""
+            source: block.loadable && onScreen.shown ? block.src : ""
             Accessible.name: block.alt
         }
         MouseArea {

@@ -11,6 +11,8 @@ Item {
 
     implicitHeight: width * 9 / 16 + 12
 
+    OnScreen { id: onScreen; item: embed }
+
     Rectangle {
         y: 6
         width: parent.width
@@ -23,7 +25,7 @@ Item {
             anchors.fill: parent
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
-            source: embed.videoId !== "" && embed.visible && embed.Window.window ? MarkdownFormat.youTubeThumbnail(embed.videoId) : ""
+            source: embed.videoId !== "" && onScreen.shown ? MarkdownFormat.youTubeThumbnail(embed.videoId) : ""
         }
         Rectangle {
             anchors.centerIn: parent

@@ -51,6 +51,19 @@ Item {
             compare(view.height, 0)
         }
 
+        function test_images_load_only_once_on_screen() {
+            const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=="
+            let text = ""
+            for (let i = 0; i < 60; ++i)
+                text += "line " + i + "\n"
+            const view = make(text + "![far](" + png + ")", { immediateBlocks: 100 })
+            const image = findAll(view, (i) => i instanceof Image && i.fillMode === Image.PreserveAspectFit)[0]
+            verify(view.height > root.height)
+            compare(String(image.source), "")
+            view.y = -(view.height - 300) // scrolled into sight
+            tryVerify(() => String(image.source).startsWith("data:image/png"))
+        }
+
         function test_unloadable_image_draws_nothing() {
             const view = make("![x](file:///etc/passwd)")
             compare(view.blockCount, 1)
