@@ -36,7 +36,11 @@ struct Store {
     QTemporaryDir dir;
     KeyValueStore kv{dir.path(), "default"};
     Persistence persistence{kv};
-    Storage storage{persistence};
+    Storage storage{persistence, [] {
+                        Storage::Hooks hooks;
+                        hooks.standalone = true; // no engine behind this store
+                        return hooks;
+                    }()};
 };
 
 // What the sync engine does with a fetched page of a session's messages.
