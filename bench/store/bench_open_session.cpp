@@ -98,7 +98,8 @@ void BM_OpenSession(benchmark::State& state) {
         SessionEncryption encryption("s1", aes, std::make_shared<EncryptionCache>());
         openSession(store->storage, encryption, page);
         malloc_trim(0);
-        state.counters["resident_per_json_byte"] = (residentBytes() - residentBefore) / double(page.plaintextBytes);
+        state.counters["resident_per_json_byte"] =
+            (residentBytes() - residentBefore) / double(page.plaintextBytes);
         state.counters["heap_per_json_byte"] = (heapInUse() - heapBefore) / double(page.plaintextBytes);
     }
 
@@ -122,7 +123,9 @@ void BM_OpenSessionRecordsOnly(benchmark::State& state) {
     std::unique_ptr<SessionEncryption> encryption;
     bench::runAgainstFloor(
         state, page,
-        [&] { encryption = std::make_unique<SessionEncryption>("s1", aes, std::make_shared<EncryptionCache>()); },
+        [&] {
+            encryption = std::make_unique<SessionEncryption>("s1", aes, std::make_shared<EncryptionCache>());
+        },
         [&] { benchmark::DoNotOptimize(encryption->openMessages(page.serverMessages)); });
 }
 BENCHMARK(BM_OpenSessionRecordsOnly)->Arg(10'000)->Unit(benchmark::kMillisecond);

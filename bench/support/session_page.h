@@ -1,8 +1,8 @@
 #pragma once
 
-// The benchmarks' realistic session: user prompts, assistant turns with a tool call, and tool results of about
-// 2 KB, sealed with AES-256-GCM as the server hands them out; plus the floor that opening them is measured
-// against: AES-256-GCM straight through OpenSSL and a simdjson DOM parse, nothing of ours.
+// The benchmarks' realistic session: user prompts, assistant turns with a tool call, and tool results of
+// about 2 KB, sealed with AES-256-GCM as the server hands them out; plus the floor that opening them is
+// measured against: AES-256-GCM straight through OpenSSL and a simdjson DOM parse, nothing of ours.
 #include "encryption/encoding.h"
 #include "encryption/encryptors.h"
 #include "encryption/json.h"
@@ -93,8 +93,8 @@ inline QByteArray bareDecrypt(const QByteArray& envelope) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int written = 0;
     int last = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(dataKey.constData()),
-                       in + 1);
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
+                       reinterpret_cast<const unsigned char*>(dataKey.constData()), in + 1);
     EVP_DecryptUpdate(ctx, out, &written, in + 13, cipherLength);
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, const_cast<unsigned char*>(in + 13 + cipherLength));
     const bool ok = EVP_DecryptFinal_ex(ctx, out + written, &last) == 1;

@@ -64,7 +64,8 @@ std::optional<QByteArray> aesGcmOpen(QByteArrayView sealed, QByteArrayView key) 
     // Our nonce length is GCM's default, so one init call sets cipher, key and nonce: this runs once per
     // record when a session opens.
     static_assert(kAesNonceBytes == 12);
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytesOf(key), bytesOf(nonce)) != 1 ||
+    if (!ctx ||
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytesOf(key), bytesOf(nonce)) != 1 ||
         EVP_DecryptUpdate(ctx.get(), bytesOf(out), &written, bytesOf(ciphertext), int(ciphertext.size())) !=
             1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(kAesTagBytes), tag) != 1 ||

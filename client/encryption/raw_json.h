@@ -56,7 +56,7 @@ public:
     friend bool operator==(const RawJson& a, const QJsonValue& b) { return a.toValue() == b; }
 
 private:
-    QByteArray bytes_;     // compact JSON text; for a string value, its UTF-8 content
+    QByteArray bytes_;      // compact JSON text; for a string value, its UTF-8 content
     bool isString_ = false; // strings are kept unescaped: they are most of what tools return
 };
 
