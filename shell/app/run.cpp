@@ -19,6 +19,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,10 +90,19 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tandry"));
 
     const QString link = linkArgument(argc, argv);
-    SingleInstance instance(SingleInstance::defaultServerName());
-    if (instance.forwardToRunning(link))
-        return 0;
-    instance.listen();
+    // One Tandry per user. Without a private folder for the socket this launch simply runs on its own.
+    std::optional<SingleInstance> instance;
+    if (const auto socketPath = SingleInstance::defaultSocketPath()) {
+        instance.emplace(*socketPath);
+        if (!instance->claim()) {
+            if (instance->forwardToRunning(link))
+                return 0;
+            std::fprintf(stderr, "tandry: another Tandry is running but did not answer\n");
+            return 1;
+        }
+    } else {
+        std::fprintf(stderr, "tandry: no private folder for the single-instance socket\n");
+    }
 
     RootStatus status;
     ClientRoot client(clientDataDir(), &status);
@@ -104,7 +114,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &client,
                      &ClientRoot::setApplicationState);
-    QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
+    if (instance)
+        QObject::connect(&*instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
     quitOnTerminationSignals(&app);
 
     // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,
