@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 
 namespace tandry::shell {
 

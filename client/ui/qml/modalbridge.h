@@ -22,7 +22,9 @@ class ModalBridge : public QObject {
     Q_PROPERTY(QVariantMap top READ top NOTIFY stackChanged)
 
 public:
-    explicit ModalBridge(Modal* modal = nullptr, QObject* parent = nullptr);
+    // No default arguments: QML must build the singleton through create(), which a default constructor
+    // would take precedence over.
+    explicit ModalBridge(Modal* modal, QObject* parent = nullptr);
     ~ModalBridge() override;
     static ModalBridge* create(QQmlEngine*, QJSEngine*);
     // The page-wide Modal handed to singletons created from now on (owned by the caller).

@@ -1,4 +1,5 @@
 #include "app/shell_window.h"
+#include "themebridge.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -52,12 +53,44 @@ private slots:
         shell.status()->setSessionCount(3);
         QVERIFY(find(window, "sessionCount"));
         QTRY_COMPARE(find(window, "sessionCount")->property("text").toString(), QString("3 sessions"));
-        QCOMPARE(find(window, "connectionStatus")->property("text").toString(),
-                 QString("Connection: connected"));
+        QCOMPARE(find(window, "connectionStatus")->property("text").toString(), QString("connected"));
 
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);
         QVERIFY(window->grabWindow().save(shots + "/main-window.png"));
+    }
+
+    void theWindowShowsTheStoredTheme_data() {
+        QTest::addColumn<QString>("theme");
+        for (const char* theme : {"light", "dark", "nord", "gruvbox-light"})
+            QTest::newRow(theme) << QString(theme);
+    }
+    void theWindowShowsTheStoredTheme() {
+        QFETCH(QString, theme);
+        const tandry::FixedThemeSettings stored{theme};
+        ShellWindow shell(*context, stored, status);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const tandry::Theme& colours = shell.ui().themes().theme(theme);
+        // The window is painted in the theme's root background, and the root view's texts in its colours.
+        QCOMPARE(window->color(), tandry::themeColor(shell.ui().themes().rootBackground()));
+        QCOMPARE(window->color(), tandry::themeColor(colours.color(u"groupped.background")));
+        QCOMPARE(find(window, "sessionCount")->property("color").value<QColor>(),
+                 tandry::themeColor(colours.color(u"textSecondary")));
+
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        status.setConnectionStatus("connected");
+        status.setSessionCount(2);
+        QVERIFY(window->grabWindow().save(shots + "/main-" + theme + ".png"));
+
+        QObject* bar = window->property("menuBar").value<QObject*>();
+        QVERIFY(QMetaObject::invokeMethod(bar, "aboutRequested"));
+        QTRY_VERIFY(find(window, "aboutName"));
+        QCOMPARE(find(window, "aboutName")->property("color").value<QColor>(), tandry::themeColor(colours.color(u"text")));
+        QTest::qWait(300); // let the dialog's opening transition finish before the picture
+        QVERIFY(window->grabWindow().save(shots + "/about-" + theme + ".png"));
     }
 
     void aboutShowsNameAndVersion() {
