@@ -19,6 +19,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <cstdio>
 #include <sys/socket.h>
@@ -32,6 +33,21 @@ namespace tandry::shell {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// While the application object is being built, a fatal Qt error (no platform plugin can start, no display)
+// ends the program the way every other start-up failure does: one line and exit code 101, not an abort.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void stopOnStartFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        previousMessageHandler(type, context, message);
+        return;
+    }
+    const QString error = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+    std::fprintf(stderr, "running the application failed: %s\n", qPrintable(error));
+    std::fflush(stderr);
+    std::_Exit(101);
+}
 
 void onTerminationSignal(int) {
     const char byte = 1;
@@ -84,7 +100,9 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     }
     const auto context = std::move(std::get<std::unique_ptr<ApplicationContext>>(created));
 
+    previousMessageHandler = qInstallMessageHandler(stopOnStartFailure);
     QGuiApplication app(argc, argv);
+    qInstallMessageHandler(previousMessageHandler);
     QGuiApplication::setApplicationName(context->config.identity.productName);
     QGuiApplication::setApplicationVersion(context->config.identity.version);
     QGuiApplication::setWindowIcon(windowIcon(*context));

@@ -61,6 +61,21 @@ private slots:
         QVERIFY(errors.contains("the embedded asset table is missing"));
     }
 
+    void anUnavailablePlatformExitsWith101() {
+        QProcess program;
+        prepare(program, TANDRY_BINARY);
+        QProcessEnvironment env = program.processEnvironment();
+        env.insert("QT_QPA_PLATFORM", "no-such-platform");
+        program.setProcessEnvironment(env);
+        program.start();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit); // not an abort
+        QCOMPARE(program.exitCode(), 101);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(errors.contains("running the application failed: ") && errors.contains("platform plugin"),
+                 qPrintable(errors));
+    }
+
     void signInReadsTheSecretFromStandardInputOnly() {
         // A secret on the command line would be readable by every user from the process table.
         QProcess onCommandLine;
