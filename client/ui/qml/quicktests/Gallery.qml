@@ -137,6 +137,11 @@ Rectangle {
             UiText { text: "Tandry"; face: Typography.logo; size: 28 }
             UiText { text: "Space Mono 0123"; face: Typography.spaceMono; size: 14 }
             UiText { text: "Link colour"; color: Theme.colors.textLink; size: 14 }
+            SelectableText {
+                width: 320
+                text: "Selectable: session 4f2a-91c0, drag to select and copy"
+                size: 14
+            }
         }
     }
 }

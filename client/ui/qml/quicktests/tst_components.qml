@@ -57,6 +57,12 @@ Item {
     Component { id: text; UiText { text: "Hello" } }
     Component { id: icon; Icon { name: "ionicons/chevron-forward"; color: "red" } }
     Component { id: modalHost; ModalHost {} }
+    Component { id: selectableText; SelectableText { width: 300; text: "Copy this session id: abc-123" } }
+    Component { id: narrowText; UiText { width: 40; text: "A text far wider than its box" } }
+    Component {
+        id: itemListStatic
+        ItemListStatic { width: 400; ItemGroup { title: "General"; ItemRow { title: "One" } } }
+    }
 
     TestCase {
         name: "Components"
@@ -64,7 +70,7 @@ Item {
 
         readonly property var all: [header, backButton, itemList, itemGroup, itemRow, roundButton, multiTextInput,
             switchControl, fab, statusDot, avatar, avatarPhoto, avatarIcon, qrCode, shimmer, deferred, orb, text,
-            icon, modalHost]
+            icon, modalHost, selectableText, itemListStatic]
 
         function init() {
             failOnWarning(/.*/)
@@ -180,6 +186,45 @@ Item {
             verify(o.dark)
             o.theme = "light"
             verify(!o.dark)
+        }
+    
+        function test_selectable_text_selects_with_the_mouse_and_copies() {
+            const t = createTemporaryObject(selectableText, root)
+            waitForRendering(t)
+            verify(t.readOnly)
+            mousePress(t, 2, t.height / 2)
+            mouseMove(t, 60, t.height / 2)
+            mouseRelease(t, 60, t.height / 2)
+            verify(t.selectedText.length > 0, "the drag selected nothing")
+            verify("Copy this session id: abc-123".startsWith(t.selectedText))
+            // What the Edit menu's Copy calls on the focused item.
+            verify(typeof t.copy === "function")
+            t.selectAll()
+            compare(t.selectedText, "Copy this session id: abc-123")
+            t.text = "A long line that must wrap rather than be cut off at the edge of its box"
+            verify(t.lineCount > 1)
+        }
+
+        function test_text_elides_only_when_asked() {
+            const t = createTemporaryObject(narrowText, root)
+            compare(t.elide, Text.ElideNone)
+            verify(!t.truncated)
+            t.elide = Text.ElideRight
+            verify(t.truncated)
+        }
+
+        function test_static_list_is_as_tall_as_its_content_and_never_scrolls() {
+            const list = createTemporaryObject(itemListStatic, root)
+            waitForRendering(list)
+            verify(list.content.length === 1)
+            compare(list.height, list.content[0].height + 16)
+            verify(list.contentY === undefined) // not a scrolling area
+            compare(list.color, Theme.color("groupped.background"))
+        }
+
+        function test_haptics_do_nothing_here() {
+            Haptics.hapticsLight()
+            Haptics.hapticsError()
         }
     }
 }
