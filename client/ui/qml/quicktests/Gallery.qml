@@ -101,8 +101,8 @@ Rectangle {
         Row {
             visible: gallery.shown("qr")
             spacing: 16
-            QRCode { data: "tandry://terminal?key=abc"; size: 160 }
-            QRCode { data: "hello"; size: 200 }
+            QRCode { qrData: "tandry://terminal?key=abc"; size: 160 }
+            QRCode { qrData: "hello"; size: 200 }
         }
 
         Grid {
@@ -111,11 +111,11 @@ Rectangle {
             spacing: 12
             Repeater {
                 model: ["working", "searching", "solving", "listening", "composing", "shaping"]
-                ThinkingOrb { state: modelData; size: 64; clockSeconds: 1.3 }
+                ThinkingOrb { orbState: modelData; size: 64; clockSeconds: 1.3 }
             }
             Repeater {
                 model: ["working", "searching", "solving", "listening", "composing", "shaping"]
-                ThinkingOrb { state: modelData; size: 20; clockSeconds: 1.3 }
+                ThinkingOrb { orbState: modelData; size: 20; clockSeconds: 1.3 }
             }
         }
 

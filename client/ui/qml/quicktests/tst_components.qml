@@ -49,14 +49,26 @@ Item {
     Component { id: avatarPhoto; Avatar { imageUrl: ""; thumbhash: "PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=" } }
     Component { id: thumbhashImage; Image { source: "image://thumbhash/" + encodeURIComponent("PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=") } }
     Component { id: avatarIcon; AvatarIcon { square: true } }
-    Component { id: qrCode; QRCode { data: "tandry://terminal?key=abc" } }
+    Component { id: qrCode; QRCode { qrData: "tandry://terminal?key=abc" } }
     Component { id: shimmer; ShimmerView { width: 200; height: 40; Rectangle { width: 200; height: 20; radius: 4 } } }
     Component { id: twoColourShimmer; ShimmerView { width: 200; height: 40; shimmerColors: ["#101010", "#202020"]; Rectangle { width: 200; height: 20 } } }
     Component { id: deferred; Deferred { enabled: false; Rectangle { width: 10; height: 10 } } }
-    Component { id: orb; ThinkingOrb { state: "searching" } }
+    Component { id: orb; ThinkingOrb { orbState: "searching" } }
     Component { id: text; UiText { text: "Hello" } }
     Component { id: icon; Icon { name: "ionicons/chevron-forward"; color: "red" } }
     Component { id: modalHost; ModalHost {} }
+    Component {
+        id: decoratedQr
+        QRCode { qrData: "hello"; Rectangle { objectName: "qrBadge"; width: 10; height: 10 } }
+    }
+    Component {
+        id: orbWithStates
+        ThinkingOrb {
+            orbState: "listening"
+            states: State { name: "faded"; PropertyChanges { target: orbWithStatesRoot; opacity: 0.5 } }
+            id: orbWithStatesRoot
+        }
+    }
     Component { id: selectableText; SelectableText { width: 300; text: "Copy this session id: abc-123" } }
     Component { id: narrowText; UiText { width: 40; text: "A text far wider than its box" } }
     Component {
@@ -225,6 +237,18 @@ Item {
         function test_haptics_do_nothing_here() {
             Haptics.hapticsLight()
             Haptics.hapticsError()
+        }
+    
+        function test_qr_code_and_orb_keep_the_item_basics() {
+            // Children go into the QR code's own children list, and the orb takes Item states.
+            const qr = createTemporaryObject(decoratedQr, root)
+            verify(findChild(qr, "qrBadge") !== null)
+            compare(qr.qrData, "hello")
+            const o = createTemporaryObject(orbWithStates, root)
+            o.state = "faded"
+            compare(o.opacity, 0.5)
+            compare(o.orbState, "listening")
+            compare(o.Accessible.name, "Listening…")
         }
     }
 }
