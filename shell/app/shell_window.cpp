@@ -7,15 +7,46 @@
 
 namespace tandry::shell {
 
+namespace {
+
+constexpr const char* shellWindowProperty = "tandryShellWindow";
+
+ShellWindow* shellWindowOf(QQmlEngine* engine) {
+    return engine->property(shellWindowProperty).value<ShellWindow*>();
+}
+
+// Each engine's Bridge and RootStatus are those of the window that owns the engine. The types are registered
+// once for the process; every engine asks for its own.
+void registerShellTypes() {
+    static const bool registered = [] {
+        qmlRegisterSingletonType<CommandBridge>(
+            "Tandry.Shell", 1, 0, "Bridge", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                CommandBridge* bridge = shellWindowOf(engine)->bridge();
+                QQmlEngine::setObjectOwnership(bridge, QQmlEngine::CppOwnership);
+                return bridge;
+            });
+        qmlRegisterSingletonType<RootStatus>(
+            "Tandry.Shell", 1, 0, "RootStatus", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                RootStatus* status = shellWindowOf(engine)->status();
+                QQmlEngine::setObjectOwnership(status, QQmlEngine::CppOwnership);
+                return status;
+            });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace
+
 ShellWindow::ShellWindow(const ApplicationContext& context, const ThemeSettingsSource& themeSettings,
                          RootStatus& status, QObject* parent)
     : QObject(parent)
     , m_context(context)
-    , m_ui(themeSettings)
+    , m_status(status)
     , m_bridge(*context.permissions, context.config.windows.first().label, context.permissions->localOrigin())
-    , m_status(status) {
-    qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "Bridge", &m_bridge);
-    qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "RootStatus", &m_status);
+    , m_ui(themeSettings) {
+    registerShellTypes();
+    m_engine.setProperty(shellWindowProperty, QVariant::fromValue(this));
     // Links clicked in the client's text open through the opener, inside its scope.
     m_ui.links().setHandler([this](const QString& url) { m_bridge.openExternal(url); });
     m_ui.install(m_engine);

@@ -132,6 +132,21 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com/docs")});
     }
 
+    void eachWindowReachesItsOwnBridgeAndStatus() {
+        // Two windows built before either loads its QML: each engine still finds its own objects.
+        RootStatus firstStatus;
+        RootStatus secondStatus;
+        ShellWindow first(*context, themeSettings, firstStatus);
+        ShellWindow second(*context, themeSettings, secondStatus);
+        firstStatus.setSessionCount(1);
+        secondStatus.setSessionCount(2);
+        QVERIFY(first.create());
+        QVERIFY(second.create());
+        QTRY_COMPARE(find(first.mainWindow(), "sessionCount")->property("text").toString(), QString("1 session"));
+        QTRY_COMPARE(find(second.mainWindow(), "sessionCount")->property("text").toString(),
+                     QString("2 sessions"));
+    }
+
     void linksRouteToScreens() {
         ShellWindow shell(*context, themeSettings, status);
         QVERIFY(shell.create());
