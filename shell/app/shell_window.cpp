@@ -83,7 +83,7 @@ bool ShellWindow::create() {
                                                            {"minHeight", config.minHeight},
                                                            {"productName", identity.productName},
                                                            {"version", identity.version}});
-    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Shell/Main.qml")));
+    m_engine.load(QUrl(config.rootView));
     for (QObject* root : m_engine.rootObjects()) {
         if (auto* window = qobject_cast<QQuickWindow*>(root);
             window && window->objectName() == config.label) {

@@ -61,6 +61,20 @@ private slots:
         QVERIFY(errors.contains("the embedded asset table is missing"));
     }
 
+    void aWindowThatCannotBeCreatedExitsWith101() {
+        const QString logBefore = siriLog();
+        QProcess program;
+        prepare(program, TANDRY_FAILING_WINDOW_BINARY);
+        program.start();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 101);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(errors.contains("the main window could not be created"), qPrintable(errors));
+        // The set-up hook never ran: no probe line.
+        QCOMPARE(siriLog(), logBefore);
+    }
+
     void anUnavailablePlatformExitsWith101() {
         QProcess program;
         prepare(program, TANDRY_BINARY);

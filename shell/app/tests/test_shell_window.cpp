@@ -120,6 +120,21 @@ private slots:
         QCOMPARE(lastClosed.size(), 1);
     }
 
+    void quitFromTheMenuEndsTheProgramWithZero() {
+        ShellWindow shell(*context, themeSettings, status);
+        QVERIFY(shell.create());
+        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
+        QObject* bar = shell.mainWindow()->property("menuBar").value<QObject*>();
+        QObject* quit = nullptr;
+        for (QObject* object : bar->findChildren<QObject*>())
+            if (object->property("text").toString() == "Quit Tandry" && object->metaObject()->indexOfMethod("trigger(QObject*)") >= 0)
+                quit = object;
+        QVERIFY(quit);
+        QTimer::singleShot(0, quit, [quit] { QMetaObject::invokeMethod(quit, "trigger", Q_ARG(QObject*, nullptr)); });
+        QTimer::singleShot(10000, qGuiApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QGuiApplication::exec(), 0);
+    }
+
     void linksInTextOpenThroughTheOpener() {
         ShellWindow shell(*context, themeSettings, status);
         QList<QUrl> opened;

@@ -203,6 +203,17 @@ private slots:
                  QStringList());
     }
 
+    void aFailedProbeLogsTheSystemError() {
+        QVERIFY(group_container());
+        // A folder where the probe file goes: it cannot be opened for writing.
+        QVERIFY(QDir().mkdir(container + "/.probe"));
+        runAppGroupProbe();
+        const QRegularExpression line(
+            "^app start v0\\.1\\.0 group-folder probe -> Err\\(\"[^\"]+ \\(os error \\d+\\)\"\\)$");
+        QVERIFY2(line.match(lastLogMessage()).hasMatch(), qPrintable(lastLogMessage()));
+        QVERIFY(lastLogMessage().contains("(os error 21)")); // EISDIR
+    }
+
     void probeWritesOkAndLogsTheOutcome() {
         runAppGroupProbe();
         QCOMPARE(readFile(container + "/.probe"), QString("ok"));
