@@ -12,7 +12,7 @@ namespace {
 constexpr const char* shellWindowProperty = "tandryShellWindow";
 
 ShellWindow* shellWindowOf(QQmlEngine* engine) {
-    return engine->property(shellWindowProperty).value<ShellWindow*>();
+    return engine ? engine->property(shellWindowProperty).value<ShellWindow*>() : nullptr;
 }
 
 // Each engine's Bridge and RootStatus are those of the window that owns the engine. The types are registered
@@ -21,15 +21,19 @@ void registerShellTypes() {
     static const bool registered = [] {
         qmlRegisterSingletonType<CommandBridge>(
             "Tandry.Shell", 1, 0, "Bridge", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
-                CommandBridge* bridge = shellWindowOf(engine)->bridge();
-                QQmlEngine::setObjectOwnership(bridge, QQmlEngine::CppOwnership);
-                return bridge;
+                ShellWindow* shell = shellWindowOf(engine);
+                if (!shell)
+                    return nullptr; // an engine no window owns gets no bridge
+                QQmlEngine::setObjectOwnership(shell->bridge(), QQmlEngine::CppOwnership);
+                return shell->bridge();
             });
         qmlRegisterSingletonType<RootStatus>(
             "Tandry.Shell", 1, 0, "RootStatus", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
-                RootStatus* status = shellWindowOf(engine)->status();
-                QQmlEngine::setObjectOwnership(status, QQmlEngine::CppOwnership);
-                return status;
+                ShellWindow* shell = shellWindowOf(engine);
+                if (!shell)
+                    return nullptr;
+                QQmlEngine::setObjectOwnership(shell->status(), QQmlEngine::CppOwnership);
+                return shell->status();
             });
         return true;
     }();
