@@ -8,8 +8,9 @@
 namespace tandry {
 
 bool runEditAction(QObject* target, const QString& action) {
-    static const QStringList actions{QStringLiteral("undo"), QStringLiteral("redo"),  QStringLiteral("cut"),
-                                     QStringLiteral("copy"), QStringLiteral("paste"), QStringLiteral("selectAll")};
+    static const QStringList actions{QStringLiteral("undo"),  QStringLiteral("redo"),
+                                     QStringLiteral("cut"),   QStringLiteral("copy"),
+                                     QStringLiteral("paste"), QStringLiteral("selectAll")};
     if (!target || !actions.contains(action))
         return false;
     const QMetaObject* meta = target->metaObject();

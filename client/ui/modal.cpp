@@ -58,8 +58,8 @@ PromptInput promptInput(const QString& inputType) {
     if (inputType == u"numeric")
         return {false, Qt::ImhDigitsOnly};
     if (inputType == u"secure-text")
-        return {true, Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase |
-                          Qt::ImhNoPredictiveText};
+        return {true,
+                Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText};
     return {false, Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText};
 }
 

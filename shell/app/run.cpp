@@ -19,9 +19,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -121,8 +121,8 @@ TEST(Api, EveryCallHasATotalLimitAndASizeCap) {
 // A server that keeps sending, a byte at a time, never trips the idle time-out: the total limit ends it.
 TEST(Api, AnAnswerThatTricklesPastTheTotalLimitIsAServerError) {
     StandInServer server;
-    server.on("GET", "/v1/sessions/s1/messages", {200, std::string(200, ' ') + "{}", false,
-                                                  std::chrono::milliseconds(50)});
+    server.on("GET", "/v1/sessions/s1/messages",
+              {200, std::string(200, ' ') + "{}", false, std::chrono::milliseconds(50)});
     auto request = TDAPI::latestMessagesRequest(stateFor(server.url()), "s1");
     ASSERT_TRUE(request);
     request->totalLimit = std::chrono::milliseconds(1000);

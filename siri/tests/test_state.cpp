@@ -1,6 +1,6 @@
 #include "siri/td_error.h"
-#include "siri/td_state.h"
 #include "siri/td_home.h"
+#include "siri/td_state.h"
 #include "support/siri_world.h"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,9 @@ SystemReducedMotion::SystemReducedMotion(QObject* parent)
     };
     // Full motion until the portal answers.
     for (const auto& [ns, key] : sources)
-        portal::readAsync(ns, key, this,
-                          [this, ns = ns, key = key](const QVariant& value) { applySetting(ns, key, value); });
+        portal::readAsync(ns, key, this, [this, ns = ns, key = key](const QVariant& value) {
+            applySetting(ns, key, value);
+        });
     portal::watch(this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 

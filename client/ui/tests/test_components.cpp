@@ -90,17 +90,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<bool>("inTextColor");
-        QTest::newRow("codex in the text colour") << "codex" << "" << "agent" << "agents/codex" << true;
-        QTest::newRow("ccr in its own colour") << "ccr" << "" << "agent" << "agents/ccr" << false;
-        QTest::newRow("claude") << "claude" << "" << "agent" << "agents/claude" << false;
-        QTest::newRow("gemini") << "gemini" << "" << "agent" << "agents/gemini" << false;
-        QTest::newRow("qwen") << "qwen" << "" << "agent" << "agents/qwen" << false;
-        QTest::newRow("pi") << "pi" << "" << "agent" << "agents/pi" << false;
-        QTest::newRow("unknown flavour draws Claude") << "unknown" << "" << "agent" << "agents/claude" << false;
-        QTest::newRow("flavour wins over the image") << "qwen" << "https://x/a.png" << "agent" << "agents/qwen"
-                                                      << false;
-        QTest::newRow("image") << "" << "https://x/a.png" << "image" << "" << false;
-        QTest::newRow("neither: the app icon") << "" << "" << "app" << "" << false;
+        QTest::newRow("codex in the text colour") << "codex"
+                                                  << ""
+                                                  << "agent"
+                                                  << "agents/codex" << true;
+        QTest::newRow("ccr in its own colour") << "ccr"
+                                               << ""
+                                               << "agent"
+                                               << "agents/ccr" << false;
+        QTest::newRow("claude") << "claude"
+                                << ""
+                                << "agent"
+                                << "agents/claude" << false;
+        QTest::newRow("gemini") << "gemini"
+                                << ""
+                                << "agent"
+                                << "agents/gemini" << false;
+        QTest::newRow("qwen") << "qwen"
+                              << ""
+                              << "agent"
+                              << "agents/qwen" << false;
+        QTest::newRow("pi") << "pi"
+                            << ""
+                            << "agent"
+                            << "agents/pi" << false;
+        QTest::newRow("unknown flavour draws Claude") << "unknown"
+                                                      << ""
+                                                      << "agent"
+                                                      << "agents/claude" << false;
+        QTest::newRow("flavour wins over the image") << "qwen"
+                                                     << "https://x/a.png"
+                                                     << "agent"
+                                                     << "agents/qwen" << false;
+        QTest::newRow("image") << ""
+                               << "https://x/a.png"
+                               << "image"
+                               << "" << false;
+        QTest::newRow("neither: the app icon") << ""
+                                               << ""
+                                               << "app"
+                                               << "" << false;
     }
     void avatarLooks() {
         QFETCH(QString, flavor);

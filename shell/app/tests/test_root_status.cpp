@@ -17,13 +17,34 @@ private slots:
         QTest::addColumn<QString>("statusText");
         QTest::addColumn<QString>("countText");
         QTest::addColumn<QString>("colorKey");
-        QTest::newRow("en one") << "en" << "connected" << 1 << "connected" << "1 session" << "connected";
-        QTest::newRow("en none") << "en" << "connecting" << 0 << "connecting" << "0 sessions" << "connecting";
-        QTest::newRow("en signed out") << "en" << "signed out" << 2 << "signed out" << "2 sessions" << "default";
-        QTest::newRow("en unknown") << "en" << "weird" << 2 << "unknown" << "2 sessions" << "default";
-        QTest::newRow("pl few") << "pl" << "disconnected" << 3 << "rozłączono" << "3 sesje" << "disconnected";
-        QTest::newRow("pl many") << "pl" << "error" << 5 << "błąd" << "5 sesji" << "error";
-        QTest::newRow("ru one") << "ru" << "connected" << 21 << "подключено" << "21 сессия" << "connected";
+        QTest::newRow("en one") << "en"
+                                << "connected" << 1 << "connected"
+                                << "1 session"
+                                << "connected";
+        QTest::newRow("en none") << "en"
+                                 << "connecting" << 0 << "connecting"
+                                 << "0 sessions"
+                                 << "connecting";
+        QTest::newRow("en signed out") << "en"
+                                       << "signed out" << 2 << "signed out"
+                                       << "2 sessions"
+                                       << "default";
+        QTest::newRow("en unknown") << "en"
+                                    << "weird" << 2 << "unknown"
+                                    << "2 sessions"
+                                    << "default";
+        QTest::newRow("pl few") << "pl"
+                                << "disconnected" << 3 << "rozłączono"
+                                << "3 sesje"
+                                << "disconnected";
+        QTest::newRow("pl many") << "pl"
+                                 << "error" << 5 << "błąd"
+                                 << "5 sesji"
+                                 << "error";
+        QTest::newRow("ru one") << "ru"
+                                << "connected" << 21 << "подключено"
+                                << "21 сессия"
+                                << "connected";
     }
     void saysStatusAndCountInTheInterfaceLanguage() {
         QFETCH(QString, language);

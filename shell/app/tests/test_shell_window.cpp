@@ -88,7 +88,8 @@ private slots:
         QObject* bar = window->property("menuBar").value<QObject*>();
         QVERIFY(QMetaObject::invokeMethod(bar, "aboutRequested"));
         QTRY_VERIFY(find(window, "aboutName"));
-        QCOMPARE(find(window, "aboutName")->property("color").value<QColor>(), tandry::themeColor(colours.color(u"text")));
+        QCOMPARE(find(window, "aboutName")->property("color").value<QColor>(),
+                 tandry::themeColor(colours.color(u"text")));
         QTest::qWait(300); // let the dialog's opening transition finish before the picture
         QVERIFY(window->grabWindow().save(shots + "/about-" + theme + ".png"));
     }
@@ -127,10 +128,12 @@ private slots:
         QObject* bar = shell.mainWindow()->property("menuBar").value<QObject*>();
         QObject* quit = nullptr;
         for (QObject* object : bar->findChildren<QObject*>())
-            if (object->property("text").toString() == "Quit Tandry" && object->metaObject()->indexOfMethod("trigger(QObject*)") >= 0)
+            if (object->property("text").toString() == "Quit Tandry" &&
+                object->metaObject()->indexOfMethod("trigger(QObject*)") >= 0)
                 quit = object;
         QVERIFY(quit);
-        QTimer::singleShot(0, quit, [quit] { QMetaObject::invokeMethod(quit, "trigger", Q_ARG(QObject*, nullptr)); });
+        QTimer::singleShot(0, quit,
+                           [quit] { QMetaObject::invokeMethod(quit, "trigger", Q_ARG(QObject*, nullptr)); });
         QTimer::singleShot(10000, qGuiApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QGuiApplication::exec(), 0);
     }
@@ -157,7 +160,8 @@ private slots:
         secondStatus.setSessionCount(2);
         QVERIFY(first.create());
         QVERIFY(second.create());
-        QTRY_COMPARE(find(first.mainWindow(), "sessionCount")->property("text").toString(), QString("1 session"));
+        QTRY_COMPARE(find(first.mainWindow(), "sessionCount")->property("text").toString(),
+                     QString("1 session"));
         QTRY_COMPARE(find(second.mainWindow(), "sessionCount")->property("text").toString(),
                      QString("2 sessions"));
     }

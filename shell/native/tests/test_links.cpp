@@ -2,11 +2,11 @@
 #include "native/single_instance.h"
 #include "native/tandry_link.h"
 
-#include <QSignalSpy>
-#include <QTest>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>

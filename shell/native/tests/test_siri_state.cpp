@@ -123,7 +123,8 @@ private slots:
         QVERIFY(group_container());
         QCOMPARE(siri_write_state("old"), std::nullopt);
         // Files may not grow past 8 bytes for a moment: the snapshot's write fails half way.
-        struct sigaction ignore {}, previous {};
+        struct sigaction ignore {
+        }, previous{};
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGXFSZ, &ignore, &previous);
         struct rlimit saved {};
@@ -144,12 +145,16 @@ private slots:
         // write() answering 0 for ever must end the loop, not spin in it.
         static int calls = 0;
         calls = 0;
-        const WriteFunction stuck = [](int, const void*, size_t) -> ssize_t { return ++calls > 100 ? -1 : 0; };
+        const WriteFunction stuck = [](int, const void*, size_t) -> ssize_t {
+            return ++calls > 100 ? -1 : 0;
+        };
         errno = 0;
         QVERIFY(!writeAll(-1, "snapshot", stuck));
         QCOMPARE(errno, EIO);
         QCOMPARE(calls, 1);
-        const WriteFunction shortWrites = [](int, const void*, size_t) -> ssize_t { return 1; };
+        const WriteFunction shortWrites = [](int, const void*, size_t) -> ssize_t {
+            return 1;
+        };
         QVERIFY(writeAll(-1, "abc", shortWrites));
     }
 
