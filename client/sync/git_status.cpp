@@ -66,6 +66,46 @@ void sortIntoLists(PorcelainStatus& status, const PorcelainFile& file) {
     }
 }
 
+// git writes a path holding quotes, backslashes, control or non-ASCII characters between double quotes with
+// C escapes (octal bytes for UTF-8); anything else is the path itself.
+QString unquotePath(const QString& text) {
+    if (text.size() < 2 || !text.startsWith(u'"') || !text.endsWith(u'"'))
+        return text;
+    QByteArray bytes;
+    const QString body = text.mid(1, text.size() - 2);
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (c != u'\\' || i + 1 == body.size()) {
+            bytes += QString(c).toUtf8();
+            continue;
+        }
+        const QChar next = body[++i];
+        if (next >= u'0' && next <= u'7') {
+            int value = 0;
+            int digits = 0;
+            while (digits < 3 && i < body.size() && body[i] >= u'0' && body[i] <= u'7') {
+                value = value * 8 + (body[i].unicode() - u'0');
+                ++i;
+                ++digits;
+            }
+            --i;
+            bytes += char(value);
+            continue;
+        }
+        switch (next.unicode()) {
+        case u'a': bytes += '\a'; break;
+        case u'b': bytes += '\b'; break;
+        case u't': bytes += '\t'; break;
+        case u'n': bytes += '\n'; break;
+        case u'v': bytes += '\v'; break;
+        case u'f': bytes += '\f'; break;
+        case u'r': bytes += '\r'; break;
+        default: bytes += QString(next).toUtf8(); break; // \" and \\ stand for themselves
+        }
+    }
+    return QString::fromUtf8(bytes);
+}
+
 std::optional<QString> afterPrefix(const QString& line, QLatin1StringView prefix) {
     if (!line.startsWith(prefix))
         return std::nullopt;
@@ -139,28 +179,30 @@ PorcelainStatus parsePorcelainV2(const QString& output) {
             const auto match = ordinaryEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(3), {}, {}};
+            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {},
+                               {}};
             status.files.append(file);
             sortIntoLists(status, file);
         } else if (line.startsWith(QLatin1StringView("2 "))) {
             const auto match = renameEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(4),
-                               match.captured(5), match.captured(3).toInt()};
+            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(4)),
+                               unquotePath(match.captured(5)), match.captured(3).toInt()};
             status.files.append(file);
             sortIntoLists(status, file);
         } else if (line.startsWith(QLatin1StringView("u "))) {
             const auto match = unmergedEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(3), {}, {}};
+            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {},
+                               {}};
             status.files.append(file);
             sortIntoLists(status, file);
         } else if (auto rest = afterPrefix(line, QLatin1StringView("? "))) {
-            status.notAdded.append(*rest);
+            status.notAdded.append(unquotePath(*rest));
         } else if (auto rest = afterPrefix(line, QLatin1StringView("! "))) {
-            status.ignored.append(*rest);
+            status.ignored.append(unquotePath(*rest));
         }
     }
     return status;
@@ -174,7 +216,7 @@ Numstat parseNumstat(const QString& output) {
         if (!match.hasMatch())
             continue;
         NumstatFile file;
-        file.file = match.captured(3);
+        file.file = unquotePath(match.captured(3));
         file.binary = match.captured(1) == u"-" || match.captured(2) == u"-";
         if (!file.binary) {
             file.insertions = match.captured(1).toInt();

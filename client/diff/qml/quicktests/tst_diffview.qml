@@ -1,0 +1,78 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Diff
+
+Item {
+    id: root
+    width: 600
+    height: 400
+
+    Component {
+        id: diffView
+        DiffView {
+            width: 560
+            oldText: "    let total = compute(alpha);\nkeep\n"
+            newText: "    let total = compute(beta);\nkeep\n"
+        }
+    }
+
+    function findAll(item, name, found) {
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            findAll(item.children[i], name, found)
+        return found
+    }
+
+    TestCase {
+        name: "DiffView"
+        when: windowShown
+
+        function test_rowsAndHighlights() {
+            const view = createTemporaryObject(diffView, root)
+            tryCompare(view.model, "additions", 1)
+            compare(view.model.deletions, 1)
+            tryVerify(() => findAll(view, "lineContent", []).length === 3)
+            const numbers = findAll(view, "lineNumber", []).map(t => t.text)
+            compare(numbers, ["  1", "  1", "  2"])
+            const marks = findAll(view, "lineMark", []).map(t => t.text)
+            compare(marks, [" - ", " + ", "   "])
+            const content = findAll(view, "lineContent", [])[0].text
+            verify(content.indexOf("····") >= 0, content)
+            verify(content.indexOf(">alpha</span>") >= 0, content)
+            compare(findAll(view, "hunkHeader", []).length, 0)
+            compare(view.height, 60)
+        }
+
+        function test_settingsChooseNumbersAndWrapping() {
+            const storage = { settings: { showLineNumbersInToolViews: false, wrapLinesInDiffs: true } }
+            const view = createTemporaryObject(diffView, root, { storage: storage })
+            compare(view.showLineNumbers, false)
+            compare(view.wrapLines, true)
+            const plain = createTemporaryObject(diffView, root)
+            compare(plain.showLineNumbers, true)
+            compare(plain.wrapLines, false)
+        }
+
+        function test_wrappedLinesGrow() {
+            const longText = "x".repeat(400)
+            const view = createTemporaryObject(diffView, root, { oldText: longText + "\n", newText: longText + "y\n" })
+            tryVerify(() => findAll(view, "lineContent", []).length === 2)
+            compare(view.height, 40)
+            view.wrapLines = true
+            tryVerify(() => view.height > 80)
+        }
+
+        function test_headersBetweenHunks() {
+            let before = "", after = ""
+            for (let n = 1; n <= 30; ++n) {
+                before += "line " + n + "\n"
+                after += (n === 2 || n === 25 ? "other " : "line ") + n + "\n"
+            }
+            const view = createTemporaryObject(diffView, root, { oldText: before, newText: after, height: 2000 })
+            tryCompare(view.model, "hunkCount", 2)
+            tryVerify(() => findAll(view, "hunkHeader", []).length === 1)
+        }
+    }
+}
