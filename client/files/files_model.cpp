@@ -109,6 +109,10 @@ QVariant FilesModel::data(const QModelIndex& index, int role) const {
         return row.isFolder;
     case PathParameterRole:
         return encodePathParameter(row.fullPath);
+    case GroupFirstRole:
+        return index.row() == 0 || m_rows[index.row() - 1].kind == FilesRow::Kind::Heading;
+    case GroupLastRole:
+        return index.row() + 1 == m_rows.size() || m_rows[index.row() + 1].kind == FilesRow::Kind::Heading;
     default:
         return {};
     }
@@ -116,8 +120,9 @@ QVariant FilesModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> FilesModel::roleNames() const {
     return {{KindRole, "kind"},         {TitleRole, "title"},   {SubtitleRole, "subtitle"},
-            {FullPathRole, "fullPath"}, {StatusRole, "status"}, {ColourRole, "colourKey"},
-            {IsFolderRole, "isFolder"}, {PathParameterRole, "pathParameter"}};
+            {FullPathRole, "fullPath"}, {StatusRole, "changeStatus"}, {ColourRole, "colourKey"},
+            {IsFolderRole, "isFolder"}, {PathParameterRole, "pathParameter"},
+            {GroupFirstRole, "groupFirst"}, {GroupLastRole, "groupLast"}};
 }
 
 QObject* FilesModel::syncObject() const {

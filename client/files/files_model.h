@@ -56,6 +56,8 @@ public:
         ColourRole,
         IsFolderRole,
         PathParameterRole,
+        GroupFirstRole, // the first file row under its heading
+        GroupLastRole,  // the last file row before the next heading or the end
     };
 
     static constexpr int kSearchLimit = 100;

@@ -94,24 +94,27 @@ Rectangle {
                          : view.diffColours.contextBg
                     clip: true
 
+                    // The number gutter reaches the row's left edge, over its padding.
+                    Rectangle {
+                        visible: view.showLineNumbers
+                        width: 8 + numberText.implicitWidth * view.fontScaleX
+                        height: parent.height
+                        color: view.diffColours.lineNumberBg
+                    }
                     Row {
                         x: 8
                         width: parent.width - 16
                         transform: Scale { xScale: view.fontScaleX }
-                        Rectangle {
+                        Text {
+                            id: numberText
+                            objectName: "lineNumber"
                             visible: view.showLineNumbers
-                            width: numberText.implicitWidth
+                            text: number
+                            rightPadding: 4
                             height: 20
-                            color: view.diffColours.lineNumberBg
-                            Text {
-                                id: numberText
-                                objectName: "lineNumber"
-                                text: number
-                                height: 20
-                                verticalAlignment: Text.AlignVCenter
-                                color: view.diffColours.lineNumberText
-                                font: Typography.font(Typography.mono, 13)
-                            }
+                            verticalAlignment: Text.AlignVCenter
+                            color: view.diffColours.lineNumberText
+                            font: Typography.font(Typography.mono, 13)
                         }
                         Text {
                             id: markText
