@@ -1,6 +1,8 @@
 #include "diffmodel.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tandry {
 
@@ -99,7 +101,22 @@ void DiffModel::recompute() {
     if (!m_pending)
         return;
     m_pending = false;
-    const UnifiedDiff diff = calculateUnifiedDiff(m_oldText, m_newText, m_contextLines);
+    const int generation = ++m_generation;
+    if (m_oldText.size() + m_newText.size() < kBackgroundThreshold) {
+        apply(calculateUnifiedDiff(m_oldText, m_newText, m_contextLines));
+        return;
+    }
+    // Large texts are compared on the thread pool, on copies; only the newest result is shown.
+    auto* watcher = new QFutureWatcher<UnifiedDiff>(this);
+    connect(watcher, &QFutureWatcher<UnifiedDiff>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == m_generation)
+            apply(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(calculateUnifiedDiff, m_oldText, m_newText, m_contextLines));
+}
+
+void DiffModel::apply(const UnifiedDiff& diff) {
     beginResetModel();
     m_rows = diffRows(diff);
     m_additions = diff.additions;

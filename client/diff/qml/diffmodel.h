@@ -77,11 +77,16 @@ private:
     void setColour(QColor& slot, const QColor& colour);
     void scheduleRecompute();
     void recompute();
+    void apply(const UnifiedDiff& diff);
+
+    // Texts longer than this together are compared off the event loop.
+    static constexpr qsizetype kBackgroundThreshold = 256 * 1024;
 
     QString m_oldText, m_newText;
     int m_contextLines = 3;
     bool m_wrapLines = false;
     bool m_pending = false;
+    int m_generation = 0;
     QList<DiffRow> m_rows;
     int m_additions = 0, m_deletions = 0, m_hunks = 0;
     QColor m_dotColor{0xE8, 0xE8, 0xE8};

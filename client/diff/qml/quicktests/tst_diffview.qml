@@ -64,6 +64,22 @@ Item {
             tryVerify(() => view.height > 80)
         }
 
+        // Large texts are compared off the event loop; the newest texts win.
+        function test_largeTextsAreDiffedInTheBackground() {
+            let before = ""
+            for (let n = 0; n < 12000; ++n)
+                before += "line number " + n + " of a large file\n"
+            const after = before.replace("line number 5000 of", "line number 5000 in")
+            const view = createTemporaryObject(diffView, root, { oldText: "", newText: "", height: 300 })
+            tryCompare(view.model, "hunkCount", 0)
+            view.oldText = before
+            view.newText = after
+            tryCompare(view.model, "hunkCount", 1, 10000)
+            compare(view.model.additions, 1)
+            compare(view.model.deletions, 1)
+            compare(view.model.rowCount(), 8) // three lines of context on each side of the pair
+        }
+
         function test_headersBetweenHunks() {
             let before = "", after = ""
             for (let n = 1; n <= 30; ++n) {
