@@ -81,6 +81,8 @@ public:
     QString summaryText() const;
     bool loading() const { return m_statusLoading || m_searching; }
 
+    // "heading", "change" or "result" for a row (keyboard moves skip headings).
+    Q_INVOKABLE QString rowKind(int row) const { return data(index(row), KindRole).toString(); }
     // Loads the git status again (on opening and whenever the screen regains focus).
     Q_INVOKABLE void refresh();
 

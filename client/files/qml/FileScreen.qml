@@ -157,12 +157,15 @@ Rectangle {
                                 required property var modelData
                                 readonly property bool active: viewer.mode === modelData.mode
                                 objectName: "toggle-" + modelData.mode
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: viewer.mode = modelData.mode
+                                Keys.onReturnPressed: viewer.mode = modelData.mode
                                 width: toggleText.implicitWidth + 28
                                 height: 30
                                 radius: 8
                                 color: active ? Theme.colors.textLink : Theme.colors.surface
-                                border.width: active ? 0 : 1
-                                border.color: Theme.colors.divider
+                                border.width: activeFocus ? 2 : active ? 0 : 1
+                                border.color: activeFocus ? Theme.colors.text : Theme.colors.divider
                                 Accessible.role: Accessible.Button
                                 Accessible.name: modelData.label
                                 UiText {

@@ -72,6 +72,9 @@ Rectangle {
                 background: null
                 selectByMouse: true
                 Keys.onEscapePressed: text = ""
+                // Down and Enter move into the list.
+                Keys.onDownPressed: list.enterFromSearch()
+                Keys.onReturnPressed: list.enterFromSearch()
             }
         }
 
@@ -171,6 +174,35 @@ Rectangle {
             model: screen.model
             boundsBehavior: Flickable.StopAtBounds
             bottomMargin: 16
+            keyNavigationEnabled: true
+            activeFocusOnTab: true
+            currentIndex: -1
+            highlightFollowsCurrentItem: false
+
+            function isFileRow(index) { return index >= 0 && index < count && screen.model.rowKind(index) !== "heading" }
+            function step(from, direction) {
+                let index = from + direction
+                while (index >= 0 && index < count && !isFileRow(index))
+                    index += direction
+                return isFileRow(index) ? index : from
+            }
+            function enterFromSearch() {
+                const first = step(-1, 1)
+                if (first < 0)
+                    return
+                currentIndex = first
+                forceActiveFocus()
+            }
+            Keys.onDownPressed: currentIndex = step(currentIndex, 1)
+            Keys.onUpPressed: {
+                const previous = step(currentIndex, -1)
+                if (previous === currentIndex)
+                    searchField.forceActiveFocus()
+                else
+                    currentIndex = previous
+            }
+            Keys.onReturnPressed: if (isFileRow(currentIndex)) currentItem.item.activate()
+            Keys.onEnterPressed: if (isFileRow(currentIndex)) currentItem.item.activate()
             QQC.ScrollBar.vertical: QQC.ScrollBar {}
             delegate: Loader {
                 required property string kind
@@ -180,6 +212,7 @@ Rectangle {
                 required property string changeStatus
                 required property bool groupFirst
                 required property bool groupLast
+                required property int index
                 required property string colourKey
                 required property bool isFolder
                 width: ListView.view.width
@@ -205,6 +238,8 @@ Rectangle {
                     Item {
                         objectName: "fileRow"
                         property string rowTitle: title
+                        readonly property bool current: list.activeFocus && list.currentIndex === index
+                        function activate() { screen.open(fullPath) }
                         height: 60
                         clip: true
                         Accessible.role: Accessible.Button
@@ -219,7 +254,10 @@ Rectangle {
                             height: parent.height + (groupFirst ? 0 : 12) + (groupLast ? 0 : 12)
                             radius: groupFirst || groupLast ? 12 : 0
                             color: mouse.pressed ? Theme.colors.surfacePressed
-                                 : mouse.containsMouse ? Theme.colors.surfaceSelected : Theme.colors.surface
+                                 : mouse.containsMouse || parent.current ? Theme.colors.surfaceSelected
+                                 : Theme.colors.surface
+                            border.width: parent.current ? 1 : 0
+                            border.color: Theme.colors.textLink
                         }
 
                         Item {

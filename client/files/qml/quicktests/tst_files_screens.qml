@@ -64,6 +64,15 @@ Item {
             mouseClick(parser)
             compare(fixture.navigator.lastRoute,
                     "/session/" + fixture.sessionId + "/file?path=" + encodeURIComponent(fixture.pathParameter("src/parser.ts")))
+            // From the search field into the list with the keyboard; Enter opens the row.
+            keyClick(Qt.Key_Down)
+            const list = find(screen, "filesList")
+            verify(list.activeFocus)
+            compare(screen.model.rowKind(list.currentIndex), "result")
+            keyClick(Qt.Key_Return)
+            verify(fixture.navigator.lastRoute.indexOf("/file?path=") > 0)
+            keyClick(Qt.Key_Up)
+            verify(field.activeFocus)
             keyClick(Qt.Key_Escape)
             tryCompare(screen.model, "state", "changes")
         }
