@@ -132,6 +132,30 @@ private slots:
         QCOMPARE(model.state(), QString("changes"));
     }
 
+    // Without changes the screen lists the folder's first files at once; typing then narrows them.
+    void aCleanRepositoryListsItsFilesUntilATermNarrowsThem() {
+        QJsonObject files;
+        for (int n = 0; n < 120; ++n)
+            files.insert(QStringLiteral("pkg/module%1.py").arg(n, 3, 10, QChar(u'0')), "x = 1\n");
+        files.insert("setup.cfg", "[metadata]\n");
+        const QString clean = client->control("POST", "/sessions", QJsonObject{{"git", true}, {"files", files}})
+                                  .toObject()
+                                  .value("id")
+                                  .toString();
+        QTRY_VERIFY_WITH_TIMEOUT(client->storage->session(clean), kWait);
+        FilesModel model;
+        model.setSyncObject(client->sync.get());
+        model.setSessionId(clean);
+        model.refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(model.state(), QString("results"), kWait);
+        QCOMPARE(model.summaryText(), QString("0 staged • 0 unstaged"));
+        QCOMPARE(model.rowCount(), FilesModel::kSearchLimit); // no heading without a search text
+        QCOMPARE(rowValues(model, FilesModel::KindRole).count("result"), FilesModel::kSearchLimit);
+        model.setSearchText("setup");
+        QTRY_COMPARE_WITH_TIMEOUT(rowValues(model, FilesModel::FullPathRole).value(1), QString("setup.cfg"), kWait);
+        QCOMPARE(rowValues(model, FilesModel::TitleRole).first(), QString("Search Results (%1)").arg(model.rowCount() - 1));
+    }
+
     void aFolderOutsideGitIsNotARepositoryWhateverTheSearch() {
         const QString plain =
             client->control("POST", "/sessions", QJsonObject{{"files", QJsonObject{{"a.txt", "x\n"}}}})
