@@ -17,9 +17,10 @@ using namespace tandry;
 
 namespace {
 
-// Code-like lines: indentation, a few identifiers and numbers, all distinct enough to look like a source file.
+// Code-like lines: indentation, a few identifiers and numbers, all distinct enough to look like a source
+// file.
 QString codeLine(QRandomGenerator& random, int n) {
-    static const char* words[] = {"value", "count", "index", "result", "buffer", "item", "total", "name",
+    static const char* words[] = {"value",  "count", "index", "result", "buffer", "item", "total", "name",
                                   "offset", "size",  "left",  "right",  "node",   "list", "entry", "state"};
     const int indent = int(random.bounded(4)) * 4;
     QString line(indent, u' ');

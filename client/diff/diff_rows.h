@@ -19,10 +19,10 @@ struct DiffSpan {
 struct DiffRow {
     enum class Kind { Header, Line };
     Kind kind = Kind::Line;
-    QString header;                            // "@@ -7,7 +7,7 @@" for a header
+    QString header; // "@@ -7,7 +7,7 @@" for a header
     DiffLine::Type type = DiffLine::Type::Normal;
-    QString number;                            // padded on the left to 3 characters
-    QString mark;                              // " + ", " - " or three blanks
+    QString number; // padded on the left to 3 characters
+    QString mark;   // " + ", " - " or three blanks
     QList<DiffSpan> spans;
 };
 

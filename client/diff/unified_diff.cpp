@@ -102,7 +102,8 @@ UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText,
     UnifiedDiff result;
     QList<DiffLine> lines;
     lines.reserve(std::max(oldLines.size(), newLines.size()));
-    std::vector<Unpaired> unpaired; // never emptied between blocks: an added line may pair with any earlier one
+    std::vector<Unpaired>
+        unpaired; // never emptied between blocks: an added line may pair with any earlier one
     int oldNumber = 1, newNumber = 1;
     qsizetype i = 0, j = 0;
     for (const EditRun& run : shortestEditScript(a, b)) {

@@ -77,11 +77,11 @@ QString fileIconColour(const QString& colourName, bool dark) {
         const char* dark;
     };
     static const QHash<QString, Pair> colours{
-        {"blue", {"#268bd2", "#268bd2"}},   {"grey", {"#6b7280", "#eee"}},
+        {"blue", {"#268bd2", "#268bd2"}},       {"grey", {"#6b7280", "#eee"}},
         {"grey-light", {"#9ca3af", "#839496"}}, {"green", {"#059669", "#4bae4f"}},
-        {"orange", {"#d97706", "#cb4b16"}}, {"pink", {"#db2777", "#d33682"}},
-        {"purple", {"#7c3aed", "#6c71c4"}}, {"red", {"#dc2626", "#dc322f"}},
-        {"white", {"#374151", "#fdf6e3"}},  {"yellow", {"#eab308", "#ffcb29"}},
+        {"orange", {"#d97706", "#cb4b16"}},     {"pink", {"#db2777", "#d33682"}},
+        {"purple", {"#7c3aed", "#6c71c4"}},     {"red", {"#dc2626", "#dc322f"}},
+        {"white", {"#374151", "#fdf6e3"}},      {"yellow", {"#eab308", "#ffcb29"}},
         {"ignore", {"#9ca3af", "#586e75"}}};
     const Pair pair = colours.value(colourName, colours.value(QStringLiteral("white")));
     return QString::fromLatin1(dark ? pair.dark : pair.light);

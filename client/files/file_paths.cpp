@@ -37,10 +37,10 @@ QString fileNameOf(const QString& path) {
 
 bool hasBinaryExtension(const QString& path) {
     static const QSet<QString> binary{
-        "png", "jpg",  "jpeg", "gif", "bmp", "svg", "ico",  "mp4",  "avi", "mov",     "wmv",
-        "flv", "webm", "mp3",  "wav", "flac", "aac", "ogg", "pdf",  "doc", "docx",    "xls",
-        "xlsx", "ppt", "pptx", "zip", "tar",  "gz",  "rar", "7z",   "exe", "dmg",     "deb",
-        "rpm", "woff", "woff2", "ttf", "otf", "db",  "sqlite", "sqlite3"};
+        "png",  "jpg",  "jpeg",  "gif", "bmp",  "svg", "ico",    "mp4",    "avi", "mov",  "wmv",
+        "flv",  "webm", "mp3",   "wav", "flac", "aac", "ogg",    "pdf",    "doc", "docx", "xls",
+        "xlsx", "ppt",  "pptx",  "zip", "tar",  "gz",  "rar",    "7z",     "exe", "dmg",  "deb",
+        "rpm",  "woff", "woff2", "ttf", "otf",  "db",  "sqlite", "sqlite3"};
     return binary.contains(extensionOf(path));
 }
 

@@ -32,7 +32,8 @@ QString diffTextLineKind(const QString& line) {
 }
 
 FileViewerModel::FileViewerModel(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+}
 
 FileViewerModel::~FileViewerModel() {
     *m_alive = false; // a load still running drops its results
@@ -137,9 +138,9 @@ QCoro::Task<> FileViewerModel::load() {
         if (!answer) {
             m_error = QStringLiteral("Failed to load file");
         } else if (answer->value(QLatin1String("success")).toBool()) {
-            const auto bytes = QByteArray::fromBase64Encoding(
-                answer->value(QLatin1String("content")).toString().toLatin1(),
-                QByteArray::AbortOnBase64DecodingErrors);
+            const auto bytes =
+                QByteArray::fromBase64Encoding(answer->value(QLatin1String("content")).toString().toLatin1(),
+                                               QByteArray::AbortOnBase64DecodingErrors);
             if (!bytes) {
                 m_isBinary = true;
             } else {

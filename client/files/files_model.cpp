@@ -61,8 +61,9 @@ QList<FilesRow> changeRows(const GitStatusFiles& status) {
 
 QList<FilesRow> resultRows(const QList<FileItem>& results) {
     QList<FilesRow> rows;
-    rows.append(heading(t(QStringLiteral("files.searchResults"), {{QStringLiteral("count"), int(results.size())}}),
-                        QStringLiteral("link")));
+    rows.append(
+        heading(t(QStringLiteral("files.searchResults"), {{QStringLiteral("count"), int(results.size())}}),
+                QStringLiteral("link")));
     for (const FileItem& item : results) {
         FilesRow row;
         row.kind = FilesRow::Kind::Result;
@@ -76,7 +77,8 @@ QList<FilesRow> resultRows(const QList<FileItem>& results) {
 }
 
 FilesModel::FilesModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent) {
+}
 
 FilesModel::~FilesModel() {
     *m_alive = false;
@@ -119,10 +121,16 @@ QVariant FilesModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> FilesModel::roleNames() const {
-    return {{KindRole, "kind"},         {TitleRole, "title"},   {SubtitleRole, "subtitle"},
-            {FullPathRole, "fullPath"}, {StatusRole, "changeStatus"}, {ColourRole, "colourKey"},
-            {IsFolderRole, "isFolder"}, {PathParameterRole, "pathParameter"},
-            {GroupFirstRole, "groupFirst"}, {GroupLastRole, "groupLast"}};
+    return {{KindRole, "kind"},
+            {TitleRole, "title"},
+            {SubtitleRole, "subtitle"},
+            {FullPathRole, "fullPath"},
+            {StatusRole, "changeStatus"},
+            {ColourRole, "colourKey"},
+            {IsFolderRole, "isFolder"},
+            {PathParameterRole, "pathParameter"},
+            {GroupFirstRole, "groupFirst"},
+            {GroupLastRole, "groupLast"}};
 }
 
 QObject* FilesModel::syncObject() const {
@@ -224,7 +232,8 @@ QCoro::Task<> FilesModel::search() {
     const auto alive = m_alive;
     m_searching = true;
     rebuild();
-    QCoro::Task<QList<FileItem>> call = m_sync->gitStatusSync().searchFiles(m_sessionId, m_searchText, kSearchLimit);
+    QCoro::Task<QList<FileItem>> call =
+        m_sync->gitStatusSync().searchFiles(m_sessionId, m_searchText, kSearchLimit);
     const auto found = co_await withTimeLimit(std::move(call), kSearchTimeLimit);
     if (!*alive || generation != m_searchGeneration)
         co_return;

@@ -17,11 +17,11 @@ class Sync;
 struct FilesRow {
     enum class Kind { Heading, Change, Result };
     Kind kind = Kind::Change;
-    QString title;     // heading text, or the file name
-    QString subtitle;  // folder part or "Project root", with line counts for a change
-    QString fullPath;  // what the file screen opens
-    QString status;    // a change's status
-    QString colour;    // a heading's theme colour key ("success", "warning", "link")
+    QString title;    // heading text, or the file name
+    QString subtitle; // folder part or "Project root", with line counts for a change
+    QString fullPath; // what the file screen opens
+    QString status;   // a change's status
+    QString colour;   // a heading's theme colour key ("success", "warning", "link")
     bool isFolder = false;
 };
 

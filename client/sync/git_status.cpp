@@ -74,9 +74,13 @@ QString unquotePath(const QString& text) {
     QByteArray bytes;
     const QString body = text.mid(1, text.size() - 2);
     for (qsizetype i = 0; i < body.size(); ++i) {
-        const QChar c = body[i];
-        if (c != u'\\' || i + 1 == body.size()) {
-            bytes += QString(c).toUtf8();
+        if (body[i] != u'\\' || i + 1 == body.size()) {
+            // A run of plain characters at once, so that surrogate pairs stay whole.
+            qsizetype end = i + 1;
+            while (end < body.size() && body[end] != u'\\')
+                ++end;
+            bytes += QStringView(body).mid(i, end - i).toUtf8();
+            i = end - 1;
             continue;
         }
         const QChar next = body[++i];
@@ -92,16 +96,11 @@ QString unquotePath(const QString& text) {
             bytes += char(value);
             continue;
         }
-        switch (next.unicode()) {
-        case u'a': bytes += '\a'; break;
-        case u'b': bytes += '\b'; break;
-        case u't': bytes += '\t'; break;
-        case u'n': bytes += '\n'; break;
-        case u'v': bytes += '\v'; break;
-        case u'f': bytes += '\f'; break;
-        case u'r': bytes += '\r'; break;
-        default: bytes += QString(next).toUtf8(); break; // \" and \\ stand for themselves
-        }
+        static const QHash<QChar, char> escapes{{u'a', '\a'}, {u'b', '\b'}, {u't', '\t'}, {u'n', '\n'},
+                                                {u'v', '\v'}, {u'f', '\f'}, {u'r', '\r'}};
+        // \" and \\ (and anything unknown) stand for the character itself.
+        const auto escape = escapes.constFind(next);
+        bytes += escape != escapes.constEnd() ? QByteArray(1, *escape) : QString(next).toUtf8();
     }
     return QString::fromUtf8(bytes);
 }
@@ -179,24 +178,25 @@ PorcelainStatus parsePorcelainV2(const QString& output) {
             const auto match = ordinaryEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {},
-                               {}};
+            PorcelainFile file{
+                match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {}, {}};
             status.files.append(file);
             sortIntoLists(status, file);
         } else if (line.startsWith(QLatin1StringView("2 "))) {
             const auto match = renameEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(4)),
-                               unquotePath(match.captured(5)), match.captured(3).toInt()};
+            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0),
+                               unquotePath(match.captured(4)), unquotePath(match.captured(5)),
+                               match.captured(3).toInt()};
             status.files.append(file);
             sortIntoLists(status, file);
         } else if (line.startsWith(QLatin1StringView("u "))) {
             const auto match = unmergedEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {},
-                               {}};
+            PorcelainFile file{
+                match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {}, {}};
             status.files.append(file);
             sortIntoLists(status, file);
         } else if (auto rest = afterPrefix(line, QLatin1StringView("? "))) {

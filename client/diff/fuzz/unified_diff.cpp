@@ -1,7 +1,7 @@
 // Two texts (split at the first NUL byte) through the whole diff: with unlimited context the hunks must give
 // both texts back line for line, and every row must draw.
-#include "diff/diff_rows.h"
 #include "diff/unified_diff.h"
+#include "diff/diff_rows.h"
 
 #include <QString>
 #include <cstdlib>

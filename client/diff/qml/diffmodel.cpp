@@ -7,7 +7,8 @@
 namespace tandry {
 
 DiffModel::DiffModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent) {
+}
 
 int DiffModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -44,8 +45,12 @@ QVariant DiffModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> DiffModel::roleNames() const {
-    return {{KindRole, "kind"},     {HeaderRole, "header"},   {LineTypeRole, "lineType"},
-            {NumberRole, "number"}, {MarkRole, "mark"},       {ContentRole, "content"},
+    return {{KindRole, "kind"},
+            {HeaderRole, "header"},
+            {LineTypeRole, "lineType"},
+            {NumberRole, "number"},
+            {MarkRole, "mark"},
+            {ContentRole, "content"},
             {PlainContentRole, "plainContent"}};
 }
 

@@ -103,12 +103,17 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<double>("expected");
-        QTest::newRow("equal") << "same" << "same" << 1.0;
-        QTest::newRow("one empty") << "" << "text" << 0.0;
-        QTest::newRow("too short for runs") << "abc" << "abd" << 1.0 / 3;
+        QTest::newRow("equal") << "same"
+                               << "same" << 1.0;
+        QTest::newRow("one empty") << ""
+                                   << "text" << 0.0;
+        QTest::newRow("too short for runs") << "abc"
+                                            << "abd" << 1.0 / 3;
         // "abcd" is kept; the later "abc" and "bcd" sit inside it, even the second "abc" elsewhere in a.
-        QTest::newRow("kept run contains later ones") << "abcdabc" << "abcd" << 4.0 / 7;
-        QTest::newRow("two separate runs") << "abcXdef" << "abc-def" << (6.0 / 7 + 6.0 / 7) / 2;
+        QTest::newRow("kept run contains later ones") << "abcdabc"
+                                                      << "abcd" << 4.0 / 7;
+        QTest::newRow("two separate runs") << "abcXdef"
+                                           << "abc-def" << (6.0 / 7 + 6.0 / 7) / 2;
     }
     void similarityMatchesTheWordedRule() {
         QFETCH(QString, a);

@@ -66,10 +66,18 @@ private slots:
         QTest::addColumn<QString>("newText");
         QTest::addColumn<QString>("types");
         QTest::addColumn<QStringList>("contents");
-        QTest::newRow("two lines each with a break") << "a\nb\n" << "a\nc\n" << " -+" << QStringList{"a", "b", "c"};
-        QTest::newRow("from nothing") << "" << "x\ny\n" << "++" << QStringList{"x", "y"};
-        QTest::newRow("to nothing") << "x\n" << "" << "-" << QStringList{"x"};
-        QTest::newRow("break added at the end") << "a\nb" << "a\nb\n" << " -+" << QStringList{"a", "b", "b"};
+        QTest::newRow("two lines each with a break") << "a\nb\n"
+                                                     << "a\nc\n"
+                                                     << " -+" << QStringList{"a", "b", "c"};
+        QTest::newRow("from nothing") << ""
+                                      << "x\ny\n"
+                                      << "++" << QStringList{"x", "y"};
+        QTest::newRow("to nothing") << "x\n"
+                                    << ""
+                                    << "-" << QStringList{"x"};
+        QTest::newRow("break added at the end") << "a\nb"
+                                                << "a\nb\n"
+                                                << " -+" << QStringList{"a", "b", "b"};
     }
     void lineBreaksBelongToTheirLines() {
         QFETCH(QString, oldText);
@@ -85,8 +93,8 @@ private slots:
     }
 
     void oneChangedWordIsTheOnlyHighlight() {
-        const UnifiedDiff diff = calculateUnifiedDiff("    total = compute(alpha, 2);\n",
-                                                      "    total = compute(beta, 2);\n");
+        const UnifiedDiff diff =
+            calculateUnifiedDiff("    total = compute(alpha, 2);\n", "    total = compute(beta, 2);\n");
         QCOMPARE(diff.additions, 1);
         QCOMPARE(diff.deletions, 1);
         const QList<DiffLine> lines = allLines(diff);
@@ -129,7 +137,8 @@ private slots:
         QTest::addColumn<int>("second");
         QTest::addColumn<QList<int>>("ranges"); // oldStart, oldLines, newStart, newLines per hunk
         QTest::addColumn<QStringList>("headers");
-        QTest::newRow("10 and 19: one hunk, lines 7 to 22") << 19 << QList<int>{7, 16, 7, 16} << QStringList{};
+        QTest::newRow("10 and 19: one hunk, lines 7 to 22")
+            << 19 << QList<int>{7, 16, 7, 16} << QStringList{};
         QTest::newRow("10 and 20: lines 7 to 13, then 17 to 23")
             << 20 << QList<int>{7, 7, 7, 7, 17, 7, 17, 7} << QStringList{"@@ -17,7 +17,7 @@"};
     }
@@ -173,10 +182,13 @@ private slots:
     void drawnContent_data() {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QList<DiffSpan>>("spans");
-        QTest::newRow("four leading spaces") << "    x" << QList<DiffSpan>{{"····", Style::LeadingDot}, {"x", Style::Text}};
+        QTest::newRow("four leading spaces")
+            << "    x" << QList<DiffSpan>{{"····", Style::LeadingDot}, {"x", Style::Text}};
         QTest::newRow("a leading tab is kept") << "\tx" << QList<DiffSpan>{{"\tx", Style::Text}};
-        QTest::newRow("spaces after a tab are not leading") << "\t  x" << QList<DiffSpan>{{"\t  x", Style::Text}};
-        QTest::newRow("trailing white space goes") << "  x \t " << QList<DiffSpan>{{"··", Style::LeadingDot}, {"x", Style::Text}};
+        QTest::newRow("spaces after a tab are not leading")
+            << "\t  x" << QList<DiffSpan>{{"\t  x", Style::Text}};
+        QTest::newRow("trailing white space goes")
+            << "  x \t " << QList<DiffSpan>{{"··", Style::LeadingDot}, {"x", Style::Text}};
         QTest::newRow("blank line") << "   " << QList<DiffSpan>{};
     }
     void drawnContent() {

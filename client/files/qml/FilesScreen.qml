@@ -89,6 +89,18 @@ Rectangle {
             border.width: 0.5
             border.color: Theme.colors.divider
 
+            // Reloading (the screen regained focus) keeps the list and spins here.
+            QQC.BusyIndicator {
+                objectName: "reloadSpinner"
+                anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                width: 24
+                height: 24
+                padding: 0
+                visible: filesModel.loading
+                running: visible
+                palette.dark: Theme.colors.textSecondary
+            }
+
             Column {
                 id: panel
                 x: 16

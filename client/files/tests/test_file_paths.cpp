@@ -14,12 +14,16 @@ private slots:
     void pathParameters_data() {
         QTest::addColumn<QString>("parameter");
         QTest::addColumn<QString>("path");
-        QTest::newRow("base64 of UTF-8") << encodePathParameter(QString::fromUtf8("src/файл ü.ts"))
-                                         << QString::fromUtf8("src/файл ü.ts");
-        QTest::newRow("standard alphabet") << "c3JjL2E/Yi50eHQ=" << "src/a?b.txt";
-        QTest::newRow("not base64: taken as the path") << "src/main.cpp" << "src/main.cpp";
-        QTest::newRow("bad padding") << "YWJj=" << "YWJj=";
-        QTest::newRow("not UTF-8 once decoded") << "/w==" << "/w==";
+        QTest::newRow("base64 of UTF-8")
+            << encodePathParameter(QString::fromUtf8("src/файл ü.ts")) << QString::fromUtf8("src/файл ü.ts");
+        QTest::newRow("standard alphabet") << "c3JjL2E/Yi50eHQ="
+                                           << "src/a?b.txt";
+        QTest::newRow("not base64: taken as the path") << "src/main.cpp"
+                                                       << "src/main.cpp";
+        QTest::newRow("bad padding") << "YWJj="
+                                     << "YWJj=";
+        QTest::newRow("not UTF-8 once decoded") << "/w=="
+                                                << "/w==";
     }
     void pathParameters() {
         QFETCH(QString, parameter);
@@ -48,8 +52,14 @@ private slots:
                                         << QString::fromUtf8("café\r\n\tnaïve\n");
         QTest::newRow("one NUL") << QByteArray("text\0more", 9) << true << QString();
         // 1 control byte in 10 is not more than 10 %; 2 in 10 is.
-        QTest::newRow("10 % control") << QByteArray("\x01" "abcdefghi") << false << QString("\x01" "abcdefghi");
-        QTest::newRow("20 % control") << QByteArray("\x01\x02" "abcdefgh") << true << QString();
+        QTest::newRow("10 % control") << QByteArray("\x01"
+                                                    "abcdefghi")
+                                      << false
+                                      << QString("\x01"
+                                                 "abcdefghi");
+        QTest::newRow("20 % control") << QByteArray("\x01\x02"
+                                                    "abcdefgh")
+                                      << true << QString();
     }
     void contentIsBinaryOrText() {
         QFETCH(QByteArray, bytes);
@@ -62,9 +72,9 @@ private slots:
 
     // The shell hands every quoted name back unchanged and runs nothing in it.
     void quotedNamesReachTheShellLiterally() {
-        const QStringList names{"plain.txt",     "with space.txt", "it's.txt",    "say \"hi\".txt",
-                                "$(touch x).txt", "`touch y`.txt",  "$HOME; ls",   "-n",
-                                "new\nline",      "back\\slash",    "файл.txt",    "*.txt"};
+        const QStringList names{"plain.txt",      "with space.txt", "it's.txt",  "say \"hi\".txt",
+                                "$(touch x).txt", "`touch y`.txt",  "$HOME; ls", "-n",
+                                "new\nline",      "back\\slash",    "файл.txt",  "*.txt"};
         for (const QString& name : names) {
             QProcess shell;
             shell.start("/bin/bash", {"-c", "printf '%s' " + shellQuote(name)});
@@ -95,7 +105,8 @@ private slots:
         const FileIconChoice cpp = FileIconSet::builtIn().choose("main.cpp");
         QCOMPARE(cpp.colour, QString("blue"));
         QVERIFY(FileIconSet::builtIn().drawing(cpp.icon).startsWith("<svg"));
-        QVERIFY(!FileIconSet::builtIn().drawing(FileIconSet::builtIn().choose("x.unknownext").icon).isEmpty());
+        QVERIFY(
+            !FileIconSet::builtIn().drawing(FileIconSet::builtIn().choose("x.unknownext").icon).isEmpty());
     }
 
     void colours() {

@@ -148,19 +148,25 @@ private slots:
     void quotedPathsAreUnquoted_data() {
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("path");
-        QTest::newRow("plain, with blanks and shell characters") << "a $b `c` d.txt" << "a $b `c` d.txt";
-        QTest::newRow("quotes") << "\"say \\\"hi\\\".txt\"" << "say \"hi\".txt";
-        QTest::newRow("backslash and tab") << "\"a\\\\b\\tc\"" << "a\\b\tc";
-        QTest::newRow("non-Latin letters") << "\"\\321\\204\\320\\260\\320\\271\\320\\273.txt\""
-                                           << QString::fromUtf8("файл.txt");
-        QTest::newRow("a quote inside is not quoting") << "x\"y" << "x\"y";
+        QTest::newRow("plain, with blanks and shell characters") << "a $b `c` d.txt"
+                                                                 << "a $b `c` d.txt";
+        QTest::newRow("quotes") << "\"say \\\"hi\\\".txt\""
+                                << "say \"hi\".txt";
+        QTest::newRow("backslash and tab") << "\"a\\\\b\\tc\""
+                                           << "a\\b\tc";
+        QTest::newRow("non-Latin letters")
+            << "\"\\321\\204\\320\\260\\320\\271\\320\\273.txt\"" << QString::fromUtf8("файл.txt");
+        QTest::newRow("raw UTF-8 beside an escape")
+            << QString::fromUtf8("\"\\\"😀\\\".txt\"") << QString::fromUtf8("\"😀\".txt");
+        QTest::newRow("a quote inside is not quoting") << "x\"y"
+                                                       << "x\"y";
     }
     void quotedPathsAreUnquoted() {
         QFETCH(QString, written);
         QFETCH(QString, path);
-        const QString porcelain = QStringList{ordinary(".M", written), rename("R.", 100, written, written),
-                                              "? " + written}
-                                      .join('\n');
+        const QString porcelain =
+            QStringList{ordinary(".M", written), rename("R.", 100, written, written), "? " + written}.join(
+                '\n');
         const GitStatusFiles files = buildGitStatusFiles(porcelain, "3\t1\t" + written + "\n---STAGED---\n");
         QCOMPARE(files.unstagedFiles.size(), 2);
         QCOMPARE(files.unstagedFiles[0].fullPath, path);

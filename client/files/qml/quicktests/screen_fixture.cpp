@@ -71,15 +71,17 @@ ScreenFixture::ScreenFixture() {
     };
     const QJsonArray git{QJsonArray{"add", "README.md", "src/options.ts"},
                          QJsonArray{"mv", "docs/old guide.md", "docs/guide.md"}};
-    m_client->control("POST", "/sessions/" + m_sessionId + "/files",
-                      QJsonObject{{"files", changes}, {"remove", QJsonArray{"styles/app.css"}}, {"git", git}});
+    m_client->control(
+        "POST", "/sessions/" + m_sessionId + "/files",
+        QJsonObject{{"files", changes}, {"remove", QJsonArray{"styles/app.css"}}, {"git", git}});
     m_plainSessionId =
         m_client->control("POST", "/sessions", QJsonObject{{"files", QJsonObject{{"a.txt", "x\n"}}}})
             .toObject()
             .value("id")
             .toString();
-    m_ready = !m_sessionId.isEmpty() && m_client->restoreConnected() &&
-              QTest::qWaitFor([this] { return m_client->storage->session(m_plainSessionId) != nullptr; }, 20000);
+    m_ready =
+        !m_sessionId.isEmpty() && m_client->restoreConnected() &&
+        QTest::qWaitFor([this] { return m_client->storage->session(m_plainSessionId) != nullptr; }, 20000);
 }
 
 ScreenFixture::~ScreenFixture() = default;

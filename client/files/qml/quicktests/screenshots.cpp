@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
                 QQuickView view;
                 context.install(*view.engine());
                 view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-                view.setInitialProperties({{"scene", scene}, {"themeId", theme},
+                view.setInitialProperties({{"scene", scene},
+                                           {"themeId", theme},
                                            {"client", QVariant::fromValue<QObject*>(&fixture)}});
                 view.setResizeMode(QQuickView::SizeRootObjectToView);
                 view.resize(size);

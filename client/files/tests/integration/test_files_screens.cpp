@@ -16,8 +16,9 @@ constexpr int kWait = 20000;
 
 // Names a shell would read as more than a name, and names in other scripts.
 const QStringList kAwkwardNames{
-    "say \"hi\".txt", "it's.txt", "$(touch pwned-dollar).txt", "`touch pwned-tick`.txt", "$HOME.txt",
-    "with space.txt", QString::fromUtf8("файл.txt"), "-n.txt", "--output=pwned.txt"};
+    "say \"hi\".txt",    "it's.txt",       "$(touch pwned-dollar).txt",   "`touch pwned-tick`.txt",
+    "$HOME.txt",         "with space.txt", QString::fromUtf8("файл.txt"), "-n.txt",
+    "--output=pwned.txt"};
 
 QStringList rowValues(const FilesModel& model, int role) {
     QStringList values;
@@ -37,7 +38,12 @@ class FilesScreensTest : public QObject {
     QString folder;
 
     QJsonArray rpcLog() {
-        return client->control("GET", "/state").toObject().value("companion").toObject().value("rpcLog").toArray();
+        return client->control("GET", "/state")
+            .toObject()
+            .value("companion")
+            .toObject()
+            .value("rpcLog")
+            .toArray();
     }
 
     std::unique_ptr<FileViewerModel> openFile(const QString& path) {
@@ -45,7 +51,9 @@ class FilesScreensTest : public QObject {
         viewer->setSyncObject(client->sync.get());
         viewer->setSessionId(sid);
         viewer->setPathParameter(encodePathParameter(path));
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!viewer->loading(), kWait); }();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!viewer->loading(), kWait);
+        }();
         return viewer;
     }
 
@@ -75,7 +83,8 @@ private slots:
         const QJsonValue changed = client->control(
             "POST", "/sessions/" + sid + "/files",
             QJsonObject{{"files", changes},
-                        {"git", QJsonArray{QJsonArray{"add", "README.md"}, QJsonArray{"mv", "old name.txt", "new name.txt"}}}});
+                        {"git", QJsonArray{QJsonArray{"add", "README.md"},
+                                           QJsonArray{"mv", "old name.txt", "new name.txt"}}}});
         QVERIFY2(changed.toObject().value("ok").toBool(), "the folder could not be changed");
         QVERIFY(client->restoreConnected());
     }
@@ -109,7 +118,8 @@ private slots:
             QCOMPARE(model.data(model.index(int(at)), FilesModel::SubtitleRole).toString(),
                      QString("Project root • +1"));
             // The row opens exactly this path.
-            QCOMPARE(decodePathParameter(model.data(model.index(int(at)), FilesModel::PathParameterRole).toString()),
+            QCOMPARE(decodePathParameter(
+                         model.data(model.index(int(at)), FilesModel::PathParameterRole).toString()),
                      name);
         }
         QCOMPARE(statuses.last(), QString("untracked"));
@@ -138,10 +148,11 @@ private slots:
         for (int n = 0; n < 120; ++n)
             files.insert(QStringLiteral("pkg/module%1.py").arg(n, 3, 10, QChar(u'0')), "x = 1\n");
         files.insert("setup.cfg", "[metadata]\n");
-        const QString clean = client->control("POST", "/sessions", QJsonObject{{"git", true}, {"files", files}})
-                                  .toObject()
-                                  .value("id")
-                                  .toString();
+        const QString clean =
+            client->control("POST", "/sessions", QJsonObject{{"git", true}, {"files", files}})
+                .toObject()
+                .value("id")
+                .toString();
         QTRY_VERIFY_WITH_TIMEOUT(client->storage->session(clean), kWait);
         FilesModel model;
         model.setSyncObject(client->sync.get());
@@ -152,8 +163,10 @@ private slots:
         QCOMPARE(model.rowCount(), FilesModel::kSearchLimit); // no heading without a search text
         QCOMPARE(rowValues(model, FilesModel::KindRole).count("result"), FilesModel::kSearchLimit);
         model.setSearchText("setup");
-        QTRY_COMPARE_WITH_TIMEOUT(rowValues(model, FilesModel::FullPathRole).value(1), QString("setup.cfg"), kWait);
-        QCOMPARE(rowValues(model, FilesModel::TitleRole).first(), QString("Search Results (%1)").arg(model.rowCount() - 1));
+        QTRY_COMPARE_WITH_TIMEOUT(rowValues(model, FilesModel::FullPathRole).value(1), QString("setup.cfg"),
+                                  kWait);
+        QCOMPARE(rowValues(model, FilesModel::TitleRole).first(),
+                 QString("Search Results (%1)").arg(model.rowCount() - 1));
     }
 
     void aFolderOutsideGitIsNotARepositoryWhateverTheSearch() {
