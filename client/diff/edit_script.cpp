@@ -105,10 +105,66 @@ private:
 
 } // namespace
 
-std::vector<EditRun> shortestEditScript(const std::vector<int>& a, const std::vector<int>& b) {
-    Differ differ(a, b);
+namespace {
+
+// Items found in only one sequence can never be kept, so the search runs without them (as GNU diff does)
+// and they are put back as removals and additions; the script stays as short.
+std::vector<EditRun::Op> editsWithoutUnmatchable(const std::vector<int>& a, const std::vector<int>& b) {
+    int largest = -1;
+    for (const int x : a)
+        largest = std::max(largest, x);
+    for (const int x : b)
+        largest = std::max(largest, x);
+    std::vector<std::uint8_t> seen(std::size_t(largest) + 1, 0); // bit 1: in a, bit 2: in b
+    for (const int x : a)
+        seen[std::size_t(x)] |= 1;
+    for (const int x : b)
+        seen[std::size_t(x)] |= 2;
+    std::vector<int> keptA, keptB;
+    std::vector<std::size_t> fromA, fromB; // index in the filtered sequence -> index in the original
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (seen[std::size_t(a[i])] == 3) {
+            keptA.push_back(a[i]);
+            fromA.push_back(i);
+        }
+    }
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        if (seen[std::size_t(b[j])] == 3) {
+            keptB.push_back(b[j]);
+            fromB.push_back(j);
+        }
+    }
+    Differ differ(keptA, keptB);
     differ.run();
-    const auto& ops = differ.ops();
+    std::vector<EditRun::Op> ops;
+    ops.reserve(a.size() + b.size());
+    std::size_t i = 0, j = 0, fi = 0, fj = 0; // original and filtered positions
+    for (const EditRun::Op op : differ.ops()) {
+        if (op == EditRun::Op::Remove) {
+            ++fi;
+        } else if (op == EditRun::Op::Add) {
+            ++fj;
+        } else {
+            // Everything before this kept pair on either side is removed or added.
+            for (; i < fromA[fi]; ++i)
+                ops.push_back(EditRun::Op::Remove);
+            for (; j < fromB[fj]; ++j)
+                ops.push_back(EditRun::Op::Add);
+            ops.push_back(EditRun::Op::Equal);
+            ++i, ++j, ++fi, ++fj;
+        }
+    }
+    for (; i < a.size(); ++i)
+        ops.push_back(EditRun::Op::Remove);
+    for (; j < b.size(); ++j)
+        ops.push_back(EditRun::Op::Add);
+    return ops;
+}
+
+} // namespace
+
+std::vector<EditRun> shortestEditScript(const std::vector<int>& a, const std::vector<int>& b) {
+    const std::vector<EditRun::Op> ops = editsWithoutUnmatchable(a, b);
     std::vector<EditRun> runs;
     auto push = [&runs](EditRun::Op op, int count) {
         if (count == 0)

@@ -13,7 +13,8 @@ struct EditRun {
     int count;
 };
 
-// A shortest edit script turning `a` into `b` (Myers' O(ND) algorithm in linear space), as runs in order.
+// A shortest edit script turning `a` into `b` (Myers' O(ND) algorithm in linear space), as runs in order. The
+// items are small non-negative ids (equal items, equal ids).
 // Inside each stretch between two kept runs the removals come before the additions.
 std::vector<EditRun> shortestEditScript(const std::vector<int>& a, const std::vector<int>& b);
 
