@@ -110,9 +110,15 @@ Item {
         }
 
         function test_readFailureShowsTheError() {
+            Modal.mounted = true
             const screen = openFile("no/such.txt")
             verify(find(screen, "errorView").visible)
             compare(screen.model.error, "File not found")
+            compare(Modal.count, 1)
+            compare(Modal.top.title, "Error")
+            compare(Modal.top.message, "File not found")
+            Modal.hideAll()
+            Modal.mounted = false
         }
     }
 }

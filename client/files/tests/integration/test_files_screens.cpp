@@ -236,6 +236,40 @@ private slots:
         QCOMPARE(unchanged->language(), QString("cpp"));
     }
 
+    void aSessionWithoutAFolderGetsOnlyTheFile() {
+        const QString other =
+            client
+                ->control("POST", "/sessions",
+                          QJsonObject{{"git", true}, {"files", QJsonObject{{"a.txt", "one\n"}}}})
+                .toObject()
+                .value("id")
+                .toString();
+        client->control("POST", "/sessions/" + other + "/files",
+                        QJsonObject{{"files", QJsonObject{{"a.txt", "two\n"}}}});
+        client->control("PATCH", "/sessions/" + other + "/metadata",
+                        QJsonObject{{"metadata", QJsonObject{{"path", ""}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(client->storage->session(other) &&
+                                     client->storage->session(other)->metadataText("path").isEmpty() &&
+                                     client->storage->session(other)->metadataText("host") == "standin-host",
+                                 kWait);
+        const qsizetype callsBefore = rpcLog().size();
+        FileViewerModel viewer;
+        viewer.setSyncObject(client->sync.get());
+        viewer.setSessionId(other);
+        viewer.setPathParameter(encodePathParameter("a.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.loading(), kWait);
+        QCOMPARE(viewer.content(), QString("two\n"));
+        QCOMPARE(viewer.diff(), QString());
+        QStringList methods; // what the viewer asked of this session
+        const QJsonArray calls = rpcLog();
+        for (qsizetype i = callsBefore; i < calls.size(); ++i) {
+            const QJsonObject call = calls[i].toObject();
+            if (call.value("target").toString() == other)
+                methods << call.value("method").toString();
+        }
+        QCOMPARE(methods, QStringList{"readFile"});
+    }
+
     void aReadThatFailsOnTheWayIsAnError() {
         client->control("POST", "/rpc-behaviour",
                         QJsonObject{{"method", "readFile"}, {"behaviour", "refuse"}, {"error", "no"}});
