@@ -63,7 +63,7 @@ QList<FilesRow> resultRows(const QList<FileItem>& results) {
     QList<FilesRow> rows;
     rows.append(
         heading(t(QStringLiteral("files.searchResults"), {{QStringLiteral("count"), int(results.size())}}),
-                QStringLiteral("link")));
+                QStringLiteral("textLink")));
     for (const FileItem& item : results) {
         FilesRow row;
         row.kind = FilesRow::Kind::Result;

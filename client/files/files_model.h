@@ -21,7 +21,7 @@ struct FilesRow {
     QString subtitle; // folder part or "Project root", with line counts for a change
     QString fullPath; // what the file screen opens
     QString status;   // a change's status
-    QString colour;   // a heading's theme colour key ("success", "warning", "link")
+    QString colour;   // a heading's theme colour key ("success", "warning", "textLink")
     bool isFolder = false;
 };
 

@@ -12,6 +12,7 @@ Rectangle {
     property var routeParams: ({})
     property var client: null
     readonly property alias model: filesModel
+    property alias searchText: searchField.text
     // Where a pressed row goes, for hosts without a navigator.
     signal openRequested(string route)
 

@@ -135,6 +135,7 @@ private slots:
         const QList<FilesRow> results =
             resultRows({{"main.cpp", "src/", "src/main.cpp", "file"}, {"src/", "", "src/", "folder"}});
         QCOMPARE(results[0].title, QString("Search Results (2)"));
+        QCOMPARE(results[0].colour, QString("textLink"));
         QCOMPARE(results[1].subtitle, QString("src/"));
         QVERIFY(results[2].isFolder);
         QCOMPARE(results[2].subtitle, QString("Project root"));

@@ -23,7 +23,7 @@ Rectangle {
         id: loader
         anchors.fill: parent
         sourceComponent: root.scene === "diff" ? diffScene
-                       : root.scene === "files" ? filesScene
+                       : root.scene === "files" || root.scene === "files-search" ? filesScene
                        : fileScene
     }
 
@@ -75,7 +75,8 @@ Rectangle {
     Component {
         id: filesScene
         FilesScreen {
-            readonly property bool sceneReady: model.state === "changes"
+            readonly property bool sceneReady: model.state === (root.scene === "files-search" ? "results" : "changes")
+            searchText: root.scene === "files-search" ? "src" : ""
             client: root.client
             routeParams: ({ id: root.client ? root.client.sessionId : "" })
         }

@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     const QList<QPair<QString, QSize>> sizes{{QStringLiteral("desktop"), QSize(1000, 720)},
                                              {QStringLiteral("narrow"), QSize(420, 760)}};
-    for (const QString& scene : {QStringLiteral("diff"), QStringLiteral("files"), QStringLiteral("file-diff"),
-                                 QStringLiteral("file-text")}) {
+    for (const QString& scene : {QStringLiteral("diff"), QStringLiteral("files"), QStringLiteral("files-search"),
+                                 QStringLiteral("file-diff"), QStringLiteral("file-text")}) {
         for (const auto& [sizeName, size] : sizes) {
             for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
                 QQuickView view;
