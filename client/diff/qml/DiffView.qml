@@ -72,6 +72,7 @@ Rectangle {
                         y: 8
                         width: parent.width - 32
                         text: header
+                        textFormat: Text.PlainText
                         color: view.diffColours.hunkHeaderText
                         font: Typography.font(Typography.mono, 12)
                         elide: Text.ElideRight

@@ -42,6 +42,7 @@ Rectangle {
             UiText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: Translations.t("files.loadingFile", { fileName: viewer.fileName })
+                textFormat: Text.PlainText
                 size: 14
                 color: Theme.colors.textSecondary
             }
@@ -65,6 +66,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: viewer.error
+                textFormat: Text.PlainText
                 size: 15
                 wrapMode: Text.Wrap
                 color: Theme.colors.textSecondary
@@ -102,6 +104,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: viewer.fileName
+                textFormat: Text.PlainText
                 face: Typography.mono
                 size: 13
                 color: "#999"
@@ -141,6 +144,7 @@ Rectangle {
                             width: parent.width - 28
                             anchors.verticalCenter: parent.verticalCenter
                             text: viewer.path
+                            textFormat: Text.PlainText
                             face: Typography.mono
                             size: 14
                             elide: Text.ElideMiddle

@@ -119,6 +119,7 @@ Rectangle {
                     UiText {
                         objectName: "branchText"
                         text: filesModel.branchText
+                        textFormat: Text.PlainText
                         face: Typography.header
                         size: 16
                         color: Theme.colors.text
@@ -127,6 +128,7 @@ Rectangle {
                 UiText {
                     objectName: "summaryText"
                     text: filesModel.summaryText
+                    textFormat: Text.PlainText
                     size: 13
                     color: Theme.colors.textSecondary
                 }
@@ -239,6 +241,7 @@ Rectangle {
                             objectName: "heading"
                             anchors { left: parent.left; bottom: parent.bottom; leftMargin: 24; bottomMargin: 8 }
                             text: title
+                            textFormat: Text.PlainText
                             face: Typography.header
                             size: 14
                             color: Theme.dark !== undefined && colourKey !== "" ? Theme.color(colourKey) : Theme.colors.text
@@ -299,12 +302,14 @@ Rectangle {
                             UiText {
                                 width: parent.width
                                 text: title
+                                textFormat: Text.PlainText
                                 size: 15
                                 color: Theme.colors.text
                             }
                             UiText {
                                 width: parent.width
                                 text: subtitle
+                                textFormat: Text.PlainText
                                 size: 13
                                 color: Theme.colors.textSecondary
                             }

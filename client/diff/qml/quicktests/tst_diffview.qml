@@ -45,6 +45,17 @@ Item {
             compare(view.height, 60)
         }
 
+        // Line text is shown as text: markup in a file never becomes rich text (nor loads anything).
+        function test_markupIsEscaped() {
+            const view = createTemporaryObject(diffView, root,
+                                               { oldText: "<img src='http://x/a.png'> &amp;\n", newText: "<b>bold</b> &amp;\n" })
+            tryVerify(() => findAll(view, "lineContent", []).length === 2)
+            const contents = findAll(view, "lineContent", []).map(t => t.text)
+            verify(contents[0].indexOf("&lt;img src=&#x27;http://x/a.png&#x27;&gt; &amp;amp;") >= 0 ||
+                   contents[0].indexOf("&lt;img src='http://x/a.png'&gt; &amp;amp;") >= 0, contents[0])
+            verify(contents[1].indexOf("<b>") < 0, contents[1])
+        }
+
         function test_settingsChooseNumbersAndWrapping() {
             const storage = { settings: { showLineNumbersInToolViews: false, wrapLinesInDiffs: true } }
             const view = createTemporaryObject(diffView, root, { storage: storage })
