@@ -37,7 +37,7 @@ struct Pair {
     QString oldText, newText;
 };
 
-// 10,000 lines; every line at a multiple of `every` has one word changed.
+// `lines` lines; every line at a multiple of `every` has one word changed.
 Pair makePair(int lines, int every) {
     QRandomGenerator random(42);
     Pair pair;
@@ -100,5 +100,14 @@ void BM_UnifiedDiffAgainstGnuDiff(benchmark::State& state) {
     state.counters["changed_lines"] = additions;
 }
 BENCHMARK(BM_UnifiedDiffAgainstGnuDiff)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A file rewritten throughout (every line changed): each added line is scored against every removed line
+// still unpaired, so the cost grows with the square of the line count. Lines: range(0).
+void BM_RewrittenFile(benchmark::State& state) {
+    const Pair pair = makePair(int(state.range(0)), 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calculateUnifiedDiff(pair.oldText, pair.newText));
+}
+BENCHMARK(BM_RewrittenFile)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -79,8 +79,9 @@ private:
     void recompute();
     void apply(const UnifiedDiff& diff);
 
-    // Texts longer than this together are compared off the event loop.
-    static constexpr qsizetype kBackgroundThreshold = 256 * 1024;
+    // Texts longer than this together are compared off the event loop: pairing changed lines costs the
+    // product of the removed and added line counts, which a rewritten file makes large.
+    static constexpr qsizetype kBackgroundThreshold = 8 * 1024;
 
     QString m_oldText, m_newText;
     int m_contextLines = 3;
