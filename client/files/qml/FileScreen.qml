@@ -3,6 +3,7 @@ import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Files
+import Tandry.Markdown
 
 // One file of a session: its git diff or its content (/session/<id>/file?path=<base64>).
 Rectangle {
@@ -244,8 +245,7 @@ Rectangle {
                 }
             }
 
-            // The file's text. The syntax highlighter attaches to `fileText.textDocument` here once the markdown
-            // engine provides it (language: viewer.language).
+            // The file's text, highlighted for the language of its extension.
             Rectangle {
                 visible: fileFlick.visible
                 anchors.fill: fileFlick
@@ -274,6 +274,21 @@ Rectangle {
                     font: Typography.font(Typography.mono, 14)
                     color: Theme.colors.text
                     selectionColor: Theme.colors.textLink
+                    selectedTextColor: "white"
+
+                    SimpleSyntaxHighlighter {
+                        textDocument: fileText.textDocument
+                        language: viewer.language
+                        colors: ({
+                            syntaxKeyword: Theme.colors.syntaxKeyword, syntaxString: Theme.colors.syntaxString,
+                            syntaxNumber: Theme.colors.syntaxNumber, syntaxFunction: Theme.colors.syntaxFunction,
+                            syntaxComment: Theme.colors.syntaxComment, syntaxDefault: Theme.colors.syntaxDefault,
+                            syntaxBracket1: Theme.colors.syntaxBracket1, syntaxBracket2: Theme.colors.syntaxBracket2,
+                            syntaxBracket3: Theme.colors.syntaxBracket3, syntaxBracket4: Theme.colors.syntaxBracket4,
+                            syntaxBracket5: Theme.colors.syntaxBracket5
+                        })
+                    }
+                    FixedLineHeight { textDocument: fileText.textDocument; lineHeight: 20 }
                 }
             }
 
