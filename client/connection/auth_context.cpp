@@ -51,11 +51,14 @@ QCoro::Task<> AuthContext::login(QString token, QString secret) {
 }
 
 QCoro::Task<> AuthContext::logout() {
+    // The credentials go first: while they cannot be removed the next start would sign the user in again, so
+    // signing out fails as a whole and nothing else is reset.
+    if (!co_await m_storage->removeCredentials())
+        throw ConnectionError(QStringLiteral("Failed to remove credentials"));
     if (m_hooks.resetAnalytics)
         m_hooks.resetAnalytics();
     if (m_hooks.clearLocalStore)
         m_hooks.clearLocalStore();
-    co_await m_storage->removeCredentials();
     setState({false, std::nullopt});
     if (m_hooks.reload)
         m_hooks.reload();

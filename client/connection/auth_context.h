@@ -48,6 +48,8 @@ public:
     // Stores the credentials (fails with "Failed to save credentials"), starts the sync engine, then signs
     // in.
     QCoro::Task<> login(QString token, QString secret);
+    // Removes the stored credentials, then resets analytics and the local store, signs out and reloads. When
+    // the credentials cannot be removed it fails with "Failed to remove credentials" and changes nothing.
     QCoro::Task<> logout();
 
 signals:
