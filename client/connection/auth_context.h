@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/auth_credentials.h"
+#include "connection/life_guard.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -44,6 +45,8 @@ public:
     bool isAuthenticated() const { return m_state.isAuthenticated; }
     std::optional<AuthCredentials> credentials() const { return m_state.credentials; }
     AuthState state() const { return m_state; }
+    // For coroutines that sign in through this context and may outlive it (see LifeGuard).
+    LifeGuard::Token lifetime() const { return m_life.token(); }
 
     // Stores the credentials (fails with "Failed to save credentials"), starts the sync engine, then signs
     // in.
@@ -61,6 +64,7 @@ private:
     TokenStorage* m_storage;
     Hooks m_hooks;
     AuthState m_state;
+    LifeGuard m_life; // last: ends first
 };
 
 // Creates an account: draws a fresh 32-byte secret, obtains its token (the server creates the account for a

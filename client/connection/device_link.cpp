@@ -67,7 +67,8 @@ QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const Bo
             co_return std::nullopt;
         HttpResponse response;
         try {
-            response = co_await postJson(server, QStringLiteral("/v1/auth/account/request"), body);
+            response = co_await whileAlive(options.owner,
+                                           postJson(server, QStringLiteral("/v1/auth/account/request"), body));
         } catch (const std::exception&) {
             co_return std::nullopt;
         }
@@ -85,7 +86,7 @@ QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const Bo
         }
         if (options.onProgress)
             options.onProgress(counter);
-        co_await options.delay(1000);
+        co_await whileAlive(options.owner, options.delay(1000));
     }
 }
 
@@ -93,11 +94,13 @@ QCoro::Task<bool> linkThisDevice(AuthContext* context, LinkServer server, const 
                                  QRWaitOptions options,
                                  std::function<void(const QString& title, const QString& message)> alert) {
     const auto shouldCancel = options.shouldCancel;
+    const auto owner = options.owner;
     const std::optional<LinkedAccount> linked = co_await authQRWait(server, keyPair, options);
     const bool cancelled = shouldCancel && shouldCancel();
     if (linked) {
         try {
-            co_await context->login(linked->token, encodeBase64(linked->secret, Base64Variant::Url));
+            co_await whileAlive(owner,
+                                context->login(linked->token, encodeBase64(linked->secret, Base64Variant::Url)));
             co_return true;
         } catch (const std::exception&) {
         }
@@ -157,13 +160,14 @@ QCoro::Task<bool> LinkApprover::processAuthUrl(QString link) {
         co_return false;
     }
     setLoading(+1);
+    const auto life = m_life.token();
     bool sent = false;
     QString failure;
     try {
         const auto publicKey = decodeBase64(QStringView(link).mid(prefix().size()), Base64Variant::Url);
         if (!publicKey || publicKey->size() != 32)
             throw ConnectionError(QStringLiteral("The link does not carry a public key"));
-        sent = co_await approve(*publicKey);
+        sent = co_await whileAlive(life, approve(*publicKey));
     } catch (const std::exception& error) {
         failure = errorMessage(error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/backoff.h"
+#include "connection/life_guard.h"
 #include "encryption/nacl_envelopes.h"
 
 #include <QByteArray>
@@ -42,6 +43,7 @@ struct QRWaitOptions {
     std::function<void(int)> onProgress;
     std::function<bool()> shouldCancel;
     std::function<QCoro::Task<>(int ms)> delay; // default: a real 1000 ms wait between polls
+    LifeGuard::Token owner; // the owner of the callbacks: once it is gone the wait stops for good
 };
 
 // Polls once a second until the request is answered: the opened secret with the new token, or null when the
@@ -110,6 +112,7 @@ private:
     Alert m_alert;
     Callbacks m_callbacks;
     int m_loading = 0;
+    LifeGuard m_life; // last: ends first
 };
 
 } // namespace tandry

@@ -48,7 +48,7 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
 QUrl serverUrl(const QString& serverAddress, const QString& pathAndQuery) {
     QUrl url(serverAddress + pathAndQuery, QUrl::StrictMode);
     // QUrl decodes "%2E" back into ".", so an id made of dots would still climb the path: refuse the URL.
-    for (const QString& segment : url.path().split(QLatin1Char('/'))) {
+    for (const QString& segment : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'))) {
         if (segment == QLatin1String(".") || segment == QLatin1String(".."))
             return QUrl();
     }

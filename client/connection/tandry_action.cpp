@@ -18,9 +18,10 @@ void TandryAction::run() {
 }
 
 QCoro::Task<> TandryAction::runOnce() {
+    const auto life = m_life.token();
     QString failure;
     try {
-        co_await m_action();
+        co_await whileAlive(life, m_action());
     } catch (const TandryError& error) {
         failure = error.message();
     } catch (...) {

@@ -3,7 +3,7 @@
 
 #include "encryption/encryption.h"
 #include "store/storage.h"
-#include "sync/abandon.h"
+#include "connection/life_guard.h"
 #include "sync/sync.h"
 #include "sync/todo_state.h"
 
@@ -18,7 +18,7 @@ constexpr int kTodoListLimit = 1000;
 
 QCoro::Task<QJsonObject> Sync::fetchTodos() {
     const QList<KvEntry> items = co_await whileAlive(
-        m_alive, kvList(*m_rest, *m_credentials, KvListOptions{QStringLiteral("todo."), kTodoListLimit}));
+        lifetime(), kvList(*m_rest, *m_credentials, KvListOptions{QStringLiteral("todo."), kTodoListLimit}));
     co_return todoStateFromEntries(items,
                                    [this](QStringView sealed) { return m_encryption->decryptRaw(sealed); });
 }

@@ -18,6 +18,7 @@ private slots:
         QTest::newRow("dot") << "." << "%2E" << "";
         QTest::newRow("dot dot") << ".." << "%2E%2E" << "";
         QTest::newRow("three dots") << "..." << "%2E%2E%2E" << "/v1/sessions/.../messages";
+        QTest::newRow("encoded slashes around dots") << "a/../b" << "a%2F..%2Fb" << "/v1/sessions/a%2F..%2Fb/messages";
         QTest::newRow("dots inside a name stay") << "..a" << "..a" << "/v1/sessions/..a/messages";
         QTest::newRow("non-ASCII") << QString::fromUtf8("é") << "%C3%A9" << "/v1/sessions/%C3%A9/messages";
     }
