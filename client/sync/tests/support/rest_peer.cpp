@@ -62,7 +62,7 @@ void RestPeer::onReadable(QTcpSocket* socket) {
         return;
     request.body = buffer.mid(headerEnd + 4, length);
     socket->setProperty("seen", true);
-    if (request.target.startsWith("/socket.io"))
+    if (request.target.contains("transport=websocket"))
         return; // the channel never opens here
     m_requests.append(request);
     const std::optional<Answer> answer = m_handler ? m_handler(request) : std::optional(Answer{});
