@@ -35,7 +35,7 @@ QString accountLink(const QByteArray& publicKey);
 QCoro::Task<bool> authQRStart(LinkServer server, const BoxKeyPair& keyPair);
 
 struct LinkedAccount {
-    QByteArray secret; // 32 bytes
+    SecureBytes secret; // 32 bytes
     QString token;
 };
 
@@ -107,8 +107,8 @@ private:
     Kind m_kind;
     LinkServer m_server;
     QString m_token;
-    QByteArray m_secret;
-    QByteArray m_contentDataKey;
+    SecureBytes m_secret;
+    SecureBytes m_contentDataKey;
     Alert m_alert;
     Callbacks m_callbacks;
     int m_loading = 0;

@@ -27,9 +27,13 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
                                                            : kHttpTimeoutMs);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply> reply(
+    // Deleted later, not at once: the coroutine resumes inside the reply's own "finished" signal (a timed-out
+    // reply is still inside its abort then).
+    const auto deleteLater = [](QNetworkReply* finished) { finished->deleteLater(); };
+    std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(
         request.body ? network->sendCustomRequest(networkRequest, request.method, *request.body)
-                     : network->sendCustomRequest(networkRequest, request.method));
+                     : network->sendCustomRequest(networkRequest, request.method),
+        deleteLater);
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
