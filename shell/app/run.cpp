@@ -20,16 +20,34 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 
 namespace tandry::shell {
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// While the application object is being built, a fatal Qt error (no platform plugin can start, no display)
+// ends the program the way every other start-up failure does: one line and exit code 101, not an abort.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void stopOnStartFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        previousMessageHandler(type, context, message);
+        return;
+    }
+    const QString error = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+    std::fprintf(stderr, "running the application failed: %s\n", qPrintable(error));
+    std::fflush(stderr);
+    std::_Exit(101);
+}
 
 void onTerminationSignal(int) {
     const char byte = 1;
@@ -69,6 +87,18 @@ QString linkArgument(int argc, char** argv) {
     return argument.startsWith(QLatin1String("tandry:"), Qt::CaseInsensitive) ? argument : QString();
 }
 
+// Minimised, hidden, shown and focused: the engine hears of every change (see AppPresence).
+void followWindowCondition(QWindow& window, ClientRoot& client) {
+    const auto report = [&window, &client] {
+        const QWindow::Visibility visibility = window.visibility();
+        client.setWindowCondition(WindowCondition{window.isVisible() && visibility != QWindow::Hidden,
+                                                  visibility == QWindow::Minimized, window.isActive()});
+    };
+    QObject::connect(&window, &QWindow::visibilityChanged, &client, report);
+    QObject::connect(&window, &QWindow::activeChanged, &client, report);
+    report();
+}
+
 } // namespace
 
 int run(int argc, char** argv, const ContextFactory& makeContext) {
@@ -82,17 +112,28 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     }
     const auto context = std::move(std::get<std::unique_ptr<ApplicationContext>>(created));
 
+    previousMessageHandler = qInstallMessageHandler(stopOnStartFailure);
     QGuiApplication app(argc, argv);
+    qInstallMessageHandler(previousMessageHandler);
     QGuiApplication::setApplicationName(context->config.identity.productName);
     QGuiApplication::setApplicationVersion(context->config.identity.version);
     QGuiApplication::setWindowIcon(windowIcon(*context));
     QGuiApplication::setDesktopFileName(QStringLiteral("tandry"));
 
     const QString link = linkArgument(argc, argv);
-    SingleInstance instance(SingleInstance::defaultServerName());
-    if (instance.forwardToRunning(link))
-        return 0;
-    instance.listen();
+    // One Tandry per user. Without a private folder for the socket this launch simply runs on its own.
+    std::optional<SingleInstance> instance;
+    if (const auto socketPath = SingleInstance::defaultSocketPath()) {
+        instance.emplace(*socketPath);
+        if (!instance->claim()) {
+            if (instance->forwardToRunning(link))
+                return 0;
+            std::fprintf(stderr, "tandry: another Tandry is running but did not answer\n");
+            return 1;
+        }
+    } else {
+        std::fprintf(stderr, "tandry: no private folder for the single-instance socket\n");
+    }
 
     RootStatus status;
     ClientRoot client(clientDataDir(), &status);
@@ -102,9 +143,16 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     ShellWindow shell(*context, themeSettings, status);
     DesktopNotifier notifier;
     QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &client,
-                     &ClientRoot::setApplicationState);
-    QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
+    // A click brings the window forward; the notification's data names the session for the session screen.
+    QObject::connect(&notifier, &DesktopNotifier::activated, &shell, [&shell](const QJsonObject&) {
+        if (QQuickWindow* window = shell.mainWindow()) {
+            window->showNormal();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    if (instance)
+        QObject::connect(&*instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
     quitOnTerminationSignals(&app);
 
     // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,
@@ -115,6 +163,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
             QCoreApplication::exit(101);
             return;
         }
+        if (QQuickWindow* window = shell.mainWindow())
+            followWindowCondition(*window, client);
         runAppGroupProbe();
         if (!link.isEmpty())
             shell.openLink(link);

@@ -59,7 +59,10 @@ private slots:
         peer.onRequest([](const RestPeer::Request&) { return std::nullopt; }); // hold every call
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
-        storage = std::make_unique<Storage>(*persistence);
+        Storage::Hooks hooks;
+        hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
+        hooks.assumeUsers = [this](const QStringList& userIds) { sync->assumeUsers(userIds); };
+        storage = std::make_unique<Storage>(*persistence, hooks);
         tokens = std::make_unique<TokenStorage>(
             TokenStorage::Options{"TandryLifetime", dir.path(), TokenStorage::Backend::FileOnly});
         ApiSocket::Dependencies socketDeps;

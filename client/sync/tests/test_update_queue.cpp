@@ -57,7 +57,10 @@ private slots:
         seq = 0;
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
-        storage = std::make_unique<Storage>(*persistence);
+        Storage::Hooks hooks;
+        hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
+        hooks.assumeUsers = [this](const QStringList& userIds) { sync->assumeUsers(userIds); };
+        storage = std::make_unique<Storage>(*persistence, hooks);
         tokens = std::make_unique<TokenStorage>(
             TokenStorage::Options{"TandryUpdates", dir.path(), TokenStorage::Backend::FileOnly});
         ApiSocket::Dependencies socketDeps;
