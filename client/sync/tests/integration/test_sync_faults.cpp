@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tandry;
@@ -118,6 +119,25 @@ private slots:
         QVERIFY(!client.storage->session(gone));
         QVERIFY(!client.storage->sessionMessages(gone));
         QVERIFY(client.storage->session(kept));
+    }
+
+    // A message written while the link is down waits for it; when the link comes back refused (the channel
+    // stops for good) the message will never leave, and is marked failed instead of pending for ever.
+    void aMessageWaitingForALinkThatNeverComesBackFails() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = seedSession(client);
+        QVERIFY(client.restoreConnected());
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1}});
+        client.control("POST", "/drop", QJsonObject{{"mode", "transport"}});
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("disconnected"), kWait);
+        QSignalSpy changes(client.sync.get(), &Sync::deliveryChanged);
+        await(client.sync->sendMessage(sid, "held back"));
+        QVERIFY(client.sync->isPendingDelivery("local-1"));
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("error"), kWait);
+        QVERIFY(client.sync->isFailedDelivery("local-1"));
+        QVERIFY(!client.sync->isPendingDelivery("local-1"));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(client.count(sid, Kind::UserText, "held back"), 1);
     }
 
     // The session is deleted while its messages are on their way: they must not bring it back.
