@@ -44,6 +44,7 @@ Item {
                 face: Typography.mono
                 size: 12
                 color: Theme.colors.textSecondary
+                elide: Text.ElideRight
             }
 
             Flickable {
