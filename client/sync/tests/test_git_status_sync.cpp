@@ -7,10 +7,10 @@
 
 #include <QCoroTask>
 #include <QSemaphore>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace tandry;
 using tandry::testing::VirtualScheduler;
