@@ -6,6 +6,7 @@
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
+#include "sync/store_hooks.h"
 #include "sync/sync.h"
 
 namespace tandry::shell {
@@ -22,15 +23,7 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     m_server = std::make_unique<ServerAddress>(m_dataDir);
     m_keyValues = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("default"));
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
-    // The store and the engine call each other: a synced setting and a user look-up go to the engine.
-    Storage::Hooks hooks;
-    hooks.syncSettings = [this](const QJsonObject& delta) {
-        m_sync->applySettings(delta);
-    };
-    hooks.assumeUsers = [this](const QStringList& userIds) {
-        m_sync->assumeUsers(userIds);
-    };
-    m_storage = std::make_unique<Storage>(*m_persistence, hooks);
+    m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
 
     ApiSocket::Dependencies socket;
     socket.tokenStorage = m_tokens.get();
