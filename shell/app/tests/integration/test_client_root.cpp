@@ -67,13 +67,11 @@ private slots:
         // desktop notification, with what opens its session.
         QSignalSpy notifications(&root, &shell::ClientRoot::notificationRequested);
         root.setWindowCondition(WindowCondition{true, false, false});
-        const QString session =
-            standIn
-                .control("POST", base + "/sessions",
-                         QJsonObject{{"metadata", QJsonObject{{"name", "Release notes"}}}})
-                .toObject()
-                .value("id")
-                .toString();
+        const QString session = standIn.control("POST", base + "/sessions",
+                                                QJsonObject{{"metadata", QJsonObject{{"name", "Release notes"}}}})
+                                    .toObject()
+                                    .value("id")
+                                    .toString();
         QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 4, 10000);
         standIn.control("POST", base + "/sessions/" + session + "/messages",
                         QJsonObject{{"records", QJsonArray{QJsonObject{{"text", "The notes are ready."}}}}});
