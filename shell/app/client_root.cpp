@@ -65,10 +65,11 @@ ClientRoot::~ClientRoot() {
 
 void ClientRoot::setWindowCondition(const WindowCondition& window) {
     m_sync->setPresence(appPresenceOf(window));
-    // Shown or hidden, the snapshot is brought up to date.
-    if (m_siriBridge && m_windowVisible && *m_windowVisible != window.visible)
+    // Shown or hidden (a minimised window counts as hidden), the snapshot is brought up to date.
+    const bool shown = window.visible && !window.minimised;
+    if (m_siriBridge && m_windowShown && *m_windowShown != shown)
         m_siriBridge->trigger();
-    m_windowVisible = window.visible;
+    m_windowShown = shown;
 }
 
 void ClientRoot::startSiriBridge(SiriWriter write) {
@@ -83,7 +84,10 @@ void ClientRoot::startSiriBridge(SiriWriter write) {
     };
     bridge.write = std::move(write);
     m_siriBridge = std::make_unique<SiriBridge>(std::move(bridge));
-    connect(m_storage.get(), &Storage::changed, this, [this] { m_siriBridge->trigger(); });
+    connect(m_storage.get(), &Storage::changed, this, [this] {
+        if (m_siriBridge)
+            m_siriBridge->trigger();
+    });
     m_siriBridge->start(true);
 }
 

@@ -67,7 +67,7 @@ private:
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;
     std::unique_ptr<SiriBridge> m_siriBridge;
-    std::optional<bool> m_windowVisible;
+    std::optional<bool> m_windowShown;
 };
 
 } // namespace tandry::shell
