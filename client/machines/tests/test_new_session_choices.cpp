@@ -190,6 +190,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(AgentModes)
 QTEST_GUILESS_MAIN(TestNewSessionChoices)
 #include "test_new_session_choices.moc"

@@ -97,8 +97,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(QList<ShellResult>)
-Q_DECLARE_METATYPE(WorktreeResult)
 QTEST_GUILESS_MAIN(TestWorktree)
 #include "test_worktree.moc"
