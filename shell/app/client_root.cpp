@@ -3,6 +3,8 @@
 #include "connection/api_socket.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
+#include "siribridge/siri_bridge.h"
+#include "siribridge/siri_snapshot.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
@@ -47,14 +49,39 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
             [this] { m_status->setSessionCount(int(m_storage->state().sessions.size())); });
 }
 
-// The engine goes before the channel and the store it writes to.
+// The bridge reads the engine, which goes before the channel and the store it writes to.
 ClientRoot::~ClientRoot() {
+    m_siriBridge.reset();
     m_sync.reset();
     m_socket.reset();
 }
 
 void ClientRoot::setWindowCondition(const WindowCondition& window) {
     m_sync->setPresence(appPresenceOf(window));
+    // Shown or hidden (a minimised window counts as hidden), the snapshot is brought up to date.
+    const bool shown = window.visible && !window.minimised;
+    if (m_siriBridge && m_windowShown && *m_windowShown != shown)
+        m_siriBridge->trigger();
+    m_windowShown = shown;
+}
+
+void ClientRoot::startSiriBridge(SiriWriter write) {
+    if (m_siriBridge)
+        return;
+    SiriBridge::Dependencies bridge;
+    // Signed out (no token) or not started (no encryption root): nothing to write, the file keeps the last.
+    bridge.build = [this]() -> std::optional<QString> {
+        const auto snapshot = buildSiriState(
+            {m_server->getServerUrl(), m_sync->getAuthToken(), m_sync->encryption(), &m_storage->state()});
+        return snapshot ? std::optional<QString>(snapshot->toJson()) : std::nullopt;
+    };
+    bridge.write = std::move(write);
+    m_siriBridge = std::make_unique<SiriBridge>(std::move(bridge));
+    connect(m_storage.get(), &Storage::changed, this, [this] {
+        if (m_siriBridge)
+            m_siriBridge->trigger();
+    });
+    m_siriBridge->start(true);
 }
 
 QCoro::Task<> ClientRoot::start() {

@@ -169,6 +169,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         if (QQuickWindow* window = shell.mainWindow())
             followWindowCondition(*window, client);
         runAppGroupProbe();
+        // Running inside the desktop program is what lets the Siri extension read a snapshot.
+        client.startSiriBridge([](const QString& json) { return siri_write_state(json); });
         if (!link.isEmpty())
             shell.openLink(link);
         client.start();
