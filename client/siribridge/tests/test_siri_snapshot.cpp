@@ -156,9 +156,9 @@ private slots:
             session.modelMode = modes["modelMode"].toString();
         if (modes.contains("effortMode"))
             session.effortMode = modes["effortMode"].toString();
-        std::optional<QByteArray> dataKey;
+        std::optional<SecureBytes> dataKey;
         if (modes.contains("dataKey"))
-            dataKey = decodeBase64(modes["dataKey"].toString());
+            dataKey = SecureBytes(decodeBase64(modes["dataKey"].toString()).value_or(QByteArray()));
 
         const QHash<QString, QJsonObject> machines{
             {"m1", machineRecord("m1", {{"displayName", "Studio"}, {"host", "studio.local"}})},
@@ -214,7 +214,7 @@ private slots:
                 "\"machine\":\"h\\n\\u0001\",\"active\":false,\"thinking\":false,"
                 "\"lastActivityAt\":1700000000000,\"flavor\":null,\"permissionMode\":\"default\",") +
             models + QStringLiteral(",\"effort\":null,\"key\":null}],\"contentKey\":\"") +
-            encodeBase64(encryption->getContentSecretKey()) +
+            encodeBase64(encryption->getContentSecretKey().view()) +
             QStringLiteral("\",\"machines\":{},\"defaults\":{\"permissionMode\":\"default\",") + models +
             QStringLiteral("}}");
         QCOMPARE(snapshot->toJson(), expected);
