@@ -12,13 +12,18 @@ namespace tandry::rooms {
 
 QString neutraliseMarkers(const QString& relayed) {
     QString out;
-    out.reserve(relayed.size());
+    out.reserve(relayed.size() + 2);
+    // A bracket at either end could pair with one of the marker around the text.
+    if (relayed.startsWith(u'['))
+        out += QChar(0x2060);
     for (qsizetype i = 0; i < relayed.size(); ++i) {
         const QChar c = relayed[i];
         out += c;
         if ((c == u'[' || c == u']') && i + 1 < relayed.size() && relayed[i + 1] == c)
             out += QChar(0x2060); // word joiner
     }
+    if (relayed.endsWith(u']'))
+        out += QChar(0x2060);
     return out;
 }
 

@@ -32,7 +32,8 @@ struct OutgoingOptions {
 
 // Text that other participants wrote (a user's message, a transcript, the canvas, a memory) is relayed
 // to an agent inside a request whose control markers the agent's gateway reads. Breaking every "[[" and
-// "]]" in it with an invisible joiner keeps it readable while no marker can be made or ended from it.
+// "]]" in it (and a bracket at either end) with an invisible joiner keeps it readable while no marker can
+// be made or ended from it.
 QString neutraliseMarkers(const QString& relayed);
 
 // The request sent to `agent` (a RoomAgent record): control markers, attachments and the text.
