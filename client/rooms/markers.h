@@ -14,7 +14,8 @@ namespace rooms {
 
 struct ImageAttachment {
     QString mimeType;
-    QString data; // base64
+    QString data;     // base64
+    QString localUri; // shown on the user's own message; never sent
 };
 struct FileAttachment {
     QString name;
