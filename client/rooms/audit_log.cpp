@@ -81,7 +81,8 @@ ChainCheck verifyChain(const QList<QJsonObject>& entries) {
 }
 
 QString chainBadge(const ChainCheck& check) {
-    return check.ok ? QStringLiteral("Chain intact") : QStringLiteral("Broken @") + QString::number(check.brokenAt);
+    return check.ok ? QStringLiteral("Chain intact")
+                    : QStringLiteral("Broken @") + QString::number(check.brokenAt);
 }
 
 QString oneLine(const QString& text, int limit) {

@@ -40,8 +40,12 @@ QList<CommandInfo> commandSuggestions(const QString& composerText) {
 
 namespace {
 
-QString quoted(const QString& text) { return QStringLiteral("“") + text + QStringLiteral("”"); }
-QString straight(const QString& text) { return u'"' + text + u'"'; }
+QString quoted(const QString& text) {
+    return QStringLiteral("“") + text + QStringLiteral("”");
+}
+QString straight(const QString& text) {
+    return u'"' + text + u'"';
+}
 
 class Runner {
 public:
@@ -55,7 +59,8 @@ public:
 
     void answer(const QString& content) {
         const auto thread = c_.storage.thread(c_.threadId);
-        const QString machine = thread ? thread->value("machineId").toString("local") : QStringLiteral("local");
+        const QString machine =
+            thread ? thread->value("machineId").toString("local") : QStringLiteral("local");
         c_.storage.appendMessagesToThread(c_.threadId, machine,
                                           {QJsonObject{{"id", newSystemLineId(c_.storage.clock(), "cmd")},
                                                        {"role", "assistant"},
@@ -71,8 +76,9 @@ public:
     }
 
     void summary() {
-        c_.send(QStringLiteral("Summarize this conversation so far — key decisions, open items, and next steps. Be "
-                               "concise."));
+        c_.send(QStringLiteral(
+            "Summarize this conversation so far — key decisions, open items, and next steps. Be "
+            "concise."));
     }
 
     void clear() {
@@ -89,7 +95,8 @@ public:
         name = name.trimmed();
         std::optional<QJsonObject> agent;
         for (const QJsonObject& candidate : c_.storage.agents())
-            if (!name.isEmpty() && candidate.value("name").toString().compare(name, Qt::CaseInsensitive) == 0) {
+            if (!name.isEmpty() &&
+                candidate.value("name").toString().compare(name, Qt::CaseInsensitive) == 0) {
                 agent = candidate;
                 break;
             }
@@ -124,8 +131,9 @@ public:
             seconds = ok && count <= 100LL * 365 * 86400 / factor ? count * factor : 0;
         }
         if (seconds <= 0 || what.isEmpty())
-            return answer(QStringLiteral("Usage: /remind 30m <what> — e.g. /remind 2h check the deploy\nName an agent to "
-                                         "make it ACT: /remind 2h @Claude check the deploy"));
+            return answer(QStringLiteral(
+                "Usage: /remind 30m <what> — e.g. /remind 2h check the deploy\nName an agent to "
+                "make it ACT: /remind 2h @Claude check the deploy"));
         const Mentions mentions = parseMentions(what, c_.storage.agents());
         const qint64 at = c_.storage.clock().nowMs() + seconds * 1000;
         if (mentions.hasMention) {
@@ -143,7 +151,8 @@ public:
                           "\n(runs while a device is open — see Automations)");
         }
         if (c_.notify)
-            c_.notify(QStringLiteral("⏰ Reminder"), what, seconds * 1000, QJsonObject{{"roomsThreadId", c_.threadId}});
+            c_.notify(QStringLiteral("⏰ Reminder"), what, seconds * 1000,
+                      QJsonObject{{"roomsThreadId", c_.threadId}});
         answer("⏰ Reminder set for " + args_[0] + ": " + what);
     }
 
@@ -184,7 +193,8 @@ public:
                 names.append(agent.value("name").toString());
             }
             const QJsonObject team = createRoomTeam(c_.storage, name, ids);
-            return answer("✅ Team " + quoted(team.value("name").toString()) + " = " + names.join(QStringLiteral(", ")));
+            return answer("✅ Team " + quoted(team.value("name").toString()) + " = " +
+                          names.join(QStringLiteral(", ")));
         }
         if (sub == u"del" || sub == u"delete" || sub == u"rm") {
             const QString name = args_.value(1);
@@ -211,13 +221,15 @@ public:
         if (args_.isEmpty() || sub == u"list") {
             const QList<QJsonObject> workflows = loadRoomWorkflows(c_.storage);
             if (workflows.isEmpty())
-                return answer(QStringLiteral("No workflows. Create: /workflow new <name> | step one | step two"));
+                return answer(
+                    QStringLiteral("No workflows. Create: /workflow new <name> | step one | step two"));
             QStringList lines{QStringLiteral("Workflows:")};
             for (const QJsonObject& workflow : workflows)
                 lines.append("• " + workflow.value("name").toString() + " (" +
                              QString::number(workflow.value("steps").toArray().size()) + " steps)");
             lines.append(QString());
-            lines.append(QStringLiteral("/workflow new <name> | step | step · /workflow run <name> · /workflow del <name>"));
+            lines.append(QStringLiteral(
+                "/workflow new <name> | step | step · /workflow run <name> · /workflow del <name>"));
             return answer(lines.join(u'\n'));
         }
         if (sub == u"new" || sub == u"create") {
@@ -229,7 +241,8 @@ public:
                 return answer(QStringLiteral("Usage: /workflow new <name> | step one | step two"));
             const QString name = parts.takeFirst();
             createRoomWorkflow(c_.storage, name, parts);
-            return answer("✅ Workflow " + straight(name) + " saved (" + QString::number(parts.size()) + " steps).");
+            return answer("✅ Workflow " + straight(name) + " saved (" + QString::number(parts.size()) +
+                          " steps).");
         }
         if (sub == u"del" || sub == u"delete" || sub == u"rm") {
             const QString name = args_.value(1);

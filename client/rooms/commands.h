@@ -30,7 +30,8 @@ struct CommandContext {
     // Sends a user message through the dispatch, as if typed.
     std::function<void(const QString& text)> send;
     // Schedules a local notification; a failure is ignored.
-    std::function<void(const QString& title, const QString& body, qint64 delayMs, const QJsonObject& data)> notify;
+    std::function<void(const QString& title, const QString& body, qint64 delayMs, const QJsonObject& data)>
+        notify;
     QTimeZone zone = QTimeZone::systemTimeZone();
 };
 

@@ -22,8 +22,8 @@ bool isRetryableError(const QString& message) {
     for (const char* never : {"timeout", "timed out", "aborted", "abort"})
         if (lower.contains(QLatin1String(never)))
             return false;
-    for (const char* network : {"network request failed", "failed to fetch", "fetch failed", "load failed", "connection",
-                                "socket", "econn", "network error"})
+    for (const char* network : {"network request failed", "failed to fetch", "fetch failed", "load failed",
+                                "connection", "socket", "econn", "network error"})
         if (lower.contains(QLatin1String(network)))
             return true;
     return false;
@@ -67,7 +67,8 @@ struct RoomsDispatch::ChannelRun {
 RoomsDispatch::RoomsDispatch(RoomsStorage& storage, AgentSend send, Wait wait)
     : storage_(storage)
     , send_(std::move(send))
-    , wait_(std::move(wait)) {}
+    , wait_(std::move(wait)) {
+}
 
 RoomsDispatch::~RoomsDispatch() {
     *alive_ = false;
@@ -114,7 +115,10 @@ void RoomsDispatch::send(const QString& threadId, const QString& text, const QLi
     QJsonArray uris;
     for (const ImageAttachment& image : images)
         uris.append(image.localUri);
-    QJsonObject message{{"id", newUserMessageId(storage_.clock())}, {"role", "user"}, {"content", content}, {"imageUris", uris}};
+    QJsonObject message{{"id", newUserMessageId(storage_.clock())},
+                        {"role", "user"},
+                        {"content", content},
+                        {"imageUris", uris}};
     if (!replyToId.isEmpty()) {
         if (const auto thread = storage_.thread(threadId)) {
             for (const QJsonValue& value : thread->value("messages").toArray()) {
@@ -126,7 +130,8 @@ void RoomsDispatch::send(const QString& threadId, const QString& text, const QLi
             }
         }
     }
-    const QString machine = directAgent ? directAgent->value("machineId").toString("local") : QStringLiteral("local");
+    const QString machine =
+        directAgent ? directAgent->value("machineId").toString("local") : QStringLiteral("local");
     post(threadId, machine, message);
     storage_.markThreadRead(threadId);
 
@@ -234,21 +239,27 @@ bool repliesToConversation(const std::optional<QJsonObject>& repliedTo) {
 
 } // namespace
 
-void RoomsDispatch::directDispatch(std::shared_ptr<Batch> batch, const QJsonObject& agent, std::function<void()> done) {
+void RoomsDispatch::directDispatch(std::shared_ptr<Batch> batch, const QJsonObject& agent,
+                                   std::function<void()> done) {
     const QString threadId = batch->threadId;
     const QString agentId = agent.value("id").toString();
     storage_.setAgentThinking(threadId, agentId, true);
     QString body = batch->text;
     if (body.isEmpty())
-        body = batch->files.isEmpty() ? QStringLiteral("Describe the attached image.") : QStringLiteral("Review the attached file(s).");
+        body = batch->files.isEmpty() ? QStringLiteral("Describe the attached image.")
+                                      : QStringLiteral("Review the attached file(s).");
     if (repliesToConversation(batch->repliedTo))
         body = replyNote(*batch->repliedTo, batch->userName) + "\n\n" + body;
     QString systemExtra = instructionTexts(batch->userName, true);
     const QString canvas = storage_.canvas(threadId);
     if (!canvas.isEmpty())
         systemExtra += "\n\n[Shared canvas — read it and build on it:]\n" + neutraliseMarkers(canvas);
-    const OutgoingOptions options{systemExtra, agentId, storage_.threadMemory(threadId, agentId), batch->images, batch->files};
-    const QJsonObject notify{{"name", batch->userName}, {"threadId", threadId}, {"label", agent.value("name")}, {"agentId", agentId}};
+    const OutgoingOptions options{systemExtra, agentId, storage_.threadMemory(threadId, agentId),
+                                  batch->images, batch->files};
+    const QJsonObject notify{{"name", batch->userName},
+                             {"threadId", threadId},
+                             {"label", agent.value("name")},
+                             {"agentId", agentId}};
     std::weak_ptr<bool> alive = alive_;
     sendToRoomAgent(agent, body, options, notify, [this, alive, batch, agent, done](AgentResponse response) {
         if (!alive.lock() || !*alive.lock())
@@ -258,8 +269,8 @@ void RoomsDispatch::directDispatch(std::shared_ptr<Batch> batch, const QJsonObje
         if (!response.ok) {
             post(batch->threadId, machine, errorLine(agent, response.error));
         } else if (response.reply) {
-            const auto message =
-                buildAgentReply(storage_, batch->threadId, agent, *response.reply, {batch->reactTargetId, {}});
+            const auto message = buildAgentReply(storage_, batch->threadId, agent, *response.reply,
+                                                 {batch->reactTargetId, {}});
             if (message)
                 post(batch->threadId, machine, *message);
             storage_.markReplyRendered(response.replyId);
@@ -291,10 +302,11 @@ void RoomsDispatch::channelRound(std::shared_ptr<ChannelRun> run, std::function<
             continue;
         run->members.append(id);
         joined = true;
-        const QJsonObject line{{"id", newSystemLineId(storage_.clock(), id)},
-                               {"role", "assistant"},
-                               {"content", "➕ @" + job.agent.value("name").toString() + " was added to #" + channelName},
-                               {"system", true}};
+        const QJsonObject line{
+            {"id", newSystemLineId(storage_.clock(), id)},
+            {"role", "assistant"},
+            {"content", "➕ @" + job.agent.value("name").toString() + " was added to #" + channelName},
+            {"system", true}};
         post(batch.threadId, "local", line);
         batch.messages.append(line);
     }
@@ -307,11 +319,13 @@ void RoomsDispatch::channelRound(std::shared_ptr<ChannelRun> run, std::function<
         if (const auto agent = storage_.agent(id))
             participants.append(agent->value("name").toString());
     QStringList transcript;
-    for (qsizetype i = std::max<qsizetype>(0, batch.messages.size() - kTranscriptLength); i < batch.messages.size(); ++i) {
+    for (qsizetype i = std::max<qsizetype>(0, batch.messages.size() - kTranscriptLength);
+         i < batch.messages.size(); ++i) {
         const QJsonObject& message = batch.messages[i];
-        const QString author = message.value("system").toBool()         ? QStringLiteral("(system)")
-                               : message.value("role").toString() == u"user" ? batch.userName
-                                                                            : message.value("authorName").toString();
+        const QString author = message.value("system").toBool() ? QStringLiteral("(system)")
+                               : message.value("role").toString() == u"user"
+                                   ? batch.userName
+                                   : message.value("authorName").toString();
         transcript.append(author + ": " + message.value("content").toString());
     }
     const QString canvas = storage_.canvas(batch.threadId);
@@ -330,29 +344,33 @@ void RoomsDispatch::channelRound(std::shared_ptr<ChannelRun> run, std::function<
         if (job.hops == 0 && repliesToConversation(batch.repliedTo))
             prompt += "\n\n" + replyNote(*batch.repliedTo, batch.userName);
         prompt += "\n\n" + name + ":";
-        QString systemExtra = "You are " + name + " in the group chat #" + channelName + " with " +
-                              participants.join(QStringLiteral(", ")) + ". Read the conversation and reply as " + name +
-                              " only — concise and in character. You can address the others by name; use @Name to "
-                              "bring another teammate in. Do NOT prefix your reply with your own name.";
+        QString systemExtra =
+            "You are " + name + " in the group chat #" + channelName + " with " +
+            participants.join(QStringLiteral(", ")) + ". Read the conversation and reply as " + name +
+            " only — concise and in character. You can address the others by name; use @Name to "
+            "bring another teammate in. Do NOT prefix your reply with your own name.";
         if (job.hops == 0 && run->userMentioned)
             systemExtra += " You were directly @mentioned — respond to it.";
         systemExtra += instructionTexts(batch.userName, false);
         if (!canvas.isEmpty())
-            systemExtra += "\n\n[Shared canvas for this thread — read it and build on it:]\n" + neutraliseMarkers(canvas);
+            systemExtra += "\n\n[Shared canvas for this thread — read it and build on it:]\n" +
+                           neutraliseMarkers(canvas);
         const OutgoingOptions options{systemExtra, run->channel.value("id").toString() + ":" + agentId,
-                                      storage_.threadMemory(batch.threadId, agentId), batch.images, batch.files};
+                                      storage_.threadMemory(batch.threadId, agentId), batch.images,
+                                      batch.files};
         const QJsonObject notify{{"name", batch.userName},
                                  {"threadId", batch.threadId},
                                  {"label", name + " · #" + channelName},
                                  {"agentId", agentId}};
-        sendToRoomAgent(job.agent, prompt, options, notify, [this, alive, run, i, agentId, done](AgentResponse response) {
-            if (!alive.lock() || !*alive.lock())
-                return;
-            storage_.setAgentThinking(run->batch->threadId, agentId, false);
-            run->results[i] = std::move(response);
-            if (--run->pending == 0)
-                finishRound(run, done);
-        });
+        sendToRoomAgent(job.agent, prompt, options, notify,
+                        [this, alive, run, i, agentId, done](AgentResponse response) {
+                            if (!alive.lock() || !*alive.lock())
+                                return;
+                            storage_.setAgentThinking(run->batch->threadId, agentId, false);
+                            run->results[i] = std::move(response);
+                            if (--run->pending == 0)
+                                finishRound(run, done);
+                        });
     }
 }
 
@@ -378,7 +396,8 @@ void RoomsDispatch::finishRound(std::shared_ptr<ChannelRun> run, std::function<v
                 ++cut;
             reply = reply.mid(cut);
         }
-        const auto message = buildAgentReply(storage_, batch.threadId, job.agent, reply, {batch.reactTargetId, job.parentName});
+        const auto message = buildAgentReply(storage_, batch.threadId, job.agent, reply,
+                                             {batch.reactTargetId, job.parentName});
         if (message) {
             post(batch.threadId, "local", *message);
             batch.messages.append(*message);
@@ -400,8 +419,9 @@ void RoomsDispatch::finishRound(std::shared_ptr<ChannelRun> run, std::function<v
 
 // ---- one agent request ----
 
-void RoomsDispatch::sendToRoomAgent(const QJsonObject& agent, const QString& text, const OutgoingOptions& options,
-                                    const QJsonObject& notify, std::function<void(AgentResponse)> done) {
+void RoomsDispatch::sendToRoomAgent(const QJsonObject& agent, const QString& text,
+                                    const OutgoingOptions& options, const QJsonObject& notify,
+                                    std::function<void(AgentResponse)> done) {
     auto request = std::make_shared<AgentRequest>();
     request->message = assembleOutgoing(agent, text, options);
     request->gatewayType = agent.value("gatewayType").toString("tui");
@@ -410,11 +430,13 @@ void RoomsDispatch::sendToRoomAgent(const QJsonObject& agent, const QString& tex
     request->gatewayUrl = agent.value("gatewayUrl");
     request->token = agent.value("token");
     request->notify = notify;
-    request->requestId = "req-" + QString::number(storage_.clock().nowMs()) + "-" + storage_.clock().letters(12);
+    request->requestId =
+        "req-" + QString::number(storage_.clock().nowMs()) + "-" + storage_.clock().letters(12);
     attempt(request, 0, std::move(done));
 }
 
-void RoomsDispatch::attempt(std::shared_ptr<AgentRequest> request, int retry, std::function<void(AgentResponse)> done) {
+void RoomsDispatch::attempt(std::shared_ptr<AgentRequest> request, int retry,
+                            std::function<void(AgentResponse)> done) {
     std::weak_ptr<bool> alive = alive_;
     send_(*request, [this, alive, request, retry, done](AgentResponse response) {
         if (!alive.lock() || !*alive.lock())

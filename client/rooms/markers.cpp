@@ -41,7 +41,8 @@ QString attachmentMarkers(const OutgoingOptions& options) {
 QString memoryBlock(const QString& memory) {
     if (memory.isEmpty())
         return {};
-    return QStringLiteral("\n\n[Your saved memory for THIS conversation — notes you've kept in this thread:]\n") +
+    return QStringLiteral(
+               "\n\n[Your saved memory for THIS conversation — notes you've kept in this thread:]\n") +
            neutraliseMarkers(memory);
 }
 
@@ -74,57 +75,68 @@ QString assembleOutgoing(const QJsonObject& agent, const QString& text, const Ou
 }
 
 QString instructionAttachments() {
-    return QStringLiteral(
-        " To send an image, video, or file back, put its public https URL in your reply as [[OUT_IMG:https://…]] for an "
-        "image, [[OUT_VID:https://…]] for a video, or [[OUT_FILE:https://…/report.pdf]] for a file like a PDF or HTML "
-        "page (add a name with [[OUT_FILE:https://…/x.pdf|My Report]]). The file must already be at a public https URL "
-        "(upload it first if needed). Markers are hidden and shown as tappable media.");
+    return QStringLiteral(" To send an image, video, or file back, put its public https URL in your reply as "
+                          "[[OUT_IMG:https://…]] for an "
+                          "image, [[OUT_VID:https://…]] for a video, or [[OUT_FILE:https://…/report.pdf]] "
+                          "for a file like a PDF or HTML "
+                          "page (add a name with [[OUT_FILE:https://…/x.pdf|My Report]]). The file must "
+                          "already be at a public https URL "
+                          "(upload it first if needed). Markers are hidden and shown as tappable media.");
 }
 
 QString instructionAsk() {
-    return QStringLiteral(
-        " Before doing anything consequential or irreversible (running a command, deleting/overwriting, spending, posting "
-        "externally), STOP and ask the user first: reply with [[ASK:your yes/no question]] to show Approve/Deny buttons, "
-        "or [[ASK:your question||Option A||Option B]] for specific choices. Do NOT proceed until they answer.");
+    return QStringLiteral(" Before doing anything consequential or irreversible (running a command, "
+                          "deleting/overwriting, spending, posting "
+                          "externally), STOP and ask the user first: reply with [[ASK:your yes/no question]] "
+                          "to show Approve/Deny buttons, "
+                          "or [[ASK:your question||Option A||Option B]] for specific choices. Do NOT proceed "
+                          "until they answer.");
 }
 
 QString instructionReact() {
     return QStringLiteral(
-        " You CAN react to the user's last message with an emoji — include [[REACT:👍]] (any single emoji) anywhere in "
+        " You CAN react to the user's last message with an emoji — include [[REACT:👍]] (any single emoji) "
+        "anywhere in "
         "your reply and it appears as a reaction on their message. Use it naturally like a person would.");
 }
 
 QString instructionMention(const QString& n) {
     return " The human you're talking to is \"" + n +
-           "\". If you need their attention when they may not be watching — a question, a decision, or \"it's done\" — "
+           "\". If you need their attention when they may not be watching — a question, a decision, or "
+           "\"it's done\" — "
            "@mention them by name (write @" +
-           n + ") and they get a push notification on their phone. Use it only when it genuinely warrants a ping; don't @" +
+           n +
+           ") and they get a push notification on their phone. Use it only when it genuinely warrants a "
+           "ping; don't @" +
            n + " in every message.";
 }
 
 QString instructionMemory() {
-    return QStringLiteral(
-        " You have a persistent memory. To remember a stable fact, preference, or decision for future turns, include "
-        "[[MEMORY:the thing to remember]] anywhere in your reply — it is saved to your memory and hidden from the chat. "
-        "Save sparingly: durable facts only, not chit-chat.");
+    return QStringLiteral(" You have a persistent memory. To remember a stable fact, preference, or decision "
+                          "for future turns, include "
+                          "[[MEMORY:the thing to remember]] anywhere in your reply — it is saved to your "
+                          "memory and hidden from the chat. "
+                          "Save sparingly: durable facts only, not chit-chat.");
 }
 
 QString instructionCanvas() {
-    return QStringLiteral(
-        " This thread has a shared canvas — a living document the team co-edits (plan, spec, notes). To add to it, "
-        "include [[CANVAS:text to add]] in your reply (the text is appended to the canvas and hidden from the chat). Use "
-        "it for durable artifacts, not chatter.");
+    return QStringLiteral(" This thread has a shared canvas — a living document the team co-edits (plan, "
+                          "spec, notes). To add to it, "
+                          "include [[CANVAS:text to add]] in your reply (the text is appended to the canvas "
+                          "and hidden from the chat). Use "
+                          "it for durable artifacts, not chatter.");
 }
 
 QString instructionPlainText() {
-    return QStringLiteral(
-        " Reply in plain text only — this chat does NOT render Markdown. Do not use #, **, *, backticks, or -/* bullet "
-        "markers (they appear as literal characters). Use plain sentences and line breaks; a leading emoji or \"•\" is "
-        "fine for lists.");
+    return QStringLiteral(" Reply in plain text only — this chat does NOT render Markdown. Do not use #, **, "
+                          "*, backticks, or -/* bullet "
+                          "markers (they appear as literal characters). Use plain sentences and line breaks; "
+                          "a leading emoji or \"•\" is "
+                          "fine for lists.");
 }
 
 QString instructionTexts(const QString& userName, bool trimmed) {
-    const QStringList parts{instructionAttachments(), instructionAsk(),    instructionReact(),
+    const QStringList parts{instructionAttachments(),     instructionAsk(),    instructionReact(),
                             instructionMention(userName), instructionMemory(), instructionCanvas(),
                             instructionPlainText()};
     if (!trimmed)
@@ -188,8 +200,7 @@ bool isWebUrl(const QString& url) {
 }
 
 // Removes every match of `pattern` from `text`, handing each one's first capture to `take`.
-template <typename Take>
-void removeEach(QString& text, const QRegularExpression& pattern, Take take) {
+template <typename Take> void removeEach(QString& text, const QRegularExpression& pattern, Take take) {
     QString out;
     qsizetype last = 0;
     auto it = pattern.globalMatch(text);
@@ -213,8 +224,9 @@ QRegularExpression markerPattern(const char* name, bool multiline) {
 
 } // namespace
 
-std::optional<QJsonObject> buildAgentReply(RoomsStorage& storage, const QString& threadId, const QJsonObject& agent,
-                                           const QString& raw, const ReplyContext& context) {
+std::optional<QJsonObject> buildAgentReply(RoomsStorage& storage, const QString& threadId,
+                                           const QJsonObject& agent, const QString& raw,
+                                           const ReplyContext& context) {
     static const QRegularExpression memoryMarker = markerPattern("MEMORY", true);
     static const QRegularExpression canvasMarker = markerPattern("CANVAS", true);
     static const QRegularExpression imageMarker = markerPattern("OUT_IMG", false);
@@ -226,7 +238,8 @@ std::optional<QJsonObject> buildAgentReply(RoomsStorage& storage, const QString&
 
     const QString agentId = agent.value("id").toString();
     QString text = raw;
-    removeEach(text, memoryMarker, [&](const QString& note) { storage.appendThreadMemory(threadId, agentId, note); });
+    removeEach(text, memoryMarker,
+               [&](const QString& note) { storage.appendThreadMemory(threadId, agentId, note); });
     removeEach(text, canvasMarker, [&](const QString& note) { storage.appendCanvas(threadId, note); });
 
     QJsonArray images, videos, files;

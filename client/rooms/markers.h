@@ -48,7 +48,8 @@ QString instructionMention(const QString& userName);
 QString instructionMemory();
 QString instructionCanvas();
 QString instructionPlainText();
-// All seven in order, untrimmed and joined as they stand (channels) or trimmed and joined by blanks (direct threads).
+// All seven in order, untrimmed and joined as they stand (channels) or trimmed and joined by blanks (direct
+// threads).
 QString instructionTexts(const QString& userName, bool trimmed);
 
 struct ReplyContext {
@@ -58,8 +59,9 @@ struct ReplyContext {
 
 // Applies an agent reply's markers (memory, canvas, media, reactions, ask) and builds its message, or
 // nullopt when nothing is left to show. The memory, canvas and reaction effects are stored either way.
-std::optional<QJsonObject> buildAgentReply(RoomsStorage& storage, const QString& threadId, const QJsonObject& agent,
-                                           const QString& raw, const ReplyContext& context = {});
+std::optional<QJsonObject> buildAgentReply(RoomsStorage& storage, const QString& threadId,
+                                           const QJsonObject& agent, const QString& raw,
+                                           const ReplyContext& context = {});
 
 // The display name of an OUT_FILE URL without one: its last path segment, percent-decoded, else "file".
 QString fileNameFromUrl(const QString& url);

@@ -69,7 +69,8 @@ Mentions parseMentions(const QString& text, const QList<QJsonObject>& agents) {
             if (at > 0 && !plain[at - 1].isSpace())
                 continue;
             const qsizetype end = at + 1 + name.size();
-            if (end > plain.size() || QStringView(plain).mid(at + 1, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            if (end > plain.size() ||
+                QStringView(plain).mid(at + 1, name.size()).compare(name, Qt::CaseInsensitive) != 0)
                 continue;
             if (end < plain.size()) {
                 const QChar next = plain[end];

@@ -11,7 +11,8 @@ namespace tandry::rooms {
 
 namespace {
 
-std::optional<QJsonObject> findMessage(const RoomsStorage& storage, const QString& threadId, const QString& messageId) {
+std::optional<QJsonObject> findMessage(const RoomsStorage& storage, const QString& threadId,
+                                       const QString& messageId) {
     const auto thread = storage.thread(threadId);
     if (!thread)
         return std::nullopt;
@@ -23,16 +24,17 @@ std::optional<QJsonObject> findMessage(const RoomsStorage& storage, const QStrin
 
 } // namespace
 
-void answerAsk(RoomsStorage& storage, const QString& threadId, const QString& messageId, const QString& option,
-               bool inChannel, const std::function<void(const QString& text)>& send) {
+void answerAsk(RoomsStorage& storage, const QString& threadId, const QString& messageId,
+               const QString& option, bool inChannel, const std::function<void(const QString& text)>& send) {
     const auto message = findMessage(storage, threadId, messageId);
-    if (!message || !message->value("ask").isObject() || message->value("ask").toObject().contains("answered"))
+    if (!message || !message->value("ask").isObject() ||
+        message->value("ask").toObject().contains("answered"))
         return;
     storage.markAskAnswered(threadId, messageId, option);
     const QString asker = message->value("authorName").toString();
     appendAudit(storage, storage.selfName(), "answered \"" + option + "\"",
-                (asker.isEmpty() ? QStringLiteral("agent") : asker) + " asked: " +
-                    oneLine(message->value("ask").toObject().value("question").toString(), 50));
+                (asker.isEmpty() ? QStringLiteral("agent") : asker) +
+                    " asked: " + oneLine(message->value("ask").toObject().value("question").toString(), 50));
     if (send)
         send(inChannel && !asker.isEmpty() ? "@" + asker + " " + option : option);
 }

@@ -10,16 +10,20 @@ const QStringList& agentPalette() {
 
 QString defaultPersona(const QString& name) {
     if (name == u"Claude")
-        return QStringLiteral("You are Claude, a warm, helpful general assistant in a team chat. Be friendly and concise.");
+        return QStringLiteral(
+            "You are Claude, a warm, helpful general assistant in a team chat. Be friendly and concise.");
     if (name == u"Coder")
-        return QStringLiteral("You are Coder, a terse senior software engineer in a team chat. Favor concrete, "
-                              "code-focused answers and keep it short.");
+        return QStringLiteral(
+            "You are Coder, a terse senior software engineer in a team chat. Favor concrete, "
+            "code-focused answers and keep it short.");
     if (name == u"Reviewer")
-        return QStringLiteral("You are Reviewer, a sharp, meticulous code reviewer in a team chat. Flag risks, edge "
-                              "cases, and concrete improvements. Be direct.");
+        return QStringLiteral(
+            "You are Reviewer, a sharp, meticulous code reviewer in a team chat. Flag risks, edge "
+            "cases, and concrete improvements. Be direct.");
     if (name == u"Pi")
-        return QStringLiteral("You are Pi, a curious, upbeat generalist agent in a team chat. Be conversational and "
-                              "helpful.");
+        return QStringLiteral(
+            "You are Pi, a curious, upbeat generalist agent in a team chat. Be conversational and "
+            "helpful.");
     return {};
 }
 

@@ -11,8 +11,8 @@ QString RoomsClock::letters(int count) const {
 namespace rooms {
 namespace {
 
-QString stamped(const RoomsClock& clock, const QString& prefix, const QString& separator, const QString& middle,
-                int letters) {
+QString stamped(const RoomsClock& clock, const QString& prefix, const QString& separator,
+                const QString& middle, int letters) {
     QString id = prefix + QString::number(clock.nowMs()) + separator;
     if (!middle.isNull())
         id += middle + separator;
@@ -21,17 +21,39 @@ QString stamped(const RoomsClock& clock, const QString& prefix, const QString& s
 
 } // namespace
 
-QString newAgentId(const RoomsClock& c) { return stamped(c, "agent-", "-", {}, 6); }
-QString newAgentThreadId(const RoomsClock& c) { return stamped(c, "room-", "-", {}, 6); }
-QString newChannelId(const RoomsClock& c) { return stamped(c, "chan-", "-", {}, 6); }
-QString newChannelThreadId(const RoomsClock& c) { return stamped(c, "chan-thread-", "-", {}, 6); }
-QString newChatThreadId(const RoomsClock& c) { return stamped(c, "thread_", "_", {}, 9); }
-QString newUserMessageId(const RoomsClock& c) { return stamped(c, "u-", "-", {}, 4); }
-QString newAgentReplyId(const RoomsClock& c, const QString& agentId) { return stamped(c, "a-", "-", agentId, 4); }
-QString newWatcherPostId(const RoomsClock& c, const QString& watcherId) { return stamped(c, "w-", "-", watcherId, 4); }
-QString newWatcherId(const RoomsClock& c) { return stamped(c, "wt-", "-", {}, 6); }
-QString newTeamId(const RoomsClock& c) { return stamped(c, "team-", "-", {}, 6); }
-QString newWorkflowId(const RoomsClock& c) { return stamped(c, "wf-", "-", {}, 6); }
+QString newAgentId(const RoomsClock& c) {
+    return stamped(c, "agent-", "-", {}, 6);
+}
+QString newAgentThreadId(const RoomsClock& c) {
+    return stamped(c, "room-", "-", {}, 6);
+}
+QString newChannelId(const RoomsClock& c) {
+    return stamped(c, "chan-", "-", {}, 6);
+}
+QString newChannelThreadId(const RoomsClock& c) {
+    return stamped(c, "chan-thread-", "-", {}, 6);
+}
+QString newChatThreadId(const RoomsClock& c) {
+    return stamped(c, "thread_", "_", {}, 9);
+}
+QString newUserMessageId(const RoomsClock& c) {
+    return stamped(c, "u-", "-", {}, 4);
+}
+QString newAgentReplyId(const RoomsClock& c, const QString& agentId) {
+    return stamped(c, "a-", "-", agentId, 4);
+}
+QString newWatcherPostId(const RoomsClock& c, const QString& watcherId) {
+    return stamped(c, "w-", "-", watcherId, 4);
+}
+QString newWatcherId(const RoomsClock& c) {
+    return stamped(c, "wt-", "-", {}, 6);
+}
+QString newTeamId(const RoomsClock& c) {
+    return stamped(c, "team-", "-", {}, 6);
+}
+QString newWorkflowId(const RoomsClock& c) {
+    return stamped(c, "wf-", "-", {}, 6);
+}
 
 QString newSystemLineId(const RoomsClock& c, const QString& suffix) {
     return "s-" + QString::number(c.nowMs()) + "-" + suffix;

@@ -41,7 +41,8 @@ QStringList stringsOf(const QJsonArray& array) {
 
 RoomsStorage::RoomsStorage(KeyValueStore& store, RoomsClock clock)
     : store_(store)
-    , clock_(std::move(clock)) {}
+    , clock_(std::move(clock)) {
+}
 
 int RoomsStorage::subscribe(const QString& key, Listener listener) {
     const int id = nextListener_++;
@@ -74,7 +75,7 @@ void RoomsStorage::writeText(const QString& key, const QString& text) {
 }
 
 void RoomsStorage::writeJson(const QString& key, const QJsonValue& value) {
-    const QByteArray text = value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+    const QByteArray text = value.isObject()  ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
                             : value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                               : QByteArray();
     writeText(key, QString::fromUtf8(text));
@@ -117,7 +118,8 @@ QList<QJsonObject> RoomsStorage::records(const QString& key, const QString& arra
     return objectsOf(readListDocument(key, arrayName).value(arrayName).toArray());
 }
 
-bool RoomsStorage::editRecord(const QString& key, const QString& arrayName, const QString& id, const Edit& edit) {
+bool RoomsStorage::editRecord(const QString& key, const QString& arrayName, const QString& id,
+                              const Edit& edit) {
     QJsonObject document = readListDocument(key, arrayName);
     QJsonArray list = document.value(arrayName).toArray();
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -233,9 +235,15 @@ void RoomsStorage::updateAgent(const QString& id, const QJsonObject& fields) {
     });
 }
 
-void RoomsStorage::deleteAgent(const QString& id) { deleteRecord(kAgentsKey, "agents", id); }
-void RoomsStorage::toggleAgentPinned(const QString& id) { togglePinned(kAgentsKey, "agents", id); }
-void RoomsStorage::reorderPinnedAgents(const QStringList& ids) { reorderPinned(kAgentsKey, "agents", ids); }
+void RoomsStorage::deleteAgent(const QString& id) {
+    deleteRecord(kAgentsKey, "agents", id);
+}
+void RoomsStorage::toggleAgentPinned(const QString& id) {
+    togglePinned(kAgentsKey, "agents", id);
+}
+void RoomsStorage::reorderPinnedAgents(const QStringList& ids) {
+    reorderPinned(kAgentsKey, "agents", ids);
+}
 
 // ---- channels ----
 
@@ -288,9 +296,15 @@ void RoomsStorage::updateChannel(const QString& id, const QJsonObject& fields) {
     });
 }
 
-void RoomsStorage::deleteChannel(const QString& id) { deleteRecord(kChannelsKey, "channels", id); }
-void RoomsStorage::toggleChannelPinned(const QString& id) { togglePinned(kChannelsKey, "channels", id); }
-void RoomsStorage::reorderPinnedChannels(const QStringList& ids) { reorderPinned(kChannelsKey, "channels", ids); }
+void RoomsStorage::deleteChannel(const QString& id) {
+    deleteRecord(kChannelsKey, "channels", id);
+}
+void RoomsStorage::toggleChannelPinned(const QString& id) {
+    togglePinned(kChannelsKey, "channels", id);
+}
+void RoomsStorage::reorderPinnedChannels(const QStringList& ids) {
+    reorderPinned(kChannelsKey, "channels", ids);
+}
 
 // ---- seeding ----
 
@@ -345,7 +359,8 @@ RoomsStorage::ThreadList RoomsStorage::threadList() const {
     const QJsonObject document = readObject(kThreadsKey);
     if (!document.value("threads").isArray() || !document.value("threadOrder").isArray())
         return {};
-    return {objectsOf(document.value("threads").toArray()), stringsOf(document.value("threadOrder").toArray())};
+    return {objectsOf(document.value("threads").toArray()),
+            stringsOf(document.value("threadOrder").toArray())};
 }
 
 std::optional<QJsonObject> RoomsStorage::thread(const QString& id) const {
@@ -356,7 +371,8 @@ std::optional<QJsonObject> RoomsStorage::thread(const QString& id) const {
 }
 
 void RoomsStorage::writeThreads(const QList<QJsonObject>& threads, const QStringList& order) {
-    writeJson(kThreadsKey, QJsonObject{{"threads", arrayOf(threads)}, {"threadOrder", QJsonArray::fromStringList(order)}});
+    writeJson(kThreadsKey,
+              QJsonObject{{"threads", arrayOf(threads)}, {"threadOrder", QJsonArray::fromStringList(order)}});
 }
 
 void RoomsStorage::saveThread(const QJsonObject& thread) {
@@ -379,17 +395,22 @@ void RoomsStorage::saveThread(const QJsonObject& thread) {
 QString RoomsStorage::titleFor(const QJsonArray& messages) {
     for (const QJsonValue& value : messages) {
         const QJsonObject message = value.toObject();
-        if (message.value("role").toString() == u"user" && !message.value("content").toString().trimmed().isEmpty())
+        if (message.value("role").toString() == u"user" &&
+            !message.value("content").toString().trimmed().isEmpty())
             return threadTitleFrom(message.value("content").toString());
     }
     return {};
 }
 
 QJsonObject RoomsStorage::appendMessagesToThread(const QString& threadId, const QString& machineId,
-                                                 const QList<QJsonObject>& messages, const QString& gatewayType) {
+                                                 const QList<QJsonObject>& messages,
+                                                 const QString& gatewayType) {
     const qint64 now = clock_.nowMs();
-    QJsonObject record = thread(threadId).value_or(QJsonObject{
-        {"id", threadId}, {"title", QJsonValue::Null}, {"messages", QJsonArray{}}, {"createdAt", now}, {"archived", false}});
+    QJsonObject record = thread(threadId).value_or(QJsonObject{{"id", threadId},
+                                                               {"title", QJsonValue::Null},
+                                                               {"messages", QJsonArray{}},
+                                                               {"createdAt", now},
+                                                               {"archived", false}});
     QJsonArray all = record.value("messages").toArray();
     for (const QJsonObject& message : messages)
         all.append(message);
@@ -438,7 +459,8 @@ bool RoomsStorage::editMessage(const QString& threadId, const QString& messageId
     });
 }
 
-void RoomsStorage::toggleMessageReaction(const QString& threadId, const QString& messageId, const QString& emoji) {
+void RoomsStorage::toggleMessageReaction(const QString& threadId, const QString& messageId,
+                                         const QString& emoji) {
     editMessage(threadId, messageId, [&](QJsonObject& message) {
         QStringList reactions = stringsOf(message.value("reactions").toArray());
         if (reactions.contains(emoji))
@@ -453,7 +475,8 @@ void RoomsStorage::toggleMessageReaction(const QString& threadId, const QString&
     });
 }
 
-void RoomsStorage::addMessageReaction(const QString& threadId, const QString& messageId, const QString& emoji) {
+void RoomsStorage::addMessageReaction(const QString& threadId, const QString& messageId,
+                                      const QString& emoji) {
     editMessage(threadId, messageId, [&](QJsonObject& message) {
         QStringList reactions = stringsOf(message.value("reactions").toArray());
         if (reactions.contains(emoji))
@@ -539,7 +562,8 @@ void RoomsStorage::saveSelfProfile(const QString& name, const QString& avatarUrl
     const QString trimmedAvatar = avatarUrl.trimmed();
     writeJson(kSelfProfileKey,
               QJsonObject{{"name", trimmedName.isEmpty() ? QStringLiteral("You") : trimmedName},
-                          {"avatarUrl", trimmedAvatar.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmedAvatar)}});
+                          {"avatarUrl", trimmedAvatar.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                : QJsonValue(trimmedAvatar)}});
 }
 
 // ---- canvas and memory ----
@@ -568,7 +592,8 @@ QString RoomsStorage::threadMemory(const QString& threadId, const QString& agent
 
 void RoomsStorage::setThreadMemory(const QString& threadId, const QString& agentId, const QString& text) {
     QJsonObject all = readObject(kMemoryKey);
-    all.insert(threadId + u':' + agentId, QJsonObject{{"text", text.left(kMemoryCharLimit)}, {"updatedAt", clock_.nowMs()}});
+    all.insert(threadId + u':' + agentId,
+               QJsonObject{{"text", text.left(kMemoryCharLimit)}, {"updatedAt", clock_.nowMs()}});
     writeJson(kMemoryKey, all);
 }
 

@@ -136,7 +136,8 @@ private:
     void togglePinned(const QString& key, const QString& arrayName, const QString& id);
     void reorderPinned(const QString& key, const QString& arrayName, const QStringList& ids);
     bool editThread(const QString& threadId, const std::function<bool(QJsonObject&)>& edit);
-    bool editMessage(const QString& threadId, const QString& messageId, const std::function<bool(QJsonObject&)>& edit);
+    bool editMessage(const QString& threadId, const QString& messageId,
+                     const std::function<bool(QJsonObject&)>& edit);
     void writeThreads(const QList<QJsonObject>& threads, const QStringList& order);
     void writeText(const QString& key, const QString& text);
     void notify(const QString& key);

@@ -106,8 +106,8 @@ std::optional<quint64> parseField(const QString& field, int low, int high) {
             to = high;
         } else if (base.contains(u'-')) {
             const QStringList ends = base.split(u'-');
-            if (ends.size() != 2 || !parseNumber(ends[0], low, high, from) || !parseNumber(ends[1], low, high, to) ||
-                from > to)
+            if (ends.size() != 2 || !parseNumber(ends[0], low, high, from) ||
+                !parseNumber(ends[1], low, high, to) || from > to)
                 return std::nullopt;
         } else {
             if (!parseNumber(base, low, high, from))
@@ -161,7 +161,7 @@ std::optional<qint64> nextCronTime(const QString& expr, qint64 from) {
         const bool inMonthDays = has(spec->monthDays, civil.day);
         const bool inWeekDays = has(spec->weekDays, civil.weekday);
         const bool dayMatches = (!spec->anyMonthDay && !spec->anyWeekDay) ? (inMonthDays || inWeekDays)
-                                                                        : (inMonthDays && inWeekDays);
+                                                                          : (inMonthDays && inWeekDays);
         if (!has(spec->months, civil.month) || !dayMatches) {
             t = dayStart + kDay;
             continue;
@@ -182,7 +182,8 @@ bool isValidCron(const QString& expr, qint64 now) {
     return nextCronTime(expr, now).has_value();
 }
 
-std::optional<qint64> nextWeeklyTime(const QJsonArray& days, const QString& time, qint64 from, const QTimeZone& zone) {
+std::optional<qint64> nextWeeklyTime(const QJsonArray& days, const QString& time, qint64 from,
+                                     const QTimeZone& zone) {
     const auto at = readTime(time);
     if (!at || days.isEmpty())
         return std::nullopt;
@@ -248,7 +249,8 @@ std::optional<qint64> nextRunFor(const QJsonObject& schedule, qint64 from, const
     if (kind == u"interval")
         return from + 1000 * std::max<qint64>(30, qint64(schedule.value("seconds").toDouble()));
     if (kind == u"weekly")
-        return nextWeeklyTime(schedule.value("days").toArray(), schedule.value("time").toString(), from, zone);
+        return nextWeeklyTime(schedule.value("days").toArray(), schedule.value("time").toString(), from,
+                              zone);
     if (kind == u"monthly")
         return nextMonthlyTime(schedule, from, zone);
     if (kind == u"cron")
@@ -318,7 +320,8 @@ QString scheduleLabel(const QJsonObject& schedule, const QTimeZone& zone) {
         for (const QJsonValue& value : schedule.value("nthWeekdays").toArray()) {
             const int weekday = value.toObject().value("weekday").toInt(-1);
             if (weekday >= 0 && weekday <= 6)
-                parts.append(nthLabel(value.toObject().value("nth").toInt()) + u' ' + dayLabels().at(weekday));
+                parts.append(nthLabel(value.toObject().value("nth").toInt()) + u' ' +
+                             dayLabels().at(weekday));
         }
     } else {
         return {};

@@ -12,7 +12,8 @@ namespace tandry::rooms {
 // When a watcher runs. Weekly and monthly schedules are in `zone` (the device's local time); cron is UTC.
 std::optional<qint64> nextRunFor(const QJsonObject& schedule, qint64 from,
                                  const QTimeZone& zone = QTimeZone::systemTimeZone());
-std::optional<qint64> nextWeeklyTime(const QJsonArray& days, const QString& time, qint64 from, const QTimeZone& zone);
+std::optional<qint64> nextWeeklyTime(const QJsonArray& days, const QString& time, qint64 from,
+                                     const QTimeZone& zone);
 std::optional<qint64> nextMonthlyTime(const QJsonObject& schedule, qint64 from, const QTimeZone& zone);
 std::optional<qint64> nextCronTime(const QString& expr, qint64 from);
 bool isValidCron(const QString& expr, qint64 now);
@@ -21,9 +22,9 @@ bool isValidCron(const QString& expr, qint64 now);
 struct CronSpec {
     quint64 minutes = 0; // bit n: minute n
     quint32 hours = 0;
-    quint32 monthDays = 0; // bit 1..31
-    quint16 months = 0;    // bit 1..12
-    quint8 weekDays = 0;   // bit 0 (Sunday)..6
+    quint32 monthDays = 0;   // bit 1..31
+    quint16 months = 0;      // bit 1..12
+    quint8 weekDays = 0;     // bit 0 (Sunday)..6
     bool anyMonthDay = true; // the field is exactly "*"
     bool anyWeekDay = true;
 };

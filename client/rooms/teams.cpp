@@ -80,7 +80,9 @@ QString teamName(const QString& typed) {
 
 } // namespace
 
-QList<QJsonObject> loadRoomTeams(const RoomsStorage& storage) { return load(storage, kTeams); }
+QList<QJsonObject> loadRoomTeams(const RoomsStorage& storage) {
+    return load(storage, kTeams);
+}
 std::optional<QJsonObject> getRoomTeam(const RoomsStorage& storage, const QString& name) {
     return find(storage, kTeams, teamName(name));
 }
@@ -95,9 +97,13 @@ QJsonObject createRoomTeam(RoomsStorage& storage, const QString& typed, const QS
                             {"createdAt", storage.clock().nowMs()}});
 }
 
-bool deleteRoomTeam(RoomsStorage& storage, const QString& name) { return remove(storage, kTeams, teamName(name)); }
+bool deleteRoomTeam(RoomsStorage& storage, const QString& name) {
+    return remove(storage, kTeams, teamName(name));
+}
 
-QList<QJsonObject> loadRoomWorkflows(const RoomsStorage& storage) { return load(storage, kWorkflows); }
+QList<QJsonObject> loadRoomWorkflows(const RoomsStorage& storage) {
+    return load(storage, kWorkflows);
+}
 std::optional<QJsonObject> getRoomWorkflow(const RoomsStorage& storage, const QString& name) {
     return find(storage, kWorkflows, name);
 }
@@ -116,6 +122,8 @@ QJsonObject createRoomWorkflow(RoomsStorage& storage, const QString& typed, cons
                             {"createdAt", storage.clock().nowMs()}});
 }
 
-bool deleteRoomWorkflow(RoomsStorage& storage, const QString& name) { return remove(storage, kWorkflows, name); }
+bool deleteRoomWorkflow(RoomsStorage& storage, const QString& name) {
+    return remove(storage, kWorkflows, name);
+}
 
 } // namespace tandry::rooms

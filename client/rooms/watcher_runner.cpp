@@ -12,7 +12,8 @@ namespace tandry::rooms {
 WatcherRunner::WatcherRunner(RoomsStorage& storage, AgentSend send, QTimeZone zone)
     : storage_(storage)
     , send_(std::move(send))
-    , zone_(std::move(zone)) {}
+    , zone_(std::move(zone)) {
+}
 
 WatcherRunner::~WatcherRunner() {
     *alive_ = false;
@@ -33,7 +34,8 @@ void WatcherRunner::runNow(const QString& watcherId) {
 }
 
 void WatcherRunner::finish(const QString& watcherId, const QJsonObject& fields) {
-    // Neither `schedule` nor `enabled` is among the fields, so the next run stays as decided when the run began.
+    // Neither `schedule` nor `enabled` is among the fields, so the next run stays as decided when the run
+    // began.
     updateRoomWatcher(storage_, watcherId, fields, zone_);
     running_.remove(watcherId);
 }
@@ -63,16 +65,18 @@ void WatcherRunner::run(const QJsonObject& watcher) {
     const QString threadId = watcher.value("threadId").toString();
     const QString agentId = agent->value("id").toString();
     AgentRequest request;
-    request.message = assembleOutgoing(*agent, watcher.value("prompt").toString(),
-                                       OutgoingOptions{{}, "watcher:" + id, storage_.threadMemory(threadId, agentId), {}, {}});
+    request.message = assembleOutgoing(
+        *agent, watcher.value("prompt").toString(),
+        OutgoingOptions{{}, "watcher:" + id, storage_.threadMemory(threadId, agentId), {}, {}});
     request.gatewayType = agent->value("gatewayType").toString("tui");
     const QString machine = agent->value("machineId").toString();
     request.machineId = machine == u"local" ? QString() : machine;
     request.gatewayUrl = agent->value("gatewayUrl");
     request.token = agent->value("token");
-    request.notify = QJsonObject{{"name", storage_.selfName()},
-                                 {"threadId", threadId},
-                                 {"label", agent->value("name").toString() + " · " + watcher.value("name").toString()}};
+    request.notify =
+        QJsonObject{{"name", storage_.selfName()},
+                    {"threadId", threadId},
+                    {"label", agent->value("name").toString() + " · " + watcher.value("name").toString()}};
     request.requestId = "watcher-" + id + "-" + QString::number(now);
 
     std::weak_ptr<bool> alive = alive_;
@@ -81,7 +85,8 @@ void WatcherRunner::run(const QJsonObject& watcher) {
         if (alive.expired())
             return;
         if (!response.ok)
-            return finish(id, QJsonObject{{"lastError", response.error.isEmpty() ? QStringLiteral("error") : response.error}});
+            return finish(id, QJsonObject{{"lastError", response.error.isEmpty() ? QStringLiteral("error")
+                                                                                 : response.error}});
         const QString reply = response.reply.value_or(QString()).trimmed();
         if (reply.isEmpty())
             return finish(id, QJsonObject{{"lastError", QJsonValue::Null}});

@@ -21,7 +21,8 @@ qint64 scheduledRun(const QJsonObject& watcher, qint64 now, const QTimeZone& zon
 
 QList<QJsonObject> loadRoomWatchers(const RoomsStorage& storage) {
     QList<QJsonObject> out;
-    for (const QJsonValue& value : storage.readListDocument(kWatchersKey, "watchers").value("watchers").toArray())
+    for (const QJsonValue& value :
+         storage.readListDocument(kWatchersKey, "watchers").value("watchers").toArray())
         if (value.isObject())
             out.append(value.toObject());
     return out;
@@ -51,7 +52,8 @@ QJsonObject createRoomWatcher(RoomsStorage& storage, const QJsonObject& fields, 
     return watcher;
 }
 
-void updateRoomWatcher(RoomsStorage& storage, const QString& id, const QJsonObject& fields, const QTimeZone& zone) {
+void updateRoomWatcher(RoomsStorage& storage, const QString& id, const QJsonObject& fields,
+                       const QTimeZone& zone) {
     QJsonObject document = storage.readListDocument(kWatchersKey, "watchers");
     QJsonArray list = document.value("watchers").toArray();
     const qint64 now = storage.clock().nowMs();

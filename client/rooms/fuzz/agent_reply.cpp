@@ -25,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir folder;
     static KeyValueStore store(folder.path(), "rooms");
     store.clearAll();
-    RoomsStorage rooms(store, RoomsClock{[] { return qint64(1700000000000); }, [] { return 3; }});
-    rooms.appendMessagesToThread("t", "local", {QJsonObject{{"id", "u-1"}, {"role", "user"}, {"content", "go"}}});
+    RoomsStorage rooms(store, RoomsClock{[] { return qint64(1700000000000); },
+                                         [] {
+                                             return 3;
+                                         }});
+    rooms.appendMessagesToThread("t", "local",
+                                 {QJsonObject{{"id", "u-1"}, {"role", "user"}, {"content", "go"}}});
     const QJsonObject agent{{"id", "agent-1"}, {"name", "Zed"}, {"color", "#fff"}, {"gatewayType", "tui"}};
 
     const QString raw = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));

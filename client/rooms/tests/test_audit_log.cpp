@@ -20,8 +20,9 @@ private slots:
         QCOMPARE(first.value("prevHash").toString(), "00000000000000000000000000000000");
         // The hash is computed independently here from the documented text.
         const QByteArray text = "1|1700000000000|Ada|invited @Coder|to #dev|00000000000000000000000000000000";
-        QCOMPARE(first.value("hash").toString(),
-                 QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha512).toHex().left(32)));
+        QCOMPARE(
+            first.value("hash").toString(),
+            QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha512).toHex().left(32)));
         QCOMPARE(second.value("seq").toInt(), 2);
         QCOMPARE(second.value("prevHash"), first.value("hash"));
         QVERIFY(!second.contains("detail"));

@@ -16,11 +16,14 @@ namespace {
 struct CommandFixture : RoomsFixture {
     QStringList sent;
     QList<QJsonObject> notifications;
-    CommandContext context{rooms, {}, [this](const QString& text) { sent << text; },
-                           [this](const QString& title, const QString& body, qint64 delay, const QJsonObject& data) {
-                               notifications << QJsonObject{{"title", title}, {"body", body}, {"delay", delay}, {"data", data}};
-                           },
-                           QTimeZone::utc()};
+    CommandContext context{
+        rooms,
+        {},
+        [this](const QString& text) { sent << text; },
+        [this](const QString& title, const QString& body, qint64 delay, const QJsonObject& data) {
+            notifications << QJsonObject{{"title", title}, {"body", body}, {"delay", delay}, {"data", data}};
+        },
+        QTimeZone::utc()};
 
     CommandFixture() { rooms.seedDefaultRooms(); }
 
@@ -30,8 +33,12 @@ struct CommandFixture : RoomsFixture {
                 return channel;
         return {};
     }
-    void openChannel(const QString& name) { context.threadId = channelNamed(name).value("threadId").toString(); }
-    void openDirect(const QString& agent) { context.threadId = agentNamed(agent).value("threadId").toString(); }
+    void openChannel(const QString& name) {
+        context.threadId = channelNamed(name).value("threadId").toString();
+    }
+    void openDirect(const QString& agent) {
+        context.threadId = agentNamed(agent).value("threadId").toString();
+    }
     bool run(const QString& text) { return runCommand(context, text); }
     QString lastAnswer() const {
         const auto thread = rooms.thread(context.threadId);
@@ -66,7 +73,13 @@ private slots:
         QCOMPARE(lines[3], "/invite @agent — Add an agent to this channel");
         QCOMPARE(lines[1], "/summary — Ask for a concise recap of this conversation");
         QVERIFY(f.lastAnswer().indexOf("/wf") < 0);
-        const QString id = f.rooms.thread(f.context.threadId)->value("messages").toArray().last().toObject().value("id").toString();
+        const QString id = f.rooms.thread(f.context.threadId)
+                               ->value("messages")
+                               .toArray()
+                               .last()
+                               .toObject()
+                               .value("id")
+                               .toString();
         QCOMPARE(id, "s-1700000000000-cmd");
         f.context.threadId.clear();
         QVERIFY(!f.run("/help"));
@@ -76,8 +89,10 @@ private slots:
         CommandFixture f;
         f.openChannel("general");
         QVERIFY(f.run("/summary"));
-        QCOMPARE(f.sent, QStringList{"Summarize this conversation so far — key decisions, open items, and next steps. Be concise."});
-        f.rooms.appendMessagesToThread(f.context.threadId, "local", {QJsonObject{{"id", "u-1"}, {"role", "user"}, {"content", "x"}}});
+        QCOMPARE(f.sent, QStringList{"Summarize this conversation so far — key decisions, open items, and "
+                                     "next steps. Be concise."});
+        f.rooms.appendMessagesToThread(f.context.threadId, "local",
+                                       {QJsonObject{{"id", "u-1"}, {"role", "user"}, {"content", "x"}}});
         f.now += 50;
         QVERIFY(f.run("/clear"));
         const QJsonObject thread = *f.rooms.thread(f.context.threadId);
@@ -121,8 +136,10 @@ private slots:
         QTest::newRow("nothing to do") << "/remind 5m" << usage << qint64(-1);
         QTest::newRow("unknown unit") << "/remind 5w ping" << usage << qint64(-1);
         QTest::newRow("plain reminder, unit in any case")
-            << "/remind 90MINS stretch  legs" << "⏰ Reminder set for 90MINS: stretch legs" << qint64(5400000);
-        QTest::newRow("days") << "/remind 1d water plants" << "⏰ Reminder set for 1d: water plants" << qint64(86400000);
+            << "/remind 90MINS stretch  legs"
+            << "⏰ Reminder set for 90MINS: stretch legs" << qint64(5400000);
+        QTest::newRow("days") << "/remind 1d water plants"
+                              << "⏰ Reminder set for 1d: water plants" << qint64(86400000);
     }
     void remind() {
         QFETCH(QString, text);
@@ -136,7 +153,8 @@ private slots:
         if (notifyDelay >= 0) {
             QCOMPARE(qint64(f.notifications[0].value("delay").toDouble()), notifyDelay);
             QCOMPARE(f.notifications[0].value("title").toString(), "⏰ Reminder");
-            QCOMPARE(f.notifications[0].value("data").toObject(), (QJsonObject{{"roomsThreadId", f.context.threadId}}));
+            QCOMPARE(f.notifications[0].value("data").toObject(),
+                     (QJsonObject{{"roomsThreadId", f.context.threadId}}));
         }
         QVERIFY(loadRoomWatchers(f.rooms).isEmpty());
     }
@@ -145,8 +163,9 @@ private slots:
         CommandFixture f;
         f.openChannel("dev");
         QVERIFY(f.run("/remind 2h @Claude check the deploy and then the long tail of it"));
-        QCOMPARE(f.lastAnswer(), "⏰ In 2h, @Claude will: @Claude check the deploy and then the long tail of it\n"
-                                 "(runs while a device is open — see Automations)");
+        QCOMPARE(f.lastAnswer(),
+                 "⏰ In 2h, @Claude will: @Claude check the deploy and then the long tail of it\n"
+                 "(runs while a device is open — see Automations)");
         const QList<QJsonObject> watchers = loadRoomWatchers(f.rooms);
         QCOMPARE(watchers.size(), 1);
         const QJsonObject w = watchers[0];
@@ -154,7 +173,8 @@ private slots:
         QCOMPARE(w.value("agentId").toString(), f.agentNamed("Claude").value("id").toString());
         QCOMPARE(w.value("threadId").toString(), f.context.threadId);
         QCOMPARE(w.value("prompt").toString(), "@Claude check the deploy and then the long tail of it");
-        QCOMPARE(w.value("schedule").toObject(), (QJsonObject{{"kind", "once"}, {"at", double(f.now + 7200000)}}));
+        QCOMPARE(w.value("schedule").toObject(),
+                 (QJsonObject{{"kind", "once"}, {"at", double(f.now + 7200000)}}));
         QCOMPARE(qint64(w.value("nextRunAt").toDouble()), f.now + 7200000);
         QVERIFY(w.value("enabled").toBool());
         QVERIFY(!w.value("onlyIfChanged").toBool());
@@ -182,7 +202,8 @@ private slots:
         QCOMPARE(loadRoomTeams(f.rooms).size(), 1);
         QCOMPARE(loadRoomTeams(f.rooms)[0].value("name").toString(), "ops");
         QVERIFY(f.run("/team"));
-        QCOMPARE(f.lastAnswer(), "Teams:\n• ops — Pi\n\n/team new <name> @a @b · /team <name> <task> · /team del <name>");
+        QCOMPARE(f.lastAnswer(),
+                 "Teams:\n• ops — Pi\n\n/team new <name> @a @b · /team <name> <task> · /team del <name>");
 
         f.openDirect("Coder");
         QVERIFY(f.run("/team ops go"));
@@ -207,11 +228,13 @@ private slots:
         QCOMPARE(f.lastAnswer(), "Usage: /workflow new <name> | step one | step two");
         QVERIFY(f.run("/wf release"));
         QVERIFY(f.run("/WORKFLOW Run Release"));
-        const QString run = "Run this workflow \"Release\", working through each step in order:\n1. bump version\n2. tag\n3. publish";
+        const QString run = "Run this workflow \"Release\", working through each step in order:\n1. bump "
+                            "version\n2. tag\n3. publish";
         QCOMPARE(f.sent, (QStringList{run, run}));
         QVERIFY(f.run("/workflow list"));
-        QCOMPARE(f.lastAnswer(), "Workflows:\n• Release (3 steps)\n• Solo (1 steps)\n\n"
-                                 "/workflow new <name> | step | step · /workflow run <name> · /workflow del <name>");
+        QCOMPARE(f.lastAnswer(),
+                 "Workflows:\n• Release (3 steps)\n• Solo (1 steps)\n\n"
+                 "/workflow new <name> | step | step · /workflow run <name> · /workflow del <name>");
         QVERIFY(f.run("/workflow del nothing"));
         QCOMPARE(f.lastAnswer(), "No workflow \"nothing\".");
         QVERIFY(f.run("/workflow run nothing at all"));

@@ -46,7 +46,8 @@ private slots:
 
     void objectAndListKeysReadAsEmpty() {
         RoomsFixture f;
-        for (const QString& key : {kCanvasKey, kMemoryKey, kReadStateKey, kRenderedKey, kAuditKey, kSelfProfileKey})
+        for (const QString& key :
+             {kCanvasKey, kMemoryKey, kReadStateKey, kRenderedKey, kAuditKey, kSelfProfileKey})
             f.store->set(key, "\"just text\"");
         QCOMPARE(f.rooms.canvas("t"), QString());
         QCOMPARE(f.rooms.threadMemory("t", "a"), QString());
@@ -78,7 +79,10 @@ private slots:
 
     void idsCarryTheTime() {
         const qint64 now = 1700000000000;
-        const RoomsClock clock{[&] { return now; }, [] { return 7; }};
+        const RoomsClock clock{[&] { return now; },
+                               [] {
+                                   return 7;
+                               }};
         QCOMPARE(newAgentId(clock), "agent-1700000000000-777777");
         QCOMPARE(newChannelThreadId(clock), "chan-thread-1700000000000-777777");
         QCOMPARE(newChatThreadId(clock), "thread_1700000000000_777777777");
@@ -139,7 +143,8 @@ private slots:
         QFETCH(bool, hasGeneral);
         RoomsFixture f;
         f.rooms.setFlag(kSeededKey); // seeded before Pi was a default
-        const QString claude = f.rooms.createAgent({{"name", "Claude"}, {"engine", "claude"}}).value("id").toString();
+        const QString claude =
+            f.rooms.createAgent({{"name", "Claude"}, {"engine", "claude"}}).value("id").toString();
         if (hasPi)
             f.rooms.createAgent({{"name", "MyPi"}, {"engine", "pi"}});
         if (hasGeneral)
@@ -163,7 +168,8 @@ private slots:
         RoomsFixture f;
         const QString a = f.rooms.createAgent({{"name", "A"}}).value("id").toString();
         const QString b = f.rooms.createAgent({{"name", "B"}}).value("id").toString();
-        const QString c = f.rooms.createAgent({{"name", "C"}, {"pinned", true}}).value("id").toString(); // no index
+        const QString c =
+            f.rooms.createAgent({{"name", "C"}, {"pinned", true}}).value("id").toString(); // no index
         f.rooms.toggleAgentPinned(a);
         QCOMPARE(f.rooms.agent(a)->value("sortIndex").toInt(), 1); // a missing index counts as 0
         f.now += 5;
@@ -197,7 +203,8 @@ private slots:
     void threadTitles_data() {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("title");
-        QTest::newRow("first line, trimmed") << "  Fix the build \nthen deploy" << "Fix the build";
+        QTest::newRow("first line, trimmed") << "  Fix the build \nthen deploy"
+                                             << "Fix the build";
         QTest::newRow("fifty kept") << QString(50, 'x') << QString(50, 'x');
         QTest::newRow("fifty-one cut") << QString(51, 'y') << QString(47, 'y') + "…";
     }
@@ -205,7 +212,8 @@ private slots:
         QFETCH(QString, content);
         QFETCH(QString, title);
         RoomsFixture f;
-        f.rooms.appendMessagesToThread("t", "local", {userMessage("u-1", "   "), userMessage("u-2", content)});
+        f.rooms.appendMessagesToThread("t", "local",
+                                       {userMessage("u-1", "   "), userMessage("u-2", content)});
         QCOMPARE(f.rooms.thread("t")->value("title").toString(), title);
     }
 
@@ -222,7 +230,8 @@ private slots:
         f.rooms.clearThreadMessages("t1");
         const qint64 cleared = f.now;
         f.now += 100;
-        const QJsonObject t1 = f.rooms.appendMessagesToThread("t1", "local", {userMessage("u-3", "again")}, "tui");
+        const QJsonObject t1 =
+            f.rooms.appendMessagesToThread("t1", "local", {userMessage("u-3", "again")}, "tui");
         QCOMPARE(qint64(t1.value("clearedAt").toDouble()), cleared);
         QCOMPARE(t1.value("gatewayType").toString(), "openclaw");
         QCOMPARE(t1.value("title").toString(), "first");
@@ -280,7 +289,8 @@ private slots:
              userMessage("u-2", "@Claude?")});
         QCOMPARE(f.rooms.unreadFor("t").unread, 1);
         QCOMPARE(f.rooms.unreadFor("t").mention, false);
-        f.rooms.appendMessagesToThread("t", "local", {QJsonObject{{"id", "a-2"}, {"role", "assistant"}, {"content", "@You look"}}});
+        f.rooms.appendMessagesToThread(
+            "t", "local", {QJsonObject{{"id", "a-2"}, {"role", "assistant"}, {"content", "@You look"}}});
         QCOMPARE(f.rooms.unreadFor("t").unread, 2);
         QCOMPARE(f.rooms.unreadFor("t").mention, true);
     }

@@ -33,9 +33,7 @@ QJsonObject cron(const QString& expr) {
 class TestSchedule : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QVERIFY(kBerlin.isValid());
-    }
+    void initTestCase() { QVERIFY(kBerlin.isValid()); }
 
     void nextRuns_data() {
         QTest::addColumn<QJsonObject>("schedule");
@@ -43,8 +41,10 @@ private slots:
         QTest::addColumn<qint64>("expected"); // -1 for no next run
         const qint64 f = utc("2026-01-01T10:00:00.000");
         QTest::newRow("once ahead") << QJsonObject{{"kind", "once"}, {"at", double(f + 5)}} << f << f + 5;
-        QTest::newRow("once now is past") << QJsonObject{{"kind", "once"}, {"at", double(f)}} << f << qint64(-1);
-        QTest::newRow("interval below 30 s") << QJsonObject{{"kind", "interval"}, {"seconds", 10}} << f << f + 30000;
+        QTest::newRow("once now is past")
+            << QJsonObject{{"kind", "once"}, {"at", double(f)}} << f << qint64(-1);
+        QTest::newRow("interval below 30 s")
+            << QJsonObject{{"kind", "interval"}, {"seconds", 10}} << f << f + 30000;
         QTest::newRow("interval in whole seconds")
             << QJsonObject{{"kind", "interval"}, {"seconds", 5400.9}} << f << f + 5400000;
 
@@ -59,8 +59,8 @@ private slots:
             << weekly({0}, "02:30") << berlin("2026-03-28T12:00") << utc("2026-03-29T01:30");
         QTest::newRow("weekly: a repeated time is its first occurrence")
             << weekly({0}, "02:30") << berlin("2026-10-24T12:00") << utc("2026-10-25T00:30");
-        QTest::newRow("weekly: one-digit hour") << weekly({5, 2}, "7:05") << berlin("2026-01-01T08:00")
-                                                << berlin("2026-01-02T07:05");
+        QTest::newRow("weekly: one-digit hour")
+            << weekly({5, 2}, "7:05") << berlin("2026-01-01T08:00") << berlin("2026-01-02T07:05");
         QTest::newRow("weekly: hour 24") << weekly({1}, "24:00") << f << qint64(-1);
         QTest::newRow("weekly: one-digit minute") << weekly({1}, "9:5") << f << qint64(-1);
         QTest::newRow("weekly: no days") << weekly({}, "09:00") << f << qint64(-1);
@@ -72,7 +72,9 @@ private slots:
             << QJsonObject{{"kind", "monthly"}, {"time", "09:00"}, {"monthDays", QJsonArray{-1}}}
             << berlin("2028-02-01T00:00") << berlin("2028-02-29T09:00");
         QTest::newRow("monthly: last Friday")
-            << QJsonObject{{"kind", "monthly"}, {"time", "18:30"}, {"nthWeekdays", QJsonArray{QJsonObject{{"nth", -1}, {"weekday", 5}}}}}
+            << QJsonObject{{"kind", "monthly"},
+                           {"time", "18:30"},
+                           {"nthWeekdays", QJsonArray{QJsonObject{{"nth", -1}, {"weekday", 5}}}}}
             << berlin("2026-01-01T00:00") << berlin("2026-01-30T18:30");
         QTest::newRow("monthly: first Monday, earliest of both lists")
             << QJsonObject{{"kind", "monthly"},
@@ -81,7 +83,8 @@ private slots:
                            {"nthWeekdays", QJsonArray{QJsonObject{{"nth", 1}, {"weekday", 1}}}}}
             << berlin("2026-01-21T00:00") << berlin("2026-02-02T08:00");
         QTest::newRow("monthly: nothing chosen")
-            << QJsonObject{{"kind", "monthly"}, {"time", "08:00"}, {"monthDays", QJsonArray{}}} << f << qint64(-1);
+            << QJsonObject{{"kind", "monthly"}, {"time", "08:00"}, {"monthDays", QJsonArray{}}} << f
+            << qint64(-1);
 
         // Cron runs in UTC.
         QTest::newRow("cron: next whole minute")
@@ -155,16 +158,16 @@ private slots:
         QTest::newRow("hours") << QJsonObject{{"kind", "interval"}, {"seconds", 7200}} << "every 2h";
         QTest::newRow("minutes") << QJsonObject{{"kind", "interval"}, {"seconds", 5400}} << "every 90m";
         QTest::newRow("seconds") << QJsonObject{{"kind", "interval"}, {"seconds", 45}} << "every 45s";
-        QTest::newRow("below the floor shows the floor") << QJsonObject{{"kind", "interval"}, {"seconds", 10}}
-                                                         << "every 30s";
+        QTest::newRow("below the floor shows the floor")
+            << QJsonObject{{"kind", "interval"}, {"seconds", 10}} << "every 30s";
         QTest::newRow("weekly, Monday first") << weekly({0, 3, 1}, "09:00") << "Mon, Wed, Sun · 9:00 AM";
-        QTest::newRow("monthly")
-            << QJsonObject{{"kind", "monthly"},
-                           {"time", "18:30"},
-                           {"monthDays", QJsonArray{1, -1, 22}},
-                           {"nthWeekdays", QJsonArray{QJsonObject{{"nth", 2}, {"weekday", 2}},
-                                                      QJsonObject{{"nth", -1}, {"weekday", 5}}}}}
-            << "1st, last day, 22nd, 2nd Tue, last Fri · 6:30 PM";
+        QTest::newRow("monthly") << QJsonObject{{"kind", "monthly"},
+                                                {"time", "18:30"},
+                                                {"monthDays", QJsonArray{1, -1, 22}},
+                                                {"nthWeekdays",
+                                                 QJsonArray{QJsonObject{{"nth", 2}, {"weekday", 2}},
+                                                            QJsonObject{{"nth", -1}, {"weekday", 5}}}}}
+                                 << "1st, last day, 22nd, 2nd Tue, last Fri · 6:30 PM";
     }
     void labels() {
         QFETCH(QJsonObject, schedule);
@@ -175,12 +178,18 @@ private slots:
     void times12_data() {
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("midnight") << "00:00" << "12:00 AM";
-        QTest::newRow("noon") << "12:05" << "12:05 PM";
-        QTest::newRow("morning") << "9:07" << "9:07 AM";
-        QTest::newRow("late") << "23:59" << "11:59 PM";
-        QTest::newRow("out of range") << "24:00" << "24:00";
-        QTest::newRow("unreadable") << "noon" << "noon";
+        QTest::newRow("midnight") << "00:00"
+                                  << "12:00 AM";
+        QTest::newRow("noon") << "12:05"
+                              << "12:05 PM";
+        QTest::newRow("morning") << "9:07"
+                                 << "9:07 AM";
+        QTest::newRow("late") << "23:59"
+                              << "11:59 PM";
+        QTest::newRow("out of range") << "24:00"
+                                      << "24:00";
+        QTest::newRow("unreadable") << "noon"
+                                    << "noon";
     }
     void times12() {
         QFETCH(QString, time);
@@ -190,7 +199,8 @@ private slots:
 
     void ordinals() {
         const QList<int> numbers{1, 2, 3, 4, 11, 12, 13, 21, 22, 23, 101, 111, 112};
-        const QStringList shown{"1st", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", "22nd", "23rd", "101st", "111th", "112th"};
+        const QStringList shown{"1st",  "2nd",  "3rd",  "4th",   "11th",  "12th", "13th",
+                                "21st", "22nd", "23rd", "101st", "111th", "112th"};
         for (int i = 0; i < numbers.size(); ++i)
             QCOMPARE(ordinal(numbers[i]), shown[i]);
         QCOMPARE(nthLabel(-1), "last");

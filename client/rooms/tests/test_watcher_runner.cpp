@@ -19,24 +19,37 @@ struct WatcherFixture : RoomsFixture {
         std::function<void(AgentResponse)> answer;
     };
     QList<Sent> sent;
-    WatcherRunner runner{rooms, [this](const AgentRequest& r, std::function<void(AgentResponse)> a) { sent.append({r, a}); },
+    WatcherRunner runner{rooms,
+                         [this](const AgentRequest& r, std::function<void(AgentResponse)> a) {
+                             sent.append({r, a});
+                         },
                          QTimeZone::utc()};
     QString agentId;
     QString threadId;
 
     WatcherFixture() {
-        const QJsonObject agent = rooms.createAgent(
-            {{"name", "Zed"}, {"gatewayType", "tui"}, {"engine", "pi"}, {"machineId", "local"}, {"persona", QJsonValue::Null}});
+        const QJsonObject agent = rooms.createAgent({{"name", "Zed"},
+                                                     {"gatewayType", "tui"},
+                                                     {"engine", "pi"},
+                                                     {"machineId", "local"},
+                                                     {"persona", QJsonValue::Null}});
         agentId = agent.value("id").toString();
         threadId = agent.value("threadId").toString();
     }
     QJsonObject watcher(const QJsonObject& schedule, bool onlyIfChanged = false) {
         return createRoomWatcher(rooms,
-                                 {{"name", "CI"}, {"agentId", agentId}, {"threadId", threadId}, {"prompt", "check CI"},
-                                  {"enabled", true}, {"onlyIfChanged", onlyIfChanged}, {"schedule", schedule}},
+                                 {{"name", "CI"},
+                                  {"agentId", agentId},
+                                  {"threadId", threadId},
+                                  {"prompt", "check CI"},
+                                  {"enabled", true},
+                                  {"onlyIfChanged", onlyIfChanged},
+                                  {"schedule", schedule}},
                                  QTimeZone::utc());
     }
-    QJsonObject stored(const QJsonObject& w) const { return *getRoomWatcher(rooms, w.value("id").toString()); }
+    QJsonObject stored(const QJsonObject& w) const {
+        return *getRoomWatcher(rooms, w.value("id").toString());
+    }
     int posts() const {
         const auto thread = rooms.thread(threadId);
         return thread ? int(thread->value("messages").toArray().size()) : 0;
@@ -59,7 +72,8 @@ private slots:
         f.runner.tick();
         QCOMPARE(f.sent.size(), 1);
         // Exactly the watcher's conversation, the engine and the prompt, with nothing between them.
-        QCOMPARE(f.sent[0].request.message, "[[SID:watcher:" + w.value("id").toString() + "]][[HARNESS:pi]]check CI");
+        QCOMPARE(f.sent[0].request.message,
+                 "[[SID:watcher:" + w.value("id").toString() + "]][[HARNESS:pi]]check CI");
         QCOMPARE(f.sent[0].request.notify.value("label").toString(), "Zed · CI");
         f.runner.tick(); // still running: not sent again
         QCOMPARE(f.sent.size(), 1);
@@ -71,7 +85,8 @@ private slots:
         const QJsonObject post = f.rooms.thread(f.threadId)->value("messages").toArray()[0].toObject();
         QCOMPARE(post.value("content").toString(), "CI is green [[REACT:👍]]"); // markers are not applied
         QCOMPARE(post.value("watcherId"), w.value("id"));
-        QVERIFY(post.value("id").toString().startsWith("w-" + QString::number(f.now) + "-" + w.value("id").toString() + "-"));
+        QVERIFY(post.value("id").toString().startsWith("w-" + QString::number(f.now) + "-" +
+                                                       w.value("id").toString() + "-"));
         f.now += 3600000;
         f.runner.tick();
         QCOMPARE(f.sent.size(), 1);

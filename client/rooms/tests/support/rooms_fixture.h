@@ -13,8 +13,12 @@ struct RoomsFixture {
     QTemporaryDir folder;
     qint64 now = 1700000000000;
     std::minstd_rand letters{1};
-    std::unique_ptr<tandry::KeyValueStore> store = std::make_unique<tandry::KeyValueStore>(folder.path(), "rooms");
-    tandry::RoomsStorage rooms{*store, tandry::RoomsClock{[this] { return now; }, [this] { return int(letters() % 36); }}};
+    std::unique_ptr<tandry::KeyValueStore> store =
+        std::make_unique<tandry::KeyValueStore>(folder.path(), "rooms");
+    tandry::RoomsStorage rooms{*store, tandry::RoomsClock{[this] { return now; },
+                                                          [this] {
+                                                              return int(letters() % 36);
+                                                          }}};
 
     QJsonObject agentNamed(const QString& name) const {
         for (const QJsonObject& agent : rooms.agents())
