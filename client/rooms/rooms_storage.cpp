@@ -663,6 +663,38 @@ void RoomsStorage::setAgentThinking(const QString& threadId, const QString& agen
         busy_.insert(entry);
     else
         busy_.remove(entry);
+    std::vector<int> ids;
+    for (const auto& [id, listener] : activityListeners_)
+        ids.push_back(id);
+    for (int id : ids) {
+        const auto it = activityListeners_.find(id);
+        if (it != activityListeners_.end()) {
+            const auto listener = it->second;
+            listener(QSet<QString>(busy_));
+        }
+    }
+}
+
+int RoomsStorage::subscribeActivity(std::function<void(const QSet<QString>&)> listener) {
+    const int id = nextListener_++;
+    activityListeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void RoomsStorage::unsubscribeActivity(int id) {
+    activityListeners_.erase(id);
+}
+
+int RoomsStorage::totalUnread() const {
+    QSet<QString> threads;
+    for (const QJsonObject& channel : channels())
+        threads.insert(channel.value("threadId").toString());
+    for (const QJsonObject& agent : agents())
+        threads.insert(agent.value("threadId").toString());
+    int total = 0;
+    for (const QString& threadId : threads)
+        total += unreadFor(threadId).unread;
+    return total;
 }
 
 bool RoomsStorage::isAgentThinking(const QString& threadId, const QString& agentId) const {

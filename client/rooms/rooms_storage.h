@@ -127,6 +127,11 @@ public:
     void setAgentThinking(const QString& threadId, const QString& agentId, bool busy);
     bool isAgentThinking(const QString& threadId, const QString& agentId) const;
     bool anyThinking() const { return !busy_.isEmpty(); }
+    // Told with a fresh copy of the busy set whenever it changes. Returns an id for unsubscribeActivity().
+    int subscribeActivity(std::function<void(const QSet<QString>&)> listener);
+    void unsubscribeActivity(int id);
+    // Unread replies over the threads of every channel and agent, each thread once.
+    int totalUnread() const;
 
 private:
     using Edit = std::function<bool(QJsonObject&)>; // returns whether the record changed
@@ -147,6 +152,7 @@ private:
     std::map<int, std::pair<QString, Listener>> listeners_;
     int nextListener_ = 1;
     QSet<QString> busy_;
+    std::map<int, std::function<void(const QSet<QString>&)>> activityListeners_;
 };
 
 } // namespace tandry

@@ -295,6 +295,32 @@ private slots:
         QCOMPARE(f.rooms.unreadFor("t").mention, true);
     }
 
+    void busyAgentsAreAnnouncedOnChange() {
+        RoomsFixture f;
+        QList<QSet<QString>> seen;
+        const int id = f.rooms.subscribeActivity([&](const QSet<QString>& busy) { seen << busy; });
+        f.rooms.setAgentThinking("t", "a", true);
+        f.rooms.setAgentThinking("t", "a", true);
+        QVERIFY(f.rooms.anyThinking());
+        f.rooms.setAgentThinking("t", "a", false);
+        f.rooms.unsubscribeActivity(id);
+        f.rooms.setAgentThinking("t", "b", true);
+        QCOMPARE(seen, (QList<QSet<QString>>{{"t::a"}, {}}));
+        QVERIFY(f.rooms.isAgentThinking("t", "b"));
+    }
+
+    void totalUnreadCountsEachRoomThreadOnce() {
+        RoomsFixture f;
+        f.rooms.seedDefaultRooms();
+        const QJsonObject agentReply{{"id", "a-1"}, {"role", "assistant"}, {"content", "hi"}};
+        f.rooms.appendMessagesToThread(f.rooms.channels()[0].value("threadId").toString(), "local",
+                                       {agentReply});
+        f.rooms.appendMessagesToThread(f.agentNamed("Pi").value("threadId").toString(), "local",
+                                       {agentReply, agentReply});
+        f.rooms.appendMessagesToThread("thread_chat", "local", {agentReply}); // agent chat, not Rooms
+        QCOMPARE(f.rooms.totalUnread(), 3);
+    }
+
     void profileIsTrimmed() {
         RoomsFixture f;
         f.rooms.saveSelfProfile("  Ada ", "   ");
