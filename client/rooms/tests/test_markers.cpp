@@ -71,7 +71,7 @@ private slots:
         QFETCH(QString, expected);
         OutgoingOptions options{systemExtra, sessionId, memory, {}, {}};
         if (attachments) {
-            options.images = {{"image/png", "AAA"}};
+            options.images = {{"image/png", "AAA", {}}};
             options.files = {{"a.txt", "text/plain", "BBB"}};
         }
         QCOMPARE(assembleOutgoing(agent, "hello", options), expected);
