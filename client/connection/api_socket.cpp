@@ -123,6 +123,7 @@ void ApiSocket::openTransport() {
         return;
     m_engineOpen = false;
     m_namespaceConnected = false;
+    m_receiveBuffer.clear();
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &ApiSocket::onFrame);
     QObject::connect(m_socket, &QWebSocket::disconnected, this, [this] { onTransportLost(m_engineOpen); });
@@ -271,19 +272,11 @@ void ApiSocket::onSocketPacket(const frames::SocketPacket& packet) {
         stopForGood(SocketStatus::Disconnected, kDisconnectedError);
         return;
     case SocketPacketType::Event: {
+        // A recovered connection replays what was missed before it confirms the namespace: kept until then.
         if (!m_namespaceConnected)
-            return;
-        const QJsonArray args = packet.data.toArray();
-        const QString name = args.first().toString();
-        // With connection-state recovery the server appends each broadcast's offset as a last text argument.
-        if (!m_pid.isEmpty() && args.size() > 1 && args.last().isString())
-            m_lastOffset = args.last().toString();
-        const auto handler = m_handlers.find(name);
-        if (handler != m_handlers.end()) {
-            const auto call = handler->second.second;
-            const QJsonValue payload = args.size() > 1 ? args.at(1) : QJsonValue();
-            runGuarded(QStringLiteral("the \"%1\" handler").arg(name), [&] { call(payload); });
-        }
+            m_receiveBuffer.push_back(packet.data.toArray());
+        else
+            deliverEvent(packet.data.toArray());
         return;
     }
     case SocketPacketType::Ack: {
@@ -295,6 +288,19 @@ void ApiSocket::onSocketPacket(const frames::SocketPacket& packet) {
         pending->answer.resolve(packet.data.toArray());
         return;
     }
+    }
+}
+
+void ApiSocket::deliverEvent(const QJsonArray& args) {
+    const QString name = args.first().toString();
+    // With connection-state recovery the server appends each broadcast's offset as a last text argument.
+    if (!m_pid.isEmpty() && args.size() > 1 && args.last().isString())
+        m_lastOffset = args.last().toString();
+    const auto handler = m_handlers.find(name);
+    if (handler != m_handlers.end()) {
+        const auto call = handler->second.second;
+        const QJsonValue payload = args.size() > 1 ? args.at(1) : QJsonValue();
+        runGuarded(QStringLiteral("the \"%1\" handler").arg(name), [&] { call(payload); });
     }
 }
 
@@ -314,6 +320,11 @@ void ApiSocket::onNamespaceConnected(const QJsonValue& handshake) {
     for (const auto& outgoing : buffered)
         emitPacket(outgoing.frame, outgoing.ackId);
     setStatus(SocketStatus::Connected);
+    for (const auto& replayed : std::exchange(m_receiveBuffer, {})) {
+        if (!m_namespaceConnected)
+            break; // a handler ended the connection
+        deliverEvent(replayed);
+    }
     if (!recovered) {
         const auto listeners = m_reconnectedListeners;
         for (const auto& [id, listener] : listeners)

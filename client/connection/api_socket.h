@@ -114,6 +114,7 @@ private:
     void dropTransport();
     void onFrame(const QString& frame);
     void onSocketPacket(const frames::SocketPacket& packet);
+    void deliverEvent(const QJsonArray& args);
     void onNamespaceConnected(const QJsonValue& handshake);
     void onTransportLost(bool reachedServer);
     void stopForGood(SocketStatus status, const QString& reason);
@@ -150,6 +151,7 @@ private:
     Scheduler::Handle m_reconnectTimer = 0;
     QString m_pid;
     QString m_lastOffset;
+    std::vector<QJsonArray> m_receiveBuffer; // events that came before the namespace was confirmed
 
     SocketStatus m_status = SocketStatus::Disconnected;
     std::map<quint64, std::function<void(SocketStatus)>> m_statusListeners;

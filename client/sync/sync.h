@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/auth_credentials.h"
+#include "connection/life_guard.h"
 #include "connection/scheduler.h"
 #include "encryption/normalized_message.h"
 #include "store/session.h"
@@ -84,6 +85,8 @@ public:
     ApiSocket& socket() const { return *m_deps.socket; }
     GitStatusSync& gitStatusSync() { return *m_gitStatus; }
     Scheduler& scheduler() const { return *m_scheduler; }
+    // For coroutines that work on this engine and may outlive it (see LifeGuard).
+    LifeGuard::Token lifetime() const { return m_life.token(); }
 
     // Resolves once the message has been handed to the channel (which keeps it while disconnected).
     QCoro::Task<> sendMessage(QString sessionId, QString text, QString displayText = {},
@@ -179,6 +182,8 @@ private:
     void markDelivered(const QString& sessionId, const std::optional<QString>& localId);
 
     QCoro::Task<> drainUpdates();
+    // Awaits `work` for at most `ms` (it goes on in the background after that); true when it ended in time.
+    QCoro::Task<bool> awaitBounded(QCoro::Task<> work, int ms);
     QCoro::Task<> applyUpdate(QJsonObject container);
     QCoro::Task<> onNewMessage(QJsonObject body, double seq, double createdAt);
     void onUpdateSession(const QJsonObject& body, double seq, double createdAt);
@@ -193,6 +198,8 @@ private:
     void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
     void onChannelConnected();
     void scheduleOpenSessionRefetch();
+    // Activity alone leaves the open session's timer running; only a change of `thinking` re-arms it.
+    void rearmOpenSessionRefetchOnThinkingChange();
 
     Dependencies m_deps;
     SchedulerRef m_scheduler;
@@ -225,8 +232,9 @@ private:
 
     QString m_openSession;
     std::optional<Scheduler::Handle> m_openSessionTimer;
+    bool m_openSessionThinking = false; // the flag the timer's period was chosen for
     std::vector<std::function<void()>> m_unsubscribe;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeGuard m_life;
 };
 
 } // namespace tandry
