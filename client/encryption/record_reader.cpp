@@ -83,9 +83,10 @@ array asArray(const Value& v) {
     return v->get_array().value_unsafe();
 }
 
-QByteArray compact(element e) {
+// The compact JSON text of a value, or of a member as `"key":value` with its key escaped where it needs it.
+template <typename Part> QByteArray compact(Part part) {
     simdjson::internal::string_builder<> builder;
-    builder.append(e);
+    builder.append(part);
     const std::string_view out = builder.str();
     return QByteArray(out.data(), qsizetype(out.size()));
 }
@@ -150,7 +151,7 @@ constexpr std::string_view kPermissionModes[] = {
 constexpr std::string_view kEfforts[] = {"low", "medium", "high", "xhigh", "max"};
 constexpr std::string_view kDecisions[] = {"approved", "approved_for_session", "denied", "abort"};
 
-// Appends `"key":value` to a JSON object being written.
+// Appends `"key":value` to a JSON object being written; `key` is one of ours, with nothing to escape.
 void member(QByteArray& out, std::string_view key, const QByteArray& value) {
     out.append(out.size() > 1 ? ",\"" : "\"").append(key.data(), qsizetype(key.size())).append("\":");
     out.append(value);
@@ -212,7 +213,7 @@ std::optional<RawJson> usage(const Value& v) {
     for (const auto& m : o) {
         if (m.key != "service_tier" &&
             std::find(std::begin(counts), std::end(counts), m.key) == std::end(counts))
-            member(out, m.key, compact(m.value));
+            out.append(out.size() > 1 ? "," : "").append(compact(m)); // any key, so escaped
     }
     for (std::string_view key : counts) {
         const Value count = field(o, key);

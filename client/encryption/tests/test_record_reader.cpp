@@ -339,6 +339,15 @@ private slots:
                    QByteArray(2000, '[') + QByteArray(2000, ']') + "}}}";
         QTest::newRow("NUL escape") << QByteArray(
             R"({"role":"user","content":{"type":"text","text":"a\u0000b"}})");
+        // Usage keeps the keys it does not know; their names are written back as JSON text.
+        const QByteArray assistant =
+            R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","uuid":"u","message":{)"
+            R"("role":"assistant","model":"m","content":[{"type":"text","text":"t"}],"usage":%1}}}})";
+        const auto withUsage = [&](const char* usage) { return QByteArray(assistant).replace("%1", usage); };
+        QTest::newRow("usage key with a quote") << withUsage("{\"a\\\"b\":1,\"input_tokens\":2}");
+        QTest::newRow("usage key with a backslash and a line break")
+            << withUsage("{\"a\\\\b\\nc\":[1]}");
+        QTest::newRow("usage key repeated") << withUsage("{\"x\":1,\"x\":{\"y\":2}}");
     }
     void agreesOnOddTexts() {
         QFETCH(QByteArray, text);
