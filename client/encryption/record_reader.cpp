@@ -9,6 +9,9 @@
 
 #include <simdjson.h>
 
+#include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -676,6 +679,48 @@ QByteArray replaceLoneSurrogates(const QByteArray& text) {
     return out;
 }
 
+// Qt's writer spells a double below 1e21 in full, so an integer read past 64 bits comes back as a run of
+// digits simdjson cannot hold; such a run gets ".0" and reads as the double it already is.
+QByteArray markWideIntegers(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            out.append(c);
+            if (c == '\\' && i + 1 < text.size())
+                out.append(text[++i]);
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        if (c != '-' && (c < '0' || c > '9')) {
+            out.append(c);
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && (std::isdigit(uchar(text[end])) || std::string_view(".eE+-").find(text[end]) != std::string_view::npos))
+            ++end;
+        const std::string_view number(text.constData() + i, size_t(end - i));
+        out.append(number.data(), qsizetype(number.size()));
+        if (number.find_first_of(".eE") == std::string_view::npos) {
+            std::uint64_t magnitude = 0;
+            const std::string_view digits = number.substr(number.front() == '-' ? 1 : 0);
+            const auto [rest, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+            const bool fits = error == std::errc() &&
+                              (number.front() != '-' || magnitude <= std::uint64_t(1) << 63);
+            if (!fits)
+                out.append(".0");
+        }
+        i = end - 1;
+    }
+    return out;
+}
+
 // Parses `bytes` as decrypted record text. The common case is one simdjson parse of the bytes as they are.
 // Otherwise the text is read the way a script engine reads decrypted text (invalid UTF-8 replaced, Unicode
 // white space trimmed); and what simdjson still rejects but a general JSON reader takes (integers past 64
@@ -694,7 +739,7 @@ bool parse(QByteArrayView bytes, element& root) {
     const std::optional<QJsonValue> general = parseJson(repaired);
     if (!general)
         return false;
-    const QByteArray rewritten = replaceLoneSurrogates(toJson(*general));
+    const QByteArray rewritten = markWideIntegers(replaceLoneSurrogates(toJson(*general)));
     return parser().parse(rewritten.constData(), size_t(rewritten.size())).get(root) == simdjson::SUCCESS;
 }
 
