@@ -702,7 +702,8 @@ QByteArray markWideIntegers(const QByteArray& text) {
             continue;
         }
         qsizetype end = i + 1;
-        while (end < text.size() && (std::isdigit(uchar(text[end])) || std::string_view(".eE+-").find(text[end]) != std::string_view::npos))
+        while (end < text.size() && (std::isdigit(uchar(text[end])) ||
+                                     std::string_view(".eE+-").find(text[end]) != std::string_view::npos))
             ++end;
         const std::string_view number(text.constData() + i, size_t(end - i));
         out.append(number.data(), qsizetype(number.size()));
@@ -711,8 +712,8 @@ QByteArray markWideIntegers(const QByteArray& text) {
             const std::string_view digits = number.substr(number.front() == '-' ? 1 : 0);
             const auto [rest, error] =
                 std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-            const bool fits = error == std::errc() &&
-                              (number.front() != '-' || magnitude <= std::uint64_t(1) << 63);
+            const bool fits =
+                error == std::errc() && (number.front() != '-' || magnitude <= std::uint64_t(1) << 63);
             if (!fits)
                 out.append(".0");
         }
