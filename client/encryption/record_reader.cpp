@@ -358,6 +358,22 @@ RawJson toolResultContent(const Value& content, const Value& toolUseResult) {
 
 // ---- records ----
 
+// One alternative of a union told apart by "type": the object and its type text.
+struct Variant {
+    object fields;
+    Value type;
+};
+
+std::optional<Variant> variantOf(const Value& v) {
+    if (!isObject(v))
+        return std::nullopt;
+    const object o = asObject(v);
+    Value type = field(o, "type");
+    if (!isString(type))
+        return std::nullopt;
+    return Variant{o, std::move(type)};
+}
+
 class Reader {
 public:
     explicit Reader(NormalizedMessage message)
@@ -445,12 +461,10 @@ private:
 
     // CompanionEventSchema().
     std::optional<NormalizedMessage> event(const Value& data) {
-        if (!isObject(data))
+        const std::optional<Variant> variant = variantOf(data);
+        if (!variant)
             return std::nullopt;
-        const object o = asObject(data);
-        const Value type = field(o, "type");
-        if (!isString(type))
-            return std::nullopt;
+        const auto [o, type] = *variant;
         CompanionEvent event;
         event.type = text(type);
         const std::string_view kind = view(type);
@@ -478,12 +492,10 @@ private:
 
     // CodexItemSchema().
     std::optional<NormalizedMessage> codex(const Value& data) {
-        if (!isObject(data))
+        const std::optional<Variant> variant = variantOf(data);
+        if (!variant)
             return std::nullopt;
-        const object o = asObject(data);
-        const Value type = field(o, "type");
-        if (!isString(type))
-            return std::nullopt;
+        const auto [o, type] = *variant;
         const std::string_view kind = view(type);
         AgentContent content;
         if (kind == "reasoning" || kind == "message") {
@@ -518,16 +530,16 @@ private:
 
     // AgentOutputLineSchema(), then what the user sees of the line.
     std::optional<NormalizedMessage> outputLine(const Value& data) {
-        if (!isObject(data))
+        const std::optional<Variant> variant = variantOf(data);
+        if (!variant)
             return std::nullopt;
-        const object line = asObject(data);
-        const Value type = field(line, "type");
+        const auto [line, type] = *variant;
         const Value isSidechain = field(line, "isSidechain");
         const Value isCompactSummary = field(line, "isCompactSummary");
         const Value isMeta = field(line, "isMeta");
         const Value uuid = field(line, "uuid");
         const Value parent = field(line, "parentUuid");
-        if (!isString(type) || !nullishBoolField(isSidechain) || !nullishBoolField(isCompactSummary) ||
+        if (!nullishBoolField(isSidechain) || !nullishBoolField(isCompactSummary) ||
             !nullishBoolField(isMeta) || !nullishTextField(uuid) || !nullishTextField(parent))
             return std::nullopt;
         const std::string_view kind = view(type);
