@@ -174,10 +174,11 @@ std::optional<SiriState> buildSiriState(const SiriSources& sources) {
     snapshot.token = *sources.token;
     snapshot.systemPrompt = systemPrompt();
     for (const Session* session : siriSessionOrder(state.sessions)) {
-        snapshot.sessions.append(
-            siriSessionEntry(*session, state.machines, sources.encryption->getSessionDataKey(session->id())));
+        const auto dataKey = sources.encryption->getSessionDataKey(session->id());
+        snapshot.sessions.append(siriSessionEntry(
+            *session, state.machines, dataKey ? std::optional(dataKey->toByteArray()) : std::nullopt));
     }
-    snapshot.contentKey = encodeBase64(sources.encryption->getContentSecretKey());
+    snapshot.contentKey = encodeBase64(sources.encryption->getContentSecretKey().view());
 
     QStringList machineIds = state.machines.keys();
     machineIds.sort();

@@ -745,8 +745,8 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
         applyMessages(sessionId, {*echo});
     // A message that waited for the link and is then dropped (the channel stopped for good, or the new
     // connection takes less) fails as one refused at once would.
-    auto undelivered = [this, alive = m_alive, sessionId, localId] {
-        if (*alive && m_undelivered.remove(localId))
+    auto undelivered = [this, life = lifetime(), sessionId, localId] {
+        if (life.alive() && m_undelivered.remove(localId))
             markFailed(sessionId, localId);
     };
     bool sent = false;

@@ -214,7 +214,7 @@ private slots:
                 "\"machine\":\"h\\n\\u0001\",\"active\":false,\"thinking\":false,"
                 "\"lastActivityAt\":1700000000000,\"flavor\":null,\"permissionMode\":\"default\",") +
             models + QStringLiteral(",\"effort\":null,\"key\":null}],\"contentKey\":\"") +
-            encodeBase64(encryption->getContentSecretKey()) +
+            encodeBase64(encryption->getContentSecretKey().view()) +
             QStringLiteral("\",\"machines\":{},\"defaults\":{\"permissionMode\":\"default\",") + models +
             QStringLiteral("}}");
         QCOMPARE(snapshot->toJson(), expected);
