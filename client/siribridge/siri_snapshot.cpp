@@ -100,7 +100,7 @@ QString SiriState::toJson() const {
 }
 
 SiriSessionEntry siriSessionEntry(const Session& session, const QHash<QString, QJsonObject>& machines,
-                                  const std::optional<QByteArray>& dataKey) {
+                                  const std::optional<SecureBytes>& dataKey) {
     SiriSessionEntry entry;
     entry.id = session.id();
 
@@ -141,7 +141,7 @@ SiriSessionEntry siriSessionEntry(const Session& session, const QHash<QString, Q
     if (const auto effort = nonEmpty(session.effortMode); effort && *effort != u"default")
         entry.effort = effort;
     if (dataKey)
-        entry.key = encodeBase64(*dataKey);
+        entry.key = encodeBase64(dataKey->view());
     return entry;
 }
 

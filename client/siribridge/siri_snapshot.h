@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encryption/secure_bytes.h"
 #include "store/session.h"
 
 #include <QByteArray>
@@ -71,7 +72,7 @@ std::optional<SiriState> buildSiriState(const SiriSources& sources);
 
 // One session's entry; `machines` are the store's machine records, `dataKey` the session's opened data key.
 SiriSessionEntry siriSessionEntry(const Session& session, const QHash<QString, QJsonObject>& machines,
-                                  const std::optional<QByteArray>& dataKey);
+                                  const std::optional<SecureBytes>& dataKey);
 
 // The sessions with metadata that go into the snapshot, in its order: active first, then the most recently
 // active (last message, else last update); ties keep the order of the ids. At most `SiriState::maxSessions`.

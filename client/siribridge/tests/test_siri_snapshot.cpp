@@ -156,9 +156,9 @@ private slots:
             session.modelMode = modes["modelMode"].toString();
         if (modes.contains("effortMode"))
             session.effortMode = modes["effortMode"].toString();
-        std::optional<QByteArray> dataKey;
+        std::optional<SecureBytes> dataKey;
         if (modes.contains("dataKey"))
-            dataKey = decodeBase64(modes["dataKey"].toString());
+            dataKey = SecureBytes(decodeBase64(modes["dataKey"].toString()).value_or(QByteArray()));
 
         const QHash<QString, QJsonObject> machines{
             {"m1", machineRecord("m1", {{"displayName", "Studio"}, {"host", "studio.local"}})},
