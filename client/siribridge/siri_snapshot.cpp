@@ -174,9 +174,8 @@ std::optional<SiriState> buildSiriState(const SiriSources& sources) {
     snapshot.token = *sources.token;
     snapshot.systemPrompt = systemPrompt();
     for (const Session* session : siriSessionOrder(state.sessions)) {
-        const auto dataKey = sources.encryption->getSessionDataKey(session->id());
-        snapshot.sessions.append(siriSessionEntry(
-            *session, state.machines, dataKey ? std::optional(dataKey->toByteArray()) : std::nullopt));
+        snapshot.sessions.append(
+            siriSessionEntry(*session, state.machines, sources.encryption->getSessionDataKey(session->id())));
     }
     snapshot.contentKey = encodeBase64(sources.encryption->getContentSecretKey().view());
 
