@@ -446,6 +446,15 @@ void Storage::rebuildSessionsData() {
     sessionsDataGeneration_ = order_.generation();
 }
 
+void Storage::refreshDayHeaders() {
+    const auto before = state_.sessionListViewData;
+    rebuildSessionListViewData();
+    if (before == state_.sessionListViewData)
+        return;
+    emit sessionListViewDataChanged();
+    emit changed();
+}
+
 void Storage::rebuildSessionListViewData() {
     const QDate today = QDateTime::fromMSecsSinceEpoch(now(), hooks_.zone).date();
     if (listViewGeneration_ == order_.generation() && listViewToday_ == today)

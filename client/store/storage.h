@@ -156,6 +156,8 @@ public:
     void setRealtimeStatus(const QString& status);
     void setScribeStatus(const QString& status);
     void setSocketStatus(const QString& status);
+    // Rebuilds the session list's day headers when the calendar day has turned since they were made.
+    void refreshDayHeaders();
 
     // Setters for screens: a synced setting goes through the sync engine (which applies it here), a local one
     // is applied and persisted at once.
