@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -219,8 +220,12 @@ QString formatRelativeListTime(double time, qint64 now, const QTimeZone& zone, c
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(time), zone);
     const QDateTime current = QDateTime::fromMSecsSinceEpoch(now, zone);
     const QLocale locale;
-    if (at.date() == current.date())
-        return locale.toString(at.time(), QLocale::ShortFormat);
+    if (at.date() == current.date()) {
+        // The locale's short time without seconds: numeric hour, two-digit minute.
+        QString format = locale.timeFormat(QLocale::ShortFormat);
+        format.remove(QRegularExpression(QStringLiteral("[:.]ss")));
+        return locale.toString(at.time(), format);
+    }
     if (at.date() == current.date().addDays(-1))
         return yesterday;
     if (time <= double(now) && double(now) - time < 7.0 * 24 * 3600 * 1000)

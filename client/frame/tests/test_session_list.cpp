@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(f.at("session-t", SessionListModel::TaskBadgeRole).toString(), QString("2/5"));
         QCOMPARE(f.at("session-d", SessionListModel::TaskBadgeRole).toString(), QString());
         QCOMPARE(f.at("project-/p", SessionListModel::TimeTextRole).toString(),
-                 QLocale().toString(QTime(0, 0), QLocale::ShortFormat));
+                 QString("00:00"));
         QCOMPARE(f.at("project-/q", SessionListModel::TimeTextRole).toString(), QString("01-11-1970"));
         QCOMPARE(f.at("project-/p", SessionListModel::GitAddedRole).toInt(), 0);
         QCOMPARE(formatRelativeListTime(day(19), kNow, QTimeZone::utc()), QString("Yesterday"));

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tandry.Ui
+import Tandry.Frame
+
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    Component { id: frameComponent; AppFrame { anchors.fill: parent; client: testClient } }
+
+    TestCase {
+        name: "Frame"
+        when: windowShown
+
+        property var frame: null
+
+        function init() {
+            testClient.reset()
+            testClient.storage.setLocalSetting("sidebarCollapsed", false)
+            root.width = 1280
+            root.height = 800
+            frame = createTemporaryObject(frameComponent, root)
+            verify(frame)
+        }
+
+        function page(path) { return findChild(frame, "routePage:" + path) }
+        function settle() { tryCompare(frame.router, "busy", false) }
+
+        function test_deepLinkHasHomeBeneath() {
+            testClient.seed(6, 3)
+            testClient.navigator.openDeepLink("/settings/connect/claude")
+            settle()
+            compare(frame.router.depth, 2)
+            tryVerify(() => findChild(frame, "comingLaterScreen") !== null)
+            const back = findChild(page("/settings/connect/claude"), "headerBack")
+            verify(back)
+            mouseClick(back)
+            settle()
+            compare(testClient.navigator.currentPath, "/")
+            compare(frame.router.depth, 1)
+            // Keyboard: an unknown path shows not-found; its button goes home.
+            testClient.navigator.push("/no/such/screen")
+            settle()
+            tryVerify(() => findChild(frame, "notFoundScreen") !== null)
+            testClient.navigator.back()
+            settle()
+            compare(frame.router.depth, 1)
+        }
+
+        function test_sidebarCollapsesAndReturns() {
+            testClient.seed(8, 4)
+            const sidebar = findChild(frame, "sidebar")
+            verify(sidebar)
+            tryCompare(sidebar, "width", 360)
+            const collapse = findChild(sidebar, "sidebarCollapse")
+            mouseClick(collapse)
+            tryCompare(frame, "sidebarShown", false)
+            let expand = null
+            tryVerify(() => (expand = findChild(frame, "sidebarExpand")) !== null)
+            tryVerify(() => expand.visible)
+            mouseClick(expand)
+            tryCompare(frame, "sidebarShown", true)
+            // A narrow window has no sidebar but the phone tabs.
+            root.height = 599
+            root.width = 900
+            tryCompare(frame, "sidebarShown", false)
+            tryVerify(() => findChild(frame, "phoneTabs") !== null)
+        }
+
+        function test_sessionRowOpensTheSession() {
+            testClient.seed(6, 3)
+            const list = findChild(frame, "sessionList")
+            verify(list)
+            tryVerify(() => list.count > 0)
+            let delegate = null
+            tryVerify(() => (delegate = list.itemAtIndex(list.model.rowOf("session-s1"))) !== null)
+            const row = delegate.children[0].item
+            compare(row.objectName, "sessionRow:s1")
+            mousePress(row, 40, 40)
+            mouseRelease(row, 40, 40)
+            settle()
+            compare(testClient.navigator.currentPath, "/session/s1")
+            tryVerify(() => row.rowData.selected === true)
+        }
+
+        function test_paletteByKeyboard() {
+            testClient.seed(6, 3)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            const input = findChild(palette, "paletteInput")
+            tryVerify(() => input.activeFocus)
+            keyClick("s"); keyClick("e"); keyClick("t"); keyClick("t")
+            compare(input.text, "sett")
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Return)
+            settle()
+            compare(testClient.navigator.currentPath, "/settings")
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+        }
+
+        function test_ctrlKWithThePaletteOffReachesTheField() {
+            testClient.seed(2, 1)
+            const field = createTemporaryQmlObject("import QtQuick.Controls; TextField { text: 'abc' }", frame)
+            field.forceActiveFocus()
+            field.cursorPosition = 3
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            wait(50)
+            verify(findChild(frame, "commandPalette") === null)
+            compare(field.text, "abc")
+            keyClick("d")
+            compare(field.text, "abcd")
+        }
+
+        function test_welcomeWhenSignedOut() {
+            testClient.signedIn = false
+            const welcome = findChild(frame, "welcomeScreen")
+            tryVerify(() => findChild(frame, "welcomeScreen") !== null)
+            verify(findChild(frame, "sidebar") === null)
+            const create = findChild(frame, "createAccount")
+            mouseClick(create)
+            mouseClick(create)
+            compare(testClient.accountRequests, 1)
+            verify(create.busy)
+        }
+    }
+}
