@@ -146,8 +146,9 @@ private slots:
         f.storage.applyReady();
         QCOMPARE(f.at("session-t", SessionListModel::TaskBadgeRole).toString(), QString("2/5"));
         QCOMPARE(f.at("session-d", SessionListModel::TaskBadgeRole).toString(), QString());
-        QCOMPARE(f.at("project-/p", SessionListModel::TimeTextRole).toString(),
-                 QString("00:00"));
+        // Today: the clock time without seconds ("12:00 AM" in the US locale, whatever space it puts before AM).
+        const QString today = f.at("project-/p", SessionListModel::TimeTextRole).toString();
+        QVERIFY2(today.startsWith("12:00") && today.endsWith("AM"), qPrintable(today));
         QCOMPARE(f.at("project-/q", SessionListModel::TimeTextRole).toString(), QString("01-11-1970"));
         QCOMPARE(f.at("project-/p", SessionListModel::GitAddedRole).toInt(), 0);
         QCOMPARE(formatRelativeListTime(day(19), kNow, QTimeZone::utc()), QString("Yesterday"));
