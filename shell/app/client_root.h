@@ -2,6 +2,8 @@
 
 #include "app/root_status.h"
 #include "connection/token_storage.h"
+#include "frame/navigator.h"
+#include "frame/startup_sequencer.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -25,6 +27,15 @@ namespace tandry::shell {
 // channel's status and how many sessions the store holds.
 class ClientRoot : public QObject {
     Q_OBJECT
+    // What the screens are handed as `client`: the page-wide objects and the account state.
+    Q_PROPERTY(QObject* sync READ syncObject CONSTANT)
+    Q_PROPERTY(QObject* storage READ storageObject CONSTANT)
+    Q_PROPERTY(QObject* apiSocket READ apiSocketObject CONSTANT)
+    Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
+    Q_PROPERTY(bool starting READ starting NOTIFY accountChanged)
+    Q_PROPERTY(bool creatingAccount READ creatingAccount NOTIFY accountChanged)
+    Q_PROPERTY(QString customServer READ customServer CONSTANT)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own).
     ClientRoot(QString dataDir, RootStatus* status,
@@ -35,6 +46,23 @@ public:
     QCoro::Task<> start();
 
     Storage& storage() { return *m_storage; }
+    frame::Navigator& navigator() { return m_navigator; }
+    QObject* syncObject() const;
+    QObject* storageObject() const;
+    QObject* apiSocketObject() const;
+    QObject* navigatorObject() { return &m_navigator; }
+    // Signed in once the start-up found usable credentials (also after its watchdog) or an account was made.
+    bool signedIn() const { return m_signedIn; }
+    bool starting() const { return m_startup && m_startup->running(); }
+    bool creatingAccount() const { return m_creatingAccount; }
+    // "host" or "host:port" while a server other than the default is in use; empty otherwise.
+    QString customServer() const;
+
+    // Creates a new account on the server (a fresh 32-byte secret), stores it and starts the sync engine.
+    // Ignored while the start-up or another creation runs; failures leave the welcome screen as it is.
+    Q_INVOKABLE void createAccount();
+    // Takes a text from the one-shot store: the text, or null when it is not there (any more).
+    Q_INVOKABLE QVariant retrieveTempText(const QString& id);
     const Persistence& persistence() const { return *m_persistence; }
     // The window's application state, which decides re-fetches and background notifications.
     void setApplicationState(Qt::ApplicationState state);
@@ -42,8 +70,14 @@ public:
 signals:
     // A new agent reply while the program is in the background.
     void notificationRequested(const QString& title, const QString& body);
+    // The same, with the session it belongs to (for opening it from the notification).
+    void sessionNotificationRequested(const QString& title, const QString& body, const QString& sessionId);
+    void accountChanged();
 
 private:
+    QCoro::Task<> runCreateAccount();
+    void followStartup();
+
     QString m_dataDir;
     RootStatus* m_status;
     QNetworkAccessManager m_network;
@@ -55,6 +89,10 @@ private:
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;
+    frame::Navigator m_navigator;
+    std::unique_ptr<frame::StartupSequencer> m_startup;
+    bool m_signedIn = false;
+    bool m_creatingAccount = false;
 };
 
 } // namespace tandry::shell

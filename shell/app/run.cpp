@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 
 namespace tandry::shell {
 
@@ -100,8 +102,10 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     startInterfaceLanguage(client.persistence());
     const FixedThemeSettings themeSettings = storedThemeSettings(client.persistence());
     ShellWindow shell(*context, themeSettings, status);
+    shell.setClient(&client);
     DesktopNotifier notifier;
-    QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
+    QObject::connect(&client, &ClientRoot::sessionNotificationRequested, &notifier, &DesktopNotifier::notify);
+    QObject::connect(&notifier, &DesktopNotifier::sessionActivated, &shell, &ShellWindow::openSession);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &client,
                      &ClientRoot::setApplicationState);
     QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);

@@ -99,15 +99,17 @@ Item {
             return
         }
         pending = incubator
+        const life = lifetime
+        const self = page
         const settle = () => {
-            if (!alive)
+            if (!life.alive)
                 return
             if (incubator.status === Component.Ready) {
-                page.screenItem = incubator.object
-                page.screenItem.anchors.fill = content
+                self.screenItem = incubator.object
+                self.screenItem.anchors.fill = self.contentArea
             } else if (incubator.status === Component.Error) {
-                if (component.url.toString() !== errorUrl)
-                    showFailure("the screen could not be created")
+                if (component.url.toString() !== self.errorUrl)
+                    self.showFailure("the screen could not be created")
             }
         }
         if (incubator.status === Component.Loading)
@@ -120,11 +122,15 @@ Item {
         if (!router || !entry.screen)
             return
         const component = router.componentFor(entry.screen)
+        const life = lifetime
+        const self = page
         const proceed = () => {
+            if (!life.alive)
+                return
             if (component.status === Component.Ready)
-                build(component, {})
+                self.build(component, {})
             else if (component.status === Component.Error)
-                showFailure(component.errorString())
+                self.showFailure(component.errorString())
         }
         if (component.status === Component.Loading)
             component.statusChanged.connect(function onStatus() {
@@ -138,11 +144,12 @@ Item {
     }
 
     // A page popped while its screen is still being built drops the result instead of touching itself.
-    property bool alive: true
+    property var lifetime: ({ alive: true })
     property var pending: null
+    readonly property Item contentArea: content
     Component.onCompleted: load()
     Component.onDestruction: {
-        alive = false
+        lifetime.alive = false
         const incubator = pending
         if (incubator && incubator.status === Component.Loading)
             incubator.onStatusChanged = function(status) { if (status === Component.Ready) incubator.object.destroy() }

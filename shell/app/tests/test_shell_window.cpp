@@ -1,4 +1,5 @@
 #include "app/shell_window.h"
+#include "frame/navigator.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -10,6 +11,15 @@
 #include <QWindow>
 
 using namespace tandry::shell;
+
+// The smallest `client` the frame can show: a navigator and nothing signed in.
+class ClientHandle : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
+public:
+    tandry::frame::Navigator navigator;
+    QObject* navigatorObject() { return &navigator; }
+};
 
 class TestShellWindow : public QObject {
     Q_OBJECT
@@ -31,6 +41,8 @@ private slots:
 
     void opensTheMainWindowAtItsConfiguredSize() {
         ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
         QVERIFY(window);
@@ -48,12 +60,9 @@ private slots:
             shell.bridge()->invoke("plugin:window|inner_size").value("value").toMap().value("width").toInt(),
             1280);
 
-        shell.status()->setConnectionStatus("connected");
-        shell.status()->setSessionCount(3);
-        QVERIFY(find(window, "sessionCount"));
-        QTRY_COMPARE(find(window, "sessionCount")->property("text").toString(), QString("3 sessions"));
-        QCOMPARE(find(window, "connectionStatus")->property("text").toString(),
-                 QString("Connection: connected"));
+        // The window shows the app frame; without an account behind it, the welcome screen.
+        QVERIFY(find(window, "appFrame"));
+        QTRY_VERIFY(find(window, "welcomeScreen"));
 
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);
@@ -101,11 +110,21 @@ private slots:
 
     void linksRouteToScreens() {
         ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
         QVERIFY(shell.create());
         shell.openLink("tandry://session/abc");
         QCOMPARE(shell.status()->lastRoute(), QString("/session/abc"));
+        QCOMPARE(client.navigator.currentPath(), QString("/session/abc"));
+        QCOMPARE(client.navigator.depth(), 2); // home beneath
         shell.openLink("tandry://nowhere");
         QCOMPARE(shell.status()->lastRoute(), QString("/session/abc"));
+        QCOMPARE(client.navigator.currentPath(), QString("/session/abc"));
+        shell.openLink("tandry://new");
+        QCOMPARE(client.navigator.currentPath(), QString("/new"));
+        // A notification's session opens with at most one session screen in the stack.
+        shell.openSession("def");
+        QCOMPARE(client.navigator.currentPath(), QString("/session/def"));
     }
 };
 
