@@ -8,7 +8,7 @@ import Tandry.Frame
 // The command palette's card, shown in the UI kit's palette overlay: a search field over the grouped commands.
 // Arrow keys move the selection, Enter runs it, Escape closes.
 Rectangle {
-    id: palette
+    id: paletteCard
 
     property var client: null
     signal closed()
@@ -23,7 +23,7 @@ Rectangle {
 
     CommandPaletteModel {
         id: commands
-        storage: palette.client ? palette.client.storage : null
+        storage: paletteCard.client ? paletteCard.client.storage : null
     }
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -51,10 +51,9 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        Item {
             Layout.fillWidth: true
             implicitHeight: field.implicitHeight + 48
-            color: Theme.colors.surfaceHigh
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.colors.divider }
             TextField {
                 id: field
@@ -67,11 +66,11 @@ Rectangle {
                 background: null
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 onTextChanged: commands.query = text
-                Keys.onEscapePressed: palette.closed()
+                Keys.onEscapePressed: paletteCard.closed()
                 Keys.onDownPressed: commands.moveDown()
                 Keys.onUpPressed: commands.moveUp()
-                Keys.onReturnPressed: palette.run()
-                Keys.onEnterPressed: palette.run()
+                Keys.onReturnPressed: paletteCard.run()
+                Keys.onEnterPressed: paletteCard.run()
                 Component.onCompleted: forceActiveFocus()
             }
         }
@@ -80,7 +79,8 @@ Rectangle {
             id: results
             objectName: "paletteResults"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(contentHeight + 16, (Window.height || 800) * 0.4)
+            implicitHeight: Math.min(contentHeight + 16, (Window.height || 800) * 0.4)
+            Layout.preferredHeight: implicitHeight
             topMargin: 8
             bottomMargin: 8
             clip: true
@@ -91,12 +91,21 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             delegate: Loader {
+                id: rowLoader
                 required property string kind
                 required property string title
-                required property var model
+                required property string subtitle
+                required property string icon
+                required property string shortcut
+                required property int commandIndex
+                required property bool selected
                 width: ListView.view.width
                 sourceComponent: kind === "header" ? groupTitle : commandRow
-                property var row: model
+                // A plain copy of the row, so that a component never reads a row the model has dropped.
+                onLoaded: item.row = Qt.binding(() => ({ title: rowLoader.title, subtitle: rowLoader.subtitle,
+                                                         icon: rowLoader.icon, shortcut: rowLoader.shortcut,
+                                                         commandIndex: rowLoader.commandIndex,
+                                                         selected: rowLoader.selected }))
             }
         }
 
@@ -116,12 +125,14 @@ Rectangle {
     Component {
         id: groupTitle
         Item {
+            id: groupItem
+            property var row: ({})
             implicitHeight: 32
             UiText {
                 x: 24
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 6
-                text: parent.parent.row.title
+                text: groupItem.row.title || ""
                 size: 12
                 face: Typography.defaultFace("semiBold")
                 letterSpacing: 0.8
@@ -134,15 +145,15 @@ Rectangle {
         id: commandRow
         Item {
             id: item
-            readonly property var row: parent.row
+            property var row: ({ title: "", subtitle: "", icon: "", shortcut: "", commandIndex: -1, selected: false })
             implicitHeight: 56
             Rectangle {
                 anchors { fill: parent; leftMargin: 8; rightMargin: 8; topMargin: 2; bottomMargin: 2 }
                 radius: 10
-                color: item.row.selected ? palette.tint(Theme.colors.primary, 0.12)
+                color: item.row.selected ? paletteCard.tint(Theme.colors.primary, 0.12)
                        : (hover.pressed ? Theme.colors.surfacePressed : (hover.containsMouse ? Theme.colors.surfaceHigh : "transparent"))
                 border.width: item.row.selected ? 1 : 0
-                border.color: palette.tint(Theme.colors.primary, 0.3)
+                border.color: paletteCard.tint(Theme.colors.primary, 0.3)
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 16
@@ -153,7 +164,7 @@ Rectangle {
                         color: Theme.colors.surfaceHigh
                         Icon {
                             anchors.centerIn: parent
-                            name: "ionicons/" + item.row.icon
+                            name: item.row.icon ? "ionicons/" + item.row.icon : ""
                             size: 20
                             color: item.row.selected ? Theme.colors.primary : Theme.colors.textSecondary
                         }
@@ -177,7 +188,7 @@ Rectangle {
                 anchors.fill: parent
                 hoverEnabled: true
                 onEntered: commands.selectedIndex = item.row.commandIndex
-                onClicked: { commands.selectedIndex = item.row.commandIndex; palette.run() }
+                onClicked: { commands.selectedIndex = item.row.commandIndex; paletteCard.run() }
             }
         }
     }

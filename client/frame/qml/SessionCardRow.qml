@@ -9,25 +9,26 @@ Item {
 
     property var list: null
     property var rowData: ({})
+    readonly property var d: rowData || ({})
     property bool full: true
     property bool compact: false
     readonly property int radius: full ? 16 : 12
     readonly property int sideMargin: full ? 12 : 16
-    readonly property bool roundedTop: rowData.roundedTop === true
-    readonly property bool roundedBottom: rowData.roundedBottom === true
+    readonly property bool roundedTop: d.roundedTop === true
+    readonly property bool roundedBottom: d.roundedBottom === true
 
-    objectName: "sessionRow:" + (rowData && rowData.sessionId || "")
-    implicitHeight: (rowData.showMachine ? machineLabel.implicitHeight + 10 : 0) + (compact ? Math.max(50, body.implicitHeight + 20) : 88)
+    objectName: "sessionRow:" + (d.sessionId || "")
+    implicitHeight: (d.showMachine ? machineLabel.implicitHeight + 10 : 0) + (compact ? Math.max(50, body.implicitHeight + 20) : 88)
                     + (roundedBottom ? 12 : 1)
     Accessible.role: Accessible.Button
-    Accessible.name: rowData.name || ""
+    Accessible.name: d.name || ""
 
     UiText {
         id: machineLabel
-        visible: rowData.showMachine === true
+        visible: d.showMachine === true
         x: row.sideMargin + 16
         y: 6
-        text: rowData.machineName || ""
+        text: d.machineName || ""
         size: 12
         color: Theme.colors.textSecondary
     }
@@ -45,7 +46,7 @@ Item {
             width: parent.width
             height: parent.height + (row.roundedTop ? 0 : row.radius) + (row.roundedBottom ? 0 : row.radius)
             radius: row.radius
-            color: row.rowData.selected ? Theme.colors.surfaceSelected
+            color: row.d.selected ? Theme.colors.surfaceSelected
                    : (mouse.containsMouse ? Theme.colors.surfaceHigh : Theme.colors.surface)
         }
 
@@ -61,9 +62,9 @@ Item {
                 implicitWidth: 48
                 implicitHeight: 48
                 Layout.alignment: Qt.AlignVCenter
-                Avatar { size: 48; flavor: row.rowData.flavor || "claude" }
+                Avatar { size: 48; flavor: row.d.flavor || "claude" }
                 Rectangle {
-                    visible: !row.full && row.rowData.hasDraft === true
+                    visible: !row.full && row.d.hasDraft === true
                     width: 18; height: 18; radius: 9
                     anchors { right: parent.right; bottom: parent.bottom }
                     color: Theme.colors.surfaceHighest
@@ -78,15 +79,15 @@ Item {
                 implicitHeight: 14
                 Layout.alignment: Qt.AlignVCenter
                 Icon {
-                    visible: row.rowData.state === "waiting" && row.rowData.hasDraft === true
+                    visible: row.d.state === "waiting" && row.d.hasDraft === true
                     name: "ionicons/pencil"; size: 14; color: Theme.colors.textSecondary
                 }
                 StatusDot {
                     anchors.centerIn: parent
-                    visible: row.rowData.state === "permission_required" || row.rowData.state === "thinking"
-                             || (row.rowData.state === "waiting" && row.rowData.hasDraft !== true)
-                    color: row.rowData.state === "waiting" ? Theme.colors.textSecondary : (row.rowData.statusDotColor || "#999999")
-                    isPulsing: row.rowData.state !== "waiting" && row.rowData.isPulsing === true
+                    visible: row.d.state === "permission_required" || row.d.state === "thinking"
+                             || (row.d.state === "waiting" && row.d.hasDraft !== true)
+                    color: row.d.state === "waiting" ? Theme.colors.textSecondary : (row.d.statusDotColor || "#999999")
+                    isPulsing: row.d.state !== "waiting" && row.d.isPulsing === true
                     size: 8
                 }
             }
@@ -97,10 +98,10 @@ Item {
                 spacing: 3
                 UiText {
                     objectName: "sessionName"
-                    text: row.rowData.name || ""
+                    text: row.d.name || ""
                     face: row.compact ? Typography.defaultFace() : Typography.defaultFace("semiBold")
                     size: 15
-                    color: row.rowData.connected ? Theme.colors.text : Theme.colors.textSecondary
+                    color: row.d.connected ? Theme.colors.text : Theme.colors.textSecondary
                     maximumLineCount: row.full ? 2 : 1
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
@@ -108,7 +109,7 @@ Item {
                 }
                 UiText {
                     visible: !row.full
-                    text: row.rowData.subtitle || ""
+                    text: row.d.subtitle || ""
                     size: 13
                     color: Theme.colors.textSecondary
                     elide: Text.ElideRight
@@ -120,27 +121,27 @@ Item {
                     spacing: 6
                     Layout.fillWidth: true
                     StatusDot {
-                        color: row.rowData.statusDotColor || "#999999"
-                        isPulsing: row.rowData.isPulsing === true
+                        color: row.d.statusDotColor || "#999999"
+                        isPulsing: row.d.isPulsing === true
                         Layout.alignment: Qt.AlignVCenter
                     }
                     UiText {
-                        text: row.rowData.statusText || ""
+                        text: row.d.statusText || ""
                         size: 12
-                        color: row.rowData.statusColor || Theme.colors.textSecondary
+                        color: row.d.statusColor || Theme.colors.textSecondary
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         Layout.fillWidth: true
                     }
                     Rectangle {
-                        visible: row.full && row.rowData.hasDraft === true
+                        visible: row.full && row.d.hasDraft === true
                         implicitWidth: 20; implicitHeight: 18; radius: 5
                         color: Theme.colors.surfaceHighest
                         Icon { anchors.centerIn: parent; name: "ionicons/pencil"; size: 11; color: Theme.colors.textSecondary }
                     }
                     Rectangle {
                         objectName: "taskBadge"
-                        visible: row.full && (row.rowData.taskBadge || "") !== ""
+                        visible: row.full && (row.d.taskBadge || "") !== ""
                         implicitWidth: taskRow.implicitWidth + 10; implicitHeight: 18; radius: 5
                         color: Theme.colors.surfaceHighest
                         Row {
@@ -148,7 +149,7 @@ Item {
                             anchors.centerIn: parent
                             spacing: 3
                             Icon { name: "ionicons/bulb-outline"; size: 11; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
-                            UiText { text: row.rowData.taskBadge || ""; size: 11; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                            UiText { text: row.d.taskBadge || ""; size: 11; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
                         }
                     }
                 }
@@ -168,8 +169,8 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onPressed: if (row.list.wide) row.list.open(row.rowData.sessionId)
-            onClicked: if (!row.list.wide) row.list.open(row.rowData.sessionId)
+            onPressed: if (row.list.wide) row.list.open(row.d.sessionId)
+            onClicked: if (!row.list.wide) row.list.open(row.d.sessionId)
         }
     }
 }

@@ -83,13 +83,14 @@ Item {
     Component {
         id: dayHeader
         Item {
+            id: dayItem
             property var rowData: ({})
             implicitHeight: 20 + label.implicitHeight + 8
             UiText {
                 id: label
                 x: 24
                 y: 20
-                text: parent.rowData.title || ""
+                text: dayItem.rowData ? dayItem.rowData.title || "" : ""
                 face: Typography.defaultFace("semiBold")
                 size: 14
                 color: Theme.colors.groupped.sectionTitle
@@ -101,6 +102,7 @@ Item {
         id: projectHeader
         Item {
             property var rowData: ({})
+            readonly property var d: rowData || ({})
             implicitHeight: 8 + Math.max(22, path.implicitHeight) + 6
             Row {
                 id: leading
@@ -111,12 +113,12 @@ Item {
                 Avatar {
                     visible: view.model.compact
                     size: 24
-                    flavor: rowData.headFlavor || "claude"
+                    flavor: d.headFlavor || "claude"
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 UiText {
                     id: path
-                    text: rowData.title
+                    text: d.title || ""
                     size: 14
                     color: Theme.colors.groupped.sectionTitle
                     elide: Text.ElideMiddle
@@ -128,8 +130,8 @@ Item {
                 id: trailing
                 anchors { right: parent.right; rightMargin: 24; verticalCenter: leading.verticalCenter }
                 spacing: 8
-                UiText { visible: text !== ""; text: rowData.timeText; size: 13; color: Theme.colors.textSecondary }
-                GitCounts { added: rowData.gitAdded; removed: rowData.gitRemoved; anchors.verticalCenter: parent.verticalCenter }
+                UiText { visible: text !== ""; text: d.timeText; size: 13; color: Theme.colors.textSecondary }
+                GitCounts { added: d.gitAdded; removed: d.gitRemoved; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }

@@ -125,6 +125,17 @@ Rectangle {
                 message: "Rooms arrive in a later version of Tandry."
             }
 
+            Rectangle {
+                visible: footer.visible
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: footer.height + 40
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 0.3; color: Theme.colors.groupped.background }
+                    GradientStop { position: 1; color: Theme.colors.groupped.background }
+                }
+            }
+
             ColumnLayout {
                 id: footer
                 visible: sidebar.segment === "sessions"

@@ -70,7 +70,7 @@ Rectangle {
         UiText {
             useDefaultTypography: false
             text: welcome.logo
-            font.family: "monospace"
+            font.family: "DejaVu Sans Mono"
             font.pixelSize: 10
             lineHeightMode: Text.FixedHeight
             lineHeight: 12

@@ -1,7 +1,4 @@
-#include "frame/navigator.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
-#include "store/storage.h"
+#include "test_client.h"
 #include "uicontext.h"
 
 #include <QQmlContext>
@@ -15,84 +12,6 @@
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
-
-// The application root as the frame sees it, over a store of the tests' own.
-class TestClient : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QObject* storage READ storage NOTIFY changed)
-    Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
-    Q_PROPERTY(QObject* sync READ sync CONSTANT)
-    Q_PROPERTY(bool signedIn MEMBER m_signedIn NOTIFY changed)
-    Q_PROPERTY(bool creatingAccount MEMBER m_creating NOTIFY changed)
-    Q_PROPERTY(QString customServer MEMBER m_customServer NOTIFY changed)
-    Q_PROPERTY(int accountRequests MEMBER m_accountRequests NOTIFY changed)
-public:
-    TestClient()
-        : m_kv(m_dir.path(), QStringLiteral("default"))
-        , m_persistence(m_kv) {
-        reset();
-    }
-    QObject* storage() { return m_storage.get(); }
-    QObject* navigator() { return &m_navigator; }
-    QObject* sync() { return nullptr; }
-
-    // A fresh store and stack for each test.
-    Q_INVOKABLE void reset() {
-        m_storage = std::make_unique<tandry::Storage>(m_persistence);
-        m_navigator.popToHome();
-        m_signedIn = true;
-        m_creating = false;
-        m_accountRequests = 0;
-        emit changed();
-    }
-    // `count` sessions, the first `active` of them online, over two machines, and the data marked ready.
-    Q_INVOKABLE void seed(int count, int active) {
-        m_storage->applyMachines({QJsonObject{{"id", "m1"}, {"active", true}, {"metadata", QJsonObject{{"displayName", "Studio"}}}},
-                                  QJsonObject{{"id", "m2"}, {"active", true}, {"metadata", QJsonObject{{"host", "laptop.local"}}}}});
-        std::vector<tandry::Session> sessions;
-        const double now = double(QDateTime::currentMSecsSinceEpoch());
-        for (int i = 0; i < count; ++i) {
-            tandry::Session s;
-            const double at = now - i * 3'600'000.0 * 7;
-            s.record = {{"id", QStringLiteral("s%1").arg(i)}, {"createdAt", at}, {"updatedAt", at},
-                        {"active", i < active}, {"activeAt", at}};
-            s.metadata = QJsonObject{{"path", QStringLiteral("/home/me/project-%1").arg(i % 3)},
-                                     {"homeDir", "/home/me"},
-                                     {"machineId", i % 2 ? "m2" : "m1"},
-                                     {"name", QStringLiteral("Session number %1").arg(i)},
-                                     {"flavor", i % 3 == 1 ? "codex" : "claude"}};
-            sessions.push_back(s);
-        }
-        m_storage->applySessions(sessions);
-        m_storage->applyReady();
-    }
-    Q_INVOKABLE void createAccount() {
-        if (m_creating)
-            return;
-        m_creating = true;
-        ++m_accountRequests;
-        emit changed();
-    }
-    Q_INVOKABLE QVariant retrieveTempText(const QString& id) {
-        const auto text = m_persistence.retrieveTempText(id);
-        return text ? QVariant(*text) : QVariant();
-    }
-    Q_INVOKABLE QString storeTempText(const QString& text) { return m_persistence.storeTempText(text); }
-
-signals:
-    void changed();
-
-private:
-    QTemporaryDir m_dir;
-    tandry::KeyValueStore m_kv;
-    tandry::Persistence m_persistence;
-    std::unique_ptr<tandry::Storage> m_storage;
-    tandry::frame::Navigator m_navigator;
-    bool m_signedIn = true;
-    bool m_creating = false;
-    int m_accountRequests = 0;
-    QString m_customServer;
-};
 
 class Setup : public QObject {
     Q_OBJECT
