@@ -5,7 +5,13 @@
 #include "standin.h"
 #include "store/storage.h"
 
+#include "uicontext.h"
+
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +73,24 @@ private slots:
                                   (QStringList{"", "Laptop", "Studio"}), 10000);
         QCOMPARE(model.data(model.index(0), frame::SessionListModel::TitleRole).toString(), QString("~/shared"));
         QCOMPARE(model.data(model.index(1), frame::SessionListModel::ShowMachineRole).toBool(), true);
+
+        // The window's frame over this root: the list in the sidebar, pictured for people to look at.
+        FixedThemeSettings theme{QStringLiteral("light")};
+        UiContext ui(theme);
+        QQuickView view;
+        ui.install(*view.engine());
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&root)}});
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Frame/AppFrame.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.rootObject()->findChild<QObject*>("sidebar"));
+        QTest::qWait(500);
+        QDir().mkpath(QDir::currentPath() + "/screenshots");
+        QVERIFY(view.grabWindow().save(QDir::currentPath() + "/screenshots/frame-standin-1280.png"));
     }
 
     void anAccountCreatedFromTheWelcomeScreenSignsIn() {
@@ -87,5 +111,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFrameStandIn)
+QTEST_MAIN(TestFrameStandIn)
 #include "test_frame_standin.moc"
