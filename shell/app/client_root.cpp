@@ -29,6 +29,7 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     m_keyValues = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("default"));
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
     m_storage = std::make_unique<Storage>(*m_persistence);
+    m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
 
     ApiSocket::Dependencies socket;
     socket.tokenStorage = m_tokens.get();

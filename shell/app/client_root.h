@@ -2,6 +2,7 @@
 
 #include "app/root_status.h"
 #include "connection/token_storage.h"
+#include "frame/changelog.h"
 #include "frame/navigator.h"
 #include "frame/startup_sequencer.h"
 
@@ -36,6 +37,7 @@ class ClientRoot : public QObject {
     Q_PROPERTY(bool starting READ starting NOTIFY accountChanged)
     Q_PROPERTY(bool creatingAccount READ creatingAccount NOTIFY accountChanged)
     Q_PROPERTY(QString customServer READ customServer CONSTANT)
+    Q_PROPERTY(QObject* changelog READ changelogObject CONSTANT)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own).
     ClientRoot(QString dataDir, RootStatus* status,
@@ -51,6 +53,7 @@ public:
     QObject* storageObject() const;
     QObject* apiSocketObject() const;
     QObject* navigatorObject() { return &m_navigator; }
+    QObject* changelogObject() { return m_changelog.get(); }
     // Signed in once the start-up found usable credentials (also after its watchdog) or an account was made.
     bool signedIn() const { return m_signedIn; }
     bool starting() const { return m_startup && m_startup->running(); }
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;
     frame::Navigator m_navigator;
+    std::unique_ptr<frame::Changelog> m_changelog;
     std::unique_ptr<frame::StartupSequencer> m_startup;
     bool m_signedIn = false;
     bool m_creatingAccount = false;

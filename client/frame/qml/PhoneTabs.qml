@@ -65,6 +65,11 @@ Item {
                 client: tabs.client
                 wide: false
             }
+            UpdateBanner {
+                visible: tabs.active === "settings" && changelog !== null && changelog.hasUnread
+                client: tabs.client
+                anchors { top: parent.top; left: parent.left; right: parent.right; topMargin: 12 }
+            }
             Notice {
                 anchors.fill: parent
                 visible: tabs.active === "settings"

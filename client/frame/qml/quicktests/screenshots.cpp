@@ -49,6 +49,8 @@ bool render(const Shot& shot, const QString& dir) {
         client.setProperty("signedIn", false);
     else
         client.seed(shot.sessions, shot.sessions / 2);
+    if (shot.path == QLatin1String("/changelog"))
+        client.behindOnNotes();
     if (shot.palette)
         static_cast<tandry::Storage*>(client.storage())->setLocalSetting("commandPaletteEnabled", true);
     view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&client)}});
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
         {"frame-palette-light", "light", {1280, 800}, 14, {}, true},
         {"frame-coming-later-dark", "dark", {1280, 800}, 14, QStringLiteral("/settings/appearance")},
         {"frame-empty-light", "light", {1280, 800}, 1, QStringLiteral("/nowhere")},
+        {"frame-changelog-dark", "dark", {1280, 800}, 4, QStringLiteral("/changelog")},
     };
     int failures = 0;
     for (const Shot& shot : shots) {

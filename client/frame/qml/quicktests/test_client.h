@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/changelog.h"
 #include "frame/navigator.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
@@ -17,6 +18,7 @@ class TestClient : public QObject {
     Q_PROPERTY(QObject* storage READ storage NOTIFY changed)
     Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
     Q_PROPERTY(QObject* sync READ sync CONSTANT)
+    Q_PROPERTY(QObject* changelog READ changelog NOTIFY changed)
     Q_PROPERTY(bool signedIn MEMBER m_signedIn NOTIFY changed)
     Q_PROPERTY(bool creatingAccount MEMBER m_creating NOTIFY changed)
     Q_PROPERTY(QString customServer MEMBER m_customServer NOTIFY changed)
@@ -30,10 +32,24 @@ public:
     QObject* storage() { return m_storage.get(); }
     QObject* navigator() { return &m_navigator; }
     QObject* sync() { return nullptr; }
+    QObject* changelog() { return m_changelog.get(); }
+    // Release notes of which this device has seen version 1 of 2.
+    Q_INVOKABLE void behindOnNotes() {
+        tandry::frame::ChangelogData data;
+        data.latestVersion = 2;
+        data.entries = {QVariantMap{{"version", 2}, {"date", "2026-12-01"}, {"summary", "A new home."},
+                                    {"changes", QStringList{"Sessions grouped by project", "A command palette"}}},
+                        QVariantMap{{"version", 1}, {"date", "2026-03-02"}, {"summary", ""},
+                                    {"changes", QStringList{"The first preview"}}}};
+        m_kv.set(QStringLiteral("changelog-last-viewed-version"), QStringLiteral("1"));
+        m_changelog = std::make_unique<tandry::frame::Changelog>(&m_kv, data);
+        emit changed();
+    }
 
     // A fresh store and stack for each test.
     Q_INVOKABLE void reset() {
         m_storage = std::make_unique<tandry::Storage>(m_persistence);
+        m_changelog = std::make_unique<tandry::frame::Changelog>(&m_kv, tandry::frame::ChangelogData{});
         m_navigator.popToHome();
         m_signedIn = true;
         m_creating = false;
@@ -82,6 +98,7 @@ private:
     tandry::KeyValueStore m_kv;
     tandry::Persistence m_persistence;
     std::unique_ptr<tandry::Storage> m_storage;
+    std::unique_ptr<tandry::frame::Changelog> m_changelog;
     tandry::frame::Navigator m_navigator;
     bool m_signedIn = true;
     bool m_creating = false;

@@ -116,6 +116,16 @@ Item {
             compare(field.text, "abcd")
         }
 
+        function test_changelogMarksTheNotesRead() {
+            testClient.behindOnNotes()
+            verify(testClient.changelog.hasUnread)
+            testClient.navigator.push("/changelog")
+            settle()
+            tryVerify(() => findChild(frame, "changelogScreen") !== null)
+            verify(!testClient.changelog.hasUnread)
+            compare(page("/changelog").headerTitle, "What's New")
+        }
+
         function test_welcomeWhenSignedOut() {
             testClient.signedIn = false
             const welcome = findChild(frame, "welcomeScreen")
