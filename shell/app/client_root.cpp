@@ -30,6 +30,15 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
     m_storage = std::make_unique<Storage>(*m_persistence);
     m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
+    // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each event.
+    m_analytics = std::make_unique<frame::Analytics>(
+        frame::Analytics::Config{QStringLiteral(TANDRY_ANALYTICS_KEY), QStringLiteral(TANDRY_ANALYTICS_HOST)},
+        &m_network, [this] { return m_storage->state().settings.flag(QStringLiteral("analyticsOptOut")); });
+    connect(&m_navigator, &frame::Navigator::changed, this, [this] {
+        const QString pattern = m_navigator.stack().back().pattern;
+        if (!pattern.isEmpty())
+            m_analytics->screen(pattern);
+    });
 
     ApiSocket::Dependencies socket;
     socket.tokenStorage = m_tokens.get();
@@ -102,6 +111,8 @@ void ClientRoot::followStartup() {
         // Nothing stored, or nothing usable: the credentials stay where they are for the next start.
         if (!signedIn)
             m_status->setConnectionStatus(QStringLiteral("signed out"));
+        if (signedIn && !m_signedIn && m_sync->isStarted())
+            m_analytics->identify(m_sync->anonID());
         m_signedIn = signedIn;
     }
     emit accountChanged();
@@ -156,6 +167,8 @@ QCoro::Task<> ClientRoot::runCreateAccount() {
                 if (!guard)
                     co_return;
                 m_signedIn = true;
+                m_analytics->identify(m_sync->anonID());
+                m_analytics->capture(QStringLiteral("account_created"));
             }
         }
     } catch (const std::exception& failure) {

@@ -2,6 +2,7 @@
 
 #include "app/root_status.h"
 #include "connection/token_storage.h"
+#include "frame/analytics.h"
 #include "frame/changelog.h"
 #include "frame/navigator.h"
 #include "frame/startup_sequencer.h"
@@ -38,6 +39,7 @@ class ClientRoot : public QObject {
     Q_PROPERTY(bool creatingAccount READ creatingAccount NOTIFY accountChanged)
     Q_PROPERTY(QString customServer READ customServer CONSTANT)
     Q_PROPERTY(QObject* changelog READ changelogObject CONSTANT)
+    Q_PROPERTY(QObject* analytics READ analyticsObject CONSTANT)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own).
     ClientRoot(QString dataDir, RootStatus* status,
@@ -54,6 +56,7 @@ public:
     QObject* apiSocketObject() const;
     QObject* navigatorObject() { return &m_navigator; }
     QObject* changelogObject() { return m_changelog.get(); }
+    QObject* analyticsObject() { return m_analytics.get(); }
     // Signed in once the start-up found usable credentials (also after its watchdog) or an account was made.
     bool signedIn() const { return m_signedIn; }
     bool starting() const { return m_startup && m_startup->running(); }
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<Sync> m_sync;
     frame::Navigator m_navigator;
     std::unique_ptr<frame::Changelog> m_changelog;
+    std::unique_ptr<frame::Analytics> m_analytics;
     std::unique_ptr<frame::StartupSequencer> m_startup;
     bool m_signedIn = false;
     bool m_creatingAccount = false;
