@@ -72,7 +72,11 @@ void SessionListModel::attach() {
                                          next.compact != m_options.compact)
                                          rebuild();
                                  })
-                      << connect(s, &Storage::machinesChanged, this, &SessionListModel::machinesChanged)
+                      << connect(s, &Storage::machinesChanged, this,
+                                 [this] {
+                                     m_structureDirty = true;
+                                     emit machinesChanged();
+                                 })
                       << connect(s, &Storage::destroyed, this, [this] { setStorageObject(nullptr); });
         m_minuteTick.start();
         scheduleMidnight();
@@ -207,6 +211,8 @@ void SessionListModel::rebuild() {
     }
     m_seen = std::move(seen);
     refreshGitCounts();
+    m_builtFrom = m_storage ? m_storage->state().sessionListViewData : std::nullopt;
+    m_structureDirty = false;
 
     m_ready = ready();
     if (wasReady != m_ready)
@@ -219,18 +225,34 @@ void SessionListModel::rebuild() {
 void SessionListModel::onSessionsChanged() {
     if (!m_storage)
         return;
+    const auto& list = m_storage->state().sessionListViewData;
+    const bool sameList = !m_structureDirty && m_ready && list && m_builtFrom && list->isSharedWith(*m_builtFrom);
+    // The sessions that changed in place were each announced (sessionUpdated) and refreshed already.
+    if (sameList && !m_placementChanged)
+        return;
+    m_placementChanged = false;
     rebuild();
 }
+
+
 
 void SessionListModel::onSessionUpdated(const QString& id) {
     const Session* current = session(id);
     const auto before = m_seen.find(id);
     if (!current || before == m_seen.end())
         return;
+    // Unchanged, unless its messages (and so its project's latest time) may have moved.
     if (*before == *current && !m_storage->sessionMessages(id))
         return;
     if (placementDiffers(*before, *current)) {
-        rebuild();
+        // Rebuilt once the store's list follows (within the same change), or now when it will not.
+        m_placementChanged = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_placementChanged) {
+                m_placementChanged = false;
+                rebuild();
+            }
+        }, Qt::QueuedConnection);
         return;
     }
     *before = *current;

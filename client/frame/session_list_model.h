@@ -108,6 +108,11 @@ private:
     QHash<QString, QString> m_projectKeyBySession; // active session id -> its project's row key
     QHash<QString, Session> m_seen;                 // what each row last showed, to find what changed
     QHash<QString, QPair<int, int>> m_gitCounts;    // project row key -> the line counts it last showed
+    // The store's list the rows were built from; while it is the same list (shared, not copied) and nothing
+    // else that places rows changed, a store change can only have changed rows in place.
+    std::optional<QList<SessionListViewItem>> m_builtFrom;
+    bool m_structureDirty = true;
+    bool m_placementChanged = false; // a session moved project or machine, or went (in)active
     SessionRowOptions m_options;
     QString m_selected;
     bool m_ready = false;

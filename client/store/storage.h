@@ -189,7 +189,7 @@ public:
 signals:
     void changed();
     void sessionsChanged();                        // sessions came, went or were replaced
-    void sessionUpdated(const QString& sessionId); // one session's own fields changed
+    void sessionUpdated(const QString& sessionId); // one session's own fields changed (or were given again)
     void sessionListViewDataChanged();
     void sessionMessagesChanged(const QString& sessionId, const QList<tandry::MessagePtr>& changedMessages);
     void sessionRemoved(const QString& sessionId);
