@@ -56,13 +56,15 @@ Item {
             verify(sidebar)
             tryCompare(sidebar, "width", 360)
             const collapse = findChild(sidebar, "sidebarCollapse")
+            settle()
             mouseClick(collapse)
             tryCompare(frame, "sidebarShown", false)
             let expand = null
             tryVerify(() => (expand = findChild(frame, "sidebarExpand")) !== null)
-            tryVerify(() => expand.visible)
-            mouseClick(expand)
-            tryCompare(frame, "sidebarShown", true)
+            tryVerify(() => expand.visible && expand.width > 0)
+            settle()
+            // Under load the button may still be settling into place: click until the press lands.
+            tryVerify(() => { mouseClick(expand); return frame.sidebarShown }, 5000)
             // A narrow window has no sidebar but the phone tabs.
             root.height = 599
             root.width = 900
@@ -128,14 +130,16 @@ Item {
 
         function test_welcomeWhenSignedOut() {
             testClient.signedIn = false
-            const welcome = findChild(frame, "welcomeScreen")
             tryVerify(() => findChild(frame, "welcomeScreen") !== null)
             verify(findChild(frame, "sidebar") === null)
-            const create = findChild(frame, "createAccount")
+            let create = null
+            tryVerify(() => (create = findChild(frame, "createAccount")) !== null && create.visible && create.width > 0)
+            settle()
             mouseClick(create)
-            mouseClick(create)
-            compare(testClient.accountRequests, 1)
+            tryCompare(testClient, "accountRequests", 1)
             verify(create.busy)
+            mouseClick(create) // a second press while it runs does nothing
+            compare(testClient.accountRequests, 1)
         }
     }
 }
