@@ -23,23 +23,13 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: d.name || ""
 
-    UiText {
-        id: machineLabel
-        visible: d.showMachine === true
-        x: row.sideMargin + 16
-        y: 6
-        text: d.machineName || ""
-        size: 12
-        color: Theme.colors.textSecondary
-    }
-
-    // The card background: corners rounded only where the card begins or ends.
+    // The card background: corners rounded only where the card begins or ends. A card holding several
+    // machines names each machine above its first row, inside the card.
     Item {
         id: card
         x: row.sideMargin
-        y: machineLabel.visible ? machineLabel.implicitHeight + 10 : 0
         width: row.width - 2 * row.sideMargin
-        height: row.implicitHeight - y - (row.roundedBottom ? 12 : 1)
+        height: row.implicitHeight - (row.roundedBottom ? 12 : 1)
         clip: true
         Rectangle {
             y: row.roundedTop ? 0 : -row.radius
@@ -50,9 +40,22 @@ Item {
                    : (mouse.containsMouse ? Theme.colors.surfaceHigh : Theme.colors.surface)
         }
 
+        UiText {
+            id: machineLabel
+            visible: row.d.showMachine === true
+            x: 16
+            y: 10
+            z: 1
+            text: row.d.machineName || ""
+            size: 12
+            face: Typography.defaultFace("semiBold")
+            color: Theme.colors.textSecondary
+        }
+
         RowLayout {
             id: body
             anchors.fill: parent
+            anchors.topMargin: machineLabel.visible ? machineLabel.implicitHeight + 10 : 0
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: row.compact ? 10 : 16

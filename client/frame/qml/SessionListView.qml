@@ -57,7 +57,28 @@ Item {
             required property string key
             required property string sessionId
             required property string title
-            required property var model
+            required property string name
+            required property string subtitle
+            required property string flavor
+            required property bool connected
+            required property bool hasDraft
+            required property string statusText
+            required property string statusColor
+            required property string statusDotColor
+            required property bool isPulsing
+            required property string state
+            required property string taskBadge
+            required property string machineName
+            required property bool showMachine
+            required property string timeText
+            required property int gitAdded
+            required property int gitRemoved
+            required property string headFlavor
+            required property bool roundedTop
+            required property bool roundedBottom
+            required property bool selected
+            // A plain copy of the row for the row's component, so that it never reads a row the model dropped.
+            readonly property var rowData: ({ kind: row.kind, key: row.key, sessionId: row.sessionId, title: row.title, name: row.name, subtitle: row.subtitle, flavor: row.flavor, connected: row.connected, hasDraft: row.hasDraft, statusText: row.statusText, statusColor: row.statusColor, statusDotColor: row.statusDotColor, isPulsing: row.isPulsing, state: row.state, taskBadge: row.taskBadge, machineName: row.machineName, showMachine: row.showMachine, timeText: row.timeText, gitAdded: row.gitAdded, gitRemoved: row.gitRemoved, headFlavor: row.headFlavor, roundedTop: row.roundedTop, roundedBottom: row.roundedBottom, selected: row.selected })
             width: ListView.view.width
             height: loader.item ? loader.item.implicitHeight : 0
 
@@ -69,8 +90,7 @@ Item {
                                : row.kind === "header" ? dayHeader
                                : row.kind === "active" ? (view.model.compact ? compactRow : activeRow)
                                : finishedRow
-                property var rowData: row.model
-                onLoaded: item.rowData = Qt.binding(() => loader.rowData || ({}))
+                onLoaded: item.rowData = Qt.binding(() => row.rowData)
             }
         }
     }
