@@ -11,6 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
+
+// A store with no sync engine behind it: synced settings apply locally.
+inline tandry::Storage::Hooks standalone() {
+    tandry::Storage::Hooks hooks;
+    hooks.standalone = true;
+    return hooks;
+}
+
 using namespace tandry;
 
 namespace {
@@ -40,7 +48,7 @@ struct World {
     QTemporaryDir dir;
     KeyValueStore kv{dir.path(), "default"};
     Persistence persistence{kv};
-    Storage storage{persistence};
+    Storage storage{persistence, standalone()};
     explicit World(int count) {
         storage.applySessions(sessions(count));
         storage.applyReady();

@@ -42,6 +42,14 @@ double residentMegabytes() {
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
+
+// A store with no sync engine behind it: synced settings apply locally.
+inline tandry::Storage::Hooks standalone() {
+    tandry::Storage::Hooks hooks;
+    hooks.standalone = true;
+    return hooks;
+}
+
 // The application root as the frame sees it, signed in over a store of `count` sessions.
 class Client : public QObject {
     Q_OBJECT
@@ -52,7 +60,7 @@ public:
     explicit Client(int count)
         : kv(dir.path(), QStringLiteral("default"))
         , persistence(kv)
-        , store(persistence) {
+        , store(persistence, standalone()) {
         std::vector<tandry::Session> sessions;
         const double now = double(QDateTime::currentMSecsSinceEpoch());
         for (int i = 0; i < count; ++i) {

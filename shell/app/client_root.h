@@ -6,8 +6,10 @@
 #include "frame/changelog.h"
 #include "frame/navigator.h"
 #include "frame/startup_sequencer.h"
+#include "sync/app_presence.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <memory>
@@ -70,14 +72,13 @@ public:
     // Takes a text from the one-shot store: the text, or null when it is not there (any more).
     Q_INVOKABLE QVariant retrieveTempText(const QString& id);
     const Persistence& persistence() const { return *m_persistence; }
-    // The window's application state, which decides re-fetches and background notifications.
-    void setApplicationState(Qt::ApplicationState state);
+    // The window's condition, which decides re-fetches and notifications (see AppPresence).
+    void setWindowCondition(const WindowCondition& window);
 
 signals:
-    // A new agent reply while the program is in the background.
-    void notificationRequested(const QString& title, const QString& body);
-    // The same, with the session it belongs to (for opening it from the notification).
-    void sessionNotificationRequested(const QString& title, const QString& body, const QString& sessionId);
+    // A new agent reply while the user is not looking; `data` ({sessionId, messageId, type}) says what a
+    // click on the notification opens.
+    void notificationRequested(const QString& title, const QString& body, const QJsonObject& data);
     void accountChanged();
 
 private:

@@ -9,11 +9,8 @@
 namespace tandry::shell {
 
 namespace {
-
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-
 } // namespace
 
 DesktopNotifier::DesktopNotifier(QObject* parent)
@@ -21,46 +18,39 @@ DesktopNotifier::DesktopNotifier(QObject* parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+    bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
                 SLOT(onActionInvoked(uint, QString)));
-    bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+    bus.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
                 SLOT(onClosed(uint, uint)));
 }
 
-void DesktopNotifier::notify(const QString& title, const QString& body, const QString& sessionId) {
+void DesktopNotifier::notify(const QString& title, const QString& body, const QJsonObject& data) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     const int expireDefault = -1;
-    // "default" is the action a click on the notification's body invokes.
-    const QStringList actions = sessionId.isEmpty() ? QStringList()
-                                                    : QStringList{QStringLiteral("default"), QStringLiteral("Open")};
-    call << QStringLiteral("Tandry") << uint(0) << QStringLiteral("tandry") << title << body << actions
-         << QVariantMap() << expireDefault;
-    if (sessionId.isEmpty()) {
-        // Fire and forget: a missing service answers with an error nobody needs to read.
-        bus.send(call);
-        return;
-    }
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, sessionId] {
-        const QDBusPendingReply<uint> reply = *watcher;
+    // "default" is the action of a click on the notification itself.
+    call << QStringLiteral("Tandry") << uint(0) << QStringLiteral("tandry") << title << body
+         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << QVariantMap() << expireDefault;
+    // The id comes back asynchronously; a missing service answers with an error nobody needs to read.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, data](QDBusPendingCallWatcher* call) {
+        const QDBusPendingReply<uint> reply = *call;
         if (!reply.isError())
-            m_sessions.insert(reply.value(), sessionId);
-        watcher->deleteLater();
+            m_shown.insert(reply.value(), data);
+        call->deleteLater();
     });
 }
 
 void DesktopNotifier::onActionInvoked(uint id, const QString& action) {
-    const auto found = m_sessions.constFind(id);
-    if (found == m_sessions.constEnd() || action != QLatin1String("default"))
+    if (action != QLatin1String("default") || !m_shown.contains(id))
         return;
-    emit sessionActivated(*found);
+    emit activated(m_shown.take(id));
 }
 
 void DesktopNotifier::onClosed(uint id, uint) {
-    m_sessions.remove(id);
+    m_shown.remove(id);
 }
 
 } // namespace tandry::shell

@@ -1,30 +1,31 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
 namespace tandry::shell {
 
-// Shows the client's notifications (a new agent reply while the window is in the background) through the
-// desktop's notification service over D-Bus. Without one (headless, CI) nothing is shown and nothing fails.
-// A click on a notification that belongs to a session asks for that session to open.
+// Shows the client's notifications (a new agent reply while the user is not looking) through the desktop's
+// notification service over D-Bus, and reports a click with the data the notification was posted with.
+// Without a service (headless, CI) nothing is shown and nothing fails.
 class DesktopNotifier : public QObject {
     Q_OBJECT
 public:
     explicit DesktopNotifier(QObject* parent = nullptr);
 
-    void notify(const QString& title, const QString& body, const QString& sessionId = {});
+    void notify(const QString& title, const QString& body, const QJsonObject& data);
 
 signals:
-    void sessionActivated(const QString& sessionId);
+    void activated(const QJsonObject& data);
 
 private slots:
     void onActionInvoked(uint id, const QString& action);
     void onClosed(uint id, uint reason);
 
 private:
-    QHash<uint, QString> m_sessions; // notification id -> session
+    QHash<uint, QJsonObject> m_shown; // notification id -> its data
 };
 
 } // namespace tandry::shell

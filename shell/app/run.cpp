@@ -89,6 +89,18 @@ QString linkArgument(int argc, char** argv) {
     return argument.startsWith(QLatin1String("tandry:"), Qt::CaseInsensitive) ? argument : QString();
 }
 
+// Minimised, hidden, shown and focused: the engine hears of every change (see AppPresence).
+void followWindowCondition(QWindow& window, ClientRoot& client) {
+    const auto report = [&window, &client] {
+        const QWindow::Visibility visibility = window.visibility();
+        client.setWindowCondition(WindowCondition{window.isVisible() && visibility != QWindow::Hidden,
+                                                  visibility == QWindow::Minimized, window.isActive()});
+    };
+    QObject::connect(&window, &QWindow::visibilityChanged, &client, report);
+    QObject::connect(&window, &QWindow::activeChanged, &client, report);
+    report();
+}
+
 } // namespace
 
 int run(int argc, char** argv, const ContextFactory& makeContext) {
@@ -122,10 +134,16 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     ShellWindow shell(*context, themeSettings, status);
     shell.setClient(&client);
     DesktopNotifier notifier;
-    QObject::connect(&client, &ClientRoot::sessionNotificationRequested, &notifier, &DesktopNotifier::notify);
-    QObject::connect(&notifier, &DesktopNotifier::sessionActivated, &shell, &ShellWindow::openSession);
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &client,
-                     &ClientRoot::setApplicationState);
+    QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
+    // A click brings the window forward and opens the session the notification belongs to.
+    QObject::connect(&notifier, &DesktopNotifier::activated, &shell, [&shell](const QJsonObject& data) {
+        if (QQuickWindow* window = shell.mainWindow()) {
+            window->showNormal();
+            window->raise();
+            window->requestActivate();
+        }
+        shell.openSession(data.value(QStringLiteral("sessionId")).toString());
+    });
     QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
     // The window icon tells, as the page icon did, that a session waits for a permission answer.
     const QIcon normalIcon = QGuiApplication::windowIcon();
@@ -144,6 +162,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
             QCoreApplication::exit(101);
             return;
         }
+        if (QQuickWindow* window = shell.mainWindow())
+            followWindowCondition(*window, client);
         runAppGroupProbe();
         if (!link.isEmpty())
             shell.openLink(link);

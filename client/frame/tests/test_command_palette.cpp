@@ -7,6 +7,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+
+// A store with no sync engine behind it: synced settings apply locally.
+inline tandry::Storage::Hooks standalone() {
+    tandry::Storage::Hooks hooks;
+    hooks.standalone = true;
+    return hooks;
+}
+
 using namespace tandry;
 using namespace tandry::frame;
 
@@ -87,7 +95,7 @@ private slots:
         QTemporaryDir dir;
         KeyValueStore kv(dir.path(), "default");
         Persistence persistence(kv);
-        Storage storage(persistence);
+        Storage storage(persistence, standalone());
         storage.applySessions({session("a", 1, "Alpha")});
         storage.applyReady();
         CommandPaletteModel model;

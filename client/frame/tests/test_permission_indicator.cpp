@@ -6,6 +6,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+
+// A store with no sync engine behind it: synced settings apply locally.
+inline tandry::Storage::Hooks standalone() {
+    tandry::Storage::Hooks hooks;
+    hooks.standalone = true;
+    return hooks;
+}
+
 using namespace tandry;
 using namespace tandry::frame;
 
@@ -31,7 +39,7 @@ private slots:
         QTemporaryDir dir;
         KeyValueStore kv(dir.path(), "default");
         Persistence persistence(kv);
-        Storage storage(persistence);
+        Storage storage(persistence, standalone());
         PermissionIndicator indicator(&storage);
         QSignalSpy changes(&indicator, &PermissionIndicator::activeChanged);
         storage.applySessions({session("offline", false, true, 1)});

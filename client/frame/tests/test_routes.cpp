@@ -11,6 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+
+// A store with no sync engine behind it: synced settings apply locally.
+inline tandry::Storage::Hooks standalone() {
+    tandry::Storage::Hooks hooks;
+    hooks.standalone = true;
+    return hooks;
+}
+
 using namespace tandry;
 using namespace tandry::frame;
 
@@ -238,7 +246,7 @@ private slots:
         QTemporaryDir dir;
         KeyValueStore kv(dir.path(), "default");
         Persistence persistence(kv);
-        Storage storage(persistence);
+        Storage storage(persistence, standalone());
         Session s;
         s.record = {{"id", "S"}, {"active", true}, {"createdAt", 1}, {"updatedAt", 1}};
         s.agentState = {{"requests", QJsonObject{{"P", QJsonObject{{"tool", "Bash"}}}}}};

@@ -48,6 +48,7 @@ struct Fixture {
         Storage::Hooks h;
         h.now = [] { return kNow; };
         h.zone = QTimeZone::utc();
+        h.standalone = true;
         return h;
     }
     QStringList column(int role) const {

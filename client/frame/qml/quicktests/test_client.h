@@ -12,6 +12,14 @@
 
 #include <memory>
 
+
+// A store with no sync engine behind it: synced settings apply locally.
+inline tandry::Storage::Hooks standalone() {
+    tandry::Storage::Hooks hooks;
+    hooks.standalone = true;
+    return hooks;
+}
+
 // The application root as the frame sees it, over a store of the tests' own.
 class TestClient : public QObject {
     Q_OBJECT
@@ -48,7 +56,7 @@ public:
 
     // A fresh store and stack for each test.
     Q_INVOKABLE void reset() {
-        m_storage = std::make_unique<tandry::Storage>(m_persistence);
+        m_storage = std::make_unique<tandry::Storage>(m_persistence, standalone());
         m_changelog = std::make_unique<tandry::frame::Changelog>(&m_kv, tandry::frame::ChangelogData{});
         m_navigator.popToHome();
         m_signedIn = true;
