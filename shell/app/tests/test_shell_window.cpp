@@ -1,8 +1,11 @@
 #include "app/shell_window.h"
 #include "frame/navigator.h"
+#include "themebridge.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,6 +34,16 @@ class TestShellWindow : public QObject {
         if (QObject* found = window->findChild<QObject*>(name))
             return found;
         return window->contentItem()->findChild<QObject*>(name);
+    }
+
+    // Pages of a StackView are reached through the visual tree, not always through QObject children.
+    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        return nullptr;
     }
 
 private slots:
@@ -69,6 +82,42 @@ private slots:
         QVERIFY(window->grabWindow().save(shots + "/main-window.png"));
     }
 
+    void theWindowShowsTheStoredTheme_data() {
+        QTest::addColumn<QString>("theme");
+        for (const char* theme : {"light", "dark", "nord", "gruvbox-light"})
+            QTest::newRow(theme) << QString(theme);
+    }
+    void theWindowShowsTheStoredTheme() {
+        QFETCH(QString, theme);
+        const tandry::FixedThemeSettings stored{theme};
+        ShellWindow shell(*context, stored, status);
+        ClientHandle client;
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const tandry::Theme& colours = shell.ui().themes().theme(theme);
+        // The window is painted in the theme's root background, and the frame's first screen in its colours.
+        QCOMPARE(window->color(), tandry::themeColor(shell.ui().themes().rootBackground()));
+        QCOMPARE(window->color(), tandry::themeColor(colours.color(u"groupped.background")));
+        QTRY_VERIFY(find(window, "welcomeScreen"));
+        // The screen is built asynchronously: its bindings may still be settling when it is found.
+        QTRY_COMPARE(find(window, "welcomeScreen")->property("color").value<QColor>(),
+                 tandry::themeColor(colours.color(u"groupped.background")));
+
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(shots + "/main-" + theme + ".png"));
+
+        QObject* bar = window->property("menuBar").value<QObject*>();
+        QVERIFY(QMetaObject::invokeMethod(bar, "aboutRequested"));
+        QTRY_VERIFY(find(window, "aboutName"));
+        QCOMPARE(find(window, "aboutName")->property("color").value<QColor>(),
+                 tandry::themeColor(colours.color(u"text")));
+        QTest::qWait(300); // let the dialog's opening transition finish before the picture
+        QVERIFY(window->grabWindow().save(shots + "/about-" + theme + ".png"));
+    }
+
     void aboutShowsNameAndVersion() {
         ShellWindow shell(*context, themeSettings, status);
         QVERIFY(shell.create());
@@ -96,6 +145,23 @@ private slots:
         QCOMPARE(lastClosed.size(), 1);
     }
 
+    void quitFromTheMenuEndsTheProgramWithZero() {
+        ShellWindow shell(*context, themeSettings, status);
+        QVERIFY(shell.create());
+        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
+        QObject* bar = shell.mainWindow()->property("menuBar").value<QObject*>();
+        QObject* quit = nullptr;
+        for (QObject* object : bar->findChildren<QObject*>())
+            if (object->property("text").toString() == "Quit Tandry" &&
+                object->metaObject()->indexOfMethod("trigger(QObject*)") >= 0)
+                quit = object;
+        QVERIFY(quit);
+        QTimer::singleShot(0, quit,
+                           [quit] { QMetaObject::invokeMethod(quit, "trigger", Q_ARG(QObject*, nullptr)); });
+        QTimer::singleShot(10000, qGuiApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QGuiApplication::exec(), 0);
+    }
+
     void linksInTextOpenThroughTheOpener() {
         ShellWindow shell(*context, themeSettings, status);
         QList<QUrl> opened;
@@ -106,6 +172,63 @@ private slots:
         shell.ui().links().open("example.com/docs");
         shell.ui().links().open("file:///etc/passwd"); // outside the opener's scope
         QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com/docs")});
+    }
+
+    void eachWindowReachesItsOwnBridgeClientAndStatus() {
+        // Two windows built before either loads its QML: each engine still finds its own objects, and each
+        // window's frame shows its own client.
+        RootStatus firstStatus;
+        RootStatus secondStatus;
+        ShellWindow first(*context, themeSettings, firstStatus);
+        ShellWindow second(*context, themeSettings, secondStatus);
+        ClientHandle firstClient;
+        ClientHandle secondClient;
+        first.setClient(&firstClient);
+        second.setClient(&secondClient);
+        QVERIFY(first.create());
+        QVERIFY(second.create());
+        const auto evaluate = [](ShellWindow& shell, const QString& expression) {
+            QQmlExpression reading(qmlContext(shell.mainWindow()), shell.mainWindow(), expression);
+            return reading.evaluate().value<QObject*>();
+        };
+        for (auto [shell, client, status] : {std::tuple{&first, &firstClient, &firstStatus},
+                                             std::tuple{&second, &secondClient, &secondStatus}}) {
+            QCOMPARE(evaluate(*shell, "Bridge"), static_cast<QObject*>(shell->bridge()));
+            QCOMPARE(evaluate(*shell, "RootStatus"), static_cast<QObject*>(status));
+            QCOMPARE(find(shell->mainWindow(), "appFrame")->property("client").value<QObject*>(),
+                     static_cast<QObject*>(client));
+        }
+        // A link handed to one window moves only that window's navigator.
+        first.openLink("tandry://session/one");
+        QCOMPARE(firstClient.navigator.currentPath(), QString("/session/one"));
+        QCOMPARE(secondClient.navigator.currentPath(), QString("/"));
+    }
+
+    void sessionFileRoutesOpenTheFilesScreens_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("model"); // the screen's model: which screen was built
+        QTest::newRow("files") << "/session/abc/files" << "tandry::FilesModel";
+        QTest::newRow("file") << "/session/abc/file?path=src%2Fmain.cpp" << "tandry::FileViewerModel";
+    }
+    void sessionFileRoutesOpenTheFilesScreens() {
+        QFETCH(QString, route);
+        QFETCH(QString, model);
+        ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
+        client.navigator.push(route);
+        const QString pageName = "routePage:" + client.navigator.currentPath();
+        QTRY_VERIFY(findItem(shell.mainWindow()->contentItem(), pageName));
+        QQuickItem* page = findItem(shell.mainWindow()->contentItem(), pageName);
+        QTRY_VERIFY(page->property("screenItem").value<QObject*>());
+        QCOMPARE(page->property("failure").toString(), QString());
+        QObject* screen = page->property("screenItem").value<QObject*>();
+        QObject* screenModel = screen->property("model").value<QObject*>();
+        QVERIFY(screenModel);
+        QVERIFY2(screenModel->inherits(qPrintable(model)), screenModel->metaObject()->className());
+        QCOMPARE(screen->property("routeParams").toMap().value("id").toString(), QString("abc"));
     }
 
     void linksRouteToScreens() {
