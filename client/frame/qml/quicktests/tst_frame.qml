@@ -50,6 +50,27 @@ Item {
             compare(frame.router.depth, 1)
         }
 
+        function test_routeLeftBeforeItsScreenIsBuilt() {
+            // The screen is compiled and built asynchronously: a page popped, or replaced, before then must
+            // drop the result rather than show it or fail.
+            testClient.seed(2, 1)
+            settle()
+            for (const path of ["/settings/account", "/no/such/screen", "/changelog"]) {
+                testClient.navigator.push(path)
+                testClient.navigator.back()
+                testClient.navigator.push(path)
+                testClient.navigator.replace("/settings/voice")
+                testClient.navigator.back()
+            }
+            settle()
+            wait(300)
+            compare(frame.router.depth, 1)
+            compare(testClient.navigator.currentPath, "/")
+            verify(findChild(frame, "comingLaterScreen") === null)
+            verify(findChild(frame, "notFoundScreen") === null)
+            verify(findChild(frame, "errorScreen") === null)
+        }
+
         function test_sidebarCollapsesAndReturns() {
             testClient.seed(8, 4)
             const sidebar = findChild(frame, "sidebar")
