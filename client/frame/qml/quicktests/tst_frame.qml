@@ -126,17 +126,20 @@ Item {
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
 
-        function test_ctrlKWithThePaletteOffReachesTheField() {
+        function test_ctrlKWithThePaletteOffIsSwallowed() {
+            // With the palette off Ctrl+K opens nothing and does not reach the focused item either (a text
+            // field would delete to the end of its line); other keys, and Ctrl+Shift+K, still do.
             testClient.seed(2, 1)
-            const field = createTemporaryQmlObject("import QtQuick.Controls; TextField { text: 'abc' }", frame)
-            field.forceActiveFocus()
-            field.cursorPosition = 3
+            const target = createTemporaryQmlObject(
+                "import QtQuick; Item { property var heard: []; Keys.onPressed: (e) => { if (e.key === Qt.Key_K || e.key === Qt.Key_X) heard.push(e.key + ':' + e.modifiers) } }",
+                frame)
+            target.forceActiveFocus()
             keyClick(Qt.Key_K, Qt.ControlModifier)
             wait(50)
             verify(findChild(frame, "commandPalette") === null)
-            compare(field.text, "abc")
-            keyClick("d")
-            compare(field.text, "abcd")
+            keyClick(Qt.Key_X)
+            keyClick(Qt.Key_K, Qt.ControlModifier | Qt.ShiftModifier)
+            compare(target.heard, [Qt.Key_X + ":0", Qt.Key_K + ":" + (Qt.ControlModifier | Qt.ShiftModifier)])
         }
 
         function test_changelogMarksTheNotesRead() {
@@ -156,6 +159,14 @@ Item {
             let create = null
             tryVerify(() => (create = findChild(frame, "createAccount")) !== null && create.visible && create.width > 0)
             settle()
+            // Built asynchronously and laid out after: click once the button has stopped moving.
+            let last = null
+            tryVerify(() => {
+                const at = create.mapToItem(null, 0, 0)
+                const still = last !== null && at.x === last.x && at.y === last.y
+                last = at
+                return still
+            })
             mouseClick(create)
             tryCompare(testClient, "accountRequests", 1)
             verify(create.busy)
