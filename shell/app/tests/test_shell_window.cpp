@@ -229,6 +229,9 @@ private slots:
         QVERIFY(screenModel);
         QVERIFY2(screenModel->inherits(qPrintable(model)), screenModel->metaObject()->className());
         QCOMPARE(screen->property("routeParams").toMap().value("id").toString(), QString("abc"));
+        QTest::qWait(300); // the push transition
+        QVERIFY(shell.mainWindow()->grabWindow().save(QDir::currentPath() + "/screenshots/route-" +
+                                                      QTest::currentDataTag() + ".png"));
     }
 
     void linksRouteToScreens() {
