@@ -43,19 +43,24 @@ void AuthContext::setState(AuthState state) {
 
 QCoro::Task<> AuthContext::login(QString token, QString secret) {
     const AuthCredentials credentials{token, secret};
-    if (!co_await m_storage->setCredentials(credentials))
+    const auto life = m_life.token();
+    if (!co_await whileAlive(life, m_storage->setCredentials(credentials)))
         throw ConnectionError(QStringLiteral("Failed to save credentials"));
     if (m_hooks.startSync)
-        co_await m_hooks.startSync(credentials);
+        co_await whileAlive(life, m_hooks.startSync(credentials));
     setState({true, credentials});
 }
 
 QCoro::Task<> AuthContext::logout() {
+    // The credentials go first: while they cannot be removed the next start would sign the user in again, so
+    // signing out fails as a whole and nothing else is reset.
+    const auto life = m_life.token();
+    if (!co_await whileAlive(life, m_storage->removeCredentials()))
+        throw ConnectionError(QStringLiteral("Failed to remove credentials"));
     if (m_hooks.resetAnalytics)
         m_hooks.resetAnalytics();
     if (m_hooks.clearLocalStore)
         m_hooks.clearLocalStore();
-    co_await m_storage->removeCredentials();
     setState({false, std::nullopt});
     if (m_hooks.reload)
         m_hooks.reload();
@@ -63,7 +68,8 @@ QCoro::Task<> AuthContext::logout() {
 
 QCoro::Task<> signInWithSecret(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
                                QByteArray secret) {
-    const std::optional<QString> token = co_await authGetToken(network, serverUrl, secret);
+    const auto life = context->lifetime();
+    const std::optional<QString> token = co_await whileAlive(life, authGetToken(network, serverUrl, secret));
     if (!token)
         throw ConnectionError(QStringLiteral("Authentication failed"));
     co_await context->login(*token, encodeBase64(secret, Base64Variant::Url));

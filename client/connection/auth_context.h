@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/auth_credentials.h"
+#include "connection/life_guard.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -44,10 +45,14 @@ public:
     bool isAuthenticated() const { return m_state.isAuthenticated; }
     std::optional<AuthCredentials> credentials() const { return m_state.credentials; }
     AuthState state() const { return m_state; }
+    // For coroutines that sign in through this context and may outlive it (see LifeGuard).
+    LifeGuard::Token lifetime() const { return m_life.token(); }
 
     // Stores the credentials (fails with "Failed to save credentials"), starts the sync engine, then signs
     // in.
     QCoro::Task<> login(QString token, QString secret);
+    // Removes the stored credentials, then resets analytics and the local store, signs out and reloads. When
+    // the credentials cannot be removed it fails with "Failed to remove credentials" and changes nothing.
     QCoro::Task<> logout();
 
 signals:
@@ -59,6 +64,7 @@ private:
     TokenStorage* m_storage;
     Hooks m_hooks;
     AuthState m_state;
+    LifeGuard m_life; // last: ends first
 };
 
 // Creates an account: draws a fresh 32-byte secret, obtains its token (the server creates the account for a

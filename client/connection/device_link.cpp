@@ -8,6 +8,8 @@
 #include "encryption/random_source.h"
 
 #include <QJsonObject>
+#include <algorithm>
+#include <sodium.h>
 
 namespace tandry {
 namespace {
@@ -56,7 +58,7 @@ QCoro::Task<bool> authQRStart(LinkServer server, const BoxKeyPair& keyPair) {
 
 QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const BoxKeyPair& keyPair,
                                                      QRWaitOptions options) {
-    const QByteArray secretKey = keyPair.secretKey.toByteArray();
+    const SecureBytes secretKey = keyPair.secretKey;
     const QJsonObject body = publicKeyBody(keyPair.publicKey);
     if (!options.delay)
         options.delay = [](int ms) {
@@ -67,7 +69,8 @@ QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const Bo
             co_return std::nullopt;
         HttpResponse response;
         try {
-            response = co_await postJson(server, QStringLiteral("/v1/auth/account/request"), body);
+            response = co_await whileAlive(options.owner,
+                                           postJson(server, QStringLiteral("/v1/auth/account/request"), body));
         } catch (const std::exception&) {
             co_return std::nullopt;
         }
@@ -77,15 +80,18 @@ QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const Bo
         const QJsonObject answer = json->toObject();
         if (answer.value(QLatin1String("state")).toString() == QLatin1String("authorized")) {
             const auto envelope = decodeBase64(answer.value(QLatin1String("response")).toString());
-            const auto secret = envelope ? decryptBox(*envelope, secretKey) : std::nullopt;
+            auto secret = envelope ? decryptBox(*envelope, secretKey.view()) : std::nullopt;
             const QJsonValue token = answer.value(QLatin1String("token"));
-            if (!secret || secret->size() != 32 || !token.isString())
+            LinkedAccount linked{SecureBytes(secret.value_or(QByteArray())), token.toString()};
+            if (secret) // the opened copy goes as soon as the wiped one holds it
+                sodium_memzero(secret->data(), size_t(secret->size()));
+            if (linked.secret.size() != 32 || !token.isString())
                 co_return std::nullopt;
-            co_return LinkedAccount{*secret, token.toString()};
+            co_return linked;
         }
         if (options.onProgress)
             options.onProgress(counter);
-        co_await options.delay(1000);
+        co_await whileAlive(options.owner, options.delay(1000));
     }
 }
 
@@ -93,11 +99,13 @@ QCoro::Task<bool> linkThisDevice(AuthContext* context, LinkServer server, const 
                                  QRWaitOptions options,
                                  std::function<void(const QString& title, const QString& message)> alert) {
     const auto shouldCancel = options.shouldCancel;
+    const auto owner = options.owner;
     const std::optional<LinkedAccount> linked = co_await authQRWait(server, keyPair, options);
     const bool cancelled = shouldCancel && shouldCancel();
     if (linked) {
         try {
-            co_await context->login(linked->token, encodeBase64(linked->secret, Base64Variant::Url));
+            co_await whileAlive(owner,
+                                context->login(linked->token, encodeBase64(linked->secret.toByteArray(), Base64Variant::Url)));
             co_return true;
         } catch (const std::exception&) {
         }
@@ -138,8 +146,8 @@ LinkApprover::LinkApprover(Kind kind, LinkServer server, QString token, QByteArr
     , m_kind(kind)
     , m_server(std::move(server))
     , m_token(std::move(token))
-    , m_secret(std::move(secret))
-    , m_contentDataKey(std::move(contentDataKey))
+    , m_secret(secret)
+    , m_contentDataKey(contentDataKey)
     , m_alert(std::move(alert))
     , m_callbacks(std::move(callbacks)) {
 }
@@ -157,13 +165,14 @@ QCoro::Task<bool> LinkApprover::processAuthUrl(QString link) {
         co_return false;
     }
     setLoading(+1);
+    const auto life = m_life.token();
     bool sent = false;
     QString failure;
     try {
         const auto publicKey = decodeBase64(QStringView(link).mid(prefix().size()), Base64Variant::Url);
         if (!publicKey || publicKey->size() != 32)
             throw ConnectionError(QStringLiteral("The link does not carry a public key"));
-        sent = co_await approve(*publicKey);
+        sent = co_await whileAlive(life, approve(*publicKey));
     } catch (const std::exception& error) {
         failure = errorMessage(error);
     }
@@ -185,7 +194,7 @@ QCoro::Task<bool> LinkApprover::processAuthUrl(QString link) {
 }
 
 QCoro::Task<bool> LinkApprover::approve(QByteArray publicKey) {
-    const auto secretAnswer = encryptBox(m_secret, publicKey);
+    const auto secretAnswer = encryptBox(m_secret.view(), publicKey);
     if (!secretAnswer)
         throw ConnectionError(QStringLiteral("Could not seal the answer"));
     if (m_kind == Kind::Account) {
@@ -194,7 +203,9 @@ QCoro::Task<bool> LinkApprover::approve(QByteArray publicKey) {
     }
     if (m_contentDataKey.size() != 32)
         throw ConnectionError(QStringLiteral("The content key is missing"));
-    const auto contentAnswer = encryptBox(QByteArray(1, '\0') + m_contentDataKey, publicKey);
+    SecureBytes prefixed = SecureBytes::zeroed(1 + m_contentDataKey.size()); // a version byte, then the key
+    std::copy(m_contentDataKey.data(), m_contentDataKey.data() + m_contentDataKey.size(), prefixed.data() + 1);
+    const auto contentAnswer = encryptBox(prefixed.view(), publicKey);
     if (!contentAnswer)
         throw ConnectionError(QStringLiteral("Could not seal the answer"));
     co_return co_await authApprove(m_server, m_token, publicKey, *secretAnswer, *contentAnswer);

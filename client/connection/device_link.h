@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/backoff.h"
+#include "connection/life_guard.h"
 #include "encryption/nacl_envelopes.h"
 
 #include <QByteArray>
@@ -34,7 +35,7 @@ QString accountLink(const QByteArray& publicKey);
 QCoro::Task<bool> authQRStart(LinkServer server, const BoxKeyPair& keyPair);
 
 struct LinkedAccount {
-    QByteArray secret; // 32 bytes
+    SecureBytes secret; // 32 bytes
     QString token;
 };
 
@@ -42,6 +43,7 @@ struct QRWaitOptions {
     std::function<void(int)> onProgress;
     std::function<bool()> shouldCancel;
     std::function<QCoro::Task<>(int ms)> delay; // default: a real 1000 ms wait between polls
+    LifeGuard::Token owner; // the owner of the callbacks: once it is gone the wait stops for good
 };
 
 // Polls once a second until the request is answered: the opened secret with the new token, or null when the
@@ -105,11 +107,12 @@ private:
     Kind m_kind;
     LinkServer m_server;
     QString m_token;
-    QByteArray m_secret;
-    QByteArray m_contentDataKey;
+    SecureBytes m_secret;
+    SecureBytes m_contentDataKey;
     Alert m_alert;
     Callbacks m_callbacks;
     int m_loading = 0;
+    LifeGuard m_life; // last: ends first
 };
 
 } // namespace tandry

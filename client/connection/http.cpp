@@ -16,18 +16,32 @@ std::optional<QJsonValue> HttpResponse::json() const {
 }
 
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request) {
+    if (!request.url.isValid())
+        throw ConnectionError(QStringLiteral("Invalid request address"));
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
+    const int managerTimeout = network->transferTimeout();
+    networkRequest.setTransferTimeout(request.timeoutMs ? *request.timeoutMs
+                                      : managerTimeout > 0 ? managerTimeout
+                                                           : kHttpTimeoutMs);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply> reply(
+    // Deleted later, not at once: the coroutine resumes inside the reply's own "finished" signal (a timed-out
+    // reply is still inside its abort then).
+    const auto deleteLater = [](QNetworkReply* finished) { finished->deleteLater(); };
+    std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(
         request.body ? network->sendCustomRequest(networkRequest, request.method, *request.body)
-                     : network->sendCustomRequest(networkRequest, request.method));
+                     : network->sendCustomRequest(networkRequest, request.method),
+        deleteLater);
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid()) {
+        // Nothing here aborts a reply but its transfer time-out.
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            throw ConnectionError(QStringLiteral("Network request timed out"));
         throw ConnectionError(reply->errorString());
+    }
     HttpResponse response;
     response.status = status.toInt();
     response.body = reply->readAll();
@@ -36,7 +50,13 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
 }
 
 QUrl serverUrl(const QString& serverAddress, const QString& pathAndQuery) {
-    return QUrl(serverAddress + pathAndQuery, QUrl::StrictMode);
+    QUrl url(serverAddress + pathAndQuery, QUrl::StrictMode);
+    // QUrl decodes "%2E" back into ".", so an id made of dots would still climb the path: refuse the URL.
+    for (const QString& segment : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'))) {
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return QUrl();
+    }
+    return url;
 }
 
 QString withQuery(const QString& path, const QList<QPair<QString, QString>>& parameters) {
@@ -50,7 +70,9 @@ QString withQuery(const QString& path, const QList<QPair<QString, QString>>& par
 }
 
 QString pathSegment(const QString& id) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    // "." and ".." would climb the path rather than name one item, so their dots are encoded too.
+    const bool onlyDots = !id.isEmpty() && id.count(QLatin1Char('.')) == id.size();
+    return QString::fromLatin1(onlyDots ? QUrl::toPercentEncoding(id, {}, ".") : QUrl::toPercentEncoding(id));
 }
 
 } // namespace tandry

@@ -23,24 +23,34 @@ struct HttpResponse {
     std::optional<QJsonValue> json() const;
 };
 
+// How long a request may go without any progress (nothing sent or received) before it fails with "Network
+// request timed out". Every request has such a limit: its own when it sets one (the long calls), else the
+// network manager's transfer time-out when that is set (tests shorten it that way), else the ordinary one.
+inline constexpr int kHttpTimeoutMs = 30000;
+// Calls that wait for an agent's whole answer in one request (the agent relay).
+inline constexpr int kLongHttpTimeoutMs = 1920000;
+
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
     std::optional<QByteArray> body;
+    std::optional<int> timeoutMs; // see kHttpTimeoutMs
 };
 
 // Sends one request and returns the answer whatever its status; fails (ConnectionError) only when no HTTP
-// answer came back at all.
+// answer came back at all, "Network request timed out" when it went quiet for longer than its time-out.
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request);
 
-// The server address followed by a path, as one URL (the path may carry a query).
+// The server address followed by a path, as one URL (the path may carry a query); an invalid URL when a path
+// segment is "." or ".." (sending it would reach another resource), which sendHttp refuses to send.
 QUrl serverUrl(const QString& serverAddress, const QString& pathAndQuery);
 
 // The path followed by "?" and the parameters, each name and value fully percent-encoded; no "?" when empty.
 QString withQuery(const QString& path, const QList<QPair<QString, QString>>& parameters);
 
-// One id as one path segment: every character outside the unreserved set is percent-encoded, "/" included.
+// One id as one path segment: every character outside the unreserved set is percent-encoded, "/" included,
+// and so is every dot of an id made only of dots ("." and ".." would otherwise climb the path).
 QString pathSegment(const QString& id);
 
 } // namespace tandry

@@ -18,9 +18,12 @@ void TandryAction::run() {
 }
 
 QCoro::Task<> TandryAction::runOnce() {
+    const auto life = m_life.token();
+    // The running action uses its closure after each suspension: a copy here outlives this object.
+    const Action action = m_action;
     QString failure;
     try {
-        co_await m_action();
+        co_await whileAlive(life, action());
     } catch (const TandryError& error) {
         failure = error.message();
     } catch (...) {

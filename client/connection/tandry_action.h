@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection/life_guard.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <functional>
@@ -7,7 +9,8 @@
 namespace tandry {
 
 // Runs a screen's action at most once at a time; further presses while it runs are ignored. A failure shows
-// an alert titled "Error" with the TandryError's message, or "Unknown error" for any other failure.
+// an alert titled "Error" with the TandryError's message, or "Unknown error" for any other failure. Once the
+// object is destroyed, a running action ends silently: nothing of the object is touched.
 class TandryAction : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -31,6 +34,8 @@ private:
     Action m_action;
     Alert m_alert;
     bool m_loading = false;
+    LifeGuard m_life; // last: ends first
+
 };
 
 } // namespace tandry

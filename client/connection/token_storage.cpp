@@ -1,82 +1,40 @@
 #include "connection/token_storage.h"
 
-#include "connection/deferred.h"
 #include "connection/private_file.h"
 
-#include <qt6keychain/keychain.h>
+#include <QFile>
 
 namespace tandry {
 namespace {
 const QString kEntry = QStringLiteral("auth_credentials");
 }
 
-struct TokenStorage::KeychainResult {
-    QKeychain::Error error = QKeychain::NoError;
-    QByteArray value;
-};
-
 TokenStorage::TokenStorage(Options options)
     : m_options(std::move(options))
+    , m_ownKeychain(m_options.keychain ? nullptr : makeSystemKeychain())
+    , m_keychain(m_options.keychain ? m_options.keychain : m_ownKeychain.get())
     , m_fileOnly(m_options.backend == Backend::FileOnly) {
 }
+
+TokenStorage::~TokenStorage() = default;
 
 QString TokenStorage::fallbackPath() const {
     return m_options.fallbackDir + QLatin1Char('/') + kEntry + QStringLiteral(".json");
 }
 
-namespace {
-
-// Runs one keychain job to its end; the job deletes itself afterwards.
-template <typename Job, typename Read>
-QCoro::Task<std::pair<QKeychain::Error, QByteArray>> runJob(Job* job, Read read) {
-    Deferred<std::pair<QKeychain::Error, QByteArray>> done;
-    QObject::connect(job, &QKeychain::Job::finished, job, [done, read](QKeychain::Job* finished) {
-        done.resolve({finished->error(), read(static_cast<Job*>(finished))});
-    });
-    job->setKey(kEntry);
-    job->start();
-    co_return co_await done;
-}
-
-} // namespace
-
-QCoro::Task<TokenStorage::KeychainResult> TokenStorage::readKeychain() {
-    auto* job = new QKeychain::ReadPasswordJob(m_options.service);
-    const auto [error, value] =
-        co_await runJob(job, [](QKeychain::ReadPasswordJob* j) { return j->binaryData(); });
-    co_return KeychainResult{error, value};
-}
-
-QCoro::Task<TokenStorage::KeychainResult> TokenStorage::writeKeychain(QByteArray value) {
-    auto* job = new QKeychain::WritePasswordJob(m_options.service);
-    job->setBinaryData(value);
-    const auto [error, unused] =
-        co_await runJob(job, [](QKeychain::WritePasswordJob*) { return QByteArray(); });
-    co_return KeychainResult{error, {}};
-}
-
-QCoro::Task<TokenStorage::KeychainResult> TokenStorage::deleteKeychain() {
-    auto* job = new QKeychain::DeletePasswordJob(m_options.service);
-    const auto [error, unused] =
-        co_await runJob(job, [](QKeychain::DeletePasswordJob*) { return QByteArray(); });
-    co_return KeychainResult{error, {}};
-}
-
-bool TokenStorage::fallBackIfMissing(const KeychainResult& result) {
-    if (result.error == QKeychain::OtherError || result.error == QKeychain::NoBackendAvailable ||
-        result.error == QKeychain::NotImplemented)
+bool TokenStorage::fallBackIfUnavailable(const Keychain::Answer& answer) {
+    if (answer.outcome == Keychain::Outcome::Unavailable)
         m_fileOnly = true;
     return m_fileOnly;
 }
 
 QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials() {
     if (!m_fileOnly) {
-        const KeychainResult result = co_await readKeychain();
-        if (result.error == QKeychain::NoError)
-            co_return AuthCredentials::fromJson(result.value);
-        if (result.error == QKeychain::EntryNotFound)
-            co_return std::nullopt;
-        if (!fallBackIfMissing(result))
+        const Keychain::Answer answer = co_await m_keychain->read(m_options.service, kEntry);
+        if (answer.outcome == Keychain::Outcome::Ok)
+            co_return AuthCredentials::fromJson(answer.value);
+        // "Entry not found" reads the file: it holds what was written while no keychain service ran.
+        if (answer.outcome != Keychain::Outcome::EntryNotFound && !fallBackIfUnavailable(answer))
             co_return std::nullopt;
     }
     const auto contents = readPrivateFile(fallbackPath());
@@ -88,24 +46,30 @@ QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials() {
 QCoro::Task<bool> TokenStorage::setCredentials(AuthCredentials credentials) {
     const QByteArray value = credentials.toJson();
     if (!m_fileOnly) {
-        const KeychainResult result = co_await writeKeychain(value);
-        if (result.error == QKeychain::NoError)
+        const Keychain::Answer answer = co_await m_keychain->write(m_options.service, kEntry, value);
+        if (answer.outcome == Keychain::Outcome::Ok) {
+            // The secret is kept in one place only: an older fallback file goes.
+            if (QFile::exists(fallbackPath()))
+                removePrivateFile(fallbackPath());
             co_return true;
-        if (!fallBackIfMissing(result))
+        }
+        if (!fallBackIfUnavailable(answer))
             co_return false;
     }
     co_return writePrivateFile(fallbackPath(), value);
 }
 
 QCoro::Task<bool> TokenStorage::removeCredentials() {
+    bool removed = true;
     if (!m_fileOnly) {
-        const KeychainResult result = co_await deleteKeychain();
-        if (result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound)
-            co_return removePrivateFile(fallbackPath());
-        if (!fallBackIfMissing(result))
-            co_return false;
+        const Keychain::Answer answer = co_await m_keychain->remove(m_options.service, kEntry);
+        const bool gone =
+            answer.outcome == Keychain::Outcome::Ok || answer.outcome == Keychain::Outcome::EntryNotFound;
+        if (!gone && !fallBackIfUnavailable(answer))
+            removed = false; // the keychain still holds them: they would sign the user in at the next start
     }
-    co_return removePrivateFile(fallbackPath());
+    const bool fileGone = removePrivateFile(fallbackPath());
+    co_return removed && fileGone;
 }
 
 } // namespace tandry

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "connection/auth_credentials.h"
+#include "connection/keychain.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace tandry {
 
 // Keeps the credentials in the system keychain under the entry "auth_credentials". Where no keychain service
-// runs (the keychain reports OtherError or no backend), it keeps them in a file of mode 0600 in `fallbackDir`
-// instead. The value is the JSON text of AuthCredentials; it is never logged.
+// runs (the keychain reports it unavailable), it keeps them in a file of mode 0600 in `fallbackDir` instead; a
+// keychain that runs but holds no entry also has that file read, so credentials written while the service was
+// away are still found. The value is the JSON text of AuthCredentials; it is never logged.
 class TokenStorage {
 public:
     enum class Backend { Auto, FileOnly };
@@ -19,13 +22,16 @@ public:
         QString service = QStringLiteral("Tandry");
         QString fallbackDir;
         Backend backend = Backend::Auto;
+        Keychain* keychain = nullptr; // default: the system keychain
     };
 
     explicit TokenStorage(Options options);
+    ~TokenStorage();
 
     // Null when nothing is stored; fails when the stored entry is not valid credentials JSON.
     QCoro::Task<std::optional<AuthCredentials>> getCredentials();
     QCoro::Task<bool> setCredentials(AuthCredentials credentials);
+    // True once neither the keychain nor the file holds credentials any more.
     QCoro::Task<bool> removeCredentials();
 
     // True once the keychain was found missing and the file serves instead.
@@ -33,13 +39,11 @@ public:
     QString fallbackPath() const;
 
 private:
-    struct KeychainResult;
-    QCoro::Task<KeychainResult> readKeychain();
-    QCoro::Task<KeychainResult> writeKeychain(QByteArray value);
-    QCoro::Task<KeychainResult> deleteKeychain();
-    bool fallBackIfMissing(const KeychainResult& result);
+    bool fallBackIfUnavailable(const Keychain::Answer& answer);
 
     Options m_options;
+    std::unique_ptr<Keychain> m_ownKeychain;
+    Keychain* m_keychain;
     bool m_fileOnly;
 };
 

@@ -3,6 +3,8 @@
 #include "encryption/encoding.h"
 #include "encryption/json_text.h"
 
+#include <QRegularExpression>
+
 namespace tandry {
 
 namespace {
@@ -42,6 +44,13 @@ bool holdsWhiteSpace(const QString& text) {
             return true;
     }
     return false;
+}
+
+// Groups of five of the backup alphabet (any case, look-alikes included) joined by "-", the last one 1 to 5
+// long: how a backup form looks, also when cut short.
+bool isBackupShaped(const QString& text) {
+    static const QRegularExpression shape(QStringLiteral("^([A-Za-z0-9]{5}-)+[A-Za-z0-9]{1,5}$"));
+    return shape.match(text).hasMatch();
 }
 
 bool isStoredFormOf32Bytes(const QString& text) {
@@ -100,22 +109,25 @@ SecretKeyText parseBackupSecretKey(const QString& text) {
     return SecretKeyText::success(encodeBase64(bytes, Base64Variant::Url));
 }
 
-// A stored form may itself hold "-" (base64url uses it for 62), so a text that decodes to exactly 32 bytes is
-// taken as a stored form before the "-" sends it to the backup reader; no backup form decodes that way.
+// A text shaped like backup groups is read as a backup form, even when it also decodes as a stored form: a
+// backup text cut to 43 characters decodes to 32 bytes of some other secret. Otherwise a stored form may
+// itself hold "-" (base64url uses it for 62), so a text that decodes to exactly 32 bytes is a stored form.
 bool isValidSecretKey(const QString& text) {
+    if (isBackupShaped(text))
+        return parseBackupSecretKey(text).ok();
     if (isStoredFormOf32Bytes(text))
         return true;
     if (text.contains(u'-'))
         return parseBackupSecretKey(text).ok();
-    return isStoredFormOf32Bytes(text);
+    return false;
 }
 
 SecretKeyText normalizeSecretKey(const QString& text) {
-    // A text with "-", white space or more than 50 characters is a backup form, except a stored form that
-    // happens to hold "-" (see isValidSecretKey); every text that is not a stored form goes to the backup
-    // reader.
+    // Backup-shaped text goes to the backup reader first (see isValidSecretKey); so does every text with white
+    // space, more than 50 characters or that is not a stored form of 32 bytes.
     const QString trimmed = trimScriptWhiteSpace(text);
-    if (!holdsWhiteSpace(trimmed) && trimmed.size() <= kLongestStoredForm && isStoredFormOf32Bytes(trimmed))
+    if (!isBackupShaped(trimmed) && !holdsWhiteSpace(trimmed) && trimmed.size() <= kLongestStoredForm &&
+        isStoredFormOf32Bytes(trimmed))
         return SecretKeyText::success(trimmed);
     return parseBackupSecretKey(trimmed);
 }

@@ -61,11 +61,11 @@ std::shared_ptr<SessionEncryption> Encryption::getSessionEncryption(const QStrin
     return sessionEncryptions_.value(sessionId);
 }
 
-std::optional<QByteArray> Encryption::getSessionDataKey(const QString& sessionId) const {
+std::optional<SecureBytes> Encryption::getSessionDataKey(const QString& sessionId) const {
     const auto found = sessionDataKeys_.constFind(sessionId);
     if (found == sessionDataKeys_.constEnd())
         return std::nullopt;
-    return found->toByteArray();
+    return *found;
 }
 
 void Encryption::removeSessionEncryption(const QString& sessionId) {

@@ -34,7 +34,7 @@ public:
 
     const QString& anonID() const { return anonID_; }
     const QByteArray& contentDataKey() const { return contentKeyPair_.publicKey; }
-    QByteArray getContentSecretKey() const { return contentKeyPair_.secretKey.toByteArray(); }
+    const SecureBytes& getContentSecretKey() const { return contentKeyPair_.secretKey; }
     const std::shared_ptr<SecretBoxEncryption>& legacyEncryption() const { return legacyEncryption_; }
     const std::shared_ptr<EncryptionCache>& cache() const { return cache_; }
 
@@ -47,7 +47,7 @@ public:
     // does not unwrap).
     void initializeSessions(const QHash<QString, std::optional<QByteArray>>& dataKeys);
     std::shared_ptr<SessionEncryption> getSessionEncryption(const QString& sessionId) const;
-    std::optional<QByteArray> getSessionDataKey(const QString& sessionId) const;
+    std::optional<SecureBytes> getSessionDataKey(const QString& sessionId) const;
     // Forgets the session's encryptor and data key and its cached agent states and metadata (not its
     // messages).
     void removeSessionEncryption(const QString& sessionId);

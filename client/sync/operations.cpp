@@ -3,6 +3,7 @@
 #include "connection/api_socket.h"
 #include "connection/http.h"
 #include "encryption/encryption.h"
+#include "connection/life_guard.h"
 #include "sync/sync.h"
 
 #include <QJsonDocument>
@@ -29,6 +30,18 @@ QString errorText(const std::exception_ptr& failure) {
     }
 }
 
+// The remote calls, each parked for good once the engine is gone (see LifeGuard): nothing after them may
+// touch `sync`.
+QCoro::Task<QJsonValue> sessionCall(Sync& sync, QString sessionId, QString method, QJsonValue params) {
+    const auto life = sync.lifetime();
+    co_return co_await whileAlive(life, sync.socket().sessionRPC(sessionId, method, params));
+}
+
+QCoro::Task<QJsonValue> machineCall(Sync& sync, QString machineId, QString method, QJsonValue params) {
+    const auto life = sync.lifetime();
+    co_return co_await whileAlive(life, sync.socket().machineRPC(machineId, method, params));
+}
+
 QJsonObject permissionParams(const QString& requestId, bool approved, const PermissionOptions& options) {
     QJsonObject params{{"id", requestId}, {"approved", approved}};
     if (options.mode)
@@ -44,22 +57,22 @@ QJsonObject permissionParams(const QString& requestId, bool approved, const Perm
 
 QCoro::Task<> sessionAbort(Sync& sync, QString sessionId) {
     const QJsonObject params{{"reason", kAbortReason}};
-    co_await sync.socket().sessionRPC(sessionId, QString::fromUtf8("abort"), params);
+    co_await sessionCall(sync, sessionId, QString::fromUtf8("abort"), params);
 }
 
 QCoro::Task<> sessionAllow(Sync& sync, QString sessionId, QString requestId, PermissionOptions options) {
-    co_await sync.socket().sessionRPC(sessionId, QString::fromUtf8("permission"),
+    co_await sessionCall(sync, sessionId, QString::fromUtf8("permission"),
                                       permissionParams(requestId, true, options));
 }
 
 QCoro::Task<> sessionDeny(Sync& sync, QString sessionId, QString requestId, PermissionOptions options) {
-    co_await sync.socket().sessionRPC(sessionId, QString::fromUtf8("permission"),
+    co_await sessionCall(sync, sessionId, QString::fromUtf8("permission"),
                                       permissionParams(requestId, false, options));
 }
 
 QCoro::Task<> sessionAnswerQuestion(Sync& sync, QString sessionId, QString requestId, QJsonArray answers) {
     const QJsonObject params{{"id", requestId}, {"approved", true}, {"answers", answers}};
-    co_await sync.socket().sessionRPC(sessionId, QString::fromUtf8("permission"), params);
+    co_await sessionCall(sync, sessionId, QString::fromUtf8("permission"), params);
 }
 
 QCoro::Task<ShellResult> sessionBash(Sync& sync, QString sessionId, BashRequest request) {
@@ -68,7 +81,7 @@ QCoro::Task<ShellResult> sessionBash(Sync& sync, QString sessionId, BashRequest 
         const QJsonObject params{
             {"command", request.command}, {"cwd", request.cwd}, {"timeout", request.timeoutMs}};
         const QJsonValue answer =
-            co_await sync.socket().sessionRPC(sessionId, QString::fromUtf8("bash"), params);
+            co_await sessionCall(sync, sessionId, QString::fromUtf8("bash"), params);
         co_return ShellResult::fromJson(answer.toObject());
     } catch (...) {
         failure = std::current_exception();
@@ -80,7 +93,7 @@ QCoro::Task<QJsonObject> sessionReadFile(Sync& sync, QString sessionId, QString 
     std::exception_ptr failure;
     try {
         const QJsonObject params{{"path", path}};
-        co_return (co_await sync.socket().sessionRPC(sessionId, QString::fromUtf8("readFile"), params))
+        co_return (co_await sessionCall(sync, sessionId, QString::fromUtf8("readFile"), params))
             .toObject();
     } catch (...) {
         failure = std::current_exception();
@@ -95,7 +108,7 @@ QCoro::Task<RipgrepResult> sessionRipgrep(Sync& sync, QString sessionId, QString
         if (!cwd.isEmpty())
             params.insert("cwd", cwd);
         const QJsonObject answer =
-            (co_await sync.socket().sessionRPC(sessionId, QString::fromUtf8("ripgrep"), params)).toObject();
+            (co_await sessionCall(sync, sessionId, QString::fromUtf8("ripgrep"), params)).toObject();
         RipgrepResult result{answer.value("success").toBool(), answer.value("stdout").toString(),
                              std::nullopt};
         if (answer.value("error").isString())
@@ -111,7 +124,7 @@ QCoro::Task<QJsonObject> sessionKill(Sync& sync, QString sessionId) {
     std::exception_ptr failure;
     try {
         const QJsonObject params;
-        co_return (co_await sync.socket().sessionRPC(sessionId, QString::fromUtf8("killSession"), params))
+        co_return (co_await sessionCall(sync, sessionId, QString::fromUtf8("killSession"), params))
             .toObject();
     } catch (...) {
         failure = std::current_exception();
@@ -124,8 +137,9 @@ QCoro::Task<QJsonObject> sessionDelete(Sync& sync, QString sessionId) {
     try {
         ApiSocket::RequestOptions options;
         options.method = "DELETE";
-        const HttpResponse response = co_await sync.socket().request(
-            QString::fromUtf8("/v1/sessions/") + pathSegment(sessionId), options);
+        const auto life = sync.lifetime();
+        const HttpResponse response = co_await whileAlive(
+            life, sync.socket().request(QString::fromUtf8("/v1/sessions/") + pathSegment(sessionId), options));
         if (response.ok() || response.status == 404) {
             sync.removeSessionLocally(sessionId);
             co_return QJsonObject{{"success", true}};
@@ -148,8 +162,7 @@ QCoro::Task<QJsonObject> machineSpawnNewSession(Sync& sync, SpawnRequest request
                                  {"approvedNewDirectoryCreation", request.approvedNewDirectoryCreation},
                                  {"token", request.token},
                                  {"agent", request.agent}};
-        const QJsonObject answer = (co_await sync.socket().machineRPC(
-                                        request.machineId, QString::fromUtf8("spawn-tandry-session"), params))
+        const QJsonObject answer = (co_await machineCall(sync, request.machineId, QString::fromUtf8("spawn-tandry-session"), params))
                                        .toObject();
         const QJsonValue error = answer.value("error");
         if (error.isString() && !error.toString().isEmpty())
@@ -166,7 +179,7 @@ QCoro::Task<QJsonObject> machineSpawnNewSession(Sync& sync, SpawnRequest request
 
 QCoro::Task<QJsonValue> machineStopDaemon(Sync& sync, QString machineId) {
     const QJsonObject params;
-    co_return co_await sync.socket().machineRPC(machineId, QString::fromUtf8("stop-daemon"), params);
+    co_return co_await machineCall(sync, machineId, QString::fromUtf8("stop-daemon"), params);
 }
 
 QCoro::Task<ShellResult> machineBash(Sync& sync, QString machineId, QString command, QString cwd) {
@@ -174,7 +187,7 @@ QCoro::Task<ShellResult> machineBash(Sync& sync, QString machineId, QString comm
     try {
         const QJsonObject params{{"command", command}, {"cwd", cwd}};
         const QJsonValue answer =
-            co_await sync.socket().machineRPC(machineId, QString::fromUtf8("bash"), params);
+            co_await machineCall(sync, machineId, QString::fromUtf8("bash"), params);
         co_return ShellResult::fromJson(answer.toObject());
     } catch (...) {
         failure = std::current_exception();
@@ -186,7 +199,7 @@ QCoro::Task<QJsonObject> machineListDirectory(Sync& sync, QString machineId, QSt
     std::exception_ptr failure;
     try {
         const QJsonObject params{{"path", path}};
-        co_return (co_await sync.socket().machineRPC(machineId, QString::fromUtf8("listDirectory"), params))
+        co_return (co_await machineCall(sync, machineId, QString::fromUtf8("listDirectory"), params))
             .toObject();
     } catch (...) {
         failure = std::current_exception();
@@ -200,12 +213,14 @@ QCoro::Task<MachineMetadataUpdate> machineUpdateMetadata(Sync& sync, QString mac
     if (!encryptor)
         throw std::runtime_error(("Machine encryption not found for " + machineId).toStdString());
     const QJsonValue displayName = metadata.value("displayName");
+    const auto life = sync.lifetime();
     for (int attempt = 0; attempt < retries; ++attempt) {
         const QJsonObject request{{"machineId", machineId},
                                   {"metadata", encryptor->encryptRaw(metadata)},
                                   {"expectedVersion", expectedVersion}};
         const QJsonObject answer =
-            (co_await sync.socket().emitWithAck(QString::fromUtf8("machine-update-metadata"), request))
+            (co_await whileAlive(life, sync.socket().emitWithAck(QString::fromUtf8("machine-update-metadata"),
+                                                                  request)))
                 .toObject();
         const QString result = answer.value("result").toString();
         if (result == u"success")

@@ -4,6 +4,7 @@
 #include "connection/http.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
+#include "connection/life_guard.h"
 #include "sync/sync.h"
 
 #include <QJsonDocument>
@@ -21,7 +22,9 @@ QCoro::Task<HttpResponse> call(Sync& sync, QByteArray method, QString path,
         options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         options.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    co_return co_await sync.socket().request(path, options);
+    // Parked for good once the engine is gone (see LifeGuard): callers go on to use `sync`.
+    const auto life = sync.lifetime();
+    co_return co_await whileAlive(life, sync.socket().request(path, options));
 }
 
 // Raises the answer's own error text when it has one, else `fallback` with the status.

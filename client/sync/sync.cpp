@@ -13,7 +13,6 @@
 #include "store/persistence.h"
 #include "store/session_helpers.h"
 #include "store/storage.h"
-#include "sync/abandon.h"
 #include "sync/operations.h"
 #include "sync/timing.h"
 
@@ -30,6 +29,7 @@ namespace {
 
 constexpr int kActivityDelayMs = 2000;
 constexpr int kSettingsRereadDelayMs = 1000;
+constexpr int kSettingsWriteAttempts = 5;
 constexpr int kThinkingRefetchMs = 5000;
 constexpr int kIdleRefetchMs = 30000;
 constexpr int kFeedPageSize = 100;
@@ -115,7 +115,7 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     , m_scheduler(m_deps.scheduler) {
     if (m_deps.persistence)
         m_pendingSettings = m_deps.persistence->loadPendingSettings();
-    const Backoff retry = backoffOn(&*m_scheduler, m_deps.random);
+    const Backoff retry = backoffOn(&*m_scheduler, m_deps.random, lifetime());
     m_sessionsSync = std::make_unique<InvalidateSync>([this] { return fetchSessions(); }, retry);
     m_settingsSync = std::make_unique<InvalidateSync>([this] { return syncSettings(); }, retry);
     m_profileSync = std::make_unique<InvalidateSync>([this] { return fetchProfile(); }, retry);
@@ -139,26 +139,18 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     // Answers that arrive after this object is gone are dropped with the work that asked for them.
     shell.bash = [this](QString sessionId, QString command, QString cwd,
                         int timeoutMs) -> QCoro::Task<ShellResult> {
-        const auto alive = m_alive;
         const BashRequest request{command, cwd, timeoutMs};
-        ShellResult result = co_await sessionBash(*this, sessionId, request);
-        if (!*alive)
-            co_await Abandon{};
-        co_return result;
+        co_return co_await sessionBash(*this, sessionId, request); // parks once the engine is gone
     };
     shell.ripgrep = [this](QString sessionId, QStringList args) -> QCoro::Task<RipgrepResult> {
-        const auto alive = m_alive;
-        RipgrepResult result = co_await sessionRipgrep(*this, sessionId, args, QString());
-        if (!*alive)
-            co_await Abandon{};
-        co_return result;
+        co_return co_await sessionRipgrep(*this, sessionId, args, QString()); // parks once the engine is gone
     };
     m_gitStatus = std::make_unique<GitStatusSync>(
         *m_deps.storage, std::move(shell), [this] { return now(); }, retry, &*m_scheduler);
 }
 
 Sync::~Sync() {
-    *m_alive = false;
+    m_life.end();
     for (const auto& unsubscribe : m_unsubscribe)
         unsubscribe();
     if (m_openSessionTimer)
@@ -214,18 +206,20 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
     m_todosSync->invalidate();
 
     // The data-ready rule: sessions and machines have both been loaded once.
-    [](Sync* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
+    [](Sync* self, LifeGuard::Token life) -> QCoro::Task<> {
         co_await self->m_sessionsSync->awaitQueue();
-        if (!*alive)
-            co_return;
+        co_await stayAlive(life);
         co_await self->m_machinesSync->awaitQueue();
-        if (*alive)
-            self->m_deps.storage->applyReady();
-    }(this, m_alive);
+        co_await stayAlive(life);
+        self->m_deps.storage->applyReady();
+    }(this, lifetime());
 
     if (waitForAccount) {
+        const auto life = lifetime();
         co_await m_settingsSync->awaitQueue();
+        co_await stayAlive(life);
         co_await m_profileSync->awaitQueue();
+        co_await stayAlive(life);
     }
 }
 
@@ -246,12 +240,11 @@ void Sync::log(const QString& line) const {
         m_deps.log->log(line);
 }
 
+// A failed request parks too once the engine is gone: its failure would resume a retry wait on the engine's
+// timers.
 QCoro::Task<HttpResponse> Sync::get(QString path) {
-    const auto alive = m_alive;
-    HttpResponse response = co_await m_deps.socket->request(path, ApiSocket::RequestOptions());
-    if (!*alive)
-        co_await Abandon{};
-    co_return response;
+    const auto life = lifetime();
+    co_return co_await whileAlive(life, m_deps.socket->request(path, ApiSocket::RequestOptions()));
 }
 
 QCoro::Task<HttpResponse> Sync::send(QByteArray method, QString path, QJsonObject body) {
@@ -259,11 +252,8 @@ QCoro::Task<HttpResponse> Sync::send(QByteArray method, QString path, QJsonObjec
     options.method = method;
     options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const auto alive = m_alive;
-    HttpResponse response = co_await m_deps.socket->request(path, options);
-    if (!*alive)
-        co_await Abandon{};
-    co_return response;
+    const auto life = lifetime();
+    co_return co_await whileAlive(life, m_deps.socket->request(path, options));
 }
 
 // ---- runners ----
@@ -272,7 +262,7 @@ InvalidateSync& Sync::messagesSync(const QString& sessionId) {
     auto& runner = m_messagesSync[sessionId];
     if (!runner) {
         runner = std::make_shared<InvalidateSync>([this, sessionId] { return fetchMessages(sessionId); },
-                                                  backoffOn(&*m_scheduler, m_deps.random));
+                                                  backoffOn(&*m_scheduler, m_deps.random, lifetime()));
     }
     return *runner;
 }
@@ -298,7 +288,8 @@ void Sync::scheduleOpenSessionRefetch() {
     if (m_openSession.isEmpty() || m_appState != u"active")
         return;
     const Session* session = m_deps.storage->session(m_openSession);
-    const int interval = session && session->thinking ? kThinkingRefetchMs : kIdleRefetchMs;
+    m_openSessionThinking = session && session->thinking;
+    const int interval = m_openSessionThinking ? kThinkingRefetchMs : kIdleRefetchMs;
     m_openSessionTimer = m_scheduler->schedule(QString::fromUtf8("open-session-refetch"), interval, [this] {
         m_openSessionTimer.reset();
         if (!m_openSession.isEmpty())
@@ -307,24 +298,33 @@ void Sync::scheduleOpenSessionRefetch() {
     });
 }
 
+void Sync::rearmOpenSessionRefetchOnThinkingChange() {
+    if (!m_openSessionTimer)
+        return; // not running (no open session, or not active)
+    const Session* session = m_deps.storage->session(m_openSession);
+    if ((session && session->thinking) != m_openSessionThinking)
+        scheduleOpenSessionRefetch();
+}
+
 QCoro::Task<> Sync::awaitMessages(QString sessionId) {
     const auto runner = m_messagesSync.value(sessionId);
     if (runner)
-        co_await runner->awaitQueue();
+        co_await whileAlive(lifetime(), runner->awaitQueue());
 }
 
 QCoro::Task<> Sync::awaitIdle() {
     // Finished work can start more (an update re-reads a session, a fetch invalidates git), so look twice.
+    const auto life = lifetime();
     for (int round = 0; round < 2; ++round) {
-        co_await awaitUpdates();
+        co_await whileAlive(life, awaitUpdates());
         for (InvalidateSync* runner :
              {m_sessionsSync.get(), m_settingsSync.get(), m_profileSync.get(), m_machinesSync.get(),
               m_friendsSync.get(), m_feedSync.get(), m_artifactsSync.get(), m_todosSync.get()})
-            co_await runner->awaitQueue();
+            co_await whileAlive(life, runner->awaitQueue());
         const auto messageRunners = m_messagesSync.values();
         for (const auto& runner : messageRunners)
-            co_await runner->awaitQueue();
-        co_await m_gitStatus->awaitIdle();
+            co_await whileAlive(life, runner->awaitQueue());
+        co_await whileAlive(life, m_gitStatus->awaitIdle());
     }
 }
 
@@ -374,11 +374,11 @@ void Sync::onChannelConnected() {
 }
 
 QCoro::Task<> Sync::refreshProfile() {
-    co_await m_profileSync->invalidateAndAwait();
+    co_await whileAlive(lifetime(), m_profileSync->invalidateAndAwait());
 }
 
 QCoro::Task<> Sync::refreshSessions() {
-    co_await m_sessionsSync->invalidateAndAwait();
+    co_await whileAlive(lifetime(), m_sessionsSync->invalidateAndAwait());
 }
 
 QCoro::Task<> Sync::refreshMachines() {
@@ -490,25 +490,40 @@ Settings Sync::openSettings(const QJsonValue& sealed) const {
 QCoro::Task<> Sync::syncSettings() {
     if (!m_credentials)
         co_return;
-    while (!m_pendingSettings.isEmpty()) {
+    bool conflicted = false;
+    if (!m_pendingSettings.isEmpty()) {
         const StoreState& state = m_deps.storage->state();
-        const Settings merged = tandry::applySettings(state.settings, m_pendingSettings);
-        const QJsonObject request{{"settings", m_encryption->encryptRaw(merged.fields)},
-                                  {"expectedVersion", state.settingsVersion.value_or(0)}};
-        const HttpResponse response =
-            co_await send("POST", QString::fromUtf8("/v1/account/settings"), request);
-        const QJsonObject answer = response.json().value_or(QJsonValue()).toObject();
-        if (answer.value("success").toBool())
-            break;
-        const QString error = answer.value("error").toString();
-        if (error != u"version-mismatch")
-            throw std::runtime_error(("Failed to sync settings: " + error).toStdString());
-        // Someone else wrote first: take their copy, lay the user's change over it again and write once more.
-        m_deps.storage->applySettings(openSettings(answer.value("currentSettings")),
-                                      answer.value("currentVersion").toDouble());
-        m_deps.storage->applySettingsLocal(m_pendingSettings);
-        log(QString::fromUtf8("⚙️ Settings changed elsewhere; writing the local change again"));
-        co_await waitOn(&*m_scheduler, kSettingsRereadDelayMs);
+        Settings base = state.settings;
+        double version = state.settingsVersion.value_or(0);
+        for (int attempt = 1;; ++attempt) {
+            const Settings merged = tandry::applySettings(base, m_pendingSettings);
+            const QJsonObject request{{"settings", m_encryption->encryptRaw(merged.fields)},
+                                      {"expectedVersion", version}};
+            const HttpResponse response =
+                co_await send("POST", QString::fromUtf8("/v1/account/settings"), request);
+            const QJsonObject answer = response.json().value_or(QJsonValue()).toObject();
+            if (answer.value("success").toBool())
+                break;
+            const QString error = answer.value("error").toString();
+            if (error != u"version-mismatch")
+                throw std::runtime_error(("Failed to sync settings: " + error).toStdString());
+            // Someone else wrote first: their copy at their version is what the change is laid over next
+            // (the store keeps a newer version of its own, so it cannot be the base).
+            base = openSettings(answer.value("currentSettings"));
+            version = answer.value("currentVersion").toDouble();
+            m_deps.storage->applySettings(base, version);
+            m_deps.storage->applySettingsLocal(m_pendingSettings);
+            if (attempt == kSettingsWriteAttempts) {
+                // The change stays pending (and saved) for the next settings run; the loop must end so the
+                // start-up that waits on it does.
+                conflicted = true;
+                log(QString::fromUtf8("⚙️ Settings keep changing elsewhere; the local change waits for the "
+                                      "next sync"));
+                break;
+            }
+            log(QString::fromUtf8("⚙️ Settings changed elsewhere; writing the local change again"));
+            co_await waitOn(&*m_scheduler, kSettingsRereadDelayMs, lifetime());
+        }
     }
     const HttpResponse response = co_await get(QString::fromUtf8("/v1/account/settings"));
     if (!response.ok())
@@ -516,6 +531,8 @@ QCoro::Task<> Sync::syncSettings() {
     const QJsonObject body = response.json().value_or(QJsonValue()).toObject();
     m_deps.storage->applySettings(openSettings(body.value("settings")),
                                   body.value("settingsVersion").toDouble());
+    if (conflicted)
+        m_deps.storage->applySettingsLocal(m_pendingSettings); // the user still sees their change
 }
 
 void Sync::applySettings(const QJsonObject& delta) {
@@ -540,7 +557,7 @@ QCoro::Task<> Sync::fetchFriends() {
     if (!m_credentials)
         co_return;
     // A list that fails its schema comes back empty; a failed request goes to the runner, which retries it.
-    const QJsonArray answer = co_await whileAlive(m_alive, getFriendsList(*m_runnerRest, *m_credentials));
+    const QJsonArray answer = co_await whileAlive(lifetime(), getFriendsList(*m_runnerRest, *m_credentials));
     QList<QJsonObject> friends;
     for (const auto& value : answer)
         friends.append(value.toObject());
@@ -562,7 +579,7 @@ QCoro::Task<> Sync::fetchFeed() {
         // Named first: gcc 12 destroys twice a braced temporary written inside a co_await expression.
         const FeedOptions options{kFeedPageSize, std::nullopt, after};
         try {
-            page = co_await whileAlive(m_alive, tandry::fetchFeed(*m_runnerRest, *m_credentials, options));
+            page = co_await whileAlive(lifetime(), tandry::fetchFeed(*m_runnerRest, *m_credentials, options));
         } catch (const ConnectionError& error) {
             if (error.message() != kInvalidFeed)
                 throw; // the request failed: the runner tries again
@@ -609,7 +626,7 @@ QCoro::Task<> Sync::assumeUsers(QStringList userIds) {
             continue;
         QJsonValue profile = QJsonValue::Null;
         try {
-            const auto user = co_await whileAlive(m_alive, getUserProfile(*m_rest, credentials, id));
+            const auto user = co_await whileAlive(lifetime(), getUserProfile(*m_rest, credentials, id));
             if (user)
                 profile = *user;
         } catch (const std::exception&) {
@@ -650,16 +667,15 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
         co_return; // nothing new for a list already shown
     std::vector<NormalizedMessage> normalized;
     int unreadable = 0;
-    for (const auto& message : encryptor->decryptMessages(fresh)) {
-        if (!message || message->content.isNull()) {
+    for (auto& message : encryptor->openMessages(fresh)) {
+        if (!message || !message->readable) {
             ++unreadable; // kept out of the received set: the next run tries it again
             continue;
         }
         received.insert(message->id);
         markDelivered(sessionId, message->localId);
-        if (auto item =
-                normalizeRawMessage(message->id, message->localId, message->createdAt, message->content))
-            normalized.push_back(std::move(*item));
+        if (message->message)
+            normalized.push_back(std::move(*message->message));
     }
     if (unreadable)
         log(QString::fromUtf8("🔐 %1 messages of a session did not decrypt").arg(unreadable));
@@ -677,7 +693,7 @@ void Sync::applyMessages(const QString& sessionId, const std::vector<NormalizedM
             newest = &message;
     }
     if (newest)
-        m_deps.storage->applySessionModesFromMessage(sessionId, *newest->meta, newest->createdAt);
+        m_deps.storage->applySessionModesFromMessage(sessionId, newest->meta->toObject(), newest->createdAt);
     m_deps.storage->applyMessages(sessionId, messages);
 }
 
@@ -727,6 +743,12 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
     // The local echo is in the list before the message leaves.
     if (auto echo = normalizeRawMessage(localId, localId, double(now()), record))
         applyMessages(sessionId, {*echo});
+    // A message that waited for the link and is then dropped (the channel stopped for good, or the new
+    // connection takes less) fails as one refused at once would.
+    auto undelivered = [this, life = lifetime(), sessionId, localId] {
+        if (life.alive() && m_undelivered.remove(localId))
+            markFailed(sessionId, localId);
+    };
     bool sent = false;
     try {
         sent = m_deps.socket->send(QString::fromUtf8("message"),
@@ -734,14 +756,21 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
                                                {"message", sealed},
                                                {"localId", localId},
                                                {"sentFrom", "web"},
-                                               {"permissionMode", modes.permissionMode}});
+                                               {"permissionMode", modes.permissionMode}},
+                                   std::move(undelivered));
     } catch (const std::exception& error) {
         log(QString::fromUtf8("✉️ A message could not be sent: ") + QString::fromUtf8(error.what()));
     }
-    if (sent)
-        m_undelivered.insert(localId, sessionId);
-    else
-        m_failedDelivery.insert(localId, sessionId);
+    if (!sent) {
+        markFailed(sessionId, localId);
+        co_return;
+    }
+    m_undelivered.insert(localId, sessionId);
+    emit deliveryChanged(sessionId, localId);
+}
+
+void Sync::markFailed(const QString& sessionId, const QString& localId) {
+    m_failedDelivery.insert(localId, sessionId);
     emit deliveryChanged(sessionId, localId);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/auth_credentials.h"
+#include "connection/life_guard.h"
 #include "connection/scheduler.h"
 #include "encryption/normalized_message.h"
 #include "store/session.h"
@@ -84,14 +85,16 @@ public:
     ApiSocket& socket() const { return *m_deps.socket; }
     GitStatusSync& gitStatusSync() { return *m_gitStatus; }
     Scheduler& scheduler() const { return *m_scheduler; }
+    // For coroutines that work on this engine and may outlive it (see LifeGuard).
+    LifeGuard::Token lifetime() const { return m_life.token(); }
 
     // Resolves once the message has been handed to the channel (which keeps it while disconnected).
     QCoro::Task<> sendMessage(QString sessionId, QString text, QString displayText = {},
                               QList<OutgoingAttachment> images = {}, QList<OutgoingAttachment> files = {});
     // True from the local echo until the server's copy of the message has been seen.
     bool isPendingDelivery(const QString& localId) const { return m_undelivered.contains(localId); }
-    // True when the channel refused the message (closed for good, or the message is over the server's
-    // limit): it will not arrive, and the echo stays only as a record of what was written.
+    // True when the channel refused the message or dropped it unsent (closed for good, or the message is
+    // over the server's limit): it will not arrive, and the echo stays only as a record of what was written.
     bool isFailedDelivery(const QString& localId) const { return m_failedDelivery.contains(localId); }
     // The session on screen, re-fetched every 5 s while its agent thinks, else every 30 s, while active.
     void setOpenSession(const QString& sessionId);
@@ -177,8 +180,11 @@ private:
     std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
     Settings openSettings(const QJsonValue& sealed) const;
     void markDelivered(const QString& sessionId, const std::optional<QString>& localId);
+    void markFailed(const QString& sessionId, const QString& localId);
 
     QCoro::Task<> drainUpdates();
+    // Awaits `work` for at most `ms` (it goes on in the background after that); true when it ended in time.
+    QCoro::Task<bool> awaitBounded(QCoro::Task<> work, int ms);
     QCoro::Task<> applyUpdate(QJsonObject container);
     QCoro::Task<> onNewMessage(QJsonObject body, double seq, double createdAt);
     void onUpdateSession(const QJsonObject& body, double seq, double createdAt);
@@ -193,6 +199,8 @@ private:
     void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
     void onChannelConnected();
     void scheduleOpenSessionRefetch();
+    // Activity alone leaves the open session's timer running; only a change of `thinking` re-arms it.
+    void rearmOpenSessionRefetchOnThinkingChange();
 
     Dependencies m_deps;
     SchedulerRef m_scheduler;
@@ -225,8 +233,9 @@ private:
 
     QString m_openSession;
     std::optional<Scheduler::Handle> m_openSessionTimer;
+    bool m_openSessionThinking = false; // the flag the timer's period was chosen for
     std::vector<std::function<void()>> m_unsubscribe;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeGuard m_life;
 };
 
 } // namespace tandry

@@ -7,7 +7,7 @@
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "store/storage.h"
-#include "sync/abandon.h"
+#include "connection/life_guard.h"
 #include "sync/sync.h"
 
 #include <QUuid>
@@ -70,7 +70,7 @@ QCoro::Task<> Sync::fetchArtifactsList() {
     if (!m_credentials)
         co_return;
     // One attempt: the artifacts runner retries a failed list itself.
-    const QJsonArray records = co_await whileAlive(m_alive, fetchArtifacts(*m_runnerRest, *m_credentials));
+    const QJsonArray records = co_await whileAlive(lifetime(), fetchArtifacts(*m_runnerRest, *m_credentials));
     QList<QJsonObject> artifacts;
     int dropped = 0;
     for (const auto& value : records) {
@@ -94,7 +94,7 @@ QCoro::Task<std::optional<QJsonObject>> Sync::fetchArtifactWithBody(QString id) 
         co_return std::nullopt;
     QJsonObject server;
     try {
-        server = co_await whileAlive(m_alive, fetchArtifact(*m_rest, *m_credentials, id));
+        server = co_await whileAlive(lifetime(), fetchArtifact(*m_rest, *m_credentials, id));
     } catch (const std::exception& error) {
         log(QString::fromUtf8("📄 Artifact could not be loaded: ") + QString::fromUtf8(error.what()));
         co_return std::nullopt;
@@ -124,7 +124,7 @@ QCoro::Task<QString> Sync::createArtifact(ArtifactContent content) {
         {"body", artifact->encryptBody(QJsonObject{{"body", textOrNull(content.body)}})},
         {"dataEncryptionKey", encodeBase64(m_encryption->encryptEncryptionKey(key.view()))}};
     const QJsonObject answer =
-        co_await whileAlive(m_alive, tandry::createArtifact(*m_rest, *m_credentials, request));
+        co_await whileAlive(lifetime(), tandry::createArtifact(*m_rest, *m_credentials, request));
     const QString serverId = answer.value("id").toString();
     QJsonObject record = artifactRecord(serverId.isEmpty() ? id : serverId, answer, header);
     record.insert("body", textOrNull(content.body));
@@ -145,7 +145,7 @@ QCoro::Task<> Sync::updateArtifact(QString id, ArtifactContent content) {
     QJsonValue headerVersion = stored.value("headerVersion");
     QJsonValue bodyVersion = stored.value("bodyVersion");
     if (!key || !headerVersion.isDouble() || !bodyVersion.isDouble()) {
-        const QJsonObject server = co_await whileAlive(m_alive, fetchArtifact(*m_rest, *m_credentials, id));
+        const QJsonObject server = co_await whileAlive(lifetime(), fetchArtifact(*m_rest, *m_credentials, id));
         headerVersion = server.value("headerVersion");
         bodyVersion = server.value("bodyVersion");
         if (!key) {
@@ -175,7 +175,7 @@ QCoro::Task<> Sync::updateArtifact(QString id, ArtifactContent content) {
         co_return;
 
     const QJsonObject answer =
-        co_await whileAlive(m_alive, tandry::updateArtifact(*m_rest, *m_credentials, id, request));
+        co_await whileAlive(lifetime(), tandry::updateArtifact(*m_rest, *m_credentials, id, request));
     if (!answer.value("success").toBool()) {
         if (answer.value("error").toString() == u"version-mismatch")
             fail("Artifact was modified by another client. Please refresh and try again.");

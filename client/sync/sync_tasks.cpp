@@ -4,7 +4,7 @@
 #include "connection/rest_client.h"
 #include "encryption/encryption.h"
 #include "store/storage.h"
-#include "sync/abandon.h"
+#include "connection/life_guard.h"
 #include "sync/sync.h"
 #include "sync/todo_state.h"
 
@@ -19,7 +19,7 @@ constexpr int kTodoListLimit = 1000;
 
 QCoro::Task<QJsonObject> Sync::fetchTodos(const RestClient& client) {
     const QList<KvEntry> items = co_await whileAlive(
-        m_alive, kvList(client, *m_credentials, KvListOptions{QStringLiteral("todo."), kTodoListLimit}));
+        lifetime(), kvList(client, *m_credentials, KvListOptions{QStringLiteral("todo."), kTodoListLimit}));
     co_return todoStateFromEntries(items,
                                    [this](QStringView sealed) { return m_encryption->decryptRaw(sealed); });
 }

@@ -7,11 +7,18 @@
 #include "store/storage.h"
 #include "sync/sync.h"
 
+#include <utility> // before deferred.h, which uses std::exchange
+
+#include "connection/deferred.h"
+
 #include <QJsonArray>
 
 namespace tandry {
 
 namespace {
+
+// How long one update may wait on a fetch it needs (a session's key, a feed author) before the queue goes on.
+constexpr int kUpdateFetchWaitMs = 10000;
 
 std::optional<QString> versionedText(const QJsonObject& body, const QString& key, qint64& version) {
     const QJsonValue value = body.value(key);
@@ -31,30 +38,50 @@ void Sync::handleUpdate(const QJsonValue& payload) {
 
 QCoro::Task<> Sync::awaitUpdates() {
     if (m_applyingUpdates)
-        co_await m_updatesDrained.wait();
+        co_await whileAlive(lifetime(), m_updatesDrained.wait());
 }
 
 QCoro::Task<> Sync::drainUpdates() {
     m_applyingUpdates = true;
-    const auto alive = m_alive;
+    const auto life = lifetime();
     while (!m_updates.empty()) {
         const QJsonValue payload = m_updates.front();
         m_updates.pop_front();
-        const auto parsed = ApiUpdateContainerSchema().safeParse(payload);
-        if (!parsed.ok())
-            continue;
+        // Whatever one update throws, the queue goes on with the next.
+        QString failure;
         try {
-            co_await applyUpdate(parsed.value->toObject());
+            const auto parsed = ApiUpdateContainerSchema().safeParse(payload);
+            if (parsed.ok())
+                co_await applyUpdate(parsed.value->toObject());
         } catch (const std::exception& error) {
-            if (*alive)
-                log(QString::fromUtf8("⚠️ An update could not be applied: ") +
-                    QString::fromUtf8(error.what()));
+            failure = QString::fromUtf8(error.what());
+        } catch (...) {
+            failure = QString::fromUtf8("unknown failure");
         }
-        if (!*alive)
-            co_return;
+        co_await stayAlive(life);
+        if (!failure.isNull())
+            log(QString::fromUtf8("⚠️ An update could not be applied: ") + failure);
     }
     m_applyingUpdates = false;
     m_updatesDrained.releaseAll();
+}
+
+QCoro::Task<bool> Sync::awaitBounded(QCoro::Task<> work, int ms) {
+    const auto life = lifetime();
+    Deferred<bool> finished;
+    [](QCoro::Task<> work, Deferred<bool> finished) -> QCoro::Task<> {
+        try {
+            co_await std::move(work);
+        } catch (...) {
+        }
+        finished.resolve(true);
+    }(std::move(work), finished);
+    const auto timer =
+        m_scheduler->schedule(QString::fromUtf8("update-fetch-wait"), ms, [finished] { finished.resolve(false); });
+    const bool inTime = co_await finished;
+    co_await stayAlive(life);
+    m_scheduler->cancel(timer);
+    co_return inTime;
 }
 
 QCoro::Task<> Sync::applyUpdate(QJsonObject container) {
@@ -108,18 +135,14 @@ QCoro::Task<> Sync::onNewMessage(QJsonObject body, double seq, double createdAt)
     const QString sessionId = body.value("sid").toString();
     const auto encryptor = m_encryption ? m_encryption->getSessionEncryption(sessionId) : nullptr;
     if (!encryptor) {
-        try {
-            co_await fetchSessions();
-        } catch (...) {
-        }
+        co_await awaitBounded(fetchSessions(), kUpdateFetchWaitMs);
         co_return;
     }
-    const auto decrypted = encryptor->decryptMessage(body.value("message"));
-    if (decrypted && !decrypted->content.isNull()) {
+    const auto decrypted = encryptor->openMessage(body.value("message"));
+    if (decrypted && decrypted->readable) {
         m_received[sessionId].insert(decrypted->id);
         markDelivered(sessionId, decrypted->localId);
-        const auto message =
-            normalizeRawMessage(decrypted->id, decrypted->localId, decrypted->createdAt, decrypted->content);
+        const auto& message = decrypted->message;
         if (const Session* stored = m_deps.storage->session(sessionId)) {
             Session session = *stored;
             session.record.insert("updatedAt", createdAt);
@@ -127,10 +150,7 @@ QCoro::Task<> Sync::onNewMessage(QJsonObject body, double seq, double createdAt)
             session.lastMessageAt = decrypted->createdAt;
             applySessions({session});
         } else {
-            try {
-                co_await fetchSessions();
-            } catch (...) {
-            }
+            co_await awaitBounded(fetchSessions(), kUpdateFetchWaitMs);
         }
         if (message) {
             applyMessages(sessionId, {*message});
@@ -200,6 +220,8 @@ void Sync::onUpdateSession(const QJsonObject& body, double seq, double createdAt
     session.record.insert("updatedAt", createdAt);
     session.record.insert("seq", seq);
     applySessions({session});
+    if (sessionId == m_openSession)
+        rearmOpenSessionRefetchOnThinkingChange();
     if (hasAgentState)
         m_gitStatus->invalidate(sessionId);
 }
@@ -256,7 +278,11 @@ QCoro::Task<> Sync::onNewFeedPost(QJsonObject body) {
     if (kind == u"friend_request" || kind == u"friend_accepted") {
         const QString uid = post.value("uid").toString();
         const QStringList userIds{uid};
-        co_await assumeUsers(userIds);
+        if (!co_await awaitBounded(assumeUsers(userIds), kUpdateFetchWaitMs)) {
+            // The author is still being looked up: the feed's own read brings the item once it is known.
+            m_feedSync->invalidate();
+            co_return;
+        }
         if (!m_deps.storage->state().users.value(uid).isObject()) {
             log(QString::fromUtf8("📰 Skipping feed item ") + body.value("id").toString());
             co_return;
@@ -349,7 +375,7 @@ void Sync::flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch) {
     if (!sessions.empty())
         applySessions(sessions);
     if (!m_openSession.isEmpty() && batch.contains(m_openSession))
-        scheduleOpenSessionRefetch();
+        rearmOpenSessionRefetchOnThinkingChange();
 }
 
 } // namespace tandry

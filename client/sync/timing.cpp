@@ -6,17 +6,19 @@
 
 namespace tandry {
 
-QCoro::Task<> waitOn(Scheduler* scheduler, int ms) {
+QCoro::Task<> waitOn(Scheduler* scheduler, int ms, LifeGuard::Token owner) {
+    co_await stayAlive(owner);
     Deferred<bool> elapsed;
     scheduler->schedule(QStringLiteral("wait"), ms, [elapsed] { elapsed.resolve(true); });
     co_await elapsed;
+    co_await stayAlive(owner);
 }
 
-Backoff backoffOn(Scheduler* scheduler, std::function<double()> random) {
+Backoff backoffOn(Scheduler* scheduler, std::function<double()> random, LifeGuard::Token owner) {
     BackoffOptions options;
     options.random = std::move(random);
-    options.delay = [scheduler](int ms) {
-        return waitOn(scheduler, ms);
+    options.delay = [scheduler, owner](int ms) {
+        return waitOn(scheduler, ms, owner);
     };
     return Backoff(std::move(options));
 }

@@ -12,7 +12,9 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace tandry {
 class ApiSocket;
@@ -20,6 +22,7 @@ class KeyValueStore;
 class Log;
 class Persistence;
 class ServerAddress;
+class SiriBridge;
 class Storage;
 class Sync;
 } // namespace tandry
@@ -75,6 +78,11 @@ public:
     // The window's condition, which decides re-fetches and notifications (see AppPresence).
     void setWindowCondition(const WindowCondition& window);
 
+    // Keeps the Siri extension's snapshot current through `write` (the shell's snapshot command): only the
+    // desktop program itself starts it. Returns the error text of a failed write, or none.
+    using SiriWriter = std::function<std::optional<QString>(const QString& json)>;
+    void startSiriBridge(SiriWriter write);
+
 signals:
     // A new agent reply while the user is not looking; `data` ({sessionId, messageId, type}) says what a
     // click on the notification opens.
@@ -102,6 +110,8 @@ private:
     std::unique_ptr<frame::StartupSequencer> m_startup;
     bool m_signedIn = false;
     bool m_creatingAccount = false;
+    std::unique_ptr<SiriBridge> m_siriBridge;
+    std::optional<bool> m_windowShown;
 };
 
 } // namespace tandry::shell

@@ -27,7 +27,34 @@ QString tokenWithPayload(const QByteArray& payloadJson) {
     return "eyJhbGciOiJFZERTQSJ9." + encodeBase64(payloadJson, Base64Variant::Url) + ".c2ln";
 }
 
+// A keychain whose every answer the test chooses; it keeps what it is given while it answers Ok.
+class ScriptedKeychain final : public Keychain {
+public:
+    Outcome readOutcome = Outcome::Ok, writeOutcome = Outcome::Ok, removeOutcome = Outcome::Ok;
+    std::optional<QByteArray> stored;
+
+    QCoro::Task<Answer> read(QString, QString) override {
+        if (readOutcome == Outcome::Ok && !stored)
+            co_return Answer{Outcome::EntryNotFound, {}};
+        co_return Answer{readOutcome, readOutcome == Outcome::Ok ? *stored : QByteArray()};
+    }
+    QCoro::Task<Answer> write(QString, QString, QByteArray value) override {
+        if (writeOutcome == Outcome::Ok)
+            stored = value;
+        co_return Answer{writeOutcome, {}};
+    }
+    QCoro::Task<Answer> remove(QString, QString) override {
+        if (removeOutcome == Outcome::Ok)
+            stored.reset();
+        co_return Answer{removeOutcome, {}};
+    }
+};
+
+using KeychainOutcome = Keychain::Outcome;
+
 } // namespace
+
+Q_DECLARE_METATYPE(KeychainOutcome)
 
 class CredentialsTest : public QObject {
     Q_OBJECT
@@ -122,6 +149,93 @@ private slots:
         QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::nullopt);
         if (!storage.usingFallbackFile())
             QVERIFY(!QFile::exists(storage.fallbackPath()));
+    }
+
+    // Which store answers, for each keychain answer: the file holds what was written while no keychain ran.
+    void keychainAnswersDecideWhereCredentialsAreRead_data() {
+        QTest::addColumn<KeychainOutcome>("read");
+        QTest::addColumn<bool>("inKeychain");
+        QTest::addColumn<bool>("inFile");
+        QTest::addColumn<QString>("expected"); // the token read, empty for none
+        QTest::newRow("keychain holds them") << KeychainOutcome::Ok << true << true << "keychain";
+        QTest::newRow("entry not found, file present") << KeychainOutcome::Ok << false << true << "file";
+        QTest::newRow("entry not found, no file") << KeychainOutcome::Ok << false << false << "";
+        QTest::newRow("no keychain service") << KeychainOutcome::Unavailable << false << true << "file";
+        QTest::newRow("keychain refuses") << KeychainOutcome::Failed << false << true << "";
+    }
+    void keychainAnswersDecideWhereCredentialsAreRead() {
+        QFETCH(KeychainOutcome, read);
+        QFETCH(bool, inKeychain);
+        QFETCH(bool, inFile);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        ScriptedKeychain keychain;
+        keychain.readOutcome = read;
+        if (inKeychain)
+            keychain.stored = AuthCredentials{"keychain", "s"}.toJson();
+        TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::Auto, &keychain});
+        if (inFile) {
+            TokenStorage file({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
+            QVERIFY(QCoro::waitFor(file.setCredentials({"file", "s"})));
+        }
+        const auto credentials = QCoro::waitFor(storage.getCredentials());
+        QCOMPARE(credentials ? credentials->token : QString(), expected);
+        QCOMPARE(storage.usingFallbackFile(), read == KeychainOutcome::Unavailable);
+    }
+
+    void keychainAnswersDecideWritingAndRemoving() {
+        QTemporaryDir dir;
+        ScriptedKeychain keychain;
+        TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::Auto, &keychain});
+        QFile stale(storage.fallbackPath());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+
+        // A working keychain keeps them, and the secret is not left in a second place.
+        QVERIFY(QCoro::waitFor(storage.setCredentials({"t", "s"})));
+        QCOMPARE(keychain.stored, std::optional(AuthCredentials{"t", "s"}.toJson()));
+        QVERIFY(!QFile::exists(storage.fallbackPath()));
+
+        // A keychain that refuses to forget them: removal reports it.
+        keychain.removeOutcome = KeychainOutcome::Failed;
+        QVERIFY(!QCoro::waitFor(storage.removeCredentials()));
+        QVERIFY(keychain.stored.has_value());
+
+        // A keychain that refuses to write: nothing is written anywhere.
+        keychain.writeOutcome = KeychainOutcome::Failed;
+        QVERIFY(!QCoro::waitFor(storage.setCredentials({"t2", "s"})));
+        QVERIFY(!QFile::exists(storage.fallbackPath()));
+        QVERIFY(!storage.usingFallbackFile());
+
+        // No keychain service: the file serves from then on, for every call.
+        keychain.writeOutcome = KeychainOutcome::Unavailable;
+        QVERIFY(QCoro::waitFor(storage.setCredentials({"t3", "s"})));
+        QVERIFY(storage.usingFallbackFile());
+        QCOMPARE(modeOf(storage.fallbackPath()), 0600);
+        QCOMPARE(QCoro::waitFor(storage.getCredentials())->token, QStringLiteral("t3"));
+        QVERIFY(QCoro::waitFor(storage.removeCredentials()));
+        QVERIFY(!QFile::exists(storage.fallbackPath()));
+    }
+
+    void logoutThatCannotRemoveTheCredentialsFailsAndKeepsEverything() {
+        QTemporaryDir dir;
+        ScriptedKeychain keychain;
+        TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::Auto, &keychain});
+        QVERIFY(QCoro::waitFor(storage.setCredentials({"t", "s"})));
+        keychain.removeOutcome = KeychainOutcome::Failed;
+        int cleared = 0, reloaded = 0;
+        AuthContext context(&storage, AuthCredentials{"t", "s"},
+                            {{}, [&] { ++cleared; }, [&] { ++cleared; }, [&] { ++reloaded; }});
+        QCOMPARE(failureOf(context.logout()), QStringLiteral("Failed to remove credentials"));
+        QVERIFY(context.isAuthenticated());
+        QCOMPARE(cleared + reloaded, 0);
+
+        keychain.removeOutcome = KeychainOutcome::Ok;
+        QCOMPARE(failureOf(context.logout()), QString());
+        QVERIFY(!context.isAuthenticated());
+        QCOMPARE(cleared, 2);
+        QCOMPARE(reloaded, 1);
+        QCOMPARE(QCoro::waitFor(storage.getCredentials()), std::nullopt);
     }
 
     void failedSaveFailsLogin() {

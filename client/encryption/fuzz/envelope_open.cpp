@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     aes->decrypt({input});
     secretbox->decrypt({input});
-    tandry::decryptBox(input, root->getContentSecretKey());
+    tandry::decryptBox(input, root->getContentSecretKey().view());
     root->decryptEncryptionKey(tandry::encodeBase64(input));
     root->decryptEncryptionKey(QString::fromLatin1(input));
     tandry::decryptAESGCMString(QString::fromLatin1(input),

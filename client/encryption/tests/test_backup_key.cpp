@@ -134,6 +134,32 @@ private slots:
         QCOMPARE(normalizeSecretKey(typed).text, std::optional(expected));
     }
 
+    // A backup text cut after seven groups and one letter also decodes as a stored form of 32 bytes; taken as
+    // one, it would sign into a new empty account.
+    void backupShapedTextIsReadAsABackup_data() {
+        const QString backup = vectorText("accountSecret", "backupForm");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("cut to 43 characters") << backup.left(43) << false;
+        QTest::newRow("cut to 43, lower case") << backup.left(43).toLower() << false;
+        QTest::newRow("cut after seven groups") << backup.left(41) << false;
+        QTest::newRow("whole, lower case") << backup.toLower() << true;
+        QTest::newRow("whole, look-alike digits") << QString(backup).replace('O', '0').replace('I', '1') << true;
+    }
+    void backupShapedTextIsReadAsABackup() {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        if (typed.size() == 43)
+            QVERIFY(decodeBase64(typed, Base64Variant::Url).value_or(QByteArray()).size() == 32);
+        const SecretKeyText normalized = normalizeSecretKey(typed);
+        QCOMPARE(normalized.ok(), ok);
+        QCOMPARE(isValidSecretKey(typed), ok);
+        if (ok)
+            QCOMPARE(normalized.text, std::optional(vectorText("accountSecret", "base64url")));
+        else
+            QVERIFY2(normalized.error.startsWith("Invalid key length"), qPrintable(normalized.error));
+    }
+
     void normalizingPassesTheReaderErrorsOn() {
         QCOMPARE(normalizeSecretKey("hello").error,
                  QStringLiteral("Invalid key length: expected 32 bytes, got 3"));

@@ -30,7 +30,7 @@ private slots:
         const auto root = vectorRoot();
         QVERIFY(root);
         QCOMPARE(encodeBase64(root->contentDataKey()), vectorText("contentKeyPair", "publicKey"));
-        QCOMPARE(encodeBase64(root->getContentSecretKey()), vectorText("contentKeyPair", "secretKey"));
+        QCOMPARE(encodeBase64(root->getContentSecretKey().toByteArray()), vectorText("contentKeyPair", "secretKey"));
         QCOMPARE(root->anonID(), vectorText("analytics", "anonID"));
     }
 
@@ -102,24 +102,24 @@ private slots:
             {{"aes", dataKey()}, {"legacy", std::nullopt}, {"short", QByteArray(31, '\x01')}});
         const auto aes = root->getSessionEncryption("aes");
         QVERIFY(aes);
-        QCOMPARE(root->getSessionDataKey("aes"), std::optional(dataKey()));
-        QCOMPARE(root->getSessionDataKey("legacy"), std::nullopt);
+        QCOMPARE(root->getSessionDataKey("aes").value_or(SecureBytes()).toByteArray(), dataKey());
+        QVERIFY(!root->getSessionDataKey("legacy"));
         QCOMPARE(&root->getSessionEncryption("legacy")->encryptor(), root->legacyEncryption().get());
         QCOMPARE(root->getSessionEncryption("short"), nullptr);
         QCOMPARE(root->getSessionEncryption("unknown"), nullptr);
 
         root->initializeSessions({{"aes", otherKey}});
         QCOMPARE(root->getSessionEncryption("aes"), aes);
-        QCOMPARE(root->getSessionDataKey("aes"), std::optional(dataKey()));
+        QCOMPARE(root->getSessionDataKey("aes").value_or(SecureBytes()).toByteArray(), dataKey());
         const QString sealed = aes->encryptRaw(QJsonValue("x"));
         QCOMPARE(AES256Encryption::create(dataKey())->decrypt({*decodeBase64(sealed)}).value(0),
                  std::optional(QJsonValue("x")));
 
         root->removeSessionEncryption("aes");
         QCOMPARE(root->getSessionEncryption("aes"), nullptr);
-        QCOMPARE(root->getSessionDataKey("aes"), std::nullopt);
+        QVERIFY(!root->getSessionDataKey("aes"));
         root->initializeSessions({{"aes", otherKey}});
-        QCOMPARE(root->getSessionDataKey("aes"), std::optional(otherKey));
+        QCOMPARE(root->getSessionDataKey("aes").value_or(SecureBytes()).toByteArray(), otherKey);
     }
 
     void legacySessionOpensWithTheAccountSecret() {

@@ -7,6 +7,7 @@
 #include "store/persistence.h"
 #include "store/storage.h"
 #include "support/virtual_scheduler.h"
+#include "sync/store_hooks.h"
 #include "sync/sync.h"
 
 #include <QCoroTask>
@@ -50,14 +51,7 @@ private slots:
         localIds = 0;
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
-        Storage::Hooks hooks;
-        hooks.syncSettings = [this](const QJsonObject& delta) {
-            sync->applySettings(delta);
-        };
-        hooks.assumeUsers = [this](const QStringList& userIds) {
-            sync->assumeUsers(userIds);
-        };
-        storage = std::make_unique<Storage>(*persistence, hooks);
+        storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
         tokens = std::make_unique<TokenStorage>(
             TokenStorage::Options{"TandryTriggers", dir.path(), TokenStorage::Backend::FileOnly});
         ApiSocket::Dependencies socketDeps;
@@ -112,6 +106,30 @@ private slots:
         QCOMPARE(clock.dueIn(timer), 30000);
         sync->setOpenSession({});
         QCOMPARE(clock.dueIn(timer), -1);
+    }
+
+    // An agent at work reports activity every second: the re-read keeps its rhythm and changes period only
+    // when `thinking` flips.
+    void steadyActivityLeavesTheReReadOnItsRhythm() {
+        const QString timer = "open-session-refetch";
+        sync->setOpenSession("s1");
+        for (int second = 1; second <= 29; ++second) {
+            clock.advanceBy(1000);
+            activity(false, second * 1000);
+        }
+        QCOMPARE(clock.dueIn(timer), 1000);
+        QVERIFY(sync->awaitMessages("s1").isReady()); // not read yet
+        clock.advanceBy(1000);
+        QVERIFY(!sync->awaitMessages("s1").isReady()); // the 30 s re-read is under way
+        QCOMPARE(clock.dueIn(timer), 30000);
+
+        activity(true, 31000); // the flip re-arms with the short period, at once
+        QCOMPARE(clock.dueIn(timer), 5000);
+        for (int second = 32; second <= 35; ++second) {
+            clock.advanceBy(1000);
+            activity(true, second * 1000);
+        }
+        QCOMPARE(clock.dueIn(timer), 1000);
     }
 
     // Over the server's limit the packet would get the link closed and the message lost without a word.

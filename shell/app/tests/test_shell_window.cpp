@@ -3,6 +3,7 @@
 #include "themebridge.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -34,6 +35,15 @@ class TestShellWindow : public QObject {
         if (QObject* found = window->findChild<QObject*>(name))
             return found;
         return window->contentItem()->findChild<QObject*>(name);
+    }
+
+    static QQuickItem* textItem(QQuickItem* item, const QString& text) {
+        if (item->property("text").toString() == text)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = textItem(child, text))
+                return found;
+        return nullptr;
     }
 
     // Pages of a StackView are reached through the visual tree, not always through QObject children.
@@ -76,6 +86,10 @@ private slots:
         // The window shows the app frame; without an account behind it, the welcome screen.
         QVERIFY(find(window, "appFrame"));
         QTRY_VERIFY(find(window, "welcomeScreen"));
+        // Drawn in the UI kit's own face, not whatever the system falls back to.
+        QQuickItem* title = nullptr;
+        QTRY_VERIFY((title = textItem(window->contentItem(), "Codex and Claude Code mobile client")));
+        QCOMPARE(QFontInfo(title->property("font").value<QFont>()).family(), QString("IBM Plex Sans"));
 
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);

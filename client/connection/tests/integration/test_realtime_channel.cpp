@@ -210,9 +210,15 @@ private slots:
         QTRY_COMPARE(updates.size(), 1);
         c.control("POST", "/drop", QJsonObject{{"mode", "transport"}, {"recover", true}});
         QTRY_COMPARE(c.socket.status(), SocketStatus::Disconnected);
+        // Sent while the client is away: the recovered connection replays it.
+        c.control("POST", "/updates", QJsonObject{{"body", QJsonObject{{"t", "missed"}}}});
+        QCOMPARE(updates.size(), 1);
         QVERIFY(c.scheduler.fire("reconnect"));
         QTRY_VERIFY(c.connected());
         QCOMPARE(reconnected, 1);
+        QTRY_COMPARE(updates.size(), 2);
+        QCOMPARE(updates.at(1).toObject().value("body").toObject().value("t").toString(), QStringLiteral("missed"));
+        QVERIFY(updates.at(1).toObject().value("seq").toDouble() > updates.at(0).toObject().value("seq").toDouble());
     }
 
     void refusedHandshakeIsFinal() {

@@ -161,7 +161,11 @@ Item {
             settle()
             // Built asynchronously and laid out after: click once the button has stopped moving.
             let last = null
+            // (The layout may swap the button for the other orientation's: find it afresh each time.)
             tryVerify(() => {
+                create = findChild(frame, "createAccount")
+                if (!create || !create.visible || create.width <= 0)
+                    return false
                 const at = create.mapToItem(null, 0, 0)
                 const still = last !== null && at.x === last.x && at.y === last.y
                 last = at

@@ -1,0 +1,137 @@
+#include "connection/api_socket.h"
+#include "connection/token_storage.h"
+#include "encryption/encoding.h"
+#include "store/key_value_store.h"
+#include "store/persistence.h"
+#include "store/storage.h"
+#include "support/rest_peer.h"
+#include "sync/operations.h"
+#include "sync/sharing.h"
+#include "sync/sync.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::testing;
+
+// The engine ends (a sign-out) while its calls are out: whatever then comes back (an answer, a failure, the
+// end of a retry wait) touches nothing of it. Run under the asan preset, where any such touch is a failure.
+class EngineLifetimeTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    RestPeer peer;
+    QNetworkAccessManager network;
+    std::unique_ptr<KeyValueStore> kv;
+    std::unique_ptr<Persistence> persistence;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<TokenStorage> tokens;
+    std::unique_ptr<ApiSocket> socket;
+    std::unique_ptr<Sync> sync;
+    int retryWaits = 0;
+
+    // Starts a call and tells whether it ever ended.
+    template <typename T> std::shared_ptr<bool> started(QCoro::Task<T> task) {
+        auto ended = std::make_shared<bool>(false);
+        [](QCoro::Task<T> task, std::shared_ptr<bool> ended) -> QCoro::Task<> {
+            try {
+                co_await task;
+            } catch (...) {
+            }
+            *ended = true;
+        }(std::move(task), ended);
+        return ended;
+    }
+
+    void answerEverything(RestPeer::Answer answer) {
+        for (int round = 0; round < 5; ++round) { // requests queued behind held ones come in later rounds
+            peer.release(answer);
+            QTest::qWait(100);
+        }
+    }
+
+private slots:
+    void init() {
+        peer.onRequest([](const RestPeer::Request&) { return std::nullopt; }); // hold every call
+        kv = std::make_unique<KeyValueStore>(dir.path(), "default");
+        persistence = std::make_unique<Persistence>(*kv);
+        Storage::Hooks hooks;
+        hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
+        hooks.assumeUsers = [this](const QStringList& userIds) { sync->assumeUsers(userIds); };
+        storage = std::make_unique<Storage>(*persistence, hooks);
+        tokens = std::make_unique<TokenStorage>(
+            TokenStorage::Options{"TandryLifetime", dir.path(), TokenStorage::Backend::FileOnly});
+        ApiSocket::Dependencies socketDeps;
+        socketDeps.tokenStorage = tokens.get();
+        socketDeps.network = &network;
+        socket = std::make_unique<ApiSocket>(socketDeps);
+        Sync::Dependencies deps;
+        deps.storage = storage.get();
+        deps.socket = socket.get();
+        deps.persistence = persistence.get();
+        deps.scheduler = nullptr; // its own timers, which end with it
+        deps.random = [this] {
+            ++retryWaits;
+            return 0.3;
+        };
+        deps.serverUrl = peer.endpoint();
+        deps.network = &network;
+        sync = std::make_unique<Sync>(deps);
+        const QByteArray payload = QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
+        const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
+                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
+        QVERIFY(QCoro::waitFor(tokens->setCredentials(credentials)));
+        QCoro::waitFor(sync->restore(credentials));
+        retryWaits = 0;
+    }
+
+    void cleanup() {
+        sync.reset();
+        socket.reset();
+        storage.reset();
+    }
+
+    void endingMidCallTouchesNothing_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("inRetryWait");
+        QTest::newRow("answered afterwards") << 200 << false;
+        QTest::newRow("failed afterwards") << 500 << false;
+        QTest::newRow("ended during a retry wait") << 500 << true;
+    }
+    void endingMidCallTouchesNothing() {
+        QFETCH(int, status);
+        QFETCH(bool, inRetryWait);
+        const auto deleted = started(sessionDelete(*sync, "s1"));
+        const auto left = started(sessionShareLeave(*sync, "s2"));
+        const auto joined = started(sessionShareJoin(*sync, "token", encodeBase64(QByteArray(32, 'k'), Base64Variant::Url)));
+        const auto idle = started(sync->awaitIdle());
+        QTRY_VERIFY(peer.held() >= 6);
+        if (inRetryWait) {
+            peer.release({status, {}});
+            QTRY_VERIFY(retryWaits > 0); // a runner waits to try again
+        }
+        const auto changes = std::make_shared<int>(0);
+        connect(storage.get(), &Storage::changed, this, [changes] { ++*changes; });
+
+        sync.reset();
+        answerEverything({status, "{}"}); // also sends what was queued before the end
+        const int sent = peer.requests().size();
+        QTest::qWait(700); // past every retry wait
+
+        QCOMPARE(*changes, 0);
+        QCOMPARE(*idle, false); // parked for good, not resumed into a gone engine
+        if (!inRetryWait) {
+            QCOMPARE(*deleted, false);
+            QCOMPARE(*left, false);
+            QCOMPARE(*joined, false);
+        }
+        QCOMPARE(peer.requests().size(), sent); // no retry after the end
+    }
+};
+
+QTEST_GUILESS_MAIN(EngineLifetimeTest)
+#include "test_engine_lifetime.moc"

@@ -1,0 +1,182 @@
+#include "connection/api_socket.h"
+#include "connection/token_storage.h"
+#include "encryption/encoding.h"
+#include "store/key_value_store.h"
+#include "store/persistence.h"
+#include "store/storage.h"
+#include "support/rest_peer.h"
+#include "support/virtual_scheduler.h"
+#include "sync/sync.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::testing;
+
+// The engine's realtime updates and settings writes against a REST peer that the test scripts.
+class UpdateQueueTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    RestPeer peer;
+    std::unique_ptr<QNetworkAccessManager> network; // one per test: held calls of one keep its connections
+    VirtualScheduler clock;
+    std::unique_ptr<KeyValueStore> kv;
+    std::unique_ptr<Persistence> persistence;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<TokenStorage> tokens;
+    std::unique_ptr<ApiSocket> socket;
+    std::unique_ptr<Sync> sync;
+    int seq = 0;
+
+    void update(const QJsonObject& body) {
+        sync->handleUpdate(QJsonObject{{"id", QString::number(++seq)}, {"seq", seq}, {"body", body}, {"createdAt", 1000}});
+    }
+    void renameTo(const QString& name) {
+        update(QJsonObject{{"t", "update-account"}, {"id", "account"}, {"firstName", name}});
+    }
+    QString firstName() const { return storage->state().profile.fields.value("firstName").toString(); }
+
+    void start(RestPeer::Handler handler) {
+        peer.onRequest(std::move(handler));
+        const QByteArray payload = QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
+        const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
+                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
+        QVERIFY(QCoro::waitFor(tokens->setCredentials(credentials)));
+        QCoro::waitFor(sync->restore(credentials));
+    }
+
+private slots:
+    void init() {
+        clock = VirtualScheduler{};
+        network = std::make_unique<QNetworkAccessManager>();
+        seq = 0;
+        kv = std::make_unique<KeyValueStore>(dir.path(), "default");
+        persistence = std::make_unique<Persistence>(*kv);
+        Storage::Hooks hooks;
+        hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
+        hooks.assumeUsers = [this](const QStringList& userIds) { sync->assumeUsers(userIds); };
+        storage = std::make_unique<Storage>(*persistence, hooks);
+        tokens = std::make_unique<TokenStorage>(
+            TokenStorage::Options{"TandryUpdates", dir.path(), TokenStorage::Backend::FileOnly});
+        ApiSocket::Dependencies socketDeps;
+        socketDeps.tokenStorage = tokens.get();
+        socketDeps.network = network.get();
+        socket = std::make_unique<ApiSocket>(socketDeps);
+        Sync::Dependencies deps;
+        deps.storage = storage.get();
+        deps.socket = socket.get();
+        deps.persistence = persistence.get();
+        deps.scheduler = &clock;
+        deps.random = [] { return 0.5; };
+        deps.serverUrl = peer.endpoint();
+        deps.network = network.get();
+        sync = std::make_unique<Sync>(deps);
+    }
+
+    void cleanup() {
+        sync.reset();
+        peer.release({503, {}}); // frees the connections that held calls take
+        QTest::qWait(50);
+        socket.reset();
+        network.reset();
+        storage.reset();
+        kv.reset();
+        QFile::remove(dir.path() + "/default.json");
+        QFile::remove(tokens->fallbackPath());
+    }
+
+    // An update that needs a fetch (a session whose key is unknown, a feed post's author) waits for it only so
+    // long; the updates behind it then go on.
+    void aHungFetchHoldsLaterUpdatesOnlySoLong_data() {
+        QTest::addColumn<QJsonObject>("needsFetch");
+        QTest::newRow("message of an unknown session")
+            << QJsonObject{{"t", "new-message"},
+                           {"sid", "unknown"},
+                           {"message", QJsonObject{{"id", "m1"},
+                                                   {"seq", 1},
+                                                   {"content", QJsonObject{{"t", "encrypted"}, {"c", "AAAA"}}},
+                                                   {"createdAt", 1}}}};
+        QTest::newRow("feed post of an unknown user")
+            << QJsonObject{{"t", "new-feed-post"},
+                           {"id", "f1"},
+                           {"body", QJsonObject{{"kind", "friend_request"}, {"uid", "stranger"}}},
+                           {"cursor", "0-1"},
+                           {"createdAt", 1},
+                           {"repeatKey", QJsonValue::Null}};
+    }
+    void aHungFetchHoldsLaterUpdatesOnlySoLong() {
+        QFETCH(QJsonObject, needsFetch);
+        start([](const RestPeer::Request&) { return std::nullopt; }); // nothing ever answers
+        update(needsFetch);
+        renameTo("after");
+        QTRY_VERIFY(!peer.requests().isEmpty());
+        QCOMPARE(firstName(), QString()); // still waiting on the fetch
+        clock.advanceBy(9999);
+        QCOMPARE(firstName(), QString());
+        clock.advanceBy(1);
+        QCOMPARE(firstName(), QStringLiteral("after"));
+        QVERIFY(sync->awaitUpdates().isReady());
+    }
+
+    void anyFailureOfOneUpdateLeavesTheQueueGoing() {
+        start([](const RestPeer::Request&) { return std::nullopt; });
+        bool thrown = false;
+        connect(storage.get(), &Storage::changed, this, [&] {
+            if (!std::exchange(thrown, true))
+                throw 42; // not a std::exception
+        });
+        renameTo("first");
+        renameTo("second");
+        QVERIFY(thrown);
+        QCOMPARE(firstName(), QStringLiteral("second"));
+        QVERIFY(sync->awaitUpdates().isReady());
+    }
+
+    // Another device keeps writing settings: the change is written at the server's version, a bounded number of
+    // times, and never dropped.
+    void settingsConflictsAreWrittenAtTheServersVersionAndEnd_data() {
+        QTest::addColumn<bool>("serverSettles");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("the server takes the second write") << true << 2;
+        QTest::newRow("the server conflicts every time") << false << 5;
+    }
+    void settingsConflictsAreWrittenAtTheServersVersionAndEnd() {
+        QFETCH(bool, serverSettles);
+        QFETCH(int, writes);
+        storage->applySettings(settingsDefaults(), 10); // this device has seen a newer version than the server
+        QList<double> expected;
+        start([&](const RestPeer::Request& request) -> std::optional<RestPeer::Answer> {
+            if (!request.target.startsWith("/v1/account/settings"))
+                return RestPeer::Answer{}; // held calls would take every connection the settings need
+            if (request.method == "GET")
+                return RestPeer::Answer{200, R"({"settings":null,"settingsVersion":4})"};
+            const double version = QJsonDocument::fromJson(request.body).object().value("expectedVersion").toDouble();
+            expected.append(version);
+            if (serverSettles && version == 3)
+                return RestPeer::Answer{200, R"({"success":true,"version":4})"};
+            return RestPeer::Answer{200, QByteArray(R"({"success":false,"error":"version-mismatch","currentVersion":)") +
+                                             QByteArray::number(3 + expected.size() - (serverSettles ? 1 : 0)) +
+                                             R"(,"currentSettings":null})"};
+        });
+        sync->applySettings(QJsonObject{{"viewInline", true}});
+        for (int i = 0; i < 20 && expected.size() < writes; ++i) {
+            QTest::qWait(20);
+            clock.advanceBy(1000);
+        }
+        QTRY_VERIFY(sync->settingsSync().awaitQueue().isReady()); // the run ended
+        QCOMPARE(expected.size(), writes);
+        QCOMPARE(expected.first(), 10.0);
+        for (qsizetype i = 1; i < expected.size(); ++i)
+            QVERIFY2(expected.at(i) < 10, "each write after a conflict is based on the server's version");
+        QCOMPARE(storage->state().settings.fields.value("viewInline").toBool(), true);
+        QCOMPARE(sync->pendingSettings().value("viewInline").toBool(), true);
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdateQueueTest)
+#include "test_update_queue.moc"
