@@ -3,9 +3,9 @@
 # target, or those whose names contain one of the given words, for a run or time budget each; then prints the
 # runs and crashes of every target. Exits non-zero when any target crashed.
 #
-#   bash scripts/fuzz.sh [-r RUNS | -t SECONDS] [-j JOBS] [WORD ...]
-#     -r RUNS     inputs per target (default 1000000)
-#     -t SECONDS  time per target instead of a run count
+#   bash scripts/fuzz.sh [-r RUNS] [-t SECONDS] [-j JOBS] [WORD ...]
+#     -r RUNS     inputs per target (default 1000000 when no -t is given)
+#     -t SECONDS  time per target (with -r as well: whichever ends first)
 #     -j JOBS     targets fuzzed at once (default 2)
 #
 # Each target starts from a copy of its seed corpus under build/asan/fuzz/<target>/corpus (kept between runs,
@@ -15,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-runs=1000000
+runs=""
 seconds=""
 jobs=2
 while getopts "r:t:j:h" opt; do
@@ -23,7 +23,7 @@ while getopts "r:t:j:h" opt; do
     r) runs="$OPTARG" ;;
     t) seconds="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
-    *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -51,7 +51,10 @@ cmake --build --preset asan -j "$(nproc)" --target "${targets[@]}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp"
-if [ -n "$seconds" ]; then budget=(-max_total_time="$seconds"); else budget=(-runs="$runs"); fi
+[ -n "$runs" ] || [ -n "$seconds" ] || runs=1000000
+budget=()
+[ -z "$runs" ] || budget+=(-runs="$runs")
+[ -z "$seconds" ] || budget+=(-max_total_time="$seconds")
 
 fuzz_one() {
   local name="$1" program="$2" seeds="$3"
@@ -65,7 +68,7 @@ fuzz_one() {
   echo "$status" >"$work/status"
 }
 
-echo "== fuzzing ${#selected[@]} targets, ${seconds:+${seconds}s}${seconds:-$runs runs} each, $jobs at a time"
+echo "== fuzzing ${#selected[@]} targets, ${runs:+$runs runs}${runs:+${seconds:+ or }}${seconds:+${seconds}s} each, $jobs at a time"
 start=$SECONDS
 for entry in "${selected[@]}"; do
   IFS=$'\t' read -r name program seeds <<<"$entry"
