@@ -29,6 +29,12 @@ function(tandry_stable_qmlcachegen)
   endforeach()
 endfunction()
 
+# QTEST_MAIN compiles in the folder that QFINDTESTDATA searches, by default the test's absolute build folder, so
+# no test program would hit ccache in another clone. The test runs in its build folder, so "." finds the same.
+function(tandry_relative_test_builddir target)
+  set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ".")
+endfunction()
+
 # A Qt Test executable registered with CTest.
 #   tandry_qtest(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...])
 function(tandry_qtest)
@@ -37,6 +43,7 @@ function(tandry_qtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Core Qt6::Test ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE TANDRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tandry_relative_test_builddir(${T_NAME})
   tandry_warnings(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
@@ -50,6 +57,7 @@ function(tandry_test_objects name)
   add_library(${name} OBJECT ${T_SOURCES})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE TANDRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tandry_relative_test_builddir(${name})
   tandry_warnings(${name})
 endfunction()
 
