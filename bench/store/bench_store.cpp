@@ -52,7 +52,11 @@ struct Store {
     QTemporaryDir dir;
     KeyValueStore kv{dir.path(), "default"};
     Persistence persistence{kv};
-    Storage storage{persistence};
+    Storage storage{persistence, [] {
+                        Storage::Hooks hooks;
+                        hooks.standalone = true; // no engine behind this store
+                        return hooks;
+                    }()};
 };
 
 Session session(int n) {

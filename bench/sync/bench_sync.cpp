@@ -55,7 +55,11 @@ struct Client {
     QTemporaryDir dir;
     KeyValueStore kv{dir.path(), "default"};
     Persistence persistence{kv};
-    Storage storage{persistence};
+    Storage storage{persistence, [] {
+                        Storage::Hooks hooks;
+                        hooks.standalone = true; // no engine behind this store
+                        return hooks;
+                    }()};
     QNetworkAccessManager network;
     TokenStorage tokens{TokenStorage::Options{"TandryBench", dir.path(), TokenStorage::Backend::FileOnly}};
     testing::VirtualScheduler clock;

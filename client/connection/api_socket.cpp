@@ -20,6 +20,7 @@ using frames::SocketPacketType;
 namespace {
 const QString kDisconnectedError = QStringLiteral("socket has been disconnected");
 const QString kNotConnected = QStringLiteral("Socket not connected");
+const QString kTooLarge = QStringLiteral("The message is too large to send");
 } // namespace
 
 struct ApiSocket::PendingAck {
@@ -214,6 +215,8 @@ void ApiSocket::onFrame(const QString& frame) {
         m_engineOpen = true;
         m_pingInterval = open->pingInterval;
         m_pingTimeout = open->pingTimeout;
+        if (open->maxPayload > 0)
+            m_maxPayload = open->maxPayload;
         armPingTimeout();
         QJsonObject auth{{QStringLiteral("token"), m_config->token},
                          {QStringLiteral("clientType"), QStringLiteral("user-scoped")}};
@@ -323,9 +326,31 @@ void ApiSocket::sendFrame(const QString& frame) {
         m_socket->sendTextMessage(frame);
 }
 
+bool ApiSocket::tooLarge(const QString& frame) const {
+    // Three UTF-8 bytes per UTF-16 unit at most: most frames are decided without encoding them.
+    if (frame.size() * 3 <= m_maxPayload)
+        return false;
+    return frame.toUtf8().size() > m_maxPayload;
+}
+
 void ApiSocket::emitPacket(const QString& frame, std::optional<qint64> ackId) {
     if (!m_namespaceConnected) {
         m_sendBuffer.push_back({frame, ackId});
+        return;
+    }
+    // A packet buffered under a larger limit than the new connection announced is dropped, not sent: the
+    // server would close the link for it.
+    if (tooLarge(frame)) {
+        logLine(QStringLiteral("socket: a packet of %1 characters is over the server's limit; not sent")
+                    .arg(frame.size()));
+        if (ackId) {
+            const auto it = m_acks.find(*ackId);
+            if (it != m_acks.end()) {
+                const auto pending = it->second;
+                m_acks.erase(it);
+                pending->answer.reject(std::make_exception_ptr(ConnectionError(kTooLarge)));
+            }
+        }
         return;
     }
     sendFrame(frame);
@@ -407,9 +432,18 @@ ApiSocket::Unsubscribe ApiSocket::onMessage(const QString& event,
 bool ApiSocket::send(const QString& event, const QJsonValue& data) {
     if (!m_started)
         throw ConnectionError(kNotConnected);
-    if (m_stopped)
-        return true; // the connection is gone for good; the packet has nowhere to go
-    emitPacket(frames::eventFrame(event, data, std::nullopt), std::nullopt);
+    if (m_stopped) {
+        logLine(QStringLiteral("socket: \"%1\" not sent: the connection is closed for good").arg(event));
+        return false;
+    }
+    const QString frame = frames::eventFrame(event, data, std::nullopt);
+    if (tooLarge(frame)) {
+        logLine(QStringLiteral("socket: \"%1\" of %2 characters is over the server's limit; not sent")
+                    .arg(event)
+                    .arg(frame.size()));
+        return false;
+    }
+    emitPacket(frame, std::nullopt);
     return true;
 }
 
@@ -419,9 +453,12 @@ QCoro::Task<QJsonValue> ApiSocket::emitWithAck(QString event, QJsonValue data) {
     if (m_stopped)
         throw ConnectionError(kDisconnectedError);
     const qint64 id = m_nextAckId++;
+    const QString frame = frames::eventFrame(event, data, id);
+    if (tooLarge(frame))
+        throw ConnectionError(kTooLarge);
     auto pending = std::make_shared<PendingAck>();
     m_acks.emplace(id, pending);
-    emitPacket(frames::eventFrame(event, data, id), id);
+    emitPacket(frame, id);
     const QJsonArray answer = co_await pending->answer;
     co_return answer.isEmpty() ? QJsonValue() : answer.first();
 }

@@ -90,6 +90,8 @@ public:
     Unsubscribe onReconnected(std::function<void()> listener);
     Unsubscribe onMessage(const QString& event, std::function<void(const QJsonValue&)> handler);
 
+    // Emits without acknowledgement (kept while the link is down). False when the packet cannot go: the
+    // channel stopped for good, or the packet is larger than the server accepts (it would close the link).
     bool send(const QString& event, const QJsonValue& data);
     QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
     QCoro::Task<QJsonValue> sessionRPC(QString sessionId, QString method, QJsonValue params);
@@ -119,6 +121,7 @@ private:
     void armPingTimeout();
     void sendFrame(const QString& frame);
     void emitPacket(const QString& frame, std::optional<qint64> ackId);
+    bool tooLarge(const QString& frame) const;
     void failAcks(const QString& reason, bool includingUnsent);
     void setStatus(SocketStatus status);
     void logLine(const QString& line) const;
@@ -140,6 +143,8 @@ private:
     int m_attempt = 0;
     int m_pingInterval = 0;
     int m_pingTimeout = 0;
+    // The largest frame the server takes, in bytes: what its handshake announced, else its usual default.
+    qint64 m_maxPayload = 1000000;
     Scheduler::Handle m_connectTimer = 0;
     Scheduler::Handle m_pingTimer = 0;
     Scheduler::Handle m_reconnectTimer = 0;

@@ -33,6 +33,8 @@ QCoro::Task<RestAnswer> RestClient::call(AuthCredentials credentials, const char
             throw ConnectionError(QStringLiteral("The answer is not JSON"));
         co_return RestAnswer{response.status, json.value_or(QJsonValue(QJsonValue::Undefined))};
     };
+    if (!m_deps.retry)
+        co_return co_await attempt();
     co_return co_await m_deps.backoff(attempt);
 }
 

@@ -23,7 +23,8 @@ struct RestAnswer {
 
 // The common road of the REST clients: the server address read afresh, the bearer token, JSON bodies, and the
 // retry rule: a network failure or a status outside 200-299 that the caller does not name is retried through
-// the backoff without limit; a 2xx or a named status ends the call.
+// the backoff without limit (or, for a client made without retry, thrown); a 2xx or a named status ends the
+// call.
 class RestClient {
 public:
     struct Dependencies {
@@ -31,6 +32,8 @@ public:
         std::function<QString()> serverUrl; // read on every request
         Log* log = nullptr;
         Backoff backoff;
+        // False: one attempt, whose failure reaches the caller (a refresh runner, which has its own retry).
+        bool retry = true;
     };
 
     explicit RestClient(Dependencies dependencies);

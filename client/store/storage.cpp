@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tandry {
 namespace {
@@ -31,6 +32,8 @@ Storage::Storage(Persistence& persistence, Hooks hooks, QObject* parent)
     , hooks_(std::move(hooks))
     , projects_([this] { return now(); })
     , order_(hooks_.zone) {
+    if (!hooks_.standalone && (!hooks_.syncSettings || !hooks_.assumeUsers))
+        throw std::invalid_argument("The store needs the sync engine's settings and user hooks");
     const auto stored = persistence_.loadSettings();
     state_.settings = stored.settings;
     state_.settingsVersion = stored.version;
@@ -38,10 +41,6 @@ Storage::Storage(Persistence& persistence, Hooks hooks, QObject* parent)
     state_.profile = persistence_.loadProfile();
     persistedDrafts_ = persistence_.loadSessionDrafts();
     persistedPermissionModes_ = persistence_.loadSessionPermissionModes();
-}
-
-Storage::Storage(Persistence& persistence, QObject* parent)
-    : Storage(persistence, Hooks{}, parent) {
 }
 
 qint64 Storage::now() const {

@@ -97,13 +97,18 @@ public:
         std::function<bool(const QString& sessionId)> voiceRunsFor;
         std::function<void(const QString& text)> voiceSendText;
         std::function<void(const QString& text)> voiceSendContext;
+        // The sync engine behind the store; both are required unless `standalone` is set.
         std::function<void(const QStringList& userIds)> assumeUsers; // the sync engine's user fetch
         std::function<void(const QJsonObject& delta)> syncSettings;  // the sync engine's settings write
         std::function<QString()> makeLocalId;                        // reducer local ids (tests)
+        // Tests and benchmarks only: no sync engine behind the store; a synced setting is applied locally
+        // and user look-ups do nothing.
+        bool standalone = false;
     };
 
+    // Throws std::invalid_argument when the sync engine's hooks are missing from a store that is not
+    // standalone: without them a changed setting would never reach the server.
     Storage(Persistence& persistence, Hooks hooks, QObject* parent = nullptr);
-    explicit Storage(Persistence& persistence, QObject* parent = nullptr);
 
     const StoreState& state() const { return state_; }
     StoreState snapshot() const { return state_; }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tandry {
 
@@ -25,10 +26,37 @@ const QRegularExpression& unmergedEntry() {
     return re;
 }
 
-void addOnce(QStringList& list, const QString& path) {
-    if (!list.contains(path))
-        list.append(path);
-}
+// One of the parsed lists with a set beside it, so that "only when not already there" is one look-up: a
+// status of 10 000 files would otherwise compare every path with every other.
+class TrackedList {
+public:
+    explicit TrackedList(QStringList& list)
+        : m_list(list) {}
+    void append(const QString& path) {
+        m_list.append(path);
+        m_seen.insert(path);
+    }
+    void addOnce(const QString& path) {
+        if (!m_seen.contains(path))
+            append(path);
+    }
+    bool contains(const QString& path) const { return m_seen.contains(path); }
+
+private:
+    QStringList& m_list;
+    QSet<QString> m_seen;
+};
+
+struct PorcelainLists {
+    explicit PorcelainLists(PorcelainStatus& status)
+        : modified(status.modified)
+        , created(status.created)
+        , deleted(status.deleted)
+        , renamed(status.renamed)
+        , conflicted(status.conflicted)
+        , notAdded(status.notAdded) {}
+    TrackedList modified, created, deleted, renamed, conflicted, notAdded;
+};
 
 bool isChange(QChar letter, bool index) {
     if (letter == u' ' || letter == u'.')
@@ -36,33 +64,33 @@ bool isChange(QChar letter, bool index) {
     return !(index && letter == u'?');
 }
 
-void sortIntoLists(PorcelainStatus& status, const PorcelainFile& file) {
+void sortIntoLists(PorcelainStatus& status, PorcelainLists& lists, const PorcelainFile& file) {
     const QChar x = file.index;
     const QChar y = file.workingDir;
     if (isChange(x, true)) {
         status.staged.append(file.path);
         if (x == u'A')
-            status.created.append(file.path);
+            lists.created.append(file.path);
         else if (x == u'D')
-            status.deleted.append(file.path);
+            lists.deleted.append(file.path);
         else if (x == u'R' || x == u'C')
-            status.renamed.append(file.path);
-        else if (x == u'M' && !status.created.contains(file.path))
-            status.modified.append(file.path);
+            lists.renamed.append(file.path);
+        else if (x == u'M' && !lists.created.contains(file.path))
+            lists.modified.append(file.path);
         else if (x == u'U')
-            status.conflicted.append(file.path);
+            lists.conflicted.append(file.path);
     }
     if (isChange(y, false)) {
         if (y == u'M')
-            addOnce(status.modified, file.path);
+            lists.modified.addOnce(file.path);
         else if (y == u'D')
-            addOnce(status.deleted, file.path);
+            lists.deleted.addOnce(file.path);
         else if (y == u'R' || y == u'C')
-            addOnce(status.renamed, file.path);
+            lists.renamed.addOnce(file.path);
         else if (y == u'?')
-            addOnce(status.notAdded, file.path);
+            lists.notAdded.addOnce(file.path);
         else if (y == u'U')
-            addOnce(status.conflicted, file.path);
+            lists.conflicted.addOnce(file.path);
     }
 }
 
@@ -117,6 +145,7 @@ PorcelainStatus parsePorcelainV2(const QString& output) {
     static const QRegularExpression aheadBehind(QStringLiteral("^\\+(\\d+) -(\\d+)$"));
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     PorcelainStatus status;
+    PorcelainLists lists(status);
     for (const QString& line : output.split(u'\n')) {
         if (line.trimmed().isEmpty())
             continue;
@@ -141,7 +170,7 @@ PorcelainStatus parsePorcelainV2(const QString& output) {
                 continue;
             PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(3), {}, {}};
             status.files.append(file);
-            sortIntoLists(status, file);
+            sortIntoLists(status, lists, file);
         } else if (line.startsWith(QLatin1StringView("2 "))) {
             const auto match = renameEntry().match(line);
             if (!match.hasMatch())
@@ -149,16 +178,16 @@ PorcelainStatus parsePorcelainV2(const QString& output) {
             PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(4),
                                match.captured(5), match.captured(3).toInt()};
             status.files.append(file);
-            sortIntoLists(status, file);
+            sortIntoLists(status, lists, file);
         } else if (line.startsWith(QLatin1StringView("u "))) {
             const auto match = unmergedEntry().match(line);
             if (!match.hasMatch())
                 continue;
             PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(3), {}, {}};
             status.files.append(file);
-            sortIntoLists(status, file);
+            sortIntoLists(status, lists, file);
         } else if (auto rest = afterPrefix(line, QLatin1StringView("? "))) {
-            status.notAdded.append(*rest);
+            lists.notAdded.append(*rest);
         } else if (auto rest = afterPrefix(line, QLatin1StringView("! "))) {
             status.ignored.append(*rest);
         }

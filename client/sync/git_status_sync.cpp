@@ -2,6 +2,9 @@
 
 #include "store/storage.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace tandry {
 
 namespace {
@@ -9,6 +12,8 @@ constexpr int kProbeTimeoutMs = 5000;
 constexpr int kGitTimeoutMs = 10000;
 constexpr qint64 kFileListTtlMs = 300000;
 constexpr qint64 kFileListRefreshGapMs = 1000;
+// From this many files and folders a keystroke's search may take longer than a frame (see bench_big_inputs).
+constexpr qsizetype kSearchOnPoolFrom = 5000;
 } // namespace
 
 ShellResult ShellResult::fromJson(const QJsonObject& answer) {
@@ -58,10 +63,20 @@ InvalidateSync& GitStatusSync::getSync(const QString& sessionId) {
         return *m_idle;
     m_sessionProject.insert(sessionId, key);
     auto& runner = m_projects[key];
+    // The runner works from whichever session of the project is alive when it runs: the one that made it may
+    // be deleted while others remain.
     if (!runner)
         runner =
-            std::make_shared<InvalidateSync>([this, sessionId] { return refresh(sessionId); }, m_backoff);
+            std::make_shared<InvalidateSync>([this, key] { return refresh(liveSessionOf(key)); }, m_backoff);
     return *runner;
+}
+
+QString GitStatusSync::liveSessionOf(const QString& projectKey) const {
+    for (auto it = m_sessionProject.cbegin(); it != m_sessionProject.cend(); ++it) {
+        if (it.value() == projectKey && m_storage.session(it.key()))
+            return it.key();
+    }
+    return {};
 }
 
 void GitStatusSync::invalidate(const QString& sessionId) {
@@ -90,6 +105,8 @@ void GitStatusSync::clearForSession(const QString& sessionId) {
 }
 
 QCoro::Task<> GitStatusSync::refresh(QString sessionId) {
+    if (sessionId.isEmpty())
+        co_return;
     const Session* session = m_storage.session(sessionId);
     const QString path = session ? session->metadataText(QString::fromUtf8("path")) : QString();
     if (path.isEmpty())
@@ -182,7 +199,14 @@ QCoro::Task<QList<FileItem>> GitStatusSync::searchFiles(QString sessionId, QStri
     const auto cache = m_files.value(sessionId);
     if (!cache)
         co_return QList<FileItem>{};
-    co_return cache->index.search(query, limit, threshold);
+    if (cache->index.items().size() < kSearchOnPoolFrom || query.trimmed().isEmpty())
+        co_return cache->index.search(query, limit, threshold);
+    // A big list takes longer than a frame to match: the pure matching runs on Qt's thread pool over a copy
+    // of the index (its lists are shared, never written by the worker) and the answer comes back to the loop.
+    const FileIndex copy = cache->index;
+    QFuture<QList<FileItem>> matching =
+        QtConcurrent::run([copy, query, limit, threshold] { return copy.search(query, limit, threshold); });
+    co_return co_await matching;
 }
 
 QCoro::Task<QList<FileItem>> GitStatusSync::getAllFiles(QString sessionId) {

@@ -56,6 +56,7 @@ private:
     QCoro::Task<> refresh(QString sessionId);
     QCoro::Task<> ensureFiles(QString sessionId);
     QString projectKeyOf(const QString& sessionId) const;
+    QString liveSessionOf(const QString& projectKey) const;
 
     Storage& m_storage;
     RemoteShell m_shell;

@@ -2,9 +2,12 @@
 
 #include "connection/api_socket.h"
 #include "connection/auth.h"
+#include "connection/feed_client.h"
+#include "connection/friends_client.h"
 #include "connection/http.h"
 #include "connection/log.h"
 #include "connection/rest_client.h"
+#include "connection/tandry_error.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "store/persistence.h"
@@ -31,6 +34,7 @@ constexpr int kThinkingRefetchMs = 5000;
 constexpr int kIdleRefetchMs = 30000;
 constexpr int kFeedPageSize = 100;
 constexpr int kFeedMaxItems = 500;
+const QString kInvalidFeed = QStringLiteral("Invalid feed response format");
 
 // The sealing of remote calls, looked up in the account's encryption root.
 class EncryptionKeys final : public RemoteCallKeys {
@@ -125,6 +129,9 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     m_rest = std::make_unique<RestClient>(
         RestClient::Dependencies{m_deps.network ? m_deps.network : m_ownNetwork.get(),
                                  [url = m_deps.serverUrl] { return url; }, m_deps.log, retry});
+    m_runnerRest = std::make_unique<RestClient>(
+        RestClient::Dependencies{m_deps.network ? m_deps.network : m_ownNetwork.get(),
+                                 [url = m_deps.serverUrl] { return url; }, m_deps.log, retry, false});
     m_activity = std::make_unique<ActivityUpdateAccumulator>(
         [this](const ActivityUpdateAccumulator::Batch& batch) { flushActivityUpdates(batch); },
         kActivityDelayMs, &*m_scheduler);
@@ -343,6 +350,12 @@ void Sync::setAppState(const QString& state) {
     scheduleOpenSessionRefetch();
 }
 
+void Sync::setPresence(const AppPresence& presence) {
+    setLooking(presence.looking);
+    if (presence.appState != m_appState)
+        setAppState(presence.appState);
+}
+
 void Sync::onChannelConnected() {
     m_sessionsSync->invalidate();
     m_machinesSync->invalidate();
@@ -526,86 +539,82 @@ QCoro::Task<> Sync::fetchProfile() {
 QCoro::Task<> Sync::fetchFriends() {
     if (!m_credentials)
         co_return;
-    try {
-        const HttpResponse response = co_await get(QString::fromUtf8("/v1/friends"));
-        if (!response.ok())
-            co_return;
-        QList<QJsonObject> friends;
-        for (const auto& value : response.json().value_or(QJsonValue()).toObject().value("friends").toArray())
-            friends.append(value.toObject());
-        m_deps.storage->applyFriends(friends);
-    } catch (...) {
-    }
+    // A list that fails its schema comes back empty; a failed request goes to the runner, which retries it.
+    const QJsonArray answer = co_await whileAlive(m_alive, getFriendsList(*m_runnerRest, *m_credentials));
+    QList<QJsonObject> friends;
+    for (const auto& value : answer)
+        friends.append(value.toObject());
+    m_deps.storage->applyFriends(friends);
 }
 
 QCoro::Task<> Sync::fetchFeed() {
     if (!m_credentials)
         co_return;
-    try {
-        QSet<QString> known;
-        for (const auto& item : m_deps.storage->state().feedItems)
-            known.insert(item.value("id").toString());
-        std::optional<QString> after = m_deps.storage->state().feedHead;
-        QList<QJsonObject> collected;
-        for (;;) {
-            QList<QPair<QString, QString>> query{{"limit", QString::number(kFeedPageSize)}};
-            if (after)
-                query.append({"after", *after});
-            const HttpResponse response = co_await get(withQuery(QString::fromUtf8("/v1/feed"), query));
-            if (!response.ok())
-                break;
-            const QJsonObject page = response.json().value_or(QJsonValue()).toObject();
-            const QJsonArray items = page.value("items").toArray();
-            bool seenKnown = false;
-            for (const auto& value : items) {
-                QJsonObject item = value.toObject();
-                const QString cursor = item.value("cursor").toString();
-                item.insert("counter", cursor.mid(2).toDouble());
-                seenKnown = seenKnown || known.contains(item.value("id").toString());
-                collected.append(item);
-            }
-            if (items.isEmpty() || seenKnown || !page.value("hasMore").toBool() ||
-                collected.size() >= kFeedMaxItems)
-                break;
-            after = items.last().toObject().value("cursor").toString();
+    QSet<QString> known;
+    for (const auto& item : m_deps.storage->state().feedItems)
+        known.insert(item.value("id").toString());
+    // Pages read forward in time from the newest item held (from the start when none is), each after the
+    // last item of the one before.
+    std::optional<QString> after = m_deps.storage->state().feedHead;
+    QList<QJsonObject> collected;
+    for (;;) {
+        FeedPage page;
+        // Named first: gcc 12 destroys twice a braced temporary written inside a co_await expression.
+        const FeedOptions options{kFeedPageSize, std::nullopt, after};
+        try {
+            page = co_await whileAlive(m_alive, tandry::fetchFeed(*m_runnerRest, *m_credentials, options));
+        } catch (const ConnectionError& error) {
+            if (error.message() != kInvalidFeed)
+                throw; // the request failed: the runner tries again
+            log(QString::fromUtf8("📰 ") + error.message());
+            co_return; // asking again cannot help
         }
-        QStringList userIds;
-        for (const auto& item : collected) {
-            const QString kind = item.value("body").toObject().value("kind").toString();
-            if (kind == u"friend_request" || kind == u"friend_accepted")
-                userIds.append(item.value("body").toObject().value("uid").toString());
+        bool seenKnown = false;
+        for (const auto& value : std::as_const(page.items)) {
+            const QJsonObject item = value.toObject();
+            seenKnown = seenKnown || known.contains(item.value("id").toString());
+            collected.append(item);
         }
-        co_await assumeUsers(userIds);
-        QList<QJsonObject> kept;
-        const auto& users = m_deps.storage->state().users;
-        for (const auto& item : collected) {
-            const QJsonObject body = item.value("body").toObject();
-            const QString kind = body.value("kind").toString();
-            if ((kind == u"friend_request" || kind == u"friend_accepted") &&
-                !users.value(body.value("uid").toString()).isObject())
-                continue;
-            kept.append(item);
-        }
-        m_deps.storage->applyFeedItems(kept);
-    } catch (...) {
+        if (page.items.isEmpty() || seenKnown || !page.hasMore || collected.size() >= kFeedMaxItems)
+            break;
+        after = page.items.last().toObject().value("cursor").toString();
     }
+    QStringList userIds;
+    for (const auto& item : std::as_const(collected)) {
+        const QString kind = item.value("body").toObject().value("kind").toString();
+        if (kind == u"friend_request" || kind == u"friend_accepted")
+            userIds.append(item.value("body").toObject().value("uid").toString());
+    }
+    co_await assumeUsers(userIds);
+    QList<QJsonObject> kept;
+    const auto& users = m_deps.storage->state().users;
+    for (const auto& item : std::as_const(collected)) {
+        const QJsonObject body = item.value("body").toObject();
+        const QString kind = body.value("kind").toString();
+        if ((kind == u"friend_request" || kind == u"friend_accepted") &&
+            !users.value(body.value("uid").toString()).isObject())
+            continue;
+        kept.append(item);
+    }
+    m_deps.storage->applyFeedItems(kept);
 }
 
 QCoro::Task<> Sync::assumeUsers(QStringList userIds) {
     if (!m_credentials || userIds.isEmpty())
         co_return;
+    const AuthCredentials credentials = *m_credentials;
     QHash<QString, QJsonValue> found;
     for (const QString& id : userIds) {
         if (id.isEmpty() || m_deps.storage->state().users.contains(id) || found.contains(id))
             continue;
         QJsonValue profile = QJsonValue::Null;
         try {
-            const HttpResponse response = co_await get(QString::fromUtf8("/v1/user/") + pathSegment(id));
-            if (response.ok())
-                profile = response.json().value_or(QJsonValue()).toObject().value("user");
-        } catch (...) {
+            const auto user = co_await whileAlive(m_alive, getUserProfile(*m_rest, credentials, id));
+            if (user)
+                profile = *user;
+        } catch (const std::exception&) {
         }
-        found.insert(id, profile.isObject() ? profile : QJsonValue(QJsonValue::Null));
+        found.insert(id, profile);
     }
     if (!found.isEmpty())
         m_deps.storage->applyUsers(found);
@@ -617,6 +626,14 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
         co_return;
     const HttpResponse response = co_await get(QString::fromUtf8("/v1/sessions/") + pathSegment(sessionId) +
                                                QString::fromUtf8("/messages"));
+    if (response.status == 404) {
+        // The server no longer has the session: asking again cannot help.
+        log(QString::fromUtf8("🗑️ A session's messages are gone from the server; removing it"));
+        removeSessionLocally(sessionId);
+        co_return;
+    }
+    if (!m_encryption->getSessionEncryption(sessionId))
+        co_return; // deleted while the answer was on its way: its messages must not come back
     const QJsonValue list = response.json().value_or(QJsonValue()).toObject().value("messages");
     if (!list.isArray())
         throw std::runtime_error("Failed to fetch messages: " + std::to_string(response.status));
@@ -628,8 +645,9 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
         if (!received.contains(record.toObject().value("id").toString()))
             fresh.append(record);
     }
-    if (fresh.isEmpty())
-        co_return;
+    const SessionMessages* shown = m_deps.storage->sessionMessages(sessionId);
+    if (fresh.isEmpty() && shown && shown->isLoaded)
+        co_return; // nothing new for a list already shown
     std::vector<NormalizedMessage> normalized;
     int unreadable = 0;
     for (const auto& message : encryptor->decryptMessages(fresh)) {
@@ -645,6 +663,7 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
     }
     if (unreadable)
         log(QString::fromUtf8("🔐 %1 messages of a session did not decrypt").arg(unreadable));
+    // Applied even when nothing is new: a new or empty session's list counts as loaded.
     applyMessages(sessionId, normalized);
 }
 
@@ -708,13 +727,22 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
     // The local echo is in the list before the message leaves.
     if (auto echo = normalizeRawMessage(localId, localId, double(now()), record))
         applyMessages(sessionId, {*echo});
-    m_undelivered.insert(localId, sessionId);
+    bool sent = false;
+    try {
+        sent = m_deps.socket->send(QString::fromUtf8("message"),
+                                   QJsonObject{{"sid", sessionId},
+                                               {"message", sealed},
+                                               {"localId", localId},
+                                               {"sentFrom", "web"},
+                                               {"permissionMode", modes.permissionMode}});
+    } catch (const std::exception& error) {
+        log(QString::fromUtf8("✉️ A message could not be sent: ") + QString::fromUtf8(error.what()));
+    }
+    if (sent)
+        m_undelivered.insert(localId, sessionId);
+    else
+        m_failedDelivery.insert(localId, sessionId);
     emit deliveryChanged(sessionId, localId);
-    m_deps.socket->send(QString::fromUtf8("message"), QJsonObject{{"sid", sessionId},
-                                                                  {"message", sealed},
-                                                                  {"localId", localId},
-                                                                  {"sentFrom", "web"},
-                                                                  {"permissionMode", modes.permissionMode}});
 }
 
 void Sync::markDelivered(const QString& sessionId, const std::optional<QString>& localId) {

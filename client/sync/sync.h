@@ -6,6 +6,7 @@
 #include "store/session.h"
 #include "store/settings.h"
 #include "sync/activity_accumulator.h"
+#include "sync/app_presence.h"
 #include "sync/git_status_sync.h"
 #include "sync/invalidate_sync.h"
 #include "sync/outgoing_message.h"
@@ -89,6 +90,9 @@ public:
                               QList<OutgoingAttachment> images = {}, QList<OutgoingAttachment> files = {});
     // True from the local echo until the server's copy of the message has been seen.
     bool isPendingDelivery(const QString& localId) const { return m_undelivered.contains(localId); }
+    // True when the channel refused the message (closed for good, or the message is over the server's
+    // limit): it will not arrive, and the echo stays only as a record of what was written.
+    bool isFailedDelivery(const QString& localId) const { return m_failedDelivery.contains(localId); }
     // The session on screen, re-fetched every 5 s while its agent thinks, else every 30 s, while active.
     void setOpenSession(const QString& sessionId);
 
@@ -117,6 +121,11 @@ public:
     // "active", "background" or "inactive", as the application reports its state.
     void setAppState(const QString& state);
     QString appState() const { return m_appState; }
+    // Whether the user is looking at the client; when not, a new agent reply posts a notification even
+    // while the application is active.
+    void setLooking(bool looking) { m_looking = looking; }
+    bool isLooking() const { return m_looking; }
+    void setPresence(const AppPresence& presence);
 
     void handleUpdate(const QJsonValue& payload);
     void handleEphemeralUpdate(const QJsonValue& payload);
@@ -163,7 +172,7 @@ private:
     QCoro::Task<> fetchFriends();
     QCoro::Task<> fetchFeed();
     QCoro::Task<> fetchMessages(QString sessionId);
-    QCoro::Task<QJsonObject> fetchTodos();
+    QCoro::Task<QJsonObject> fetchTodos(const RestClient& client);
     QCoro::Task<> refreshTodos();
     std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
     Settings openSettings(const QJsonValue& sealed) const;
@@ -192,15 +201,20 @@ private:
     std::unique_ptr<Encryption> m_encryption;
     QString m_serverID;
     QString m_appState = QStringLiteral("active");
+    bool m_looking = true;
     QJsonObject m_pendingSettings;
 
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
         m_friendsSync, m_feedSync, m_artifactsSync, m_todosSync;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    // Calls a caller waits for retry inside the REST client; a refresh runner's fetch makes single attempts
+    // and its runner's backoff is the one retry.
     std::unique_ptr<RestClient> m_rest;
+    std::unique_ptr<RestClient> m_runnerRest;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
     QHash<QString, QSet<QString>> m_received;
     QHash<QString, QString> m_undelivered;         // local id -> session id
+    QHash<QString, QString> m_failedDelivery;      // local id -> session id
     QHash<QString, QByteArray> m_artifactDataKeys; // artifact id -> its opened data key
     std::unique_ptr<ActivityUpdateAccumulator> m_activity;
     std::unique_ptr<GitStatusSync> m_gitStatus;

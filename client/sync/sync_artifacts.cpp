@@ -69,7 +69,8 @@ std::unique_ptr<ArtifactEncryption> Sync::openArtifactKey(const QString& id, con
 QCoro::Task<> Sync::fetchArtifactsList() {
     if (!m_credentials)
         co_return;
-    const QJsonArray records = co_await whileAlive(m_alive, fetchArtifacts(*m_rest, *m_credentials));
+    // One attempt: the artifacts runner retries a failed list itself.
+    const QJsonArray records = co_await whileAlive(m_alive, fetchArtifacts(*m_runnerRest, *m_credentials));
     QList<QJsonObject> artifacts;
     int dropped = 0;
     for (const auto& value : records) {

@@ -139,7 +139,7 @@ QCoro::Task<> Sync::onNewMessage(QJsonObject body, double seq, double createdAt)
                     agent->items.empty() ? nullptr : std::get_if<NormalizedToolResult>(&agent->items.front());
                 if (result && m_deps.storage->isMutableToolCall(sessionId, result->toolUseId))
                     m_gitStatus->invalidate(sessionId);
-                if (m_appState == u"background" || m_appState == u"inactive")
+                if (m_appState == u"background" || m_appState == u"inactive" || !m_looking)
                     notifyInBackground(sessionId, *message);
             }
         }

@@ -22,7 +22,15 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     m_server = std::make_unique<ServerAddress>(m_dataDir);
     m_keyValues = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("default"));
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
-    m_storage = std::make_unique<Storage>(*m_persistence);
+    // The store and the engine call each other: a synced setting and a user look-up go to the engine.
+    Storage::Hooks hooks;
+    hooks.syncSettings = [this](const QJsonObject& delta) {
+        m_sync->applySettings(delta);
+    };
+    hooks.assumeUsers = [this](const QStringList& userIds) {
+        m_sync->assumeUsers(userIds);
+    };
+    m_storage = std::make_unique<Storage>(*m_persistence, hooks);
 
     ApiSocket::Dependencies socket;
     socket.tokenStorage = m_tokens.get();
@@ -39,8 +47,7 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     sync.serverUrl = m_server->getServerUrl();
     m_sync = std::make_unique<Sync>(sync);
 
-    connect(m_sync.get(), &Sync::notificationRequested, this,
-            [this](const QString& title, const QString& body) { emit notificationRequested(title, body); });
+    connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
             [this] { m_status->setConnectionStatus(m_storage->socketStatus()); });
     connect(m_storage.get(), &Storage::sessionsChanged, this,
@@ -53,17 +60,8 @@ ClientRoot::~ClientRoot() {
     m_socket.reset();
 }
 
-void ClientRoot::setApplicationState(Qt::ApplicationState state) {
-    switch (state) {
-    case Qt::ApplicationActive:
-        m_sync->setAppState(QStringLiteral("active"));
-        break;
-    case Qt::ApplicationInactive:
-        m_sync->setAppState(QStringLiteral("inactive"));
-        break;
-    default:
-        m_sync->setAppState(QStringLiteral("background"));
-    }
+void ClientRoot::setWindowCondition(const WindowCondition& window) {
+    m_sync->setPresence(appPresenceOf(window));
 }
 
 QCoro::Task<> ClientRoot::start() {

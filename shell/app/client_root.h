@@ -2,8 +2,10 @@
 
 #include "app/root_status.h"
 #include "connection/token_storage.h"
+#include "sync/app_presence.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <memory>
@@ -36,12 +38,13 @@ public:
 
     Storage& storage() { return *m_storage; }
     const Persistence& persistence() const { return *m_persistence; }
-    // The window's application state, which decides re-fetches and background notifications.
-    void setApplicationState(Qt::ApplicationState state);
+    // The window's condition, which decides re-fetches and notifications (see AppPresence).
+    void setWindowCondition(const WindowCondition& window);
 
 signals:
-    // A new agent reply while the program is in the background.
-    void notificationRequested(const QString& title, const QString& body);
+    // A new agent reply while the user is not looking; `data` ({sessionId, messageId, type}) says what a
+    // click on the notification opens.
+    void notificationRequested(const QString& title, const QString& body, const QJsonObject& data);
 
 private:
     QString m_dataDir;

@@ -69,6 +69,18 @@ QString linkArgument(int argc, char** argv) {
     return argument.startsWith(QLatin1String("tandry:"), Qt::CaseInsensitive) ? argument : QString();
 }
 
+// Minimised, hidden, shown and focused: the engine hears of every change (see AppPresence).
+void followWindowCondition(QWindow& window, ClientRoot& client) {
+    const auto report = [&window, &client] {
+        const QWindow::Visibility visibility = window.visibility();
+        client.setWindowCondition(WindowCondition{window.isVisible() && visibility != QWindow::Hidden,
+                                                  visibility == QWindow::Minimized, window.isActive()});
+    };
+    QObject::connect(&window, &QWindow::visibilityChanged, &client, report);
+    QObject::connect(&window, &QWindow::activeChanged, &client, report);
+    report();
+}
+
 } // namespace
 
 int run(int argc, char** argv, const ContextFactory& makeContext) {
@@ -102,8 +114,14 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     ShellWindow shell(*context, themeSettings, status);
     DesktopNotifier notifier;
     QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &client,
-                     &ClientRoot::setApplicationState);
+    // A click brings the window forward; the notification's data names the session for the session screen.
+    QObject::connect(&notifier, &DesktopNotifier::activated, &shell, [&shell](const QJsonObject&) {
+        if (QQuickWindow* window = shell.mainWindow()) {
+            window->showNormal();
+            window->raise();
+            window->requestActivate();
+        }
+    });
     QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
     quitOnTerminationSignals(&app);
 
@@ -115,6 +133,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
             QCoreApplication::exit(101);
             return;
         }
+        if (QQuickWindow* window = shell.mainWindow())
+            followWindowCondition(*window, client);
         runAppGroupProbe();
         if (!link.isEmpty())
             shell.openLink(link);

@@ -10,13 +10,25 @@
 
 namespace tandry::testing {
 
-StandIn::StandIn() {
-    QFile info(qEnvironmentVariable("TANDRY_STANDIN_INFO"));
+StandIn::StandIn()
+    : m_infoPath(qEnvironmentVariable("TANDRY_STANDIN_INFO")) {
+    QFile info(m_infoPath);
     if (!info.open(QIODevice::ReadOnly))
         return;
     const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
     m_url = object.value("url").toString();
     m_control = object.value("control").toString();
+}
+
+QString StandIn::missingReason() const {
+    const QString where = m_infoPath.isEmpty()
+                              ? QStringLiteral("TANDRY_STANDIN_INFO is not set")
+                              : QStringLiteral("its address file %1 cannot be read").arg(m_infoPath);
+    return QStringLiteral(
+               "the stand-in server is not running (%1): run this test through ctest, which starts "
+               "one, or start `node testing/server/src/main.js --info FILE` and set "
+               "TANDRY_STANDIN_INFO=FILE")
+        .arg(where);
 }
 
 QJsonValue StandIn::control(const QByteArray& method, const QString& path, const QJsonValue& body) {

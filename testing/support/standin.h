@@ -14,6 +14,8 @@ public:
     StandIn(); // reads TANDRY_STANDIN_INFO; `available()` is false without it
 
     bool available() const { return !m_url.isEmpty(); }
+    // Why the stand-in cannot be reached, and how to run the test so that it can.
+    QString missingReason() const;
     QString url() const { return m_url; }
     QNetworkAccessManager* network() { return &m_network; }
 
@@ -31,6 +33,7 @@ public:
     Account createAccount(const QJsonObject& options = {});
 
 private:
+    QString m_infoPath;
     QString m_url;
     QString m_control;
     QNetworkAccessManager m_network;

@@ -407,6 +407,30 @@ private slots:
         QVERIFY(outcome->done);
         QCOMPARE(outcome->error, QStringLiteral("socket has been disconnected"));
         QVERIFY(!f.scheduler.isPending("reconnect"));
+        // Nothing will carry a packet any more: the sender hears so.
+        QVERIFY(!f.socket.send("message", 1));
+    }
+
+    // The server closes the link on a frame over the limit its handshake announced (counted in UTF-8
+    // bytes), so such a packet is refused here and the link stays up.
+    void packetsOverTheServersLimitAreRefused() {
+        Fixture f;
+        f.server.maxPayload = 200;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        QVERIFY(f.socket.send("message", QString(150, 'a')));
+        QVERIFY(!f.socket.send("message", QString(200, 'b')));
+        QVERIFY(!f.socket.send("message", QString(70, QChar(0x20AC)))); // 70 characters, 210 bytes
+        auto outcome = track(f.socket.emitWithAck("rpc-call", QString(200, 'c')));
+        QVERIFY(outcome->done);
+        QCOMPARE(outcome->error, QStringLiteral("The message is too large to send"));
+        QVERIFY(f.socket.send("message", "after"));
+        QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(42["message","after"])"));
+        int events = 0;
+        for (const QString& frame : f.server.received())
+            events += frame.startsWith(QLatin1String("42")) ? 1 : 0;
+        QCOMPARE(events, 2); // the two that fit
+        QVERIFY(f.connected());
     }
 
     void realTimersFireAndCancel() {

@@ -152,6 +152,20 @@ private slots:
         QCOMPARE(waits, QList<int>(attempts - 1, 500));
     }
 
+    // A refresh runner's client makes one attempt: the failure reaches the runner, whose backoff is the one
+    // retry; named answers end the call as with retries.
+    void withoutRetryTheFirstFailureReachesTheCaller() {
+        ScriptedHttpServer server;
+        const RestClient once({&network, [&server] { return server.endpoint(); }, nullptr, Backoff{}, false});
+        server.script(answersOf({"500", R"(200 {"items":[]})"}));
+        QCOMPARE(QCoro::waitFor(runOperation(once, "kvList")), QString("!Unexpected status 500"));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(QCoro::waitFor(runOperation(once, "kvList")), QString("0 entries"));
+        server.script(answersOf({"404"}));
+        QCOMPARE(QCoro::waitFor(runOperation(once, "kvGet")), QString("null"));
+        QCOMPARE(server.requests().size(), 3);
+    }
+
     void requestForm() {
         ScriptedHttpServer server;
         QList<int> waits;

@@ -38,6 +38,7 @@ struct Fixture {
             return qint64(10 * 86'400'000LL);
         };
         h.zone = QTimeZone::utc();
+        h.standalone = true;
         return h;
     }
 };

@@ -88,6 +88,7 @@ struct Fixture {
         hooks.voiceSendContext = [this](const QString& t) {
             voiceContexts << t;
         };
+        hooks.standalone = true;
         storage = std::make_unique<Storage>(*persistence, hooks);
     }
 };
@@ -218,6 +219,34 @@ private slots:
         QCOMPARE(f.persistence->loadLocalSettings().number("ttsSpeed"), 1.5);
         f.storage->setSetting("wrapLinesInDiffs", true); // no sync engine attached: applied locally
         QCOMPARE(f.storage->state().settings.flag("wrapLinesInDiffs"), true);
+    }
+
+    // The program's store always has the sync engine behind it: a synced setting goes there (which applies
+    // it and writes it to the server), and so does a user look-up.
+    void theSyncEnginesHooksAreRequired() {
+        Fixture f;
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Storage(*f.persistence, Storage::Hooks{}));
+        Storage::Hooks onlySettings;
+        onlySettings.syncSettings = [](const QJsonObject&) {
+        };
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Storage(*f.persistence, onlySettings));
+
+        QList<QJsonObject> written;
+        QStringList looked;
+        Storage::Hooks hooks;
+        hooks.syncSettings = [&](const QJsonObject& delta) {
+            written << delta;
+        };
+        hooks.assumeUsers = [&](const QStringList& ids) {
+            looked << ids;
+        };
+        Storage storage(*f.persistence, hooks);
+        storage.setSetting("wrapLinesInDiffs", true);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first(), (QJsonObject{{"wrapLinesInDiffs", true}}));
+        QCOMPARE(storage.state().settings.flag("wrapLinesInDiffs"), false); // the engine applies it
+        storage.assumeUsers({"u1", "u2"});
+        QCOMPARE(looked, (QStringList{"u1", "u2"}));
     }
 
     void relationshipsAndFeed() {

@@ -2,6 +2,7 @@
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
+#include "encryption/session_encryption.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
@@ -9,15 +10,18 @@
 #include "sync/sync.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
 using tandry::testing::VirtualScheduler;
 
-// The timing rules of an opened session, on a client whose channel never reaches a server.
+// The engine on a client whose channel never reaches a server: the timing rules of an opened session, what
+// becomes of a message the channel refuses, and what the window's focus changes.
 class SyncTriggersTest : public QObject {
     Q_OBJECT
 
@@ -30,6 +34,7 @@ class SyncTriggersTest : public QObject {
     VirtualScheduler clock;
     std::unique_ptr<ApiSocket> socket;
     std::unique_ptr<Sync> sync;
+    int localIds = 0;
 
     void activity(bool thinking, qint64 at) {
         sync->handleEphemeralUpdate(QJsonObject{{"type", "activity"},
@@ -42,9 +47,17 @@ class SyncTriggersTest : public QObject {
 private slots:
     void init() {
         clock = VirtualScheduler{};
+        localIds = 0;
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
-        storage = std::make_unique<Storage>(*persistence);
+        Storage::Hooks hooks;
+        hooks.syncSettings = [this](const QJsonObject& delta) {
+            sync->applySettings(delta);
+        };
+        hooks.assumeUsers = [this](const QStringList& userIds) {
+            sync->assumeUsers(userIds);
+        };
+        storage = std::make_unique<Storage>(*persistence, hooks);
         tokens = std::make_unique<TokenStorage>(
             TokenStorage::Options{"TandryTriggers", dir.path(), TokenStorage::Backend::FileOnly});
         ApiSocket::Dependencies socketDeps;
@@ -58,6 +71,9 @@ private slots:
         deps.scheduler = &clock;
         deps.serverUrl = "http://127.0.0.1:9";
         deps.network = &network;
+        deps.makeLocalId = [this] {
+            return QStringLiteral("local-%1").arg(++localIds);
+        };
         sync = std::make_unique<Sync>(deps);
         const QByteArray payload =
             QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
@@ -95,6 +111,70 @@ private slots:
         activity(false, 200);
         QCOMPARE(clock.dueIn(timer), 30000);
         sync->setOpenSession({});
+        QCOMPARE(clock.dueIn(timer), -1);
+    }
+
+    // Over the server's limit the packet would get the link closed and the message lost without a word.
+    void aMessageTheChannelRefusesIsMarkedFailed() {
+        QSignalSpy changes(sync.get(), &Sync::deliveryChanged);
+        QCoro::waitFor(sync->sendMessage("s1", QString(1'100'000, 'x')));
+        QVERIFY(sync->isFailedDelivery("local-1"));
+        QVERIFY(!sync->isPendingDelivery("local-1"));
+        QCoro::waitFor(sync->sendMessage("s1", "a short one"));
+        QVERIFY(sync->isPendingDelivery("local-2")); // waits in the channel's buffer
+        QVERIFY(!sync->isFailedDelivery("local-2"));
+        QCOMPARE(storage->sessionMessages("s1")->messages.items().size(), 2); // both echoes stay
+        QCOMPARE(changes.size(), 2);
+    }
+
+    // Losing the focus is not going to the background: the open session keeps its re-read, focusing again
+    // re-reads nothing, but a reply that arrives meanwhile is announced (with what opens it).
+    void anUnfocusedWindowSyncsButIsNotLookedAt() {
+        const QString timer = "open-session-refetch";
+        sync->setOpenSession("s1");
+        clock.advanceBy(10000);
+        QCOMPARE(clock.dueIn(timer), 20000);
+        sync->setPresence(appPresenceOf({true, false, false}));
+        QCOMPARE(sync->appState(), QString("active"));
+        QCOMPARE(clock.dueIn(timer), 20000);
+
+        QSignalSpy notifications(sync.get(), &Sync::notificationRequested);
+        const auto encryptor = sync->encryption()->getSessionEncryption("s1");
+        const QJsonObject reply{
+            {"role", "agent"},
+            {"content",
+             QJsonObject{
+                 {"type", "output"},
+                 {"data", QJsonObject{{"type", "assistant"},
+                                      {"uuid", "u1"},
+                                      {"parentUuid", QJsonValue::Null},
+                                      {"message", QJsonObject{{"role", "assistant"},
+                                                              {"model", "m"},
+                                                              {"content", QJsonArray{QJsonObject{
+                                                                              {"type", "text"},
+                                                                              {"text", "Done."}}}}}}}}}}};
+        const QJsonObject message{
+            {"id", "m1"},
+            {"seq", 1},
+            {"localId", QJsonValue::Null},
+            {"content", QJsonObject{{"t", "encrypted"}, {"c", encryptor->encryptRawRecord(reply)}}},
+            {"createdAt", 500}};
+        sync->handleUpdate(
+            QJsonObject{{"id", "up1"},
+                        {"seq", 1},
+                        {"createdAt", 500},
+                        {"body", QJsonObject{{"t", "new-message"}, {"sid", "s1"}, {"message", message}}}});
+        QCoro::waitFor(sync->awaitUpdates());
+        QCOMPARE(notifications.size(), 1);
+        QCOMPARE(notifications.first().at(1).toString(), QString("Done."));
+        QCOMPARE(notifications.first().at(2).toJsonObject(),
+                 (QJsonObject{{"sessionId", "s1"}, {"messageId", "m1"}, {"type", "ai-response"}}));
+
+        sync->setPresence(appPresenceOf({true, false, true}));
+        QVERIFY(sync->isLooking());
+        QCOMPARE(clock.dueIn(timer), 20000); // not restarted: nothing is re-read on focus
+        sync->setPresence(appPresenceOf({true, true, false}));
+        QCOMPARE(sync->appState(), QString("background"));
         QCOMPARE(clock.dueIn(timer), -1);
     }
 

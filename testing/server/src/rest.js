@@ -373,7 +373,12 @@ function buildRestRouter(store) {
     authed(({ account, query }) => {
       const counterOf = (cursor) => Number.parseInt(String(cursor).slice(2), 10);
       const limit = Math.min(Math.max(Number.parseInt(query.get('limit') || '50', 10) || 50, 1), 200);
-      let items = [...account.feed].sort((a, b) => counterOf(b.cursor) - counterOf(a.cursor));
+      // A page reads away from its cursor: after one forward in time (oldest first), before one backwards
+      // (newest first); without a cursor it starts at the beginning of the feed.
+      const backwards = query.has('before') && !query.has('after');
+      let items = [...account.feed].sort((a, b) =>
+        backwards ? counterOf(b.cursor) - counterOf(a.cursor) : counterOf(a.cursor) - counterOf(b.cursor),
+      );
       if (query.has('before')) items = items.filter((item) => counterOf(item.cursor) < counterOf(query.get('before')));
       if (query.has('after')) items = items.filter((item) => counterOf(item.cursor) > counterOf(query.get('after')));
       return { items: items.slice(0, limit), hasMore: items.length > limit };

@@ -156,18 +156,21 @@ test('users, friends and feed', async (t) => {
     assert.deepEqual((await as(bob)('GET', '/v1/friends')).body.friends.map((f) => [f.id, f.status]), [[alice.accountId, 'requested']]);
   });
 
-  await t.test('feed items page by cursor, newest first', async () => {
+  await t.test('feed pages read away from their cursor', async () => {
     const base = `/control/accounts/${bob.accountId}`;
     for (let i = 0; i < 3; i += 1) await fx.control('POST', `${base}/feed`, { body: { kind: 'text', text: `t${i}` } });
+    const cursorsOf = async (query) => (await as(bob)('GET', `/v1/feed${query}`)).body.items.map((i) => i.cursor);
     const all = (await as(bob)('GET', '/v1/feed')).body;
-    assert.deepEqual(all.items.map((i) => i.body.kind), ['text', 'text', 'text', 'friend_request']);
+    assert.deepEqual(all.items.map((i) => i.body.kind), ['friend_request', 'text', 'text', 'text']);
     assert.equal(all.hasMore, false);
-    const cursors = all.items.map((i) => i.cursor);
-    assert.deepEqual(cursors, ['0-4', '0-3', '0-2', '0-1']);
+    assert.deepEqual(all.items.map((i) => i.cursor), ['0-1', '0-2', '0-3', '0-4']);
     const page = (await as(bob)('GET', '/v1/feed?limit=2')).body;
-    assert.deepEqual([page.items.map((i) => i.cursor), page.hasMore], [['0-4', '0-3'], true]);
-    assert.deepEqual((await as(bob)('GET', '/v1/feed?after=0-2')).body.items.map((i) => i.cursor), ['0-4', '0-3']);
-    assert.deepEqual((await as(bob)('GET', '/v1/feed?before=0-2')).body.items.map((i) => i.cursor), ['0-1']);
+    assert.deepEqual([page.items.map((i) => i.cursor), page.hasMore], [['0-1', '0-2'], true]);
+    const next = (await as(bob)('GET', '/v1/feed?limit=2&after=0-2')).body;
+    assert.deepEqual([next.items.map((i) => i.cursor), next.hasMore], [['0-3', '0-4'], false]);
+    assert.deepEqual(await cursorsOf('?after=0-2'), ['0-3', '0-4']);
+    assert.deepEqual(await cursorsOf('?before=0-4'), ['0-3', '0-2', '0-1']);
+    assert.deepEqual(await cursorsOf('?before=0-2'), ['0-1']);
     const state = await fx.control('GET', `${base}/state`);
     const posts = state.updates.filter((u) => u.body.t === 'new-feed-post');
     assert.equal(posts.length, 4);

@@ -27,7 +27,7 @@ class KvAndRestTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
         // Counting server address reads counts requests; a retry would loop with no wait.
         client = std::make_unique<RestClient>(
             RestClient::Dependencies{standIn.network(),

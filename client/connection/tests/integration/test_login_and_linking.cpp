@@ -76,7 +76,7 @@ class LoginAndLinkingTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
         server = {standIn.network(), [this] {
                       return standIn.url();
                   }};

@@ -88,7 +88,7 @@ class RealtimeChannelTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
         qInstallMessageHandler(captureMessage);
     }
 

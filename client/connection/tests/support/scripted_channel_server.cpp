@@ -52,8 +52,9 @@ void ScriptedChannelServer::onNewConnection() {
     if (sendOpen)
         sendFrame(
             QStringLiteral(
-                R"(0{"sid":"e%1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})")
-                .arg(m_connections));
+                R"(0{"sid":"e%1","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":%2})")
+                .arg(m_connections)
+                .arg(maxPayload));
 }
 
 void ScriptedChannelServer::sendFrame(const QString& frame) {

@@ -25,6 +25,7 @@ public:
     ConnectAnswer connectAnswer = ConnectAnswer::Accept;
     QString pid = QStringLiteral("pid-1"); // sent in the CONNECT answer; empty: none
     bool sendOpen = true;
+    qint64 maxPayload = 1000000; // announced in the Engine.IO handshake
 
     int connectionCount() const { return m_connections; }
     // Frames received from the client on the current connection, Engine.IO type prefix included.

@@ -9,7 +9,14 @@ SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
     , account(std::move(account_)) {
     keyValues = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral("default"));
     persistence = std::make_unique<Persistence>(*keyValues);
-    storage = std::make_unique<Storage>(*persistence);
+    Storage::Hooks hooks;
+    hooks.syncSettings = [this](const QJsonObject& delta) {
+        sync->applySettings(delta);
+    };
+    hooks.assumeUsers = [this](const QStringList& userIds) {
+        sync->assumeUsers(userIds);
+    };
+    storage = std::make_unique<Storage>(*persistence, hooks);
     tokens = std::make_unique<TokenStorage>(
         TokenStorage::Options{QStringLiteral("TandrySyncTest"), dir.path(), TokenStorage::Backend::FileOnly});
     QCoro::waitFor(tokens->setCredentials(AuthCredentials{account.token, account.secret}));

@@ -44,7 +44,7 @@ class SyncFaultsTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
     }
 
     // The link drops mid-conversation: what was missed comes over REST, a message sent while down arrives
@@ -81,6 +81,59 @@ private slots:
         QCOMPARE(companionSession(client, sid).value("received").toArray().size(), 1);
     }
 
+    void aNewSessionWithoutMessagesFinishesLoading() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = seedSession(client);
+        QVERIFY(client.restoreConnected());
+        client.sync->onSessionVisible(sid);
+        await(client.sync->awaitMessages(sid));
+        QVERIFY(client.storage->sessionMessages(sid));
+        QVERIFY(client.storage->sessionMessages(sid)->isLoaded);
+        QCOMPARE(client.messages(sid).size(), 0);
+    }
+
+    // The server stops the channel for good, then the session is deleted (the client cannot hear of it): a
+    // message written meanwhile is marked failed, and reading the session's messages removes it.
+    void aSessionGoneFromTheServerIsRemovedAndAMessageToNowhereFails() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness client(standIn, account);
+        const QString gone = seedSession(client);
+        const QString kept = seedSession(client);
+        QVERIFY(client.restoreConnected());
+        client.control("POST", "/drop", QJsonObject{{"mode", "server"}});
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("disconnected"), kWait);
+
+        await(client.sync->sendMessage(kept, "nobody will carry this"));
+        QVERIFY(client.sync->isFailedDelivery("local-1"));
+        QCOMPARE(client.count(kept, Kind::UserText, "nobody will carry this"), 1);
+
+        HttpRequest request;
+        request.method = "DELETE";
+        request.url = serverUrl(standIn.url(), "/v1/sessions/" + gone);
+        request.headers = {{"Authorization", "Bearer " + account.token.toUtf8()}};
+        QVERIFY(await(sendHttp(standIn.network(), request)).ok());
+        QVERIFY(client.storage->session(gone));
+        client.sync->resyncSessionMessages(gone);
+        await(client.sync->awaitMessages(gone));
+        QVERIFY(!client.storage->session(gone));
+        QVERIFY(!client.storage->sessionMessages(gone));
+        QVERIFY(client.storage->session(kept));
+    }
+
+    // The session is deleted while its messages are on their way: they must not bring it back.
+    void messagesOfASessionDeletedMeanwhileAreDropped() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = seedSession(client);
+        client.control("POST", "/sessions/" + sid + "/messages", QJsonObject{{"records", texts({"late"})}});
+        QVERIFY(client.restoreConnected());
+        await(client.sync->awaitIdle());         // no sessions read is left to bring the session back
+        client.sync->resyncSessionMessages(sid); // the read is sent; its answer needs the event loop
+        client.sync->removeSessionLocally(sid);
+        await(client.sync->awaitMessages(sid));
+        QVERIFY(!client.storage->sessionMessages(sid));
+        QVERIFY(!client.storage->session(sid));
+    }
+
     void aRecordThatDoesNotOpenIsSkipped() {
         SyncHarness client(standIn, standIn.createAccount());
         const QString sid = seedSession(client);
@@ -94,10 +147,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Kind::AgentText, "third"), 1, kWait);
         QCOMPARE(client.count(sid, Kind::AgentText, "first"), 1);
         QCOMPARE(client.messages(sid).size(), 2);
-        // A later run tries the unreadable one again without repeating the others.
+        // A later run tries the unreadable one again (and only it) without adding anything twice.
+        const auto triedUnreadable = [&client] {
+            return client.log.getLogs().filter("1 messages of a session did not decrypt").size();
+        };
+        const qsizetype tried = triedUnreadable();
+        QCOMPARE(tried, 1);
         client.sync->resyncSessionMessages(sid);
         await(client.sync->awaitMessages(sid));
+        QCOMPARE(triedUnreadable(), tried + 1);
         QCOMPARE(client.messages(sid).size(), 2);
+        QCOMPARE(client.count(sid, Kind::AgentText, "first"), 1);
+        QCOMPARE(client.count(sid, Kind::AgentText, "third"), 1);
     }
 
     void aSettingsConflictKeepsTheUsersChange() {

@@ -6,6 +6,7 @@
 #include "sync_harness.h"
 
 #include <QJsonArray>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace tandry;
@@ -23,7 +24,7 @@ class SyncOperationsTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
     }
 
     void init() {
@@ -123,15 +124,35 @@ private slots:
         QCOMPARE(opened->toObject().value("host").toString(), QString("standin-host"));
     }
 
+    // A key that is not 32 bytes is refused before anything leaves: no join request reaches the server.
+    void joiningWithAShortKeySendsNothing_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("31 bytes") << encodeBase64(QByteArray(31, 'k'), Base64Variant::Url);
+        QTest::newRow("33 bytes") << encodeBase64(QByteArray(33, 'k'), Base64Variant::Url);
+        QTest::newRow("not base64") << QString("not a key!");
+    }
     void joiningWithAShortKeySendsNothing() {
+        QFETCH(QString, key);
+        await(client->sync->awaitIdle());
+        QStringList requested;
+        const auto watch = connect(standIn.network(), &QNetworkAccessManager::finished, this,
+                                   [&requested](QNetworkReply* reply) { requested << reply->url().path(); });
         QString error;
         try {
-            await(sessionShareJoin(*client->sync, "token",
-                                   encodeBase64(QByteArray(31, 'k'), Base64Variant::Url)));
+            await(sessionShareJoin(*client->sync, "token", key));
         } catch (const std::exception& failure) {
             error = QString::fromUtf8(failure.what());
         }
         QCOMPARE(error, QString("Invalid session key in link"));
+        QCOMPARE(requested.filter("/join"), QStringList{});
+        // The watch does see a join that is sent (the stand-in has no sharing, so it fails there).
+        try {
+            await(sessionShareJoin(*client->sync, "token",
+                                   encodeBase64(QByteArray(32, 'k'), Base64Variant::Url)));
+        } catch (const std::exception&) {
+        }
+        disconnect(watch);
+        QCOMPARE(requested.filter("/join"), QStringList{"/v1/sessions/join"});
     }
 };
 

@@ -41,7 +41,7 @@ class SyncRoadTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
     }
 
     // Sign in, load, open a session, converse through a permission request, then git status and file search.
@@ -162,6 +162,43 @@ private slots:
         QCOMPARE(found.first().fullPath, QString("src/main.cpp"));
         await(client.sync->gitStatusSync().searchFiles(sid, "readme", 5));
         QCOMPARE(client.sync->gitStatusSync().fileListings(), 1);
+    }
+
+    // 250 items: every page is read once, oldest first from the start; a later read asks only for what is
+    // newer than the newest item held.
+    void theFeedLoadsEveryPageOnceThenOnlyWhatIsNew() {
+        SyncHarness client(standIn, standIn.createAccount());
+        for (int i = 1; i <= 250; ++i)
+            client.control(
+                "POST", "/feed",
+                QJsonObject{{"body", QJsonObject{{"kind", "text"}, {"text", QString::number(i)}}}});
+        QVERIFY(client.restoreConnected());
+        await(client.sync->feedSync().awaitQueue());
+        const StoreState& state = client.storage->state();
+        QCOMPARE(state.feedItems.size(), 250);
+        QCOMPARE(state.feedItems.first().value("body").toObject().value("text").toString(), QString("250"));
+        QCOMPARE(state.feedItems.last().value("body").toObject().value("text").toString(), QString("1"));
+        QCOMPARE(state.feedHead.value_or(""), QString("0-250"));
+        QCOMPARE(state.feedTail.value_or(""), QString("0-1"));
+        const auto pages = [&client] {
+            QStringList queries;
+            for (const QString& line : client.log.getLogs().filter("📰 Fetching feed: "))
+                queries << line.mid(line.indexOf("/v1/feed"));
+            return queries;
+        };
+        QCOMPARE(pages().mid(0, 3), (QStringList{"/v1/feed?limit=100", "/v1/feed?limit=100&after=0-100",
+                                                 "/v1/feed?limit=100&after=0-200"}));
+        // The first connection reads again (it may come after the first read): only what is newer.
+        for (const QString& later : pages().mid(3))
+            QCOMPARE(later, QString("/v1/feed?limit=100&after=0-250"));
+
+        client.control("POST", "/feed",
+                       QJsonObject{{"body", QJsonObject{{"kind", "text"}, {"text", "251"}}}});
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->state().feedItems.size(), 251, 20000);
+        const qsizetype before = pages().size();
+        await(client.sync->feedSync().invalidateAndAwait());
+        QCOMPARE(pages().mid(before), QStringList{"/v1/feed?limit=100&after=0-251"});
+        QCOMPARE(client.storage->state().feedItems.size(), 251);
     }
 };
 

@@ -46,7 +46,7 @@ class SyncTasksTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
     }
 
     void anAccountWithoutTasksLoadsTheEmptyList() {

@@ -40,7 +40,7 @@ class SyncUpdatesTest : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("the stand-in server is not running");
+            QFAIL(qPrintable(standIn.missingReason()));
     }
 
     void init() {

@@ -1,8 +1,9 @@
 #include "app/client_root.h"
-#include "store/storage.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
 #include "standin.h"
+#include "store/persistence.h"
+#include "store/storage.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -30,7 +31,7 @@ class TestClientRoot : public QObject {
 private slots:
     void initTestCase() {
         if (!standIn.available())
-            QSKIP("no stand-in server");
+            QFAIL(qPrintable(standIn.missingReason()));
     }
 
     void withoutCredentialsTheRootIsSignedOut() {
@@ -61,9 +62,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 3, 10000);
         QCOMPARE(root.storage().isDataReady(), true);
 
-        // In the background, a new agent reply asks for a desktop notification.
+        // While the user is not looking (another window has the focus), a new agent reply asks for a
+        // desktop notification, with what opens its session.
         QSignalSpy notifications(&root, &shell::ClientRoot::notificationRequested);
-        root.setApplicationState(Qt::ApplicationHidden);
+        root.setWindowCondition(WindowCondition{true, false, false});
         const QString session = standIn.control("POST", base + "/sessions",
                                                 QJsonObject{{"metadata", QJsonObject{{"name", "Release notes"}}}})
                                     .toObject()
@@ -74,6 +76,32 @@ private slots:
                         QJsonObject{{"records", QJsonArray{QJsonObject{{"text", "The notes are ready."}}}}});
         QTRY_COMPARE_WITH_TIMEOUT(notifications.size(), 1, 10000);
         QCOMPARE(notifications.first().at(1).toString(), QString("The notes are ready."));
+        const QJsonObject opens = notifications.first().at(2).toJsonObject();
+        QCOMPARE(opens.value("sessionId").toString(), session);
+        QCOMPARE(opens.value("type").toString(), QString("ai-response"));
+        QVERIFY(!opens.value("messageId").toString().isEmpty());
+    }
+
+    // The store reaches the engine: a changed setting is written to the server, a user look-up fetches.
+    void theStoresChangesReachTheEngine() {
+        QTemporaryDir data;
+        const StandIn::Account account = standIn.createAccount();
+        const StandIn::Account other = standIn.createAccount();
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QCoro::waitFor(storeCredentials(data.path(), AuthCredentials{account.token, account.secret}));
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        QTRY_VERIFY_WITH_TIMEOUT(root.storage().isDataReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(root.storage().state().settingsVersion.has_value(), 10000);
+
+        root.storage().setSetting("viewInline", true);
+        QCOMPARE(root.storage().state().settings.flag("viewInline"), true);
+        QCOMPARE(root.persistence().loadPendingSettings().value("viewInline"), QJsonValue(true));
+        QTRY_COMPARE_WITH_TIMEOUT(root.storage().state().settingsVersion.value_or(0), 1.0, 10000);
+
+        root.storage().assumeUsers({other.id});
+        QTRY_VERIFY_WITH_TIMEOUT(root.storage().state().users.value(other.id).isObject(), 10000);
     }
 };
 

@@ -1,0 +1,128 @@
+import QtQuick
+import Tandry.Ui
+import Tandry.Markdown
+
+// A message's markdown, drawn block by block (each block its own text, never one document for the whole
+// message), then one video player per video linked anywhere in it.
+Column {
+    id: view
+
+    property string markdown
+    // When set, links take this colour and are underlined; otherwise they are in the theme's link colour.
+    property color linkColor: "transparent"
+    // Options are pressable only when someone listens to optionPressed.
+    property bool optionsPressable: false
+
+    // How many blocks are made before the view is first drawn; the rest follow without blocking.
+    property int immediateBlocks: 60
+
+    signal optionPressed(string title)
+    signal imagePressed(string src)
+
+    readonly property alias blockCount: blocks.count
+    readonly property var spanStyle: ({
+        link: view.linkColor.a > 0 ? view.linkColor : Theme.colors.textLink,
+        underline: view.linkColor.a > 0,
+        codeBackground: Theme.colors.surfaceHighest,
+        mono: "IBM Plex Mono"
+    })
+
+    Repeater {
+        id: blocks
+        model: MarkdownBlockModel { id: blockModel; markdown: view.markdown }
+
+        delegate: Loader {
+            id: blockLoader
+            width: view.width
+            // The first blocks appear at once; those of a very long reply are made over the following frames,
+            // so that the window keeps answering.
+            asynchronous: index >= view.immediateBlocks
+            sourceComponent: {
+                switch (model.kind) {
+                case "header": return headerBlock
+                case "code-block": return codeBlock
+                case "horizontal-rule": return ruleBlock
+                case "image": return imageBlock
+                case "options": return optionsBlock
+                case "blockquote": return quoteBlock
+                case "numbered-list":
+                case "list": return listBlock
+                case "table": return tableBlock
+                default: return textBlock
+                }
+            }
+
+            Component {
+                id: textBlock
+                SpanText {
+                    spans: model.spans
+                    spanStyle: view.spanStyle
+                    topPadding: 8
+                    bottomPadding: 8
+                }
+            }
+            Component {
+                id: headerBlock
+                SpanText {
+                    readonly property int level: model.level
+                    spans: model.spans
+                    spanStyle: view.spanStyle
+                    face: Typography.header
+                    // The carried faces stop at semi-bold: the black weight of a first-level header would fall
+                    // back to another family, so it is drawn semi-bold as well.
+                    weight: 600
+                    size: level === 2 ? 20 : 16
+                    lineHeight: level === 3 ? 28 : 24
+                    topPadding: level <= 3 ? 16 : (level === 4 ? 8 : 0)
+                    bottomPadding: level <= 4 ? 8 : 0
+                }
+            }
+            Component {
+                id: codeBlock
+                CodeBlock { code: model.code; language: model.language }
+            }
+            Component {
+                id: ruleBlock
+                Item {
+                    implicitHeight: 17
+                    Rectangle { y: 8; width: parent.width; height: 1; color: Theme.colors.divider }
+                }
+            }
+            Component {
+                id: imageBlock
+                ImageBlock { src: model.src; alt: model.alt; onPressed: (src) => view.imagePressed(src) }
+            }
+            Component {
+                id: optionsBlock
+                OptionsBlock {
+                    options: model.options
+                    pressable: view.optionsPressable
+                    onPressed: (title) => view.optionPressed(title)
+                }
+            }
+            Component {
+                id: quoteBlock
+                QuoteBlock { lines: model.lines; quoteText: model.quoteText; spanStyle: view.spanStyle }
+            }
+            Component {
+                id: listBlock
+                ListBlock { items: model.items; spanStyle: view.spanStyle }
+            }
+            Component {
+                id: tableBlock
+                TableBlock {
+                    readonly property int row: index
+                    headers: model.headers
+                    rows: model.rows
+                    spanStyle: view.spanStyle
+                    layoutFor: (available) => blockModel.columnWidths(row, available)
+                }
+            }
+        }
+    }
+
+    Repeater {
+        model: blockModel.videoIds
+        YouTubeEmbed { width: view.width; videoId: modelData }
+    }
+}

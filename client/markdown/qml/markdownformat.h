@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+
+namespace tandry {
+
+// Turns a block's spans into the rich text of one TextEdit (one block, never a whole message):
+//   MarkdownFormat.html(spans, {link: Theme.colors.textLink, underline: false, codeBackground: ..., mono:
+//   ...})
+class MarkdownFormat : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // style: link (colour), underline (bool), codeBackground (colour), mono (font family), plainStyles (bool:
+    // bold and italic spans drawn without their styles).
+    Q_INVOKABLE QString html(const QVariantList& spans, const QVariantMap& style) const;
+    // The plain text of spans.
+    Q_INVOKABLE QString plain(const QVariantList& spans) const;
+    // A video's thumbnail image and its watch page (opened in the system browser: the program embeds no web
+    // view).
+    Q_INVOKABLE QString youTubeThumbnail(const QString& id) const;
+    Q_INVOKABLE QString youTubeWatchUrl(const QString& id) const;
+    // Whether an image address may be loaded: "data:", "http://" or "https://".
+    Q_INVOKABLE bool isLoadableImage(const QString& src) const;
+};
+
+// Writes spans as rich text with the characters that mean something in HTML escaped.
+QString spansHtml(const QVariantList& spans, const QColor& link, bool underline, const QColor& codeBackground,
+                  const QString& monoFamily);
+
+} // namespace tandry

@@ -1,0 +1,50 @@
+#include "uicontext.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
+
+// Where the tests' link clicks end up, in place of the program's opener.
+class LinkRecorder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList urls MEMBER m_urls NOTIFY changed)
+public:
+    void record(const QString& url) {
+        m_urls.append(url);
+        emit changed();
+    }
+Q_SIGNALS:
+    void changed();
+
+private:
+    QStringList m_urls;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_context = std::make_unique<tandry::UiContext>(m_settings);
+        m_context->links().setHandler([this](const QString& url) { m_links.record(url); });
+        m_context->install(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("linkRecorder"), &m_links);
+    }
+
+private:
+    LinkRecorder m_links;
+    tandry::FixedThemeSettings m_settings;
+    std::unique_ptr<tandry::UiContext> m_context;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(markdown, Setup)
+
+#include "main.moc"

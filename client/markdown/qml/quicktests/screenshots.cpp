@@ -1,0 +1,107 @@
+// Renders a long agent reply (headings, nested lists, a table, code in three languages, a quote, links,
+// options) in light and dark, wide and narrow, to PNG files under the build tree:
+//   reply-<light|dark>-<wide|narrow>.png
+// Fails when QML reports any warning or a picture comes out blank.
+#include "uicontext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
+
+namespace {
+
+int g_warnings = 0;
+QtMessageHandler g_previous = nullptr;
+
+void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith(u"QStandardPaths"))
+        ++g_warnings;
+    g_previous(type, context, message);
+}
+
+bool isBlank(const QImage& image) {
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+bool save(QQuickView& view, const QString& name) {
+    QTest::qWait(150); // let the line heights and highlighting settle
+    const QImage image = view.grabWindow();
+    if (isBlank(image)) {
+        qCritical("Blank picture for %s", qPrintable(name));
+        return false;
+    }
+    const QString path = QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(name);
+    if (!image.save(path)) {
+        qCritical("Could not write %s", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    g_previous = qInstallMessageHandler(countWarnings);
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+
+    QFile file(QStringLiteral(REPLY_TEXT));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical("Cannot read %s", REPLY_TEXT);
+        return 1;
+    }
+    const QString reply = QString::fromUtf8(file.readAll());
+
+    tandry::FixedThemeSettings settings;
+    tandry::UiContext context(settings);
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    context.install(*view.engine());
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setSource(QUrl::fromLocalFile(QStringLiteral(REPLY_QML)));
+    if (view.status() != QQuickView::Ready) {
+        qCritical("The reply did not load");
+        return 1;
+    }
+    QQuickItem* root = view.rootObject();
+    root->setProperty("markdown", reply);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        qCritical("The window was never shown");
+        return 1;
+    }
+
+    bool ok = true;
+    for (const auto& [layout, width] :
+         {std::pair{QStringLiteral("wide"), 720}, std::pair{QStringLiteral("narrow"), 340}}) {
+        root->setProperty("contentWidth", width);
+        for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            root->setProperty("themeId", theme);
+            ok = save(view, QStringLiteral("reply-%1-%2").arg(theme, layout)) && ok;
+        }
+    }
+    if (g_warnings > 0) {
+        qCritical("%d warnings while rendering", g_warnings);
+        return 1;
+    }
+    qInfo("Pictures in %s", SCREENSHOT_DIR);
+    return ok ? 0 : 1;
+}

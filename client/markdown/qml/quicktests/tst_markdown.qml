@@ -1,0 +1,172 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Markdown
+
+Item {
+    id: root
+    width: 700
+    height: 900
+
+    Component {
+        id: viewComponent
+        MarkdownView { width: 600 }
+    }
+
+    SignalSpy { id: optionSpy; signalName: "optionPressed" }
+
+    TestCase {
+        name: "MarkdownView"
+        when: windowShown
+
+        function make(markdown, props) {
+            const view = createTemporaryObject(viewComponent, root, Object.assign({ markdown: markdown }, props || {}))
+            waitForRendering(view)
+            return view
+        }
+
+        function findAll(item, test, out) {
+            out = out || []
+            if (test(item))
+                out.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                findAll(item.children[i], test, out)
+            return out
+        }
+
+        function test_every_block_kind_is_drawn() {
+            const view = make("# Title\ntext\n```js\nlet a = 1\n```\n---\n![x](data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==)\n"
+                              + "<options>\n<option>Yes</option>\n</options>\n> quote\n1. one\n- two\n| a | b |\n|---|---|\n| 1 | 2 |")
+            compare(view.blockCount, 10)
+            verify(view.height > 300)
+            // Every block took some room (the image is 280 points high).
+            const loaders = findAll(view, (i) => i instanceof Loader)
+            for (const l of loaders)
+                verify(l.item && l.item.height > 0, "a block is drawn")
+        }
+
+        function test_empty_options_draw_nothing() {
+            const view = make("<options>\nno option tags\n</options>")
+            compare(view.blockCount, 0)
+            compare(view.height, 0)
+        }
+
+        function test_images_load_only_once_on_screen() {
+            const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=="
+            let text = ""
+            for (let i = 0; i < 60; ++i)
+                text += "line " + i + "\n"
+            const view = make(text + "![far](" + png + ")", { immediateBlocks: 100 })
+            const image = findAll(view, (i) => i instanceof Image && i.fillMode === Image.PreserveAspectFit)[0]
+            verify(view.height > root.height)
+            compare(String(image.source), "")
+            view.y = -(view.height - 300) // scrolled into sight
+            tryVerify(() => String(image.source).startsWith("data:image/png"))
+        }
+
+        function test_unloadable_image_draws_nothing() {
+            const view = make("![x](file:///etc/passwd)")
+            compare(view.blockCount, 1)
+            compare(view.height, 0)
+        }
+
+        function test_links_open_through_the_opener() {
+            const view = make("Go to example.com/docs now")
+            const before = linkRecorder.urls.length
+            const edit = findAll(view, (i) => i.hasOwnProperty("textDocument"))[0]
+            const x = edit.positionToRectangle(8).x + 10
+            mouseClick(edit, x, edit.height / 2)
+            tryCompare(linkRecorder.urls, "length", before + 1)
+            compare(linkRecorder.urls[before], "https://example.com/docs")
+        }
+
+        function test_markup_in_the_text_stays_text() {
+            const line = 'a <b>not bold</b> & <a href="javascript:alert(1)">x</a> <img src="http://x.io/p.png">'
+            const view = make(line)
+            const edit = findAll(view, (i) => i.hasOwnProperty("textDocument"))[0]
+            compare(edit.getText(0, edit.length), line)
+            compare(edit.hoveredLink, "")
+        }
+
+        function test_code_copy_shows_copied_for_a_while() {
+            const view = make("```py\nprint('hi')\n```")
+            const copy = findChild(view, "codeCopy")
+            verify(copy)
+            compare(copy.copied, false)
+            mouseClick(copy)
+            compare(Clipboard.text(), "print('hi')")
+            compare(copy.copied, true)
+            compare(copy.Accessible.name, "Copied")
+            tryCompare(copy, "copied", false, 2500)
+            compare(copy.Accessible.name, "Copy")
+        }
+
+        function test_pressing_a_quote_copies_its_text() {
+            const view = make("> first **bold**\n> second")
+            const copy = findChild(view, "quoteCopy")
+            // On the text itself, not only on the box around it.
+            mouseClick(copy.parent, 40, 20)
+            compare(Clipboard.text(), "first bold\nsecond")
+            compare(copy.copied, true)
+        }
+
+        function test_options_are_buttons_when_pressable() {
+            const view = make("<options>\n<option>Ship it</option>\n<option>Wait</option>\n</options>", { optionsPressable: true })
+            optionSpy.target = view
+            optionSpy.clear()
+            const options = findAll(view, (i) => i.objectName === "option")
+            compare(options.length, 2)
+            mouseClick(options[1])
+            compare(optionSpy.count, 1)
+            compare(optionSpy.signalArguments[0][0], "Wait")
+        }
+
+        function test_plain_option_boxes_do_nothing() {
+            const view = make("<options>\n<option>Ship it</option>\n</options>")
+            optionSpy.target = view
+            optionSpy.clear()
+            mouseClick(findAll(view, (i) => i.objectName === "option")[0])
+            compare(optionSpy.count, 0)
+        }
+
+        function test_one_player_per_video_opening_the_browser() {
+            const view = make("https://youtu.be/dQw4w9WgXcQ and again https://www.youtube.com/watch?v=dQw4w9WgXcQ")
+            const players = findAll(view, (i) => i.hasOwnProperty("videoId"))
+            compare(players.length, 1)
+            const before = linkRecorder.urls.length
+            mouseClick(players[0])
+            tryCompare(linkRecorder.urls, "length", before + 1)
+            compare(linkRecorder.urls[before], "https://www.youtube.com/watch?v=dQw4w9WgXcQ")
+        }
+
+        function test_streamed_text_keeps_earlier_blocks() {
+            const view = make("# Title\nfirst")
+            const first = findAll(view, (i) => i instanceof Loader)[0].item
+            view.markdown = "# Title\nfirst line\nsecond"
+            waitForRendering(view)
+            compare(view.blockCount, 3)
+            compare(findAll(view, (i) => i instanceof Loader)[0].item, first)
+        }
+
+        function test_long_reply_arrives_in_pieces() {
+            let lines = []
+            for (let i = 0; i < 300; ++i)
+                lines.push("Line " + i + " with **bold** and a link to example.com/" + i)
+            const view = make(lines.join("\n"), { immediateBlocks: 20 })
+            compare(view.blockCount, 300)
+            const loaders = findAll(view, (i) => i instanceof Loader)
+            verify(loaders[0].status === Loader.Ready)
+            tryVerify(() => loaders.every((l) => l.status === Loader.Ready), 10000)
+            verify(view.height > 300 * 24)
+        }
+
+        function test_wide_table_scrolls_sideways() {
+            const cell = "supercalifragilisticexpialidocious"
+            const view = make("| " + [1, 2, 3, 4].map(() => cell).join(" | ") + " |\n|-|-|-|-|\n| x | y | z | w |")
+            const table = findAll(view, (i) => i.hasOwnProperty("layoutFor"))[0]
+            verify(table.tableWidth > view.width, "too wide: " + table.tableWidth)
+            const flick = findAll(table, (i) => i instanceof Flickable)[0]
+            verify(flick.interactive)
+        }
+    }
+}

@@ -1,0 +1,129 @@
+#include "simplesyntaxhighlighter.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace tandry {
+
+using markdown::CodeToken;
+using markdown::TokenType;
+
+SimpleSyntaxHighlighter::SimpleSyntaxHighlighter(QObject* parent)
+    : QSyntaxHighlighter(parent) {
+}
+
+void SimpleSyntaxHighlighter::setTextDocument(QQuickTextDocument* document) {
+    if (document == m_textDocument)
+        return;
+    m_textDocument = document;
+    attach(document ? document->textDocument() : nullptr);
+    Q_EMIT textDocumentChanged();
+}
+
+void SimpleSyntaxHighlighter::attach(QTextDocument* doc) {
+    if (document())
+        disconnect(document(), nullptr, this, nullptr);
+    if (doc) {
+        // Tokens depend on the whole text (bracket levels), so they are made again before the changed lines
+        // are coloured (this connection comes before the one setDocument() makes). Replacing the whole text
+        // reports the change while the document is still empty: once the edit is over, the text is checked
+        // again.
+        connect(doc, &QTextDocument::contentsChange, this, [this, doc](int, int removed, int added) {
+            if (removed || added)
+                retokenize(doc);
+        });
+        connect(doc, &QTextDocument::contentsChanged, this, [this, doc] {
+            if (retokenize(doc))
+                rehighlight();
+        });
+    }
+    retokenize(doc);
+    setDocument(doc);
+}
+
+void SimpleSyntaxHighlighter::setLanguage(const QString& language) {
+    if (language == m_language)
+        return;
+    m_language = language;
+    m_tokenizedText.clear();
+    retokenize(document());
+    rehighlight();
+    Q_EMIT languageChanged();
+}
+
+void SimpleSyntaxHighlighter::setColors(const QVariantMap& colors) {
+    if (colors == m_colors)
+        return;
+    m_colors = colors;
+    rehighlight();
+    Q_EMIT colorsChanged();
+}
+
+bool SimpleSyntaxHighlighter::retokenize(QTextDocument* doc) {
+    const QString text = doc ? doc->toPlainText() : QString();
+    if (text == m_tokenizedText && !m_lines.isEmpty())
+        return false;
+    m_tokenizedText = text;
+    m_lines = markdown::tokenizeCode(text, m_language);
+    return true;
+}
+
+QString SimpleSyntaxHighlighter::colorKey(TokenType type, int nestLevel) {
+    switch (type) {
+    case TokenType::Keyword:
+    case TokenType::ControlFlow:
+    case TokenType::Type:
+    case TokenType::Modifier:
+    case TokenType::Assignment:
+    case TokenType::Comparison:
+    case TokenType::Logical:
+    case TokenType::Decorator:
+    case TokenType::Import:
+        return QStringLiteral("syntaxKeyword");
+    case TokenType::String:
+    case TokenType::Regex:
+        return QStringLiteral("syntaxString");
+    case TokenType::Number:
+    case TokenType::Boolean:
+        return QStringLiteral("syntaxNumber");
+    case TokenType::Function:
+    case TokenType::Method:
+        return QStringLiteral("syntaxFunction");
+    case TokenType::Comment:
+    case TokenType::Docstring:
+        return QStringLiteral("syntaxComment");
+    case TokenType::Bracket: {
+        const int slot = nestLevel % 5;
+        return QStringLiteral("syntaxBracket%1").arg(slot == 0 ? 5 : slot);
+    }
+    default:
+        return QStringLiteral("syntaxDefault");
+    }
+}
+
+bool SimpleSyntaxHighlighter::isSemiBold(TokenType type) {
+    return type == TokenType::Keyword || type == TokenType::ControlFlow || type == TokenType::Type ||
+           type == TokenType::Function;
+}
+
+QTextCharFormat SimpleSyntaxHighlighter::formatFor(const CodeToken& token) const {
+    QTextCharFormat format;
+    const QVariant colour = m_colors.value(colorKey(token.type, token.nestLevel));
+    if (colour.isValid())
+        format.setForeground(colour.value<QColor>());
+    format.setFontWeight(isSemiBold(token.type) ? QFont::DemiBold : QFont::Normal);
+    return format;
+}
+
+void SimpleSyntaxHighlighter::highlightBlock(const QString& text) {
+    const int line = currentBlock().blockNumber();
+    if (line < 0 || line >= m_lines.size())
+        return;
+    for (const CodeToken& token : m_lines[line]) {
+        if (token.start + token.length > text.size())
+            break;
+        setFormat(int(token.start), int(token.length), formatFor(token));
+    }
+}
+
+} // namespace tandry

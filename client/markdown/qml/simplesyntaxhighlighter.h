@@ -1,0 +1,64 @@
+#pragma once
+
+#include "markdown/code_tokens.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickTextDocument>
+#include <QSyntaxHighlighter>
+#include <QVariantMap>
+
+namespace tandry {
+
+// Colours a TextEdit's code with the code tokenizer's tokens:
+//   SimpleSyntaxHighlighter { textDocument: edit.textDocument; language: "ts"; colors: {...} }
+// `colors` maps "syntaxKeyword", "syntaxString", ... "syntaxBracket1".."syntaxBracket5", "syntaxDefault" to
+// colours. The tokens are computed once per text (bracket levels run over the whole code), then handed out
+// line by line.
+class SimpleSyntaxHighlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(
+        QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(QVariantMap colors READ colors WRITE setColors NOTIFY colorsChanged)
+
+public:
+    explicit SimpleSyntaxHighlighter(QObject* parent = nullptr);
+
+    QQuickTextDocument* textDocument() const { return m_textDocument; }
+    void setTextDocument(QQuickTextDocument* document);
+    QString language() const { return m_language; }
+    void setLanguage(const QString& language);
+    QVariantMap colors() const { return m_colors; }
+    void setColors(const QVariantMap& colors);
+
+    // Colours a document directly (what setting textDocument does with a TextEdit's document).
+    void attach(QTextDocument* document);
+
+    // The theme colour key of a token ("syntaxKeyword", "syntaxBracket2", ...).
+    static QString colorKey(markdown::TokenType type, int nestLevel);
+    // Whether a token kind is drawn semi-bold.
+    static bool isSemiBold(markdown::TokenType type);
+
+Q_SIGNALS:
+    void textDocumentChanged();
+    void languageChanged();
+    void colorsChanged();
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    // Tokenizes the document's text when it differs from the last; returns whether it did.
+    bool retokenize(QTextDocument* document);
+    QTextCharFormat formatFor(const markdown::CodeToken& token) const;
+
+    QPointer<QQuickTextDocument> m_textDocument;
+    QString m_language;
+    QVariantMap m_colors;
+    QList<markdown::CodeLine> m_lines;
+    QString m_tokenizedText;
+};
+
+} // namespace tandry

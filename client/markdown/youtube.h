@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace tandry::markdown {
+
+// The video ids of every watch page, embed/shorts/v/live path and short link of the video service in the
+// text, each once, in order of first appearance.
+QStringList extractYouTubeIds(QStringView text);
+// The id's thumbnail image and its embedded player's page.
+QString youTubeThumbnail(const QString& id);
+QString youTubeEmbedUrl(const QString& id);
+// The id's watch page, which the program opens in the system browser in place of an embedded player.
+QString youTubeWatchUrl(const QString& id);
+
+} // namespace tandry::markdown
