@@ -31,5 +31,6 @@ for _ in $(seq 100); do
 done
 read -r url secret < <(node -e 'const i = require(process.argv[1]); console.log(i.url, i.secret)' "$demo/standin.json")
 
-build/default/shell/tandry-sign-in --server "$url" --secret "$secret"
+# The secret goes through standard input: on the command line every user could read it.
+build/default/shell/tandry-sign-in --server "$url" <<<"$secret"
 build/default/shell/tandry

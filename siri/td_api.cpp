@@ -9,7 +9,8 @@ namespace {
 using nlohmann::json;
 
 std::optional<TDHttpRequest> makeRequest(const TDState& state, const std::string& method,
-                                         const std::string& path, std::chrono::seconds timeout) {
+                                         const std::string& path, std::chrono::seconds timeout,
+                                         std::chrono::seconds totalLimit) {
     auto url = requestAddress(state.serverUrl, path);
     if (!url)
         return std::nullopt;
@@ -18,6 +19,7 @@ std::optional<TDHttpRequest> makeRequest(const TDState& state, const std::string
     request.url = std::move(*url);
     request.headers = {{"Authorization", "Bearer " + state.token}, {"User-Agent", TDAPI::userAgent}};
     request.timeout = timeout;
+    request.totalLimit = totalLimit;
     return request;
 }
 
@@ -47,17 +49,17 @@ bool isListOfObjects(const json& value) {
 } // namespace
 
 std::optional<TDHttpRequest> TDAPI::liveSessionsRequest(const TDState& state) {
-    return makeRequest(state, "GET", "/v1/sessions", listTimeout);
+    return makeRequest(state, "GET", "/v1/sessions", listTimeout, listTotalLimit);
 }
 
 std::optional<TDHttpRequest> TDAPI::latestMessagesRequest(const TDState& state,
                                                           const std::string& sessionId) {
-    return makeRequest(state, "GET", messagesPath(sessionId), sessionTimeout);
+    return makeRequest(state, "GET", messagesPath(sessionId), sessionTimeout, sessionTotalLimit);
 }
 
 std::optional<TDHttpRequest> TDAPI::sendMessageRequest(const TDState& state, const std::string& sessionId,
                                                        const std::string& encrypted) {
-    auto request = makeRequest(state, "POST", messagesPath(sessionId), sessionTimeout);
+    auto request = makeRequest(state, "POST", messagesPath(sessionId), sessionTimeout, sessionTotalLimit);
     if (!request)
         return std::nullopt;
     request->headers.emplace_back("Content-Type", "application/json");

@@ -16,6 +16,9 @@ struct TDAPI {
     static constexpr const char* userAgent = "Tandry-Siri/1.0";
     static constexpr std::chrono::seconds listTimeout{4};
     static constexpr std::chrono::seconds sessionTimeout{20};
+    // However steadily an answer trickles in, a call never takes longer than this.
+    static constexpr std::chrono::seconds listTotalLimit{8};
+    static constexpr std::chrono::seconds sessionTotalLimit{60};
 
     // The live session list, or nothing when it is unavailable for any reason. Never throws.
     static std::optional<std::vector<nlohmann::json>> liveSessions(const TDState& state);

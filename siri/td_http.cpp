@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <chrono>
 
 #include <memory>
 #include <mutex>
@@ -27,9 +28,32 @@ bool isHttp(std::string_view url) {
     return startsWith("http://") || startsWith("https://");
 }
 
+// What one transfer gathers, and why it was cut short.
+struct Answer {
+    std::string body;
+    std::size_t maxBytes = 0;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    bool tooLarge = false;
+    bool tooLong = false;
+};
+
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto* answer = static_cast<Answer*>(target);
+    const std::size_t bytes = size * count;
+    if (bytes > answer->maxBytes - answer->body.size()) {
+        answer->tooLarge = true;
+        return 0; // stops the transfer
+    }
+    answer->body.append(data, bytes);
+    return bytes;
+}
+
+int watchClock(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* answer = static_cast<Answer*>(target);
+    if (std::chrono::steady_clock::now() < answer->deadline)
+        return 0;
+    answer->tooLong = true;
+    return 1; // stops the transfer
 }
 
 } // namespace
@@ -88,7 +112,10 @@ TDHttpResponse transfer(const TDHttpRequest& request) {
     list = curl_slist_append(list, "Expect:");
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, &curl_slist_free_all);
 
-    std::string body;
+    Answer answer;
+    answer.maxBytes = request.maxAnswerBytes;
+    if (request.totalLimit.count() > 0)
+        answer.deadline = std::chrono::steady_clock::now() + request.totalLimit;
     const long seconds = static_cast<long>(request.timeout.count());
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
@@ -104,7 +131,12 @@ TDHttpResponse transfer(const TDHttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &watchClock);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &answer);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    if (request.totalLimit.count() > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalLimit.count()));
     if (request.method == "POST") {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         // curl reads the body during the transfer: it points into the request, which outlives it.
@@ -115,11 +147,18 @@ TDHttpResponse transfer(const TDHttpRequest& request) {
     }
 
     const CURLcode result = curl_easy_perform(c);
+    // An answer cut short by our own limits is no answer from the server.
+    if (answer.tooLarge || answer.tooLong)
+        return {};
+    // curl's own clock may end the total limit a hair before ours does.
+    if (result == CURLE_OPERATION_TIMEDOUT && request.totalLimit.count() > 0 &&
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(100) >= answer.deadline)
+        return {};
     if (result != CURLE_OK)
         throw TDTransportError(std::string("The request failed: ") + curl_easy_strerror(result) + ".");
     TDHttpResponse response;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
-    response.body = std::move(body);
+    response.body = std::move(answer.body);
     return response;
 }
 

@@ -16,7 +16,13 @@ struct TDHttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::seconds timeout{0}; // the longest wait without progress
+    // The longest the whole call may take, however steadily the answer trickles in; 0: no limit.
+    std::chrono::milliseconds totalLimit{0};
+    // The largest answer body taken.
+    std::size_t maxAnswerBytes = defaultMaxAnswerBytes;
     std::optional<std::string> body;
+
+    static constexpr std::size_t defaultMaxAnswerBytes = 16 * 1024 * 1024;
 };
 
 struct TDHttpResponse {
@@ -37,7 +43,8 @@ std::optional<std::string> requestAddress(std::string_view serverUrl, std::strin
 // The text as one URL path segment: everything but the characters a segment may hold is percent-encoded.
 std::string pathSegment(std::string_view text);
 
-// Sends the request with libcurl. Throws TDTransportError when no answer arrives.
+// Sends the request with libcurl. Throws TDTransportError when no answer arrives. An answer that passes the
+// total limit or the size cap is dropped and reads as "not an HTTP response" (status 0).
 TDHttpResponse transfer(const TDHttpRequest& request);
 
 } // namespace tandry::siri

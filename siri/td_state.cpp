@@ -1,6 +1,7 @@
 #include "siri/td_state.h"
 
 #include "siri/td_error.h"
+#include "siri/td_home.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -101,10 +102,10 @@ long long decodeVersion(const json& document) {
 } // namespace
 
 std::optional<std::filesystem::path> appGroupContainer() {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
+    const auto home = homeFolder();
+    if (!home)
         return std::nullopt;
-    const auto folder = std::filesystem::path(home) / "Library" / "Group Containers" / TANDRY_APP_GROUP;
+    const auto folder = std::filesystem::path(*home) / "Library" / "Group Containers" / TANDRY_APP_GROUP;
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return std::nullopt;

@@ -1,12 +1,18 @@
 // Agents' replies can be long (a 1 MB reply of mixed markdown), and the file viewer highlights whole files.
 //   BM_ParseReply: parseMarkdown of a 1 MB reply; the counter ratio_to_md4c is its time over md4c's time for
-//   the
-//     same text, measured in the same run (md4c only reports what it finds: the floor a parser cannot beat by
+//     the same text, measured in the same run (md4c only reports what it finds: the floor a parser cannot beat by
 //     much).
+//   BM_VideoIdsInARunOfLinks: extractYouTubeIds of 64 KB of watch links written without blanks between them;
+//     ratio_to_plain_search is its time over counting the host's name in the same text (a text's links must
+//     not cost time in proportion to the square of its length).
+//   BM_HighlightEscapedQuotes: the code tokens of a 40,000-character line of escaped quotes and slashes;
+//     ratio_to_one_regex_pass as below (such a line must not cost time in proportion to the square of its
+//     length).
 //   BM_HighlightFile: the code tokens of a 5,000-line file; ratio_to_one_regex_pass is its time over a single
 //     regular-expression pass over the same text (finding every word once).
 #include "markdown/blocks.h"
 #include "markdown/code_tokens.h"
+#include "markdown/youtube.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -115,6 +121,25 @@ void BM_ParseReply(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseReply)->Unit(benchmark::kMillisecond);
 
+void BM_VideoIdsInARunOfLinks(benchmark::State& state) {
+    QString text;
+    for (int i = 0; text.size() < (1 << 16); ++i)
+        text += QStringLiteral("youtube.com/watch?t=%1").arg(i % 10);
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        const double t0 = cpuSeconds();
+        benchmark::DoNotOptimize(text.count(u"youtube.com/", Qt::CaseInsensitive));
+        const double t1 = cpuSeconds();
+        benchmark::DoNotOptimize(extractYouTubeIds(text).size());
+        const double t2 = cpuSeconds();
+        floor += t1 - t0;
+        ours += t2 - t1;
+    }
+    state.counters["ratio_to_plain_search"] = ours / floor;
+    state.counters["ours_ms"] = benchmark::Counter(1000 * ours, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_VideoIdsInARunOfLinks)->Unit(benchmark::kMillisecond);
+
 QString sourceFile(int lines) {
     const QStringList pattern{
         QStringLiteral("import { readFile } from \"node:fs/promises\";"),
@@ -154,5 +179,26 @@ void BM_HighlightFile(benchmark::State& state) {
     state.counters["ours_ms"] = benchmark::Counter(1000 * ours, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HighlightFile)->Unit(benchmark::kMillisecond);
+
+void BM_HighlightEscapedQuotes(benchmark::State& state) {
+    const QString code = QStringLiteral("\"\\/\\").repeated(10000);
+    static const QRegularExpression words(QStringLiteral("\\W+"));
+    double ours = 0, floor = 0;
+    for (auto _ : state) {
+        const double t0 = cpuSeconds();
+        int count = 0;
+        for (QRegularExpressionMatchIterator it = words.globalMatch(code); it.hasNext(); it.next())
+            ++count;
+        benchmark::DoNotOptimize(count);
+        const double t1 = cpuSeconds();
+        benchmark::DoNotOptimize(tokenizeCode(code, u"js").size());
+        const double t2 = cpuSeconds();
+        floor += t1 - t0;
+        ours += t2 - t1;
+    }
+    state.counters["ratio_to_one_regex_pass"] = ours / floor;
+    state.counters["ours_ms"] = benchmark::Counter(1000 * ours, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HighlightEscapedQuotes)->Unit(benchmark::kMillisecond);
 
 } // namespace

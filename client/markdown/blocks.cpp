@@ -111,6 +111,10 @@ QStringList splitTableCells(QStringView line) {
     return cells;
 }
 
+bool isShownImageAddress(QStringView src) {
+    return src.startsWith(u"data:") || src.startsWith(u"http://") || src.startsWith(u"https://");
+}
+
 Blocks parseMarkdown(QStringView text) {
     std::vector<QStringView> lines;
     lines.reserve(size_t(text.size() / 32 + 1));

@@ -13,4 +13,8 @@ Blocks parseMarkdown(QStringView text);
 // A table line's cells: trimmed, one leading and one trailing "|" removed, split at "|", each trimmed.
 QStringList splitTableCells(QStringView line);
 
+// Whether an image block's address may be drawn: inline "data:" images and remote "http://" or "https://"
+// ones; anything else (local files, other schemes) draws nothing.
+bool isShownImageAddress(QStringView src);
+
 } // namespace tandry::markdown

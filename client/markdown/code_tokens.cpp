@@ -132,8 +132,11 @@ std::vector<Rule> buildRules(Dialect dialect) {
         {R"(//.*$)", TokenType::Comment, false, "/"},
         {R"(#.*$)", TokenType::Comment, false, "#"},
         {R"("""[\s\S]*?"""|'''[\s\S]*?''')", TokenType::Docstring, false, "\"'"},
-        {R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|`(?:[^`\\]|\\.)*`)", TokenType::String, false, "\"'`"},
-        {R"(/(?:[^/\\\n]|\\.)+/[gimuy]*)", TokenType::Regex, false, "/"},
+        // A quote or slash right after a backslash opens nothing: were it looked at, a line of escaped quotes
+        // or slashes would be read again from each of them to its end.
+        {R"((?<!\\)(?:"(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|`(?:[^`\\]|\\.)*`))", TokenType::String, false,
+         "\"'`"},
+        {R"((?<!\\)/(?:[^/\\\n]|\\.)+/[gimuy]*)", TokenType::Regex, false, "/"},
         {R"(\b(?:0x[0-9a-fA-F]+|0b[01]+|0o[0-7]+|\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)\b)", TokenType::Number,
          false, "0123456789"},
         {R"(@\w+)", TokenType::Decorator, false, "@"},

@@ -14,8 +14,11 @@ const QString kWatchHost = QStringLiteral("https://www.youtube.com");
 } // namespace
 
 QStringList extractYouTubeIds(QStringView text) {
+    // The parameters before "v=" stop at a "?": a run of links without blanks between them is then read link
+    // by link, rather than each link's parameters being looked for up to the end of the run.
     static const QRegularExpression pattern(
-        QStringLiteral("(?:%1/(?:watch\\?(?:[^\\s#&]*&)*v=|(?:embed|shorts|v|live)/)|%2/)([A-Za-z0-9_-]{11})")
+        QStringLiteral(
+            "(?:%1/(?:watch\\?(?:[^\\s#&?]*&)*v=|(?:embed|shorts|v|live)/)|%2/)([A-Za-z0-9_-]{11})")
             .arg(QLatin1String(kMainHost), QLatin1String(kShortHost)),
         QRegularExpression::CaseInsensitiveOption);
     QStringList ids;

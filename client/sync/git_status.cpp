@@ -94,6 +94,45 @@ void sortIntoLists(PorcelainStatus& status, PorcelainLists& lists, const Porcela
     }
 }
 
+// git writes a path holding quotes, backslashes, control or non-ASCII characters between double quotes with
+// C escapes (octal bytes for UTF-8); anything else is the path itself.
+QString unquotePath(const QString& text) {
+    if (text.size() < 2 || !text.startsWith(u'"') || !text.endsWith(u'"'))
+        return text;
+    QByteArray bytes;
+    const QString body = text.mid(1, text.size() - 2);
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body[i] != u'\\' || i + 1 == body.size()) {
+            // A run of plain characters at once, so that surrogate pairs stay whole.
+            qsizetype end = i + 1;
+            while (end < body.size() && body[end] != u'\\')
+                ++end;
+            bytes += QStringView(body).mid(i, end - i).toUtf8();
+            i = end - 1;
+            continue;
+        }
+        const QChar next = body[++i];
+        if (next >= u'0' && next <= u'7') {
+            int value = 0;
+            int digits = 0;
+            while (digits < 3 && i < body.size() && body[i] >= u'0' && body[i] <= u'7') {
+                value = value * 8 + (body[i].unicode() - u'0');
+                ++i;
+                ++digits;
+            }
+            --i;
+            bytes += char(value);
+            continue;
+        }
+        static const QHash<QChar, char> escapes{{u'a', '\a'}, {u'b', '\b'}, {u't', '\t'}, {u'n', '\n'},
+                                                {u'v', '\v'}, {u'f', '\f'}, {u'r', '\r'}};
+        // \" and \\ (and anything unknown) stand for the character itself.
+        const auto escape = escapes.constFind(next);
+        bytes += escape != escapes.constEnd() ? QByteArray(1, *escape) : QString(next).toUtf8();
+    }
+    return QString::fromUtf8(bytes);
+}
+
 std::optional<QString> afterPrefix(const QString& line, QLatin1StringView prefix) {
     if (!line.startsWith(prefix))
         return std::nullopt;
@@ -168,28 +207,31 @@ PorcelainStatus parsePorcelainV2(const QString& output) {
             const auto match = ordinaryEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(3), {}, {}};
+            PorcelainFile file{
+                match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {}, {}};
             status.files.append(file);
             sortIntoLists(status, lists, file);
         } else if (line.startsWith(QLatin1StringView("2 "))) {
             const auto match = renameEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(4),
-                               match.captured(5), match.captured(3).toInt()};
+            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0),
+                               unquotePath(match.captured(4)), unquotePath(match.captured(5)),
+                               match.captured(3).toInt()};
             status.files.append(file);
             sortIntoLists(status, lists, file);
         } else if (line.startsWith(QLatin1StringView("u "))) {
             const auto match = unmergedEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0), match.captured(3), {}, {}};
+            PorcelainFile file{
+                match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {}, {}};
             status.files.append(file);
             sortIntoLists(status, lists, file);
         } else if (auto rest = afterPrefix(line, QLatin1StringView("? "))) {
-            lists.notAdded.append(*rest);
+            lists.notAdded.append(unquotePath(*rest));
         } else if (auto rest = afterPrefix(line, QLatin1StringView("! "))) {
-            status.ignored.append(*rest);
+            status.ignored.append(unquotePath(*rest));
         }
     }
     return status;
@@ -203,7 +245,7 @@ Numstat parseNumstat(const QString& output) {
         if (!match.hasMatch())
             continue;
         NumstatFile file;
-        file.file = match.captured(3);
+        file.file = unquotePath(match.captured(3));
         file.binary = match.captured(1) == u"-" || match.captured(2) == u"-";
         if (!file.binary) {
             file.insertions = match.captured(1).toInt();

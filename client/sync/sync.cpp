@@ -650,16 +650,15 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
         co_return; // nothing new for a list already shown
     std::vector<NormalizedMessage> normalized;
     int unreadable = 0;
-    for (const auto& message : encryptor->decryptMessages(fresh)) {
-        if (!message || message->content.isNull()) {
+    for (auto& message : encryptor->openMessages(fresh)) {
+        if (!message || !message->readable) {
             ++unreadable; // kept out of the received set: the next run tries it again
             continue;
         }
         received.insert(message->id);
         markDelivered(sessionId, message->localId);
-        if (auto item =
-                normalizeRawMessage(message->id, message->localId, message->createdAt, message->content))
-            normalized.push_back(std::move(*item));
+        if (message->message)
+            normalized.push_back(std::move(*message->message));
     }
     if (unreadable)
         log(QString::fromUtf8("🔐 %1 messages of a session did not decrypt").arg(unreadable));
@@ -677,7 +676,7 @@ void Sync::applyMessages(const QString& sessionId, const std::vector<NormalizedM
             newest = &message;
     }
     if (newest)
-        m_deps.storage->applySessionModesFromMessage(sessionId, *newest->meta, newest->createdAt);
+        m_deps.storage->applySessionModesFromMessage(sessionId, newest->meta->toObject(), newest->createdAt);
     m_deps.storage->applyMessages(sessionId, messages);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/components.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -52,6 +53,21 @@ QString avatarIconFor(const QString& flavor) {
     if (flavor.isEmpty())
         return QStringLiteral("app");
     return known.contains(flavor) ? flavor : QStringLiteral("claude");
+}
+
+AvatarLook avatarLook(const QString& flavor, const QString& imageUrl) {
+    if (flavor.isEmpty())
+        return {imageUrl.isEmpty() ? QStringLiteral("app") : QStringLiteral("image"), {}, false, {}};
+    const QString name = avatarIconFor(flavor);
+    // Each agent's own colour; OpenAI's mark is drawn in the text colour so it reads in every theme.
+    static const QHash<QString, QString> colors{{QStringLiteral("claude"), QStringLiteral("#D97757")},
+                                                {QStringLiteral("ccr"), QStringLiteral("#2D5BFF")},
+                                                {QStringLiteral("gemini"), QStringLiteral("#4285F4")},
+                                                {QStringLiteral("qwen"), QStringLiteral("#615CED")},
+                                                {QStringLiteral("pi"), QStringLiteral("#1F8A70")}};
+    const bool textColor = name == u"codex";
+    return {QStringLiteral("agent"), QStringLiteral("agents/") + name, textColor,
+            textColor ? QString() : colors.value(name)};
 }
 
 std::optional<HeaderSpec> createHeader(const HeaderOptions& options, bool canGoBack, bool tabletLayout,

@@ -41,6 +41,16 @@ RoundButtonMetrics roundButtonMetrics(const QString& size);
 // without one.
 QString avatarIconFor(const QString& flavor);
 
+// What an avatar draws: an agent's icon for a flavour, else the image, else the app icon.
+struct AvatarLook {
+    QString kind; // "agent", "image" or "app"
+    QString icon; // for "agent": the icon's name ("agents/claude", ...)
+    // For "agent": the icon takes the theme's text colour (only Codex's does), else its own colour.
+    bool iconInTextColor = false;
+    QString iconColor;
+};
+AvatarLook avatarLook(const QString& flavor, const QString& imageUrl);
+
 // A route's header options, as the navigator hands them over.
 struct HeaderOptions {
     bool headerShown = true;

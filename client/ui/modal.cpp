@@ -48,6 +48,21 @@ QString modalPresentation(const ModalConfig& config) {
     return QStringLiteral("alert");
 }
 
+bool escapeClosesLayer(const QString& presentation) {
+    return presentation == u"command-palette";
+}
+
+PromptInput promptInput(const QString& inputType) {
+    if (inputType == u"email-address")
+        return {false, Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase};
+    if (inputType == u"numeric")
+        return {false, Qt::ImhDigitsOnly};
+    if (inputType == u"secure-text")
+        return {true,
+                Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText};
+    return {false, Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText};
+}
+
 // ---- host ----
 
 ModalHost::ModalHost(Modal& modal, QObject* parent)
@@ -86,8 +101,11 @@ void ModalHost::hideAllModals() {
 
 QList<AlertButton> ModalHost::topButtons() const {
     const ModalConfig* c = top();
-    if (!c)
-        return {};
+    return c ? buttonsFor(*c) : QList<AlertButton>();
+}
+
+QList<AlertButton> ModalHost::buttonsFor(const ModalConfig& config) {
+    const ModalConfig* c = &config;
     if (c->type == u"confirm") {
         return {{c->cancelText.isEmpty() ? QStringLiteral("Cancel") : c->cancelText,
                  QStringLiteral("cancel"),

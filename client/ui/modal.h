@@ -57,6 +57,18 @@ class Modal;
 // "command-palette" for a custom dialog showing the command palette (its own overlay and animations).
 QString modalPresentation(const ModalConfig& config);
 
+// What Escape does to the top dialog: true when the dialog's own layer closes it (the command palette fades
+// out first), false when the host dismisses it at once.
+bool escapeClosesLayer(const QString& presentation);
+
+// How a prompt's field takes its text for an input type ("default", "email-address", "numeric",
+// "secure-text"; anything else reads as "default").
+struct PromptInput {
+    bool secure = false; // the text is hidden while typed
+    Qt::InputMethodHints hints;
+};
+PromptInput promptInput(const QString& inputType);
+
 // The stack of open dialogs, oldest first; only the last one is drawn. It turns what the user does on the top
 // dialog (a button, Enter in the prompt, Escape, a press on the backdrop) into answers through Modal.
 class ModalHost : public QObject {
@@ -74,6 +86,8 @@ public:
 
     // The buttons the top alert or confirmation shows, in order.
     QList<AlertButton> topButtons() const;
+    // The buttons any alert or confirmation shows, in order (none for other dialogs).
+    static QList<AlertButton> buttonsFor(const ModalConfig& config);
     // Three or more buttons are stacked full width; up to two sit side by side.
     static bool buttonsStacked(int buttonCount) { return buttonCount >= 3; }
 

@@ -12,12 +12,20 @@ class RootStatus : public QObject {
     Q_PROPERTY(QString connectionStatus READ connectionStatus NOTIFY changed)
     Q_PROPERTY(int sessionCount READ sessionCount NOTIFY changed)
     Q_PROPERTY(QString lastRoute READ lastRoute NOTIFY changed)
+    // The status and the count as the interface language says them.
+    Q_PROPERTY(QString connectionText READ connectionText NOTIFY changed)
+    Q_PROPERTY(QString sessionCountText READ sessionCountText NOTIFY changed)
+    // The theme's status colour for the connection: "status." + this.
+    Q_PROPERTY(QString statusColorKey READ statusColorKey NOTIFY changed)
 public:
     using QObject::QObject;
 
     QString connectionStatus() const { return m_connectionStatus; }
     int sessionCount() const { return m_sessionCount; }
     QString lastRoute() const { return m_lastRoute; }
+    QString connectionText() const;
+    QString sessionCountText() const;
+    QString statusColorKey() const;
 
     void setConnectionStatus(const QString& status);
     void setSessionCount(int count);

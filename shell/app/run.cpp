@@ -20,16 +20,34 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 
 namespace tandry::shell {
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// While the application object is being built, a fatal Qt error (no platform plugin can start, no display)
+// ends the program the way every other start-up failure does: one line and exit code 101, not an abort.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void stopOnStartFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        previousMessageHandler(type, context, message);
+        return;
+    }
+    const QString error = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+    std::fprintf(stderr, "running the application failed: %s\n", qPrintable(error));
+    std::fflush(stderr);
+    std::_Exit(101);
+}
 
 void onTerminationSignal(int) {
     const char byte = 1;
@@ -94,17 +112,28 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     }
     const auto context = std::move(std::get<std::unique_ptr<ApplicationContext>>(created));
 
+    previousMessageHandler = qInstallMessageHandler(stopOnStartFailure);
     QGuiApplication app(argc, argv);
+    qInstallMessageHandler(previousMessageHandler);
     QGuiApplication::setApplicationName(context->config.identity.productName);
     QGuiApplication::setApplicationVersion(context->config.identity.version);
     QGuiApplication::setWindowIcon(windowIcon(*context));
     QGuiApplication::setDesktopFileName(QStringLiteral("tandry"));
 
     const QString link = linkArgument(argc, argv);
-    SingleInstance instance(SingleInstance::defaultServerName());
-    if (instance.forwardToRunning(link))
-        return 0;
-    instance.listen();
+    // One Tandry per user. Without a private folder for the socket this launch simply runs on its own.
+    std::optional<SingleInstance> instance;
+    if (const auto socketPath = SingleInstance::defaultSocketPath()) {
+        instance.emplace(*socketPath);
+        if (!instance->claim()) {
+            if (instance->forwardToRunning(link))
+                return 0;
+            std::fprintf(stderr, "tandry: another Tandry is running but did not answer\n");
+            return 1;
+        }
+    } else {
+        std::fprintf(stderr, "tandry: no private folder for the single-instance socket\n");
+    }
 
     RootStatus status;
     ClientRoot client(clientDataDir(), &status);
@@ -122,7 +151,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
             window->requestActivate();
         }
     });
-    QObject::connect(&instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
+    if (instance)
+        QObject::connect(&*instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
     quitOnTerminationSignals(&app);
 
     // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,

@@ -7,15 +7,50 @@
 
 namespace tandry::shell {
 
+namespace {
+
+constexpr const char* shellWindowProperty = "tandryShellWindow";
+
+ShellWindow* shellWindowOf(QQmlEngine* engine) {
+    return engine ? engine->property(shellWindowProperty).value<ShellWindow*>() : nullptr;
+}
+
+// Each engine's Bridge and RootStatus are those of the window that owns the engine. The types are registered
+// once for the process; every engine asks for its own.
+void registerShellTypes() {
+    static const bool registered = [] {
+        qmlRegisterSingletonType<CommandBridge>(
+            "Tandry.Shell", 1, 0, "Bridge", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                ShellWindow* shell = shellWindowOf(engine);
+                if (!shell)
+                    return nullptr; // an engine no window owns gets no bridge
+                QQmlEngine::setObjectOwnership(shell->bridge(), QQmlEngine::CppOwnership);
+                return shell->bridge();
+            });
+        qmlRegisterSingletonType<RootStatus>(
+            "Tandry.Shell", 1, 0, "RootStatus", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                ShellWindow* shell = shellWindowOf(engine);
+                if (!shell)
+                    return nullptr;
+                QQmlEngine::setObjectOwnership(shell->status(), QQmlEngine::CppOwnership);
+                return shell->status();
+            });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace
+
 ShellWindow::ShellWindow(const ApplicationContext& context, const ThemeSettingsSource& themeSettings,
                          RootStatus& status, QObject* parent)
     : QObject(parent)
     , m_context(context)
-    , m_ui(themeSettings)
+    , m_status(status)
     , m_bridge(*context.permissions, context.config.windows.first().label, context.permissions->localOrigin())
-    , m_status(status) {
-    qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "Bridge", &m_bridge);
-    qmlRegisterSingletonInstance("Tandry.Shell", 1, 0, "RootStatus", &m_status);
+    , m_ui(themeSettings) {
+    registerShellTypes();
+    m_engine.setProperty(shellWindowProperty, QVariant::fromValue(this));
     // Links clicked in the client's text open through the opener, inside its scope.
     m_ui.links().setHandler([this](const QString& url) { m_bridge.openExternal(url); });
     m_ui.install(m_engine);
@@ -52,7 +87,7 @@ bool ShellWindow::create() {
                                                            {"minHeight", config.minHeight},
                                                            {"productName", identity.productName},
                                                            {"version", identity.version}});
-    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Shell/Main.qml")));
+    m_engine.load(QUrl(config.rootView));
     for (QObject* root : m_engine.rootObjects()) {
         if (auto* window = qobject_cast<QQuickWindow*>(root);
             window && window->objectName() == config.label) {

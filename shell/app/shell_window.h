@@ -32,11 +32,13 @@ public:
     void openLink(const QString& link);
 
 private:
+    // Members are destroyed in reverse order: the engine goes first, while the bridge and the UI objects its
+    // QML may still reach are alive.
     const ApplicationContext& m_context;
-    UiContext m_ui; // outlives the engine, which is destroyed first
-    QQmlApplicationEngine m_engine;
-    CommandBridge m_bridge;
     RootStatus& m_status;
+    CommandBridge m_bridge;
+    UiContext m_ui;
+    QQmlApplicationEngine m_engine;
     QQuickWindow* m_window = nullptr;
 };
 

@@ -20,6 +20,8 @@ struct WindowConfig {
     QString label = QStringLiteral("main");
     QString title = QStringLiteral("Tandry");
     QString pageUrl;
+    // The QML file that draws the window and its root view.
+    QString rootView = QStringLiteral("qrc:/qt/qml/Tandry/Shell/Main.qml");
     int width = 1280;
     int height = 800;
     int minWidth = 800;

@@ -14,7 +14,7 @@ struct ModuleCommands {
 
 QList<ModuleCommands> grantedCommands() {
     return {
-        {"app", {"bundle_type", "identifier", "name", "version", "tauri_version"}},
+        {"app", {"bundle_type", "identifier", "name", "version", "framework_version"}},
         {"event", {"emit", "emit_to", "listen", "unlisten"}},
         {"http", {"fetch", "fetch_cancel", "fetch_read_body", "fetch_send"}},
         {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},

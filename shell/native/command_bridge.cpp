@@ -95,7 +95,7 @@ QVariantMap CommandBridge::appCommand(const QString& name) {
         return success(config.identity.bundleIdentifier);
     if (name == QLatin1String("bundle_type"))
         return success(QVariant());
-    if (name == QLatin1String("tauri_version"))
+    if (name == QLatin1String("framework_version"))
         return success(QString::fromLatin1(qVersion()));
     return failure(QStringLiteral("plugin:app|%1 is not available in this program").arg(name));
 }

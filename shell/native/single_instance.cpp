@@ -1,23 +1,65 @@
 #include "native/single_instance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+#include <QThread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tandry::shell {
 
 namespace {
+
 constexpr qsizetype maxMessageBytes = 4096;
+
+// The user id of the process at the other end of a connected local socket, or none.
+std::optional<uid_t> peerUser(qintptr descriptor) {
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (descriptor < 0 ||
+        ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return std::nullopt;
+    return credentials.uid;
 }
 
-SingleInstance::SingleInstance(QString serverName, QObject* parent)
+QString socketName() {
+    const QByteArray group = QByteArrayLiteral(TANDRY_APP_GROUP);
+    const QByteArray digest = QCryptographicHash::hash(group, QCryptographicHash::Sha256).toHex().left(12);
+    return QStringLiteral("tandry-%1.sock").arg(QString::fromLatin1(digest));
+}
+
+} // namespace
+
+bool ensurePrivateFolder(const QString& path, uid_t user) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == user && (info.st_mode & 077) == 0;
+}
+
+SingleInstance::SingleInstance(QString socketPath, uid_t user, QObject* parent)
     : QObject(parent)
-    , m_serverName(std::move(serverName)) {
+    , m_socketPath(std::move(socketPath))
+    , m_user(user) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (peerUser(socket->socketDescriptor()) != m_user) {
+                socket->abort();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
                 if (!socket->canReadLine()) {
                     if (socket->bytesAvailable() > maxMessageBytes)
@@ -25,6 +67,7 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
                     return;
                 }
                 const QString message = QString::fromUtf8(socket->readLine(maxMessageBytes)).trimmed();
+                socket->write("ok\n"); // tells the later launch that it may leave
                 socket->disconnectFromServer();
                 emit messageReceived(message);
             });
@@ -32,29 +75,71 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
     });
 }
 
-QString SingleInstance::defaultServerName() {
-    const QByteArray group = QByteArrayLiteral(TANDRY_APP_GROUP);
-    const QByteArray digest = QCryptographicHash::hash(group, QCryptographicHash::Sha256).toHex().left(12);
-    return QStringLiteral("tandry-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+SingleInstance::~SingleInstance() {
+    if (m_lock >= 0) {
+        m_server.close();
+        ::close(m_lock); // releases the lock
+    }
 }
 
-bool SingleInstance::forwardToRunning(const QString& message, int timeoutMs) const {
-    QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(timeoutMs))
+uid_t SingleInstance::currentUser() {
+    return ::getuid();
+}
+
+std::optional<QString> SingleInstance::defaultSocketPath() {
+    const uid_t user = currentUser();
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    QString folder;
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(QFile::decodeName(runtime)))
+        folder = QFile::decodeName(runtime);
+    else
+        folder = QDir::tempPath() + QStringLiteral("/tandry-%1").arg(user);
+    if (!ensurePrivateFolder(folder, user))
+        return std::nullopt;
+    return folder + QLatin1Char('/') + socketName();
+}
+
+bool SingleInstance::claim() {
+    if (m_lock >= 0)
+        return true;
+    const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
         return false;
-    socket.write(message.toUtf8() + '\n');
-    socket.waitForBytesWritten(timeoutMs);
-    socket.waitForDisconnected(timeoutMs);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lock = fd;
+    // Only the lock's holder gets here: a socket left behind belongs to an instance that has ended.
+    QLocalServer::removeServer(m_socketPath);
+    m_server.listen(m_socketPath);
     return true;
 }
 
-bool SingleInstance::listen() {
-    if (m_server.listen(m_serverName))
-        return true;
-    // A socket left by a crashed instance: nobody answers on it, so it can be replaced.
-    QLocalServer::removeServer(m_serverName);
-    return m_server.listen(m_serverName);
+bool SingleInstance::forwardToRunning(const QString& message, int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    // The running one may hold the lock a moment before it listens.
+    for (;;) {
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(int(deadline.remainingTime())))
+            break;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    if (peerUser(socket.socketDescriptor()) != m_user) {
+        socket.abort();
+        return false;
+    }
+    socket.write(message.toUtf8() + '\n');
+    // The running one answers once it has taken the line.
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+    return socket.readLine(16) == "ok\n";
 }
 
 } // namespace tandry::shell

@@ -1,5 +1,8 @@
 #include "native/siri_log.h"
 
+#include "native/write_all.h"
+#include "siri/td_home.h"
+
 #include <QDir>
 
 #include <cerrno>
@@ -10,10 +13,10 @@
 namespace tandry::shell {
 
 void siri_log(const QString& message) {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
+    const auto home = siri::homeFolder();
+    if (!home)
         return;
-    const QString folder = QString::fromLocal8Bit(home) + QStringLiteral("/Library/Logs/Tandry");
+    const QString folder = QString::fromStdString(*home) + QStringLiteral("/Library/Logs/Tandry");
     QDir().mkpath(folder); // errors ignored: the open below is what matters
 
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/siri.log"));
@@ -23,15 +26,7 @@ void siri_log(const QString& message) {
     const std::time_t now = std::time(nullptr);
     const QByteArray line =
         QByteArray::number(static_cast<qint64>(now < 0 ? 0 : now)) + ' ' + message.toUtf8() + '\n';
-    qsizetype written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(fd, line.constData() + written, static_cast<size_t>(line.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += n;
-    }
+    writeAll(fd, line); // errors ignored: logging never disturbs the caller
     ::close(fd);
 }
 

@@ -2,6 +2,8 @@
 
 #include "native/debug_text.h"
 #include "native/siri_log.h"
+#include "native/write_all.h"
+#include "siri/td_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,20 +17,6 @@
 namespace tandry::shell {
 
 namespace {
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
 
 bool makeDirectory(const QString& path) {
     // Every missing folder on the way is made private to the user.
@@ -47,10 +35,10 @@ bool makeDirectory(const QString& path) {
 } // namespace
 
 std::optional<QString> group_container() {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
+    const auto home = siri::homeFolder();
+    if (!home)
         return std::nullopt;
-    const QString path = QString::fromLocal8Bit(home) + QStringLiteral("/Library/Group Containers/") +
+    const QString path = QString::fromStdString(*home) + QStringLiteral("/Library/Group Containers/") +
                          QStringLiteral(TANDRY_APP_GROUP);
     if (!makeDirectory(path))
         return std::nullopt;

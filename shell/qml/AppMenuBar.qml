@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tandry.Ui
 
 // The default application menu: the application submenu, File, Edit, View, Window and Help.
 MenuBar {
@@ -9,9 +10,7 @@ MenuBar {
     signal aboutRequested()
 
     function editAction(name) {
-        const item = bar.window.activeFocusItem
-        if (item && typeof item[name] === "function")
-            item[name]()
+        UiRules.runEditAction(bar.window.activeFocusItem, name)
     }
 
     Menu {

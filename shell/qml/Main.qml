@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tandry.Shell
+import Tandry.Ui
 
 ApplicationWindow {
     id: window
@@ -12,6 +13,31 @@ ApplicationWindow {
     minimumWidth: windowConfig.minWidth
     minimumHeight: windowConfig.minHeight
     visible: true
+    // The stored theme paints the window before any view draws on it.
+    color: Theme.rootBackground
+
+    // The controls the shell borrows from Qt Quick (the menu bar, its menus) follow the theme too.
+    palette {
+        window: Theme.rootBackground
+        windowText: Theme.colors.text
+        base: Theme.colors.surface
+        alternateBase: Theme.colors.surfaceHigh
+        text: Theme.colors.text
+        button: Theme.colors.surfaceHigh
+        buttonText: Theme.colors.text
+        highlight: Theme.colors.surfaceSelected
+        highlightedText: Theme.colors.text
+        placeholderText: Theme.colors.textSecondary
+        toolTipBase: Theme.colors.surfaceHighest
+        toolTipText: Theme.colors.text
+        light: Theme.colors.surfaceHighest
+        midlight: Theme.colors.surfaceHigh
+        mid: Theme.colors.divider
+        dark: Theme.colors.divider
+        shadow: Theme.colors.shadow.color
+        brightText: Theme.colors.text
+        link: Theme.colors.textLink
+    }
 
     menuBar: AppMenuBar {
         window: window

@@ -1,7 +1,9 @@
-// tandry-sign-in --server URL --secret BASE64URL
+// tandry-sign-in --server URL < secret
 // Signs this computer's Tandry in to an existing account, the way the welcome screen's secret-key sign-in
 // does: stores the server address, logs in with a signed challenge and keeps the credentials where the
 // program reads them. Used by the run script to connect the program to the local stand-in server.
+// The account secret (base64url) comes on standard input, never on the command line, where every user of
+// the computer could read it from the process table.
 #include "connection/auth.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
@@ -15,6 +17,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -63,18 +67,21 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addOption(
         {QStringLiteral("server"), QStringLiteral("The server address."), QStringLiteral("url")});
-    parser.addOption({QStringLiteral("secret"), QStringLiteral("The account secret (base64url)."),
-                      QStringLiteral("secret")});
+    parser.setApplicationDescription(
+        QStringLiteral("Reads the account secret (base64url) from the first line of standard input."));
     parser.process(app);
-    if (!parser.isSet(QStringLiteral("server")) || !parser.isSet(QStringLiteral("secret")))
+    if (!parser.isSet(QStringLiteral("server")))
         parser.showHelp(2);
+    std::string line;
+    std::getline(std::cin, line);
+    const QString secret = QString::fromStdString(line).trimmed();
 
     int exitCode = 1;
     QTimer::singleShot(0, &app, [&] {
         [](int* code, QString server, QString secret) -> QCoro::Task<> {
             *code = co_await signIn(server, secret);
             QCoreApplication::quit();
-        }(&exitCode, parser.value(QStringLiteral("server")), parser.value(QStringLiteral("secret")));
+        }(&exitCode, parser.value(QStringLiteral("server")), secret);
     });
     app.exec();
     return exitCode;

@@ -104,6 +104,53 @@ TEST(Api, LiveListGivesUpAfterFourSecondsOfSilence) {
     EXPECT_LT(elapsed, std::chrono::milliseconds(8000));
 }
 
+TEST(Api, EveryCallHasATotalLimitAndASizeCap) {
+    const TDState state = stateFor("https://api.example.test");
+    const std::vector<std::pair<std::optional<TDHttpRequest>, std::chrono::seconds>> calls{
+        {TDAPI::liveSessionsRequest(state), std::chrono::seconds(8)},
+        {TDAPI::latestMessagesRequest(state, "s"), std::chrono::seconds(60)},
+        {TDAPI::sendMessageRequest(state, "s", "x"), std::chrono::seconds(60)},
+    };
+    for (const auto& [request, limit] : calls) {
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->totalLimit, limit) << request->url;
+        EXPECT_EQ(request->maxAnswerBytes, 16u * 1024 * 1024) << request->url;
+    }
+}
+
+// A server that keeps sending, a byte at a time, never trips the idle time-out: the total limit ends it.
+TEST(Api, AnAnswerThatTricklesPastTheTotalLimitIsAServerError) {
+    StandInServer server;
+    server.on("GET", "/v1/sessions/s1/messages",
+              {200, std::string(200, ' ') + "{}", false, std::chrono::milliseconds(50)});
+    auto request = TDAPI::latestMessagesRequest(stateFor(server.url()), "s1");
+    ASSERT_TRUE(request);
+    request->totalLimit = std::chrono::milliseconds(1000);
+    const auto start = std::chrono::steady_clock::now();
+    const TDHttpResponse response = transfer(*request);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+    EXPECT_EQ(response.status, 0);
+    expectTDError([&] { TDAPI::check(response); }, TDError::server(0), "trickling answer");
+}
+
+TEST(Api, AnAnswerOverTheSizeCapIsAServerError) {
+    StandInServer server;
+    const std::string body = R"({"messages":[]})";
+    server.on("GET", "/v1/sessions/s1/messages", {200, body});
+    auto request = TDAPI::latestMessagesRequest(stateFor(server.url()), "s1");
+    ASSERT_TRUE(request);
+    request->maxAnswerBytes = body.size();
+    EXPECT_EQ(transfer(*request).status, 200); // exactly the cap is taken
+    request->maxAnswerBytes = body.size() - 1;
+    EXPECT_EQ(transfer(*request).status, 0);
+
+    // The real cap, through the call itself.
+    server.on("GET", "/v1/sessions/s2/messages",
+              {200, R"({"messages":[],"x":")" + std::string(16 * 1024 * 1024, 'x') + R"("})"});
+    expectTDError([&] { TDAPI::latestMessages(stateFor(server.url()), "s2"); }, TDError::server(0),
+                  "answer over 16 MiB");
+}
+
 TEST(Api, LiveListAnswersUpdateTheSnapshotOnlyWhenWellFormed) {
     StandInServer server;
     TempHome home;

@@ -24,6 +24,14 @@ Bytes b64(const nlohmann::json& value) {
     return decodeBase64(value.get<std::string>()).value();
 }
 
+Bytes hex(const nlohmann::json& value) {
+    const std::string text = value.get<std::string>();
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
 Bytes bytes(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
@@ -81,21 +89,23 @@ TEST(Vectors, SessionKeyOpensWithContentSecretAndItsEnvelopeOpens) {
 
 TEST(Vectors, BoxAndSecretboxEnvelopesOpen) {
     const auto v = vectors();
-    Bytes accountSecret;
-    for (int i = 0; i < 32; ++i)
-        accountSecret.push_back(static_cast<std::uint8_t>(i));
-    const Bytes secretbox = b64(v["secretboxEnvelope"]["envelope"]);
+    // Each envelope names the vector that holds its key, so other vectors can be swapped in.
+    const auto& secretboxVector = v["secretboxEnvelope"];
+    const Bytes accountSecret = hex(v[secretboxVector["key"].get<std::string>()]["hex"]);
+    const Bytes secretbox = b64(secretboxVector["envelope"]);
     const Bytes nonce(secretbox.begin(), secretbox.begin() + 24);
     const Bytes sealed(secretbox.begin() + 24, secretbox.end());
+    EXPECT_EQ(nonce, b64(secretboxVector["nonce"]));
     EXPECT_EQ(TDBox::secretboxOpen(sealed, nonce, accountSecret),
-              bytes(v["secretboxEnvelope"]["plaintext"].get<std::string>()));
+              bytes(secretboxVector["plaintext"].get<std::string>()));
 
-    const Bytes box = b64(v["boxEnvelope"]["envelope"]);
+    const auto& boxVector = v["boxEnvelope"];
+    const Bytes recipientSecret = b64(v[boxVector["recipient"].get<std::string>()]["secretKey"]);
+    const Bytes box = b64(boxVector["envelope"]);
     const Bytes senderPublic(box.begin(), box.begin() + 32);
     const Bytes boxNonce(box.begin() + 32, box.begin() + 56);
     const Bytes boxSealed(box.begin() + 56, box.end());
-    EXPECT_EQ(TDBox::open(boxSealed, boxNonce, senderPublic, b64(v["contentKeyPair"]["secretKey"])),
-              b64(v["boxEnvelope"]["plaintext"]));
+    EXPECT_EQ(TDBox::open(boxSealed, boxNonce, senderPublic, recipientSecret), b64(boxVector["plaintext"]));
 }
 
 TEST(Box, WrappedKeyBounds) {

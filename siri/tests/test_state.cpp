@@ -1,9 +1,12 @@
 #include "siri/td_error.h"
+#include "siri/td_home.h"
 #include "siri/td_state.h"
 #include "support/siri_world.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 using namespace tandry::siri;
@@ -285,4 +288,37 @@ TEST(Merge, AddsAtMostThirtyAndNeedsAUsableContentKey) {
         const TDState merged = TDState::decode(withoutKey.dump()).merged(rows);
         EXPECT_TRUE(merged.sessions.empty()) << contentKey; // pruned, nothing added
     }
+}
+
+TEST(Home, OnlyAnAbsoluteUnicodeHomeCounts) {
+    const std::vector<std::pair<const char*, std::optional<std::string>>> cases{
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"home/me", std::nullopt},
+        {"/home/\xff\xfe", std::nullopt},
+        {"/home/\xc0\xaf", std::nullopt}, // an overlong "/"
+        {"/home/me", "/home/me"},
+        {"/home/Zoë", "/home/Zoë"},
+    };
+    for (const auto& [home, expected] : cases)
+        EXPECT_EQ(homeFolderFrom(home), expected) << (home ? home : "(unset)");
+}
+
+// The desktop program refuses the same homes (its own tests hold the same table): a relative HOME must not
+// find a container below whatever folder the runner was started in.
+TEST(Home, ARelativeHomeFindsNoContainer) {
+    TempHome home;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(home.home());
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved ? saved : "";
+    ::setenv("HOME", ".", 1);
+    const auto relative = appGroupContainer();
+    ::setenv("HOME", home.home().c_str(), 1);
+    const auto absolute = appGroupContainer();
+    saved ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(relative);
+    EXPECT_EQ(absolute, home.container());
 }

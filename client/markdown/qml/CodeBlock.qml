@@ -41,9 +41,11 @@ Item {
                 topPadding: 12
                 width: parent.width - 44
                 text: block.language
+                textFormat: Text.PlainText
                 face: Typography.mono
                 size: 12
                 color: Theme.colors.textSecondary
+                elide: Text.ElideRight
             }
 
             Flickable {

@@ -36,6 +36,7 @@ Column {
                 y: 12
                 width: parent.width - 32
                 text: modelData
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 elide: Text.ElideNone
                 size: 16

@@ -18,10 +18,6 @@ QVariantList cellsToVariant(const QStringList& cells, qsizetype columns) {
     return out;
 }
 
-bool isShownImage(const QString& src) {
-    return src.startsWith(u"data:") || src.startsWith(u"http://") || src.startsWith(u"https://");
-}
-
 } // namespace
 
 QVariantList spansToVariant(const Spans& spans) {
@@ -106,7 +102,7 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const {
     case SrcRole:
         return b.get().src;
     case ShowImageRole:
-        return isShownImage(b.get().src);
+        return isShownImageAddress(b.get().src);
     case OptionsRole:
         return b.get().options;
     case LinesRole: {

@@ -1,5 +1,6 @@
 #include "markdownformat.h"
 
+#include "markdown/blocks.h"
 #include "markdown/youtube.h"
 
 namespace tandry {
@@ -58,7 +59,7 @@ QString MarkdownFormat::youTubeWatchUrl(const QString& id) const {
 }
 
 bool MarkdownFormat::isLoadableImage(const QString& src) const {
-    return src.startsWith(u"data:") || src.startsWith(u"http://") || src.startsWith(u"https://");
+    return markdown::isShownImageAddress(src);
 }
 
 } // namespace tandry

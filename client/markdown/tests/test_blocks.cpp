@@ -141,6 +141,16 @@ private Q_SLOTS:
         QCOMPARE(blocks.size(), 1);
         QCOMPARE(blocks[0].get().numbered[0].number, std::numeric_limits<qint64>::max());
     }
+
+    // Only inline and remote web images are ever loaded; local files and other schemes draw nothing.
+    void shownImageAddresses() {
+        for (const char* src :
+             {"data:image/png;base64,AAAA", "http://example.com/a.png", "https://example.com/a.png"})
+            QVERIFY2(isShownImageAddress(QString::fromUtf8(src)), src);
+        for (const char* src : {"file:///etc/passwd", "javascript:alert(1)", "/tmp/a.png", "a.png",
+                                "qrc:/x.png", "ftp://example.com/a.png", " https://example.com/a.png", ""})
+            QVERIFY2(!isShownImageAddress(QString::fromUtf8(src)), src);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestBlocks)

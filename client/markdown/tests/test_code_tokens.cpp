@@ -60,6 +60,8 @@ private Q_SLOTS:
             {"decorator", "py", "@cache", "decorator:@cache"},
             {"block comment closes on the line", "c", "a /* b */ c", "comment:/* b */"},
             {"line comment", "js", "x // y", "comment:// y"},
+            {"escaped quotes and slashes open nothing", "sh", R"(echo \"a\" "b" \/x/)",
+             R"(string:"b" operator:/ operator:/)"},
             {"docstring", "py", "'''doc''' x", "docstring:'''doc'''"},
             {"regex with flags", "js", "s.match(/a+b/gi)",
              "punctuation:. function:match bracket1:( regex:/a+b/gi bracket1:)"},

@@ -86,6 +86,9 @@ private Q_SLOTS:
             << QStringList{"AAAAAAAAAA1", "BBBBBBBBB-2", "CCCCCCCC_C3", "DDDDDDDDDD4", "EEEEEEEEEE5"};
         QTest::newRow("the same video twice")
             << "youtu.be/dQw4w9WgXcQ and youtube.com/watch?v=dQw4w9WgXcQ" << QStringList{"dQw4w9WgXcQ"};
+        QTest::newRow("links without blanks between them")
+            << "youtube.com/watch?t=1youtube.com/watch?t=2&v=abcdefghijkyoutu.be/AAAAAAAAAA1"
+            << QStringList{"abcdefghijk", "AAAAAAAAAA1"};
         QTest::newRow("too short an id") << "youtu.be/abc" << QStringList{};
         QTest::newRow("another host") << "vimeo.com/watch?v=dQw4w9WgXcQ" << QStringList{};
     }

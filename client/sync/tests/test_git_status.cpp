@@ -143,6 +143,39 @@ private slots:
                  (GitFileEntry{"top.md", "", "top.md", "untracked", false, 0, 0, {}}));
     }
 
+    // git quotes names with quotes, backslashes, control or non-ASCII characters (octal UTF-8 bytes); the
+    // lists hold the names themselves, so that they can be opened and diffed.
+    void quotedPathsAreUnquoted_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain, with blanks and shell characters") << "a $b `c` d.txt"
+                                                                 << "a $b `c` d.txt";
+        QTest::newRow("quotes") << "\"say \\\"hi\\\".txt\""
+                                << "say \"hi\".txt";
+        QTest::newRow("backslash and tab") << "\"a\\\\b\\tc\""
+                                           << "a\\b\tc";
+        QTest::newRow("non-Latin letters")
+            << "\"\\321\\204\\320\\260\\320\\271\\320\\273.txt\"" << QString::fromUtf8("файл.txt");
+        QTest::newRow("raw UTF-8 beside an escape")
+            << QString::fromUtf8("\"\\\"😀\\\".txt\"") << QString::fromUtf8("\"😀\".txt");
+        QTest::newRow("a quote inside is not quoting") << "x\"y"
+                                                       << "x\"y";
+    }
+    void quotedPathsAreUnquoted() {
+        QFETCH(QString, written);
+        QFETCH(QString, path);
+        const QString porcelain =
+            QStringList{ordinary(".M", written), rename("R.", 100, written, written), "? " + written}.join(
+                '\n');
+        const GitStatusFiles files = buildGitStatusFiles(porcelain, "3\t1\t" + written + "\n---STAGED---\n");
+        QCOMPARE(files.unstagedFiles.size(), 2);
+        QCOMPARE(files.unstagedFiles[0].fullPath, path);
+        QCOMPARE(files.unstagedFiles[0].linesAdded, 3);
+        QCOMPARE(files.stagedFiles[0].fullPath, path);
+        QCOMPARE(files.stagedFiles[0].oldPath, path);
+        QCOMPARE(files.unstagedFiles[1].fullPath, path);
+    }
+
     void aRepositoryWithoutCommitsCountsNoLines() {
         const GitStatusFiles files =
             buildGitStatusFiles("# branch.head (initial)\n" + ordinary("A.", "a.txt"), "");

@@ -10,6 +10,7 @@ Item {
     property string thumbhash
     property string flavor
     property bool square: false
+    readonly property var look: UiRules.avatarLook(flavor, imageUrl)
 
     width: size
     height: size
@@ -20,42 +21,33 @@ Item {
         radius: avatar.square ? 0 : width / 2
         color: Theme.colors.surface
         clip: true
-        visible: avatar.flavor !== "" || avatar.imageUrl !== ""
+        visible: avatar.look.kind !== "app"
 
         Icon {
-            visible: avatar.flavor !== ""
+            visible: avatar.look.kind === "agent"
             anchors.centerIn: parent
             size: Math.round(avatar.size * 0.7)
-            name: "agents/" + UiRules.avatarIcon(avatar.flavor)
-            color: ["codex", "ccr"].indexOf(UiRules.avatarIcon(avatar.flavor)) >= 0 ? Theme.colors.text : avatar.agentColor(avatar.flavor)
+            name: avatar.look.icon
+            color: avatar.look.iconInTextColor ? Theme.colors.text : avatar.look.iconColor
         }
         Image {
             id: placeholder
-            visible: avatar.flavor === "" && photo.status !== Image.Ready && avatar.thumbhash !== ""
+            visible: avatar.look.kind === "image" && photo.status !== Image.Ready && avatar.thumbhash !== ""
             anchors.fill: parent
             source: avatar.thumbhash === "" ? "" : "image://thumbhash/" + encodeURIComponent(avatar.thumbhash)
         }
         Image {
             id: photo
-            visible: avatar.flavor === ""
+            visible: avatar.look.kind === "image"
             anchors.fill: parent
-            source: avatar.flavor === "" ? avatar.imageUrl : ""
+            source: avatar.look.kind === "image" ? avatar.imageUrl : ""
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }
     }
     AvatarIcon {
-        visible: avatar.flavor === "" && avatar.imageUrl === ""
+        visible: avatar.look.kind === "app"
         size: avatar.size
         square: avatar.square
-    }
-
-    function agentColor(flavor) {
-        switch (UiRules.avatarIcon(flavor)) {
-        case "gemini": return "#4285F4"
-        case "qwen": return "#615CED"
-        case "pi": return "#1F8A70"
-        default: return "#D97757"
-        }
     }
 }

@@ -66,6 +66,7 @@ Rectangle {
                     text: header.title
                     face: Typography.header
                     size: 17
+                    elide: Text.ElideRight
                     color: header.tint
                 }
             }
@@ -76,6 +77,7 @@ Rectangle {
                 size: 13
                 color: Theme.colors.header.tint
                 maximumLineCount: 1
+                elide: Text.ElideRight
             }
         }
 

@@ -39,6 +39,7 @@ Item {
                 weight: Font.Medium
                 letterSpacing: 0.1
                 color: Theme.colors.groupped.sectionTitle
+                elide: Text.ElideRight
             }
         }
 

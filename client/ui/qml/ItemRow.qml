@@ -67,6 +67,7 @@ Rectangle {
                 letterSpacing: 0.15
                 wrapMode: Text.Wrap
                 maximumLineCount: UiRules.itemTitleLines(row.subtitle !== "")
+                elide: Text.ElideRight
                 color: row.destructive ? Theme.colors.textDestructive : Theme.colors.text
             }
             UiText {
@@ -76,6 +77,7 @@ Rectangle {
                 size: 14
                 wrapMode: Text.Wrap
                 maximumLineCount: UiRules.itemSubtitleLines(row.subtitle, row.subtitleLines) || 10000
+                elide: Text.ElideRight
                 color: Theme.colors.textSecondary
             }
         }
@@ -91,6 +93,7 @@ Rectangle {
                 text: row.detail
                 size: 17
                 maximumLineCount: 1
+                elide: Text.ElideRight
                 color: Theme.colors.textSecondary
             }
             QQC.BusyIndicator {

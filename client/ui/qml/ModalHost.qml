@@ -1,13 +1,16 @@
 import QtQuick
 import Tandry.Ui
 
-// Mounted once over the client's content: draws the top dialog of the stack. Escape dismisses it.
+// Mounted once over the client's content. Every open dialog has its own layer, so one covered by another
+// keeps its state (a prompt its typed text); only the top layer shows and takes input. Escape dismisses
+// the top dialog, or lets the command palette close itself.
 Item {
     id: host
 
     readonly property var current: Modal.top
     readonly property string topType: current.type || ""
-    readonly property string presentation: current.presentation || ""
+    // The top dialog's layer.
+    property Item topLayer: null
 
     anchors.fill: parent
     visible: topType !== ""
@@ -15,63 +18,73 @@ Item {
 
     Component.onCompleted: Modal.mounted = true
     Component.onDestruction: Modal.mounted = false
-    onCurrentChanged: if (topType !== "") focusCatcher.forceActiveFocus()
+    // A prompt takes the keyboard itself; other dialogs leave it here, where Escape is heard.
+    onCurrentChanged: if ((current.type || "") !== "" && current.type !== "prompt") focusCatcher.forceActiveFocus()
 
     Item {
         id: focusCatcher
         focus: true
         Keys.onEscapePressed: {
-            if (host.presentation === "command-palette" && layerLoader.item)
-                layerLoader.item.close()
+            if (Modal.escapeClosesLayer() && host.topLayer && host.topLayer.item)
+                host.topLayer.item.close()
             else
                 Modal.dismiss()
         }
     }
 
-    Loader {
-        id: layerLoader
-        anchors.fill: parent
-        active: host.topType !== ""
-        sourceComponent: host.presentation === "command-palette" ? paletteLayer : (host.topType !== "" ? layer : null)
-    }
+    Repeater {
+        model: Modal.stack
+        delegate: Loader {
+            id: entry
+            required property var config
+            required property bool isTop
+            anchors.fill: parent
+            visible: isTop
+            enabled: isTop
+            sourceComponent: config.presentation === "command-palette" ? paletteLayer : layer
+            onIsTopChanged: if (isTop) host.topLayer = entry
+            Component.onCompleted: if (isTop) host.topLayer = entry
+            Component.onDestruction: if (host.topLayer === entry) host.topLayer = null
 
-    Component {
-        id: paletteLayer
-        CommandPaletteModal {
-            objectName: "paletteLayer"
-            dialogId: host.current.id || ""
-            component: host.current.component || ""
-            props: host.current.props || ({})
-        }
-    }
+            Component {
+                id: paletteLayer
+                CommandPaletteModal {
+                    objectName: "paletteLayer"
+                    dialogId: entry.config.id || ""
+                    component: entry.config.component || ""
+                    props: entry.config.props || ({})
+                }
+            }
 
-    Component {
-        id: layer
-        BaseModal {
-            objectName: "modalLayer"
-            onBackdropPressed: Modal.pressBackdrop()
-            Loader {
-                sourceComponent: host.topType === "prompt" ? promptCard
-                               : host.topType === "custom" ? customContent : alertCard
+            Component {
+                id: layer
+                BaseModal {
+                    objectName: "modalLayer"
+                    onBackdropPressed: Modal.pressBackdrop()
+                    Loader {
+                        sourceComponent: entry.config.type === "prompt" ? promptCard
+                                       : entry.config.type === "custom" ? customContent : alertCard
+                    }
+                }
             }
-        }
-    }
-    Component { id: alertCard; AlertDialog { config: host.current } }
-    Component { id: promptCard; PromptDialog { config: host.current } }
-    Component {
-        id: customContent
-        Loader {
-            source: host.current.component || ""
-            onLoaded: {
-                const props = host.current.props || {}
-                for (const key in props)
-                    if (key in item)
-                        item[key] = props[key]
-            }
-            Connections {
-                target: parent.item
-                ignoreUnknownSignals: true
-                function onClosed() { Modal.hide(host.current.id) }
+            Component { id: alertCard; AlertDialog { config: entry.config } }
+            Component { id: promptCard; PromptDialog { config: entry.config; onTop: entry.isTop } }
+            Component {
+                id: customContent
+                Loader {
+                    source: entry.config.component || ""
+                    onLoaded: {
+                        const props = entry.config.props || {}
+                        for (const key in props)
+                            if (key in item)
+                                item[key] = props[key]
+                    }
+                    Connections {
+                        target: parent.item
+                        ignoreUnknownSignals: true
+                        function onClosed() { Modal.hide(entry.config.id) }
+                    }
+                }
             }
         }
     }

@@ -7,6 +7,9 @@ Item {
     id: dialog
 
     property var config: ({})
+    // False while another dialog covers this one; back on top, typing goes to the field again.
+    property bool onTop: true
+    onOnTopChanged: if (onTop) focusTimer.restart()
 
     width: 270
     height: card.height
@@ -52,19 +55,18 @@ Item {
                     objectName: "promptField"
                     width: parent.width - 32
                     height: 36
-                    text: dialog.config.defaultValue || ""
+                    // Set once: later changes to the dialog's description must not replace what was typed.
+                    Component.onCompleted: text = dialog.config.defaultValue || ""
                     placeholderText: dialog.config.placeholder || ""
                     placeholderTextColor: Theme.colors.input.placeholder
                     color: Theme.colors.input.text
                     font: Typography.font(Typography.body, 15)
                     echoMode: dialog.config.secure ? TextInput.Password : TextInput.Normal
-                    inputMethodHints: dialog.config.inputType === "email-address" ? Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                                    : dialog.config.inputType === "numeric" ? Qt.ImhDigitsOnly
-                                    : Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                    inputMethodHints: dialog.config.inputHints || Qt.ImhNone
                     background: Rectangle { radius: 8; color: Theme.colors.input.background; border.width: 1; border.color: Theme.colors.divider }
                     onAccepted: Modal.submitPrompt(text)
                     Keys.onEscapePressed: Modal.cancelPrompt()
-                    Timer { interval: 100; running: true; onTriggered: field.forceActiveFocus() }
+                    Timer { id: focusTimer; interval: 100; running: true; onTriggered: field.forceActiveFocus() }
                 }
             }
             Rectangle { width: parent.width; height: 1; color: Theme.colors.divider }

@@ -64,6 +64,7 @@ Item {
         size: button.metrics.fontSize
         color: button.textColor
         maximumLineCount: 1
+        elide: Text.ElideRight
     }
     QQC.BusyIndicator {
         visible: button.busy

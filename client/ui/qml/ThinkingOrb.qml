@@ -14,5 +14,5 @@ ThinkingOrbCanvas {
     dark: theme === "dark" || (theme === "auto" && Theme.dark)
     reducedMotion: Theme.reducedMotion
     Accessible.role: Accessible.Graphic
-    Accessible.name: accessibilityLabel !== "" ? accessibilityLabel : UiRules.orbStateLabel(state)
+    Accessible.name: accessibilityLabel !== "" ? accessibilityLabel : UiRules.orbStateLabel(orbState)
 }

@@ -2,6 +2,8 @@ import QtQuick
 import Tandry.Ui
 
 // The client's text: the regular sans face in the theme's text colour unless useDefaultTypography is false.
+// Like the platform's text it elides only when asked (elide); text people must be able to select and copy
+// is SelectableText.
 Text {
     property bool useDefaultTypography: true
     property string face: Typography.body
@@ -13,7 +15,6 @@ Text {
     color: Theme.colors.text
     font: useDefaultTypography ? Typography.font(face, size, letterSpacing, weight)
                                : Qt.font({ pixelSize: size, letterSpacing: letterSpacing })
-    elide: Text.ElideRight
     // Links open outside the app, through the program's opener.
     onLinkActivated: (link) => Links.open(link)
 }

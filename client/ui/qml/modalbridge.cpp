@@ -42,10 +42,14 @@ void ModalBridge::setMounted(bool mounted) {
         return;
     if (mounted) {
         m_host = std::make_unique<ModalHost>(*m_modal);
-        connect(m_host.get(), &ModalHost::modalsChanged, this, &ModalBridge::stackChanged);
+        connect(m_host.get(), &ModalHost::modalsChanged, this, [this] {
+            syncStack();
+            Q_EMIT stackChanged();
+        });
     } else {
         m_host.reset();
     }
+    syncStack();
     Q_EMIT mountedChanged();
     Q_EMIT stackChanged();
 }
@@ -56,13 +60,22 @@ int ModalBridge::count() const {
 
 QVariantMap ModalBridge::top() const {
     const ModalConfig* c = m_host ? m_host->top() : nullptr;
-    if (!c)
-        return {};
+    return c ? describe(*c) : QVariantMap();
+}
+
+bool ModalBridge::escapeClosesLayer() const {
+    const ModalConfig* c = m_host ? m_host->top() : nullptr;
+    return c && tandry::escapeClosesLayer(modalPresentation(*c));
+}
+
+QVariantMap ModalBridge::describe(const ModalConfig& config) const {
+    const ModalConfig* c = &config;
     QVariantList buttons;
-    const QList<AlertButton> list = m_host->topButtons();
+    const QList<AlertButton> list = ModalHost::buttonsFor(*c);
     for (const AlertButton& b : list)
         buttons.append(QVariantMap{
             {"text", b.text}, {"style", b.style.isEmpty() ? "default" : b.style}, {"icon", b.icon}});
+    const PromptInput input = promptInput(c->inputType);
     return {
         {"id", c->id},
         {"type", c->type},
@@ -76,10 +89,19 @@ QVariantMap ModalBridge::top() const {
         {"placeholder", c->placeholder},
         {"defaultValue", c->defaultValue},
         {"inputType", c->inputType.isEmpty() ? QStringLiteral("default") : c->inputType},
-        {"secure", c->inputType == u"secure-text"},
+        {"secure", input.secure},
+        {"inputHints", int(input.hints)},
         {"component", c->component},
         {"props", c->props},
     };
+}
+
+void ModalBridge::syncStack() {
+    QList<QVariantMap> entries;
+    if (m_host)
+        for (const ModalConfig& config : m_host->modals())
+            entries.append(describe(config));
+    m_stack.sync(entries);
 }
 
 void ModalBridge::alert(const QString& title, const QString& message, const QJSValue& buttons) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modalstackmodel.h"
 #include "ui/modal.h"
 
 #include <QJSValue>
@@ -20,9 +21,13 @@ class ModalBridge : public QObject {
     Q_PROPERTY(bool mounted READ mounted WRITE setMounted NOTIFY mountedChanged)
     Q_PROPERTY(int count READ count NOTIFY stackChanged)
     Q_PROPERTY(QVariantMap top READ top NOTIFY stackChanged)
+    // Every open dialog, oldest first, one row each (roles: config, isTop, modalId).
+    Q_PROPERTY(QAbstractListModel* stack READ stack CONSTANT)
 
 public:
-    explicit ModalBridge(Modal* modal = nullptr, QObject* parent = nullptr);
+    // No default arguments: QML must build the singleton through create(), which a default constructor
+    // would take precedence over.
+    explicit ModalBridge(Modal* modal, QObject* parent = nullptr);
     ~ModalBridge() override;
     static ModalBridge* create(QQmlEngine*, QJSEngine*);
     // The page-wide Modal handed to singletons created from now on (owned by the caller).
@@ -32,6 +37,9 @@ public:
     void setMounted(bool mounted);
     int count() const;
     QVariantMap top() const;
+    QAbstractListModel* stack() { return &m_stack; }
+    // What Escape does to the top dialog: true when its own layer closes it (the command palette).
+    Q_INVOKABLE bool escapeClosesLayer() const;
     Modal& modal() { return *m_modal; }
 
     Q_INVOKABLE void alert(const QString& title, const QString& message = {}, const QJSValue& buttons = {});
@@ -55,6 +63,10 @@ Q_SIGNALS:
     void stackChanged();
 
 private:
+    QVariantMap describe(const ModalConfig& config) const;
+    void syncStack();
+
+    ModalStackModel m_stack;
     std::unique_ptr<Modal> m_ownModal;
     Modal* m_modal = nullptr;
     std::unique_ptr<ModalHost> m_host;

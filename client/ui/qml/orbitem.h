@@ -17,7 +17,8 @@ void paintOrbDots(QPainter& painter, const std::vector<PaintedDot>& dots);
 class OrbItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ThinkingOrbCanvas)
-    Q_PROPERTY(QString state READ orbState WRITE setOrbState NOTIFY parametersChanged)
+    // Not "state": that would hide every Item's state.
+    Q_PROPERTY(QString orbState READ orbState WRITE setOrbState NOTIFY parametersChanged)
     Q_PROPERTY(bool dark MEMBER m_dark NOTIFY parametersChanged)
     Q_PROPERTY(qreal speed MEMBER m_speed NOTIFY parametersChanged)
     Q_PROPERTY(bool paused MEMBER m_paused NOTIFY parametersChanged)

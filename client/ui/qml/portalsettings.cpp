@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 namespace tandry::portal {
@@ -18,17 +19,22 @@ QVariant unwrap(QVariant value) {
     return value;
 }
 
-std::optional<QVariant> read(const QString& settingNamespace, const QString& key) {
+void readAsync(const QString& settingNamespace, const QString& key, QObject* context,
+               std::function<void(const QVariant&)> onValue) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return std::nullopt;
+        return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     call << settingNamespace << key;
-    // A short timeout: settings are read once at start-up, and a missing portal must not stall it.
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 300);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return unwrap(reply.arguments().constFirst());
+    // The window shows meanwhile; a slow portal only delays the change, it never holds up the start.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, onValue = std::move(onValue)] {
+                         watcher->deleteLater();
+                         const QDBusMessage reply = watcher->reply();
+                         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                             onValue(unwrap(reply.arguments().constFirst()));
+                     });
 }
 
 void watch(QObject* receiver, const char* slot) {

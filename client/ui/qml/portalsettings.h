@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-#include <optional>
+#include <functional>
 
 class QObject;
 
@@ -12,8 +12,10 @@ namespace tandry::portal {
 
 // The value with the one or two D-Bus variant wrappers (by portal version) taken off.
 QVariant unwrap(QVariant value);
-// One setting, or nothing without a session bus, a portal or that setting. Blocks at most 300 ms.
-std::optional<QVariant> read(const QString& settingNamespace, const QString& key);
+// Asks for one setting without waiting for it: `onValue` runs on `context`'s thread once the portal answers
+// with a value, and never without a session bus, a portal or that setting, or after `context` is gone.
+void readAsync(const QString& settingNamespace, const QString& key, QObject* context,
+               std::function<void(const QVariant&)> onValue);
 // Calls `slot` (QString namespace, QString key, QDBusVariant value) of `receiver` on every change.
 void watch(QObject* receiver, const char* slot);
 

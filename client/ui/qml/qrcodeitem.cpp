@@ -35,7 +35,7 @@ QRCodeItem::QRCodeItem(QQuickItem* parent)
     connect(this, &QRCodeItem::colorsChanged, this, [this] { update(); });
 }
 
-void QRCodeItem::setData(const QString& data) {
+void QRCodeItem::setQrData(const QString& data) {
     if (data == m_data)
         return;
     m_data = data;

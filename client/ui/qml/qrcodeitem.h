@@ -11,7 +11,8 @@ namespace tandry {
 class QRCodeItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(QRCodeCanvas)
-    Q_PROPERTY(QString data READ data WRITE setData NOTIFY dataChanged)
+    // Not "data": that would hide every Item's list of children.
+    Q_PROPERTY(QString qrData READ qrData WRITE setQrData NOTIFY dataChanged)
     Q_PROPERTY(QString errorCorrectionLevel READ level WRITE setLevel NOTIFY dataChanged)
     Q_PROPERTY(QColor foregroundColor MEMBER m_foreground NOTIFY colorsChanged)
     Q_PROPERTY(QColor backgroundColor MEMBER m_background NOTIFY colorsChanged)
@@ -21,8 +22,8 @@ public:
     explicit QRCodeItem(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 
-    QString data() const { return m_data; }
-    void setData(const QString& data);
+    QString qrData() const { return m_data; }
+    void setQrData(const QString& data);
     QString level() const { return m_level; }
     void setLevel(const QString& level);
     int modules() const { return m_matrix ? m_matrix->size() : 0; }

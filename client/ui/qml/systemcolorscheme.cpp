@@ -15,10 +15,11 @@ const QString kKey = QStringLiteral("color-scheme");
 
 SystemColorScheme::SystemColorScheme(QObject* parent)
     : QObject(parent) {
-    const std::optional<QVariant> portalValue = portal::read(kNamespace, kKey);
-    const std::optional<bool> fromPortal =
-        portalValue ? darkFromPortalColorScheme(portalValue->toUInt()) : std::nullopt;
-    m_dark = fromPortal.value_or(paletteIsDark());
+    // The palette's answer until the portal's arrives.
+    m_dark = paletteIsDark();
+    portal::readAsync(kNamespace, kKey, this, [this](const QVariant& value) {
+        set(darkFromPortalColorScheme(value.toUInt()).value_or(paletteIsDark()));
+    });
     portal::watch(this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 

@@ -11,9 +11,11 @@ SystemReducedMotion::SystemReducedMotion(QObject* parent)
         {QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")},
         {QStringLiteral("org.kde.kdeglobals.KDE"), QStringLiteral("AnimationDurationFactor")},
     };
+    // Full motion until the portal answers.
     for (const auto& [ns, key] : sources)
-        if (const std::optional<QVariant> value = portal::read(ns, key))
-            applySetting(ns, key, *value);
+        portal::readAsync(ns, key, this, [this, ns = ns, key = key](const QVariant& value) {
+            applySetting(ns, key, value);
+        });
     portal::watch(this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 

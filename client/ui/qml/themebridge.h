@@ -33,7 +33,9 @@ class ThemeBridge : public QObject {
 public:
     // Uses the registry the application root owns; without one (tests), builds its own from default settings
     // and follows the desktop's colour scheme.
-    explicit ThemeBridge(ThemeRegistry* registry = nullptr, QObject* parent = nullptr);
+    // No default arguments: QML must build the singleton through create(), which a default constructor
+    // would take precedence over.
+    explicit ThemeBridge(ThemeRegistry* registry, QObject* parent = nullptr);
     ~ThemeBridge() override;
 
     static ThemeBridge* create(QQmlEngine*, QJSEngine*);

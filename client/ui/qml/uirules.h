@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/components.h"
+#include "ui/edit_actions.h"
 #include "ui/orb.h"
 
 #include <QObject>
@@ -41,9 +42,21 @@ public:
         const RoundButtonMetrics m = tandry::roundButtonMetrics(size);
         return {{"height", m.height}, {"fontSize", m.fontSize}, {"hitSlop", m.hitSlop}};
     }
+    // The Edit menu's action on the item that has the keyboard; false when it offers none.
+    Q_INVOKABLE bool runEditAction(QObject* target, const QString& action) const {
+        return tandry::runEditAction(target, action);
+    }
     Q_INVOKABLE QString orbStateLabel(const QString& state) const { return tandry::orbStateLabel(state); }
     // The icon an avatar flavour shows.
     Q_INVOKABLE QString avatarIcon(const QString& flavor) const;
+    // What an avatar draws: {kind: "agent" | "image" | "app", icon, iconInTextColor, iconColor}.
+    Q_INVOKABLE QVariantMap avatarLook(const QString& flavor, const QString& imageUrl) const {
+        const AvatarLook look = tandry::avatarLook(flavor, imageUrl);
+        return {{"kind", look.kind},
+                {"icon", look.icon},
+                {"iconInTextColor", look.iconInTextColor},
+                {"iconColor", look.iconColor}};
+    }
     // The header a route's options ask for: {shown, title, customTitle, tint, subtitle, backArrow,
     // shadowVisible, transparent}. `headerTitle` may be a text or a Component making the title element.
     Q_INVOKABLE QVariantMap createHeader(const QVariantMap& options, bool canGoBack, bool tablet,

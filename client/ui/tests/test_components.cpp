@@ -1,8 +1,23 @@
 #include "ui/components.h"
+#include "ui/edit_actions.h"
 
 #include <QTest>
 
 using namespace tandry;
+
+namespace {
+// Something with the keyboard that can copy and paste, and one more method the menu must never reach.
+class FakeField : public QObject {
+    Q_OBJECT
+public:
+    QStringList calls;
+public Q_SLOTS:
+    void copy() { calls << "copy"; }
+    void paste() { calls << "paste"; }
+    void selectAll() { calls << "selectAll"; }
+    void clear() { calls << "clear"; }
+};
+} // namespace
 
 class TestComponents : public QObject {
     Q_OBJECT
@@ -55,6 +70,79 @@ private Q_SLOTS:
         QCOMPARE(multiTextInputMaxRows(76), 3);
         QCOMPARE(multiTextInputMaxRows(120), 5);
         QCOMPARE(multiTextInputMaxRows(10), 1);
+    }
+
+    void editActionsReachOnlyTheEditMethods() {
+        FakeField field;
+        QVERIFY(runEditAction(&field, "copy"));
+        QVERIFY(runEditAction(&field, "selectAll"));
+        QVERIFY(runEditAction(&field, "paste"));
+        QVERIFY(!runEditAction(&field, "undo"));  // the field offers no undo
+        QVERIFY(!runEditAction(&field, "clear")); // not an Edit menu action
+        QVERIFY(!runEditAction(&field, "deleteLater"));
+        QVERIFY(!runEditAction(nullptr, "copy"));
+        QCOMPARE(field.calls, QStringList({"copy", "selectAll", "paste"}));
+    }
+
+    void avatarLooks_data() {
+        QTest::addColumn<QString>("flavor");
+        QTest::addColumn<QString>("imageUrl");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("inTextColor");
+        QTest::newRow("codex in the text colour") << "codex"
+                                                  << ""
+                                                  << "agent"
+                                                  << "agents/codex" << true;
+        QTest::newRow("ccr in its own colour") << "ccr"
+                                               << ""
+                                               << "agent"
+                                               << "agents/ccr" << false;
+        QTest::newRow("claude") << "claude"
+                                << ""
+                                << "agent"
+                                << "agents/claude" << false;
+        QTest::newRow("gemini") << "gemini"
+                                << ""
+                                << "agent"
+                                << "agents/gemini" << false;
+        QTest::newRow("qwen") << "qwen"
+                              << ""
+                              << "agent"
+                              << "agents/qwen" << false;
+        QTest::newRow("pi") << "pi"
+                            << ""
+                            << "agent"
+                            << "agents/pi" << false;
+        QTest::newRow("unknown flavour draws Claude") << "unknown"
+                                                      << ""
+                                                      << "agent"
+                                                      << "agents/claude" << false;
+        QTest::newRow("flavour wins over the image") << "qwen"
+                                                     << "https://x/a.png"
+                                                     << "agent"
+                                                     << "agents/qwen" << false;
+        QTest::newRow("image") << ""
+                               << "https://x/a.png"
+                               << "image"
+                               << "" << false;
+        QTest::newRow("neither: the app icon") << ""
+                                               << ""
+                                               << "app"
+                                               << "" << false;
+    }
+    void avatarLooks() {
+        QFETCH(QString, flavor);
+        QFETCH(QString, imageUrl);
+        QFETCH(QString, kind);
+        QFETCH(QString, icon);
+        QFETCH(bool, inTextColor);
+        const AvatarLook look = avatarLook(flavor, imageUrl);
+        QCOMPARE(look.kind, kind);
+        QCOMPARE(look.icon, icon);
+        QCOMPARE(look.iconInTextColor, inTextColor);
+        // Every other agent icon has a colour of its own.
+        QCOMPARE(look.iconColor.isEmpty(), kind != "agent" || inTextColor);
     }
 
     void avatarIcons() {

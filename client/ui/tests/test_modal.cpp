@@ -198,6 +198,32 @@ private Q_SLOTS:
         QCOMPARE(modalPresentation(c), QStringLiteral("command-palette"));
     }
 
+    void escapeAndPromptInputDecisions() {
+        QVERIFY(escapeClosesLayer("command-palette"));
+        for (const char* presentation : {"alert", "prompt", "custom", ""})
+            QVERIFY2(!escapeClosesLayer(presentation), presentation);
+
+        struct Case {
+            const char* type;
+            bool secure;
+            Qt::InputMethodHints hints;
+        };
+        const Case cases[] = {
+            {"default", false, Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText},
+            {"", false, Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText},
+            {"unknown", false, Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText},
+            {"email-address", false, Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase},
+            {"numeric", false, Qt::ImhDigitsOnly},
+            {"secure-text", true,
+             Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText},
+        };
+        for (const Case& c : cases) {
+            const PromptInput input = promptInput(c.type);
+            QVERIFY2(input.secure == c.secure, c.type);
+            QVERIFY2(input.hints == c.hints, c.type);
+        }
+    }
+
     void generatedIdsAreBase36TimeAndRandom() {
         Modal modal;
         const QString a = modal.generateId(), b = modal.generateId();

@@ -14,6 +14,7 @@ class TestBinary : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("TMPDIR", home.path());
+        env.insert("XDG_RUNTIME_DIR", home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("DBUS_SESSION_BUS_ADDRESS"); // never the real keychain of whoever runs the tests
         process.setProcessEnvironment(env);
@@ -58,6 +59,56 @@ private slots:
         QVERIFY2(errors.contains("the generated application context failed during creation"),
                  qPrintable(errors));
         QVERIFY(errors.contains("the embedded asset table is missing"));
+    }
+
+    void aWindowThatCannotBeCreatedExitsWith101() {
+        const QString logBefore = siriLog();
+        QProcess program;
+        prepare(program, TANDRY_FAILING_WINDOW_BINARY);
+        program.start();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 101);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(errors.contains("the main window could not be created"), qPrintable(errors));
+        // The set-up hook never ran: no probe line.
+        QCOMPARE(siriLog(), logBefore);
+    }
+
+    void anUnavailablePlatformExitsWith101() {
+        QProcess program;
+        prepare(program, TANDRY_BINARY);
+        QProcessEnvironment env = program.processEnvironment();
+        env.insert("QT_QPA_PLATFORM", "no-such-platform");
+        program.setProcessEnvironment(env);
+        program.start();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit); // not an abort
+        QCOMPARE(program.exitCode(), 101);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(errors.contains("running the application failed: ") && errors.contains("platform plugin"),
+                 qPrintable(errors));
+    }
+
+    void signInReadsTheSecretFromStandardInputOnly() {
+        // A secret on the command line would be readable by every user from the process table.
+        QProcess onCommandLine;
+        prepare(onCommandLine, TANDRY_SIGN_IN, {"--server", "http://127.0.0.1:9", "--secret", "x"});
+        onCommandLine.start();
+        QVERIFY(onCommandLine.waitForFinished(20000));
+        QVERIFY(onCommandLine.exitCode() != 0);
+        QVERIFY(onCommandLine.readAllStandardError().contains("secret"));
+
+        // What arrives on standard input is the secret: a short one is refused before any network call.
+        QProcess onInput;
+        prepare(onInput, TANDRY_SIGN_IN, {"--server", "http://127.0.0.1:9"});
+        onInput.start();
+        QVERIFY(onInput.waitForStarted());
+        onInput.write("c2hvcnQ\n");
+        onInput.closeWriteChannel();
+        QVERIFY(onInput.waitForFinished(20000));
+        QCOMPARE(onInput.exitCode(), 2);
+        QVERIFY(onInput.readAllStandardError().contains("the secret must be 32 bytes"));
     }
 };
 

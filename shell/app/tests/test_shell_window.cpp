@@ -1,4 +1,5 @@
 #include "app/shell_window.h"
+#include "themebridge.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -52,12 +53,45 @@ private slots:
         shell.status()->setSessionCount(3);
         QVERIFY(find(window, "sessionCount"));
         QTRY_COMPARE(find(window, "sessionCount")->property("text").toString(), QString("3 sessions"));
-        QCOMPARE(find(window, "connectionStatus")->property("text").toString(),
-                 QString("Connection: connected"));
+        QCOMPARE(find(window, "connectionStatus")->property("text").toString(), QString("connected"));
 
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);
         QVERIFY(window->grabWindow().save(shots + "/main-window.png"));
+    }
+
+    void theWindowShowsTheStoredTheme_data() {
+        QTest::addColumn<QString>("theme");
+        for (const char* theme : {"light", "dark", "nord", "gruvbox-light"})
+            QTest::newRow(theme) << QString(theme);
+    }
+    void theWindowShowsTheStoredTheme() {
+        QFETCH(QString, theme);
+        const tandry::FixedThemeSettings stored{theme};
+        ShellWindow shell(*context, stored, status);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const tandry::Theme& colours = shell.ui().themes().theme(theme);
+        // The window is painted in the theme's root background, and the root view's texts in its colours.
+        QCOMPARE(window->color(), tandry::themeColor(shell.ui().themes().rootBackground()));
+        QCOMPARE(window->color(), tandry::themeColor(colours.color(u"groupped.background")));
+        QCOMPARE(find(window, "sessionCount")->property("color").value<QColor>(),
+                 tandry::themeColor(colours.color(u"textSecondary")));
+
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        status.setConnectionStatus("connected");
+        status.setSessionCount(2);
+        QVERIFY(window->grabWindow().save(shots + "/main-" + theme + ".png"));
+
+        QObject* bar = window->property("menuBar").value<QObject*>();
+        QVERIFY(QMetaObject::invokeMethod(bar, "aboutRequested"));
+        QTRY_VERIFY(find(window, "aboutName"));
+        QCOMPARE(find(window, "aboutName")->property("color").value<QColor>(),
+                 tandry::themeColor(colours.color(u"text")));
+        QTest::qWait(300); // let the dialog's opening transition finish before the picture
+        QVERIFY(window->grabWindow().save(shots + "/about-" + theme + ".png"));
     }
 
     void aboutShowsNameAndVersion() {
@@ -87,6 +121,23 @@ private slots:
         QCOMPARE(lastClosed.size(), 1);
     }
 
+    void quitFromTheMenuEndsTheProgramWithZero() {
+        ShellWindow shell(*context, themeSettings, status);
+        QVERIFY(shell.create());
+        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
+        QObject* bar = shell.mainWindow()->property("menuBar").value<QObject*>();
+        QObject* quit = nullptr;
+        for (QObject* object : bar->findChildren<QObject*>())
+            if (object->property("text").toString() == "Quit Tandry" &&
+                object->metaObject()->indexOfMethod("trigger(QObject*)") >= 0)
+                quit = object;
+        QVERIFY(quit);
+        QTimer::singleShot(0, quit,
+                           [quit] { QMetaObject::invokeMethod(quit, "trigger", Q_ARG(QObject*, nullptr)); });
+        QTimer::singleShot(10000, qGuiApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QGuiApplication::exec(), 0);
+    }
+
     void linksInTextOpenThroughTheOpener() {
         ShellWindow shell(*context, themeSettings, status);
         QList<QUrl> opened;
@@ -97,6 +148,22 @@ private slots:
         shell.ui().links().open("example.com/docs");
         shell.ui().links().open("file:///etc/passwd"); // outside the opener's scope
         QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com/docs")});
+    }
+
+    void eachWindowReachesItsOwnBridgeAndStatus() {
+        // Two windows built before either loads its QML: each engine still finds its own objects.
+        RootStatus firstStatus;
+        RootStatus secondStatus;
+        ShellWindow first(*context, themeSettings, firstStatus);
+        ShellWindow second(*context, themeSettings, secondStatus);
+        firstStatus.setSessionCount(1);
+        secondStatus.setSessionCount(2);
+        QVERIFY(first.create());
+        QVERIFY(second.create());
+        QTRY_COMPARE(find(first.mainWindow(), "sessionCount")->property("text").toString(),
+                     QString("1 session"));
+        QTRY_COMPARE(find(second.mainWindow(), "sessionCount")->property("text").toString(),
+                     QString("2 sessions"));
     }
 
     void linksRouteToScreens() {

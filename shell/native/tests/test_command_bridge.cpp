@@ -58,6 +58,8 @@ private slots:
         auto bridge = makeBridge();
         QCOMPARE(bridge.invoke("plugin:app|name").value("value").toString(), QString("Tandry"));
         QCOMPARE(bridge.invoke("plugin:app|version").value("value").toString(), QString("0.2.0"));
+        QCOMPARE(bridge.invoke("plugin:app|framework_version").value("value").toString(),
+                 QString::fromLatin1(qVersion()));
         QCOMPARE(bridge.invoke("plugin:path|basename", {{"path", "/a/b.txt"}}).value("value").toString(),
                  QString("b.txt"));
         QCOMPARE(bridge.invoke("plugin:path|join", {{"paths", QVariantList{"a", "b/../c"}}})

@@ -2,11 +2,35 @@
 #include "native/single_instance.h"
 #include "native/tandry_link.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+#include <sys/stat.h>
 
 using namespace tandry::shell;
+
+namespace {
+
+// A later launch is another process: forward from another thread while this one serves the running side.
+bool forwardFromElsewhere(const SingleInstance& later, const QString& message, int timeoutMs) {
+    std::atomic<bool> forwarded{false};
+    std::unique_ptr<QThread> thread(
+        QThread::create([&] { forwarded = later.forwardToRunning(message, timeoutMs); }));
+    thread->start();
+    while (!thread->isFinished())
+        QTest::qWait(10);
+    thread->wait();
+    return forwarded;
+}
+
+} // namespace
 
 class TestLinks : public QObject {
     Q_OBJECT
@@ -64,15 +88,86 @@ private slots:
     }
 
     void laterLaunchHandsItsLinkToTheRunningOne() {
-        const QString name = "tandry-test-" + QUuid::createUuid().toString(QUuid::Id128);
-        SingleInstance first(name);
-        SingleInstance second(name);
-        QVERIFY(!second.forwardToRunning("tandry://new", 200)); // nobody runs yet
-        QVERIFY(first.listen());
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/tandry.sock";
+        SingleInstance first(path);
+        SingleInstance second(path);
+        QVERIFY(!forwardFromElsewhere(second, "tandry://new", 200)); // nobody runs yet
+        QVERIFY(first.claim());
+        QVERIFY(!second.claim()); // launched at the same moment: only one of the two runs
         QSignalSpy received(&first, &SingleInstance::messageReceived);
-        QVERIFY(second.forwardToRunning("tandry://session/abc", 200));
-        QVERIFY(received.wait(2000));
+        QVERIFY(forwardFromElsewhere(second, "tandry://session/abc", 2000));
+        QCOMPARE(received.count(), 1);
         QCOMPARE(received.first().first().toString(), QString("tandry://session/abc"));
+    }
+
+    void aSocketLeftBehindIsTakenOverOnlyByTheLockHolder() {
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/tandry.sock";
+        {
+            // An ended instance's socket file, still on disk.
+            QFile stale(path);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+        }
+        SingleInstance running(path);
+        QVERIFY(running.claim());
+        QSignalSpy received(&running, &SingleInstance::messageReceived);
+        SingleInstance later(path);
+        QVERIFY(!later.claim()); // does not remove the running one's socket
+        QVERIFY(forwardFromElsewhere(later, "tandry://new", 2000));
+        QCOMPARE(received.count(), 1);
+    }
+
+    void bothEndsRefuseAnotherUser() {
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/tandry.sock";
+        // The running one expects a user this test does not run as: it drops the connection unread.
+        SingleInstance running(path, SingleInstance::currentUser() + 1);
+        QVERIFY(running.claim());
+        QSignalSpy received(&running, &SingleInstance::messageReceived);
+        SingleInstance later(path);
+        QVERIFY(!forwardFromElsewhere(later, "tandry://session/secret", 500));
+        QTest::qWait(50);
+        QCOMPARE(received.count(), 0);
+
+        // The later launch expects another user than the one listening: it sends nothing.
+        QTemporaryDir otherFolder;
+        const QString otherPath = otherFolder.path() + "/tandry.sock";
+        SingleInstance listening(otherPath);
+        QVERIFY(listening.claim());
+        QSignalSpy heard(&listening, &SingleInstance::messageReceived);
+        SingleInstance suspicious(otherPath, SingleInstance::currentUser() + 1);
+        QVERIFY(!forwardFromElsewhere(suspicious, "tandry://session/secret", 500));
+        QTest::qWait(50);
+        QCOMPARE(heard.count(), 0);
+    }
+
+    void theSocketFolderIsPrivate() {
+        QTemporaryDir base;
+        const uid_t me = SingleInstance::currentUser();
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base.path()));
+        ::chmod(QFile::encodeName(base.path()).constData(), 0700);
+        QVERIFY(SingleInstance::defaultSocketPath().value_or(QString()).startsWith(base.path() + "/tandry-"));
+
+        // Without a runtime folder: a private folder of ours in the temporary folder.
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(base.path()));
+        const auto fallback = SingleInstance::defaultSocketPath();
+        qunsetenv("TMPDIR");
+        QVERIFY(fallback);
+        const QString made = base.path() + QString("/tandry-%1").arg(me);
+        QVERIFY(fallback->startsWith(made + "/"));
+        QCOMPARE(QFileInfo(made).permissions() & 0x0077, QFileDevice::Permissions());
+
+        // A folder others may enter, a link or a file in its place is refused.
+        QVERIFY(QDir().mkpath(base.path() + "/open"));
+        ::chmod(QFile::encodeName(base.path() + "/open").constData(), 0777);
+        QVERIFY(QFile::link(made, base.path() + "/link"));
+        QFile(base.path() + "/file").open(QIODevice::WriteOnly);
+        for (const char* name : {"/open", "/link", "/file"})
+            QVERIFY2(!ensurePrivateFolder(base.path() + name, me), name);
+        QVERIFY(!ensurePrivateFolder(made, me + 1)); // owned by someone else
+        QVERIFY(ensurePrivateFolder(made, me));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "native/siri_state.h"
+#include "native/write_all.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace tandry::shell;
@@ -90,7 +94,7 @@ private slots:
             QString(R"x(siri_write_state len=2 -> Err("no group container (entitlement not honored)"))x"));
     }
 
-    void failedRenameKeepsTheOldSnapshotAndQuotesTheSystemError() {
+    void failedOpenKeepsTheOldSnapshotAndQuotesTheSystemError() {
         QVERIFY(group_container());
         QCOMPARE(siri_write_state("old"), std::nullopt);
         // A folder in the way of the temporary file makes the open fail with a system error.
@@ -101,6 +105,57 @@ private slots:
                  qPrintable(*error));
         QCOMPARE(readFile(container + "/siri-state.json"), QString("old"));
         QVERIFY(lastLogMessage().startsWith(R"(siri_write_state len=3 -> Err("open: )"));
+    }
+
+    void failedRenameLeavesTheNewTextInTheTemporaryFile() {
+        QVERIFY(group_container());
+        // A folder that is not empty where the snapshot goes: the rename onto it fails.
+        QVERIFY(QDir().mkpath(container + "/siri-state.json/inside"));
+        const auto error = siri_write_state("new");
+        QVERIFY(error);
+        const QRegularExpression systemError("\\(os error \\d+\\)$");
+        QVERIFY2(error->startsWith("rename: ") && error->contains(systemError), qPrintable(*error));
+        QCOMPARE(readFile(container + "/siri-state.json.tmp"), QString("new"));
+        QVERIFY(lastLogMessage().startsWith("siri_write_state len=3 -> Err(\"rename: "));
+    }
+
+    void failedWriteKeepsTheOldSnapshot() {
+        QVERIFY(group_container());
+        QCOMPARE(siri_write_state("old"), std::nullopt);
+        // Files may not grow past 8 bytes for a moment: the snapshot's write fails half way.
+        struct sigaction ignore {
+        }, previous{};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &previous);
+        struct rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit small = saved;
+        small.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const auto error = siri_write_state(QString(64, 'n'));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::sigaction(SIGXFSZ, &previous, nullptr);
+        QVERIFY(error);
+        QVERIFY2(error->startsWith("write: ") && error->endsWith("(os error 27)"), qPrintable(*error));
+        QCOMPARE(readFile(container + "/siri-state.json"), QString("old"));
+        QCOMPARE(readFile(container + "/siri-state.json.tmp"), QString(8, 'n'));
+    }
+
+    void aWriteThatTakesNothingFails() {
+        // write() answering 0 for ever must end the loop, not spin in it.
+        static int calls = 0;
+        calls = 0;
+        const WriteFunction stuck = [](int, const void*, size_t) -> ssize_t {
+            return ++calls > 100 ? -1 : 0;
+        };
+        errno = 0;
+        QVERIFY(!writeAll(-1, "snapshot", stuck));
+        QCOMPARE(errno, EIO);
+        QCOMPARE(calls, 1);
+        const WriteFunction shortWrites = [](int, const void*, size_t) -> ssize_t {
+            return 1;
+        };
+        QVERIFY(writeAll(-1, "abc", shortWrites));
     }
 
     void readerNeverSeesAPartialSnapshot() {
@@ -124,6 +179,44 @@ private slots:
         reader->wait();
         delete reader;
         QCOMPARE(torn.load(), 0);
+    }
+
+    void onlyAnAbsoluteUnicodeHomeCounts_data() {
+        // The same homes the Siri extension refuses: the writer and the reader must agree on the folder.
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("relative") << QByteArray(".");
+        QTest::newRow("relative folder") << QByteArray("me");
+        QTest::newRow("not UTF-8") << QByteArray("/\xff");
+    }
+    void onlyAnAbsoluteUnicodeHomeCounts() {
+        QFETCH(QByteArray, value);
+        // Run from inside the test's home so that a relative home would land there, and a non-UTF-8 one
+        // names a real folder in it.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(home.path()));
+        const QByteArray absoluteOdd = QFile::encodeName(home.path()) + "/\xff";
+        qputenv("HOME", value == "/\xff" ? absoluteOdd : value);
+        const auto container = group_container();
+        siri_write_state("{}");
+        runAppGroupProbe();
+        qputenv("HOME", home.path().toUtf8());
+        QDir::setCurrent(previous);
+        QCOMPARE(container, std::nullopt);
+        // Nothing was written anywhere below the test's home.
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    void aFailedProbeLogsTheSystemError() {
+        QVERIFY(group_container());
+        // A folder where the probe file goes: it cannot be opened for writing.
+        QVERIFY(QDir().mkdir(container + "/.probe"));
+        runAppGroupProbe();
+        const QRegularExpression line(
+            "^app start v0\\.1\\.0 group-folder probe -> Err\\(\"[^\"]+ \\(os error \\d+\\)\"\\)$");
+        QVERIFY2(line.match(lastLogMessage()).hasMatch(), qPrintable(lastLogMessage()));
+        QVERIFY(lastLogMessage().contains("(os error 21)")); // EISDIR
     }
 
     void probeWritesOkAndLogsTheOutcome() {

@@ -166,10 +166,22 @@ void StandInServer::serve(int connection) {
         std::unique_lock lock(mutex_);
         stopped_.wait(lock, [this] { return stopping_.load(); });
     } else {
-        sendAll(connection, "HTTP/1.1 " + std::to_string(reply.status) +
-                                " Stand-in\r\nContent-Type: application/json\r\nContent-Length: " +
-                                std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                                reply.body);
+        const std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
+                                 " Stand-in\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (reply.drip.count() == 0) {
+            sendAll(connection, head + reply.body);
+        } else {
+            sendAll(connection, head);
+            for (const char byte : reply.body) {
+                std::unique_lock lock(mutex_);
+                if (stopped_.wait_for(lock, reply.drip, [this] { return stopping_.load(); }))
+                    break;
+                lock.unlock();
+                if (::send(connection, &byte, 1, MSG_NOSIGNAL) != 1)
+                    break;
+            }
+        }
     }
     ::close(connection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -27,6 +28,8 @@ struct Reply {
     int status = 200;
     std::string body;
     bool hang = false; // accept the request and never answer
+    // When set: announce the body, then send it one byte at a time with this pause between bytes.
+    std::chrono::milliseconds drip{0};
 };
 
 // A tiny HTTP/1.1 server on a free loopback port standing in for the server's three Siri calls. It answers

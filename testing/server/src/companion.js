@@ -60,6 +60,17 @@ function agentRecord(spec) {
   throw new Error('unknown agent record form');
 }
 
+
+// Writes `files` (relative path -> text, or {base64}) inside `root`, making folders as needed.
+function writeFiles(root, files) {
+  for (const [name, content] of Object.entries(files)) {
+    const file = tools.resolveInside(root, name);
+    if (!file) throw new Error('file is outside the session folder');
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, typeof content === 'string' ? content : Buffer.from(String(content?.base64 ?? ''), 'base64'));
+  }
+}
+
 class Companion {
   constructor(account, baseDir) {
     this.account = account;
@@ -166,12 +177,7 @@ class Companion {
     const root = tools.resolveInside(machine.root, folder || 'project-' + (this.sessions.size + 1));
     if (!root) throw new Error('folder is outside the machine');
     fs.mkdirSync(root, { recursive: true });
-    for (const [name, content] of Object.entries(files)) {
-      const file = tools.resolveInside(root, name);
-      if (!file) throw new Error('file is outside the session folder');
-      fs.mkdirSync(path.dirname(file), { recursive: true });
-      fs.writeFileSync(file, content);
-    }
+    writeFiles(root, files);
     if (git) await tools.gitInit(root);
     return this.registerSession({ id, machineId: owner, root, metadata, agentState, legacy, active });
   }
@@ -253,6 +259,24 @@ class Companion {
     const state = structuredClone(local.agentState || {});
     state.requests = { ...(state.requests || {}), [id]: { tool, arguments: args, createdAt: now() } };
     return this.setAgentState(sessionId, state);
+  }
+
+  // Changes the session's folder as the agent would: writes files (text, or {base64}), removes some, then
+  // runs git steps given as argument arrays (no shell).
+  async changeFiles(sessionId, { files = {}, remove = [], git = [] } = {}) {
+    const { root } = this.session(sessionId).local;
+    writeFiles(root, files);
+    for (const name of remove) {
+      const file = tools.resolveInside(root, name);
+      if (!file) throw new Error('file is outside the session folder');
+      fs.rmSync(file, { force: true });
+    }
+    for (const args of git) {
+      if (!Array.isArray(args) || args.some((arg) => typeof arg !== 'string')) throw new Error('git steps are argument arrays');
+      const result = await tools.run('git', args, { cwd: root });
+      if (result.exitCode !== 0) throw new Error(`git ${args[0]} failed: ${result.stderr}`);
+    }
+    return { ok: true };
   }
 
   updateMetadata(sessionId, patch) {

@@ -114,6 +114,10 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
     }),
   );
 
+  router.add('POST', '/control/accounts/:id/sessions/:sid/files', ({ params, body }) =>
+    asBadRequest(() => companionOf(params).changeFiles(params.sid, body)),
+  );
+
   router.add('POST', '/control/accounts/:id/sessions/:sid/script', ({ params, body }) =>
     asBadRequest(() => {
       if (!Array.isArray(body.replies) || !body.replies.every(Array.isArray)) throw new HttpError(400, 'Missing replies');

@@ -3,7 +3,10 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const nacl = require('tweetnacl');
+const fs = require('node:fs');
+const path = require('node:path');
 const { startFixture, tokenSubject, c } = require('./helpers');
+const tools = require('../src/tools');
 
 test('device and terminal linking', async (t) => {
   const fx = await startFixture();
@@ -92,6 +95,25 @@ test('what the companion seeds opens for the account', async (t) => {
     await assert.rejects(fx.control('POST', `${base}/sessions`, { legacy: true }), /400/);
     const bare = await fx.newAccount({ companionKnows: 'nothing' });
     await assert.rejects(fx.control('POST', `/control/accounts/${bare.accountId}/sessions`, {}), /400/);
+  });
+
+  await t.test('changing a session folder: files, binary content, removals and git steps', async () => {
+    const account = await fx.newAccount();
+    const base = `/control/accounts/${account.accountId}`;
+    const session = await fx.control('POST', `${base}/sessions`, { git: true, files: { 'a.txt': 'one\n', 'old.txt': 'x\n' } });
+    await fx.control('POST', `${base}/sessions/${session.id}/files`, {
+      files: { 'a.txt': 'two\n', 'dir/b.bin': { base64: 'AAEC' } },
+      git: [['mv', 'old.txt', 'new.txt'], ['add', 'dir/b.bin']],
+    });
+    assert.equal(fs.readFileSync(path.join(session.path, 'a.txt'), 'utf8'), 'two\n');
+    assert.deepEqual([...fs.readFileSync(path.join(session.path, 'dir/b.bin'))], [0, 1, 2]);
+    const status = await tools.run('git', ['status', '--porcelain'], { cwd: session.path });
+    assert.match(status.stdout, /R {2}old\.txt -> new\.txt/);
+    assert.match(status.stdout, / M a\.txt/);
+    await fx.control('POST', `${base}/sessions/${session.id}/files`, { remove: ['a.txt'] });
+    assert.equal(fs.existsSync(path.join(session.path, 'a.txt')), false);
+    await assert.rejects(fx.control('POST', `${base}/sessions/${session.id}/files`, { files: { '../out.txt': 'x' } }), /400/);
+    await assert.rejects(fx.control('POST', `${base}/sessions/${session.id}/files`, { git: ['status'] }), /400/);
   });
 
   await t.test('agent records, messages over REST, and deleting a session', async () => {

@@ -88,6 +88,18 @@ Item {
             compare(edit.hoveredLink, "")
         }
 
+        // Option texts and a code block's language are labels: markup in them is shown, never followed or loaded.
+        function test_markup_in_labels_stays_text() {
+            const markup = '<a href="file:///etc/passwd">x</a><img src="http://x.io/p.png">'
+            const view = make("<options>\n<option>" + markup + "</option>\n</options>\n```" + markup + "\nx\n```")
+            const labels = findAll(view, (i) => i instanceof Text && i.text === markup)
+            compare(labels.length, 2)
+            for (const label of labels) {
+                compare(label.linkAt(2, label.height / 2), "")
+                verify(label.implicitWidth > 200, "the tags themselves are drawn")
+            }
+        }
+
         function test_code_copy_shows_copied_for_a_while() {
             const view = make("```py\nprint('hi')\n```")
             const copy = findChild(view, "codeCopy")

@@ -101,8 +101,8 @@ Rectangle {
         Row {
             visible: gallery.shown("qr")
             spacing: 16
-            QRCode { data: "tandry://terminal?key=abc"; size: 160 }
-            QRCode { data: "hello"; size: 200 }
+            QRCode { qrData: "tandry://terminal?key=abc"; size: 160 }
+            QRCode { qrData: "hello"; size: 200 }
         }
 
         Grid {
@@ -111,11 +111,11 @@ Rectangle {
             spacing: 12
             Repeater {
                 model: ["working", "searching", "solving", "listening", "composing", "shaping"]
-                ThinkingOrb { state: modelData; size: 64; clockSeconds: 1.3 }
+                ThinkingOrb { orbState: modelData; size: 64; clockSeconds: 1.3 }
             }
             Repeater {
                 model: ["working", "searching", "solving", "listening", "composing", "shaping"]
-                ThinkingOrb { state: modelData; size: 20; clockSeconds: 1.3 }
+                ThinkingOrb { orbState: modelData; size: 20; clockSeconds: 1.3 }
             }
         }
 
@@ -137,6 +137,11 @@ Rectangle {
             UiText { text: "Tandry"; face: Typography.logo; size: 28 }
             UiText { text: "Space Mono 0123"; face: Typography.spaceMono; size: 14 }
             UiText { text: "Link colour"; color: Theme.colors.textLink; size: 14 }
+            SelectableText {
+                width: 320
+                text: "Selectable: session 4f2a-91c0, drag to select and copy"
+                size: 14
+            }
         }
     }
 }

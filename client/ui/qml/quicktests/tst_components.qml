@@ -49,14 +49,32 @@ Item {
     Component { id: avatarPhoto; Avatar { imageUrl: ""; thumbhash: "PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=" } }
     Component { id: thumbhashImage; Image { source: "image://thumbhash/" + encodeURIComponent("PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=") } }
     Component { id: avatarIcon; AvatarIcon { square: true } }
-    Component { id: qrCode; QRCode { data: "tandry://terminal?key=abc" } }
+    Component { id: qrCode; QRCode { qrData: "tandry://terminal?key=abc" } }
     Component { id: shimmer; ShimmerView { width: 200; height: 40; Rectangle { width: 200; height: 20; radius: 4 } } }
     Component { id: twoColourShimmer; ShimmerView { width: 200; height: 40; shimmerColors: ["#101010", "#202020"]; Rectangle { width: 200; height: 20 } } }
     Component { id: deferred; Deferred { enabled: false; Rectangle { width: 10; height: 10 } } }
-    Component { id: orb; ThinkingOrb { state: "searching" } }
+    Component { id: orb; ThinkingOrb { orbState: "searching" } }
     Component { id: text; UiText { text: "Hello" } }
     Component { id: icon; Icon { name: "ionicons/chevron-forward"; color: "red" } }
     Component { id: modalHost; ModalHost {} }
+    Component {
+        id: decoratedQr
+        QRCode { qrData: "hello"; Rectangle { objectName: "qrBadge"; width: 10; height: 10 } }
+    }
+    Component {
+        id: orbWithStates
+        ThinkingOrb {
+            orbState: "listening"
+            states: State { name: "faded"; PropertyChanges { target: orbWithStatesRoot; opacity: 0.5 } }
+            id: orbWithStatesRoot
+        }
+    }
+    Component { id: selectableText; SelectableText { width: 300; text: "Copy this session id: abc-123" } }
+    Component { id: narrowText; UiText { width: 40; text: "A text far wider than its box" } }
+    Component {
+        id: itemListStatic
+        ItemListStatic { width: 400; ItemGroup { title: "General"; ItemRow { title: "One" } } }
+    }
 
     TestCase {
         name: "Components"
@@ -64,7 +82,7 @@ Item {
 
         readonly property var all: [header, backButton, itemList, itemGroup, itemRow, roundButton, multiTextInput,
             switchControl, fab, statusDot, avatar, avatarPhoto, avatarIcon, qrCode, shimmer, deferred, orb, text,
-            icon, modalHost]
+            icon, modalHost, selectableText, itemListStatic]
 
         function init() {
             failOnWarning(/.*/)
@@ -180,6 +198,57 @@ Item {
             verify(o.dark)
             o.theme = "light"
             verify(!o.dark)
+        }
+    
+        function test_selectable_text_selects_with_the_mouse_and_copies() {
+            const t = createTemporaryObject(selectableText, root)
+            waitForRendering(t)
+            verify(t.readOnly)
+            mousePress(t, 2, t.height / 2)
+            mouseMove(t, 60, t.height / 2)
+            mouseRelease(t, 60, t.height / 2)
+            verify(t.selectedText.length > 0, "the drag selected nothing")
+            verify("Copy this session id: abc-123".startsWith(t.selectedText))
+            // What the Edit menu's Copy calls on the focused item.
+            verify(typeof t.copy === "function")
+            t.selectAll()
+            compare(t.selectedText, "Copy this session id: abc-123")
+            t.text = "A long line that must wrap rather than be cut off at the edge of its box"
+            verify(t.lineCount > 1)
+        }
+
+        function test_text_elides_only_when_asked() {
+            const t = createTemporaryObject(narrowText, root)
+            compare(t.elide, Text.ElideNone)
+            verify(!t.truncated)
+            t.elide = Text.ElideRight
+            verify(t.truncated)
+        }
+
+        function test_static_list_is_as_tall_as_its_content_and_never_scrolls() {
+            const list = createTemporaryObject(itemListStatic, root)
+            waitForRendering(list)
+            verify(list.content.length === 1)
+            compare(list.height, list.content[0].height + 16)
+            verify(list.contentY === undefined) // not a scrolling area
+            compare(list.color, Theme.color("groupped.background"))
+        }
+
+        function test_haptics_do_nothing_here() {
+            Haptics.hapticsLight()
+            Haptics.hapticsError()
+        }
+    
+        function test_qr_code_and_orb_keep_the_item_basics() {
+            // Children go into the QR code's own children list, and the orb takes Item states.
+            const qr = createTemporaryObject(decoratedQr, root)
+            verify(findChild(qr, "qrBadge") !== null)
+            compare(qr.qrData, "hello")
+            const o = createTemporaryObject(orbWithStates, root)
+            o.state = "faded"
+            compare(o.opacity, 0.5)
+            compare(o.orbState, "listening")
+            compare(o.Accessible.name, "Listening…")
         }
     }
 }

@@ -8,7 +8,7 @@ Item {
     height: 400
 
     Component { id: stackHeader; StackHeader { width: 400 } }
-    Component { id: orbComponent; ThinkingOrb { state: "working" } }
+    Component { id: orbComponent; ThinkingOrb { orbState: "working" } }
     Component {
         id: scroller
         Flickable {
@@ -16,7 +16,7 @@ Item {
             clip: true
             contentHeight: 1000
             property alias orb: inner
-            ThinkingOrb { id: inner; y: 500; state: "listening"; size: 20 }
+            ThinkingOrb { id: inner; y: 500; orbState: "listening"; size: 20 }
         }
     }
     Component {

@@ -7,7 +7,7 @@ Item {
     width: 480
     height: 640
 
-    Component { id: hostComponent; ModalHost {} }
+    Component { id: hostComponent; ModalHost { objectName: "host" } }
 
     TestCase {
         name: "Modal"
@@ -18,8 +18,10 @@ Item {
             Modal.hideAll()
         }
 
+        // Covered dialogs keep their layers: look in the top one.
         function find(name) {
-            return findChild(root, name)
+            const host = findChild(root, "host")
+            return findChild(host && host.topLayer ? host.topLayer : root, name)
         }
 
         function test_answers_without_a_host() {
@@ -137,6 +139,34 @@ Item {
             tryVerify(() => find("modalLayer") !== null)
             mouseClick(find("modalLayer"), 5, 5)
             compare(Modal.count, 0)
+        }
+    
+        function test_a_prompt_over_a_prompt_keeps_each_ones_text() {
+            createTemporaryObject(hostComponent, root)
+            let first = "pending"
+            let second = "pending"
+            Modal.prompt("Rename", "", { defaultValue: "" }, (v) => first = v)
+            tryVerify(() => find("promptField") !== null && find("promptField").activeFocus, 1000)
+            keyClick("a")
+            keyClick("b")
+            const firstField = find("promptField")
+            compare(firstField.text, "ab")
+            Modal.prompt("Password", "", { inputType: "secure-text" }, (v) => second = v)
+            tryVerify(() => find("promptField") !== null && find("promptField") !== firstField
+                            && find("promptField").activeFocus, 1000)
+            compare(find("promptField").echoMode, TextInput.Password)
+            compare(find("promptField").text, "")
+            keyClick("x")
+            keyClick(Qt.Key_Escape)
+            compare(second, null)
+            // The covered prompt is back with what was typed into it, and takes the keyboard again.
+            tryVerify(() => find("promptField") === firstField, 1000, "top: " + find("promptField"))
+            tryVerify(() => firstField.activeFocus, 1000, "focus")
+            compare(firstField.text, "ab")
+            compare(firstField.echoMode, TextInput.Normal)
+            keyClick("c")
+            keyClick(Qt.Key_Return)
+            compare(first, "abc")
         }
     }
 }

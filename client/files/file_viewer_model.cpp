@@ -1,0 +1,168 @@
+#include "files/file_viewer_model.h"
+
+#include "files/file_paths.h"
+#include "files/time_limit.h"
+#include "store/storage.h"
+#include "sync/operations.h"
+#include "sync/sync.h"
+
+#include <QVariantMap>
+
+namespace tandry {
+
+namespace {
+
+constexpr int kDiffTimeoutMs = 5000;
+// The companion ends the diff after its own 5 s; the answer may take a little longer to come back.
+constexpr std::chrono::milliseconds kDiffTimeLimit{15000};
+constexpr std::chrono::milliseconds kReadTimeLimit{30000};
+
+} // namespace
+
+QString diffTextLineKind(const QString& line) {
+    if (line.startsWith(QLatin1String("+++")) || line.startsWith(QLatin1String("---")))
+        return QStringLiteral("fileHeader");
+    if (line.startsWith(u'+'))
+        return QStringLiteral("added");
+    if (line.startsWith(u'-'))
+        return QStringLiteral("removed");
+    if (line.startsWith(QLatin1String("@@")))
+        return QStringLiteral("hunk");
+    return QStringLiteral("context");
+}
+
+FileViewerModel::FileViewerModel(QObject* parent)
+    : QObject(parent) {
+}
+
+FileViewerModel::~FileViewerModel() {
+    *m_alive = false; // a load still running drops its results
+}
+
+QObject* FileViewerModel::syncObject() const {
+    return m_sync.data();
+}
+
+void FileViewerModel::setSyncObject(QObject* sync) {
+    auto* typed = qobject_cast<Sync*>(sync);
+    if (typed == m_sync)
+        return;
+    m_sync = typed;
+    emit inputChanged();
+    startWhenReady();
+}
+
+void FileViewerModel::setSessionId(const QString& id) {
+    if (id == m_sessionId)
+        return;
+    m_sessionId = id;
+    emit inputChanged();
+    startWhenReady();
+}
+
+void FileViewerModel::setPathParameter(const QString& parameter) {
+    if (parameter == m_pathParameter)
+        return;
+    m_pathParameter = parameter;
+    m_path = decodePathParameter(parameter);
+    emit inputChanged();
+    startWhenReady();
+}
+
+QString FileViewerModel::fileName() const {
+    return fileNameOf(m_path);
+}
+
+QString FileViewerModel::language() const {
+    return highlightLanguageFor(m_path);
+}
+
+QVariantList FileViewerModel::diffLines() const {
+    QVariantList lines;
+    if (m_diff.isEmpty())
+        return lines;
+    QString text = m_diff;
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    for (const QString& line : text.split(u'\n')) {
+        lines.append(QVariantMap{{QStringLiteral("text"), line.isEmpty() ? QStringLiteral(" ") : line},
+                                 {QStringLiteral("kind"), diffTextLineKind(line)}});
+    }
+    return lines;
+}
+
+void FileViewerModel::setMode(const QString& mode) {
+    if (mode == m_mode || (mode != u"diff" && mode != u"file"))
+        return;
+    m_mode = mode;
+    emit modeChanged();
+}
+
+void FileViewerModel::startWhenReady() {
+    if (m_started || !m_sync || m_sessionId.isEmpty() || m_pathParameter.isEmpty())
+        return;
+    m_started = true;
+    load();
+}
+
+QCoro::Task<> FileViewerModel::load() {
+    const auto alive = m_alive;
+    const QString path = m_path;
+    const QString sessionId = m_sessionId;
+    if (hasBinaryExtension(path)) {
+        m_isBinary = true;
+        m_loading = false;
+        emit changed();
+        co_return;
+    }
+    try {
+        const Session* session = m_sync->storage().session(sessionId);
+        const QString folder = session ? session->metadataText(QStringLiteral("path")) : QString();
+        QString diff;
+        if (!folder.isEmpty()) {
+            BashRequest request{gitDiffCommand(path), folder, kDiffTimeoutMs};
+            QCoro::Task<ShellResult> call = sessionBash(*m_sync, sessionId, std::move(request));
+            const std::optional<ShellResult> result = co_await withTimeLimit(std::move(call), kDiffTimeLimit);
+            if (!*alive || !m_sync)
+                co_return;
+            if (result && result->success && !result->stdoutText.trimmed().isEmpty())
+                diff = result->stdoutText;
+        }
+        if (!m_sync)
+            co_return; // the engine went away with the screen
+        QCoro::Task<QJsonObject> read = sessionReadFile(*m_sync, sessionId, path);
+        const std::optional<QJsonObject> answer = co_await withTimeLimit(std::move(read), kReadTimeLimit);
+        if (!*alive)
+            co_return;
+        m_diff = diff;
+        if (!answer) {
+            m_error = QStringLiteral("Failed to load file");
+        } else if (answer->value(QLatin1String("success")).toBool()) {
+            const auto bytes =
+                QByteArray::fromBase64Encoding(answer->value(QLatin1String("content")).toString().toLatin1(),
+                                               QByteArray::AbortOnBase64DecodingErrors);
+            if (!bytes) {
+                m_isBinary = true;
+            } else {
+                const FileContent content = classifyFileContent(*bytes);
+                m_isBinary = content.isBinary;
+                m_content = content.text;
+            }
+        } else {
+            const QString error = answer->value(QLatin1String("error")).toString();
+            m_error = error.isEmpty() ? QStringLiteral("Failed to read file") : error;
+        }
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        m_error = QStringLiteral("Failed to load file");
+    }
+    m_loading = false;
+    if (!m_diff.isEmpty()) {
+        m_mode = QStringLiteral("diff");
+        emit modeChanged();
+    }
+    emit changed();
+}
+
+} // namespace tandry

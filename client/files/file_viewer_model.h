@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <memory>
+
+namespace tandry {
+
+class Sync;
+
+// How the file screen colours one line of git's diff text: "added", "removed", "hunk", "fileHeader" or
+// "context".
+QString diffTextLineKind(const QString& line);
+
+// One file of a session for the file screen: its git diff (when the session has a folder) and its content,
+// or why it cannot be shown. Loads once the sync engine, session and path parameter are all set.
+class FileViewerModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputChanged)
+    Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY inputChanged)
+    Q_PROPERTY(QString pathParameter READ pathParameter WRITE setPathParameter NOTIFY inputChanged)
+    Q_PROPERTY(QString path READ path NOTIFY inputChanged)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY inputChanged)
+    Q_PROPERTY(QString language READ language NOTIFY inputChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool isBinary READ isBinary NOTIFY changed)
+    Q_PROPERTY(QString content READ content NOTIFY changed)
+    Q_PROPERTY(QString diff READ diff NOTIFY changed)
+    // The diff's lines: {text, kind} with the kinds of diffTextLineKind; an empty line is one blank.
+    Q_PROPERTY(QVariantList diffLines READ diffLines NOTIFY changed)
+    // "diff" or "file": the view shown; starts on the diff when there is one.
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
+
+public:
+    explicit FileViewerModel(QObject* parent = nullptr);
+    ~FileViewerModel() override;
+
+    QObject* syncObject() const;
+    void setSyncObject(QObject* sync);
+    QString sessionId() const { return m_sessionId; }
+    void setSessionId(const QString& id);
+    QString pathParameter() const { return m_pathParameter; }
+    void setPathParameter(const QString& parameter);
+    QString path() const { return m_path; }
+    QString fileName() const;
+    QString language() const;
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error; }
+    bool isBinary() const { return m_isBinary; }
+    QString content() const { return m_content; }
+    QString diff() const { return m_diff; }
+    QVariantList diffLines() const;
+    QString mode() const { return m_mode; }
+    void setMode(const QString& mode);
+
+signals:
+    void inputChanged();
+    void changed();
+    void modeChanged();
+
+private:
+    void startWhenReady();
+    QCoro::Task<> load();
+
+    QPointer<Sync> m_sync;
+    QString m_sessionId, m_pathParameter, m_path;
+    bool m_started = false;
+    bool m_loading = true;
+    QString m_error;
+    bool m_isBinary = false;
+    QString m_content, m_diff;
+    QString m_mode = QStringLiteral("file");
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace tandry

@@ -1,0 +1,306 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import Tandry.Ui
+import Tandry.Text
+import Tandry.Files
+import Tandry.Markdown
+
+// One file of a session: its git diff or its content (/session/<id>/file?path=<base64>).
+Rectangle {
+    id: screen
+
+    property var routeParams: ({})
+    property var client: null
+    readonly property alias model: viewer
+
+    color: Theme.colors.background
+
+    FileViewerModel {
+        id: viewer
+        sync: screen.client ? screen.client.sync : null
+        sessionId: screen.routeParams.id || ""
+        pathParameter: screen.routeParams.path || ""
+        onErrorChanged: if (error !== "") Modal.alert(Translations.t("common.error"), error)
+    }
+
+    Item {
+        id: column
+        width: Math.min(parent.width, Typography.maxWidth)
+        height: parent.height
+        anchors.horizontalCenter: parent.horizontalCenter
+
+        // Loading
+        Column {
+            objectName: "loading"
+            visible: viewer.loading
+            anchors.centerIn: parent
+            spacing: 12
+            QQC.BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: parent.visible
+                palette.dark: Theme.colors.textSecondary
+            }
+            UiText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Translations.t("files.loadingFile", { fileName: viewer.fileName })
+                textFormat: Text.PlainText
+                size: 14
+                color: Theme.colors.textSecondary
+            }
+        }
+
+        // Error
+        Column {
+            objectName: "errorView"
+            visible: !viewer.loading && viewer.error !== ""
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 420)
+            spacing: 8
+            UiText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Translations.t("common.error")
+                face: Typography.header
+                size: 18
+                color: Theme.colors.textDestructive
+            }
+            UiText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: viewer.error
+                textFormat: Text.PlainText
+                size: 15
+                wrapMode: Text.Wrap
+                color: Theme.colors.textSecondary
+            }
+        }
+
+        // Binary
+        Column {
+            objectName: "binaryView"
+            visible: !viewer.loading && viewer.error === "" && viewer.isBinary
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 420)
+            spacing: 8
+            Icon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "octicons/file-binary-24"
+                size: 48
+                color: Theme.colors.textSecondary
+            }
+            UiText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Translations.t("files.binaryFile")
+                face: Typography.header
+                size: 18
+            }
+            UiText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: Translations.t("files.cannotDisplayBinary")
+                size: 15
+                wrapMode: Text.Wrap
+                color: Theme.colors.textSecondary
+            }
+            UiText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: viewer.fileName
+                textFormat: Text.PlainText
+                face: Typography.mono
+                size: 13
+                color: "#999"
+            }
+        }
+
+        // The diff or the file
+        Item {
+            objectName: "contentView"
+            visible: !viewer.loading && viewer.error === "" && !viewer.isBinary
+            anchors.fill: parent
+
+            Rectangle {
+                id: headerBar
+                // The bar spans the window; its content keeps to the centred column.
+                x: -column.x
+                width: screen.width
+                height: headerColumn.implicitHeight + 32
+                color: Theme.colors.surfaceHigh
+
+                Column {
+                    id: headerColumn
+                    x: column.x + 16
+                    y: 16
+                    width: column.width - 32
+                    spacing: 12
+                    Row {
+                        width: parent.width
+                        spacing: 8
+                        FileIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            fileName: viewer.fileName
+                            size: 20
+                        }
+                        UiText {
+                            objectName: "pathText"
+                            width: parent.width - 28
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: viewer.path
+                            textFormat: Text.PlainText
+                            face: Typography.mono
+                            size: 14
+                            elide: Text.ElideMiddle
+                        }
+                    }
+                    Row {
+                        objectName: "modeToggles"
+                        visible: viewer.diff !== ""
+                        spacing: 8
+                        Repeater {
+                            model: [{ mode: "diff", label: Translations.t("files.diff") },
+                                    { mode: "file", label: Translations.t("files.file") }]
+                            delegate: Rectangle {
+                                required property var modelData
+                                readonly property bool active: viewer.mode === modelData.mode
+                                objectName: "toggle-" + modelData.mode
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: viewer.mode = modelData.mode
+                                Keys.onReturnPressed: viewer.mode = modelData.mode
+                                width: toggleText.implicitWidth + 28
+                                height: 30
+                                radius: 8
+                                color: active ? Theme.colors.textLink : Theme.colors.surface
+                                border.width: activeFocus ? 2 : active ? 0 : 1
+                                border.color: activeFocus ? Theme.colors.text : Theme.colors.divider
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData.label
+                                UiText {
+                                    id: toggleText
+                                    anchors.centerIn: parent
+                                    text: modelData.label
+                                    face: Typography.header
+                                    size: 14
+                                    color: parent.active ? "#FFFFFF" : Theme.colors.text
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: viewer.mode = modelData.mode
+                                }
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    height: 1
+                    color: Theme.colors.divider
+                }
+            }
+
+            // Diff text, line by line.
+            ListView {
+                id: diffList
+                objectName: "diffList"
+                visible: viewer.mode === "diff" && viewer.diff !== ""
+                anchors { top: headerBar.bottom; bottom: parent.bottom; left: parent.left; right: parent.right; margins: 16 }
+                clip: true
+                model: visible ? viewer.diffLines : []
+                boundsBehavior: Flickable.StopAtBounds
+                flickableDirection: Flickable.HorizontalAndVerticalFlick
+                contentWidth: Math.max(width, maxLineWidth)
+                property real maxLineWidth: 0
+                QQC.ScrollBar.vertical: QQC.ScrollBar {}
+                QQC.ScrollBar.horizontal: QQC.ScrollBar {}
+                delegate: Rectangle {
+                    required property var modelData
+                    readonly property string kind: modelData.kind
+                    width: Math.max(ListView.view.width, lineText.implicitWidth + 16)
+                    height: 20
+                    color: kind === "added" ? Theme.colors.diff.addedBg
+                         : kind === "removed" ? Theme.colors.diff.removedBg
+                         : kind === "hunk" ? Theme.colors.diff.hunkHeaderBg
+                         : Theme.colors.diff.contextBg
+                    Component.onCompleted: ListView.view.maxLineWidth = Math.max(ListView.view.maxLineWidth, width)
+                    Rectangle {
+                        visible: parent.kind === "added" || parent.kind === "removed"
+                        width: 3
+                        height: parent.height
+                        color: parent.kind === "added" ? Theme.colors.diff.addedBorder : Theme.colors.diff.removedBorder
+                    }
+                    Text {
+                        id: lineText
+                        x: 8
+                        height: 20
+                        verticalAlignment: Text.AlignVCenter
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        font: Typography.font(parent.kind === "hunk" || parent.kind === "fileHeader"
+                                                  ? Typography.monoFace("semiBold") : Typography.mono, 14)
+                        color: parent.kind === "added" ? Theme.colors.diff.addedText
+                             : parent.kind === "removed" ? Theme.colors.diff.removedText
+                             : parent.kind === "hunk" ? Theme.colors.diff.hunkHeaderText
+                             : parent.kind === "fileHeader" ? Theme.colors.text
+                             : Theme.colors.diff.contextText
+                    }
+                }
+            }
+
+            // The file's text, highlighted for the language of its extension.
+            Rectangle {
+                visible: fileFlick.visible
+                anchors.fill: fileFlick
+                anchors.margins: -8
+                color: Theme.colors.diff.contextBg
+                radius: 8
+            }
+            Flickable {
+                id: fileFlick
+                objectName: "fileView"
+                visible: viewer.mode === "file" && viewer.content !== ""
+                anchors { top: headerBar.bottom; bottom: parent.bottom; left: parent.left; right: parent.right; margins: 24 }
+                clip: true
+                contentWidth: Math.max(width, fileText.implicitWidth)
+                contentHeight: fileText.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                QQC.ScrollBar.vertical: QQC.ScrollBar {}
+                QQC.ScrollBar.horizontal: QQC.ScrollBar {}
+                TextEdit {
+                    id: fileText
+                    objectName: "fileText"
+                    text: fileFlick.visible ? viewer.content : ""
+                    readOnly: true
+                    selectByMouse: true
+                    textFormat: TextEdit.PlainText
+                    font: Typography.font(Typography.mono, 14)
+                    color: Theme.colors.text
+                    selectionColor: Theme.colors.textLink
+                    selectedTextColor: "white"
+
+                    SimpleSyntaxHighlighter {
+                        textDocument: fileText.textDocument
+                        language: viewer.language
+                        colors: ({
+                            syntaxKeyword: Theme.colors.syntaxKeyword, syntaxString: Theme.colors.syntaxString,
+                            syntaxNumber: Theme.colors.syntaxNumber, syntaxFunction: Theme.colors.syntaxFunction,
+                            syntaxComment: Theme.colors.syntaxComment, syntaxDefault: Theme.colors.syntaxDefault,
+                            syntaxBracket1: Theme.colors.syntaxBracket1, syntaxBracket2: Theme.colors.syntaxBracket2,
+                            syntaxBracket3: Theme.colors.syntaxBracket3, syntaxBracket4: Theme.colors.syntaxBracket4,
+                            syntaxBracket5: Theme.colors.syntaxBracket5
+                        })
+                    }
+                    FixedLineHeight { textDocument: fileText.textDocument; lineHeight: 20 }
+                }
+            }
+
+            UiText {
+                objectName: "emptyNote"
+                visible: (viewer.mode === "file" && viewer.content === "") || (viewer.mode === "diff" && viewer.diff === "")
+                anchors { top: headerBar.bottom; topMargin: 32; horizontalCenter: parent.horizontalCenter }
+                text: viewer.mode === "file" ? Translations.t("files.fileEmpty") : Translations.t("files.noChanges")
+                face: Typography.defaultFace("italic")
+                size: 15
+                color: Theme.colors.textSecondary
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Files
+
+Item {
+    id: root
+    width: 900
+    height: 700
+
+    Component { id: filesScreen; FilesScreen { anchors.fill: parent } }
+    Component { id: fileScreen; FileScreen { anchors.fill: parent } }
+
+    function findAll(item, name, found) {
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            findAll(item.children[i], name, found)
+        return found
+    }
+    function find(item, name) {
+        return findAll(item, name, [])[0]
+    }
+
+    TestCase {
+        name: "FilesScreens"
+        when: windowShown
+
+        function initTestCase() {
+            if (!fixture.available)
+                skip("the stand-in server is not running")
+        }
+
+        function openFiles(id) {
+            return createTemporaryObject(filesScreen, root, { client: fixture, routeParams: { id: id } })
+        }
+        function openFile(path) {
+            const screen = createTemporaryObject(fileScreen, root,
+                                                 { client: fixture, routeParams: { id: fixture.sessionId, path: fixture.pathParameter(path) } })
+            tryCompare(screen.model, "loading", false, 20000)
+            return screen
+        }
+
+        function test_changesThenSearchThenOpen() {
+            const screen = openFiles(fixture.sessionId)
+            tryCompare(screen.model, "state", "changes", 20000)
+            compare(find(screen, "branchText").text, "main")
+            compare(find(screen, "summaryText").text, "3 staged • 5 unstaged")
+            tryVerify(() => findAll(screen, "heading", []).length === 2)
+            const headings = findAll(screen, "heading", []).map(h => h.text)
+            compare(headings, ["Staged Changes (3)", "Unstaged Changes (5)"])
+            const marks = findAll(screen, "statusMark", [])
+            verify(marks.length >= 8)
+
+            const field = find(screen, "searchField")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_P); keyClick(Qt.Key_A); keyClick(Qt.Key_R)
+            tryCompare(screen.model, "state", "results", 20000)
+            tryVerify(() => findAll(screen, "heading", []).length === 1)
+            verify(findAll(screen, "heading", [])[0].text.startsWith("Search Results ("))
+            const rows = findAll(screen, "fileRow", [])
+            const parser = rows.filter(r => r.rowTitle === "parser.ts")[0]
+            verify(parser !== undefined)
+            mouseClick(parser)
+            compare(fixture.navigator.lastRoute,
+                    "/session/" + fixture.sessionId + "/file?path=" + encodeURIComponent(fixture.pathParameter("src/parser.ts")))
+            // From the search field into the list with the keyboard; Enter opens the row.
+            keyClick(Qt.Key_Down)
+            const list = find(screen, "filesList")
+            verify(list.activeFocus)
+            compare(screen.model.rowKind(list.currentIndex), "result")
+            keyClick(Qt.Key_Return)
+            verify(fixture.navigator.lastRoute.indexOf("/file?path=") > 0)
+            keyClick(Qt.Key_Up)
+            verify(field.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(screen.model, "state", "changes")
+        }
+
+        function test_outsideGit() {
+            const screen = openFiles(fixture.plainSessionId)
+            tryCompare(screen.model, "state", "notRepo", 20000)
+            verify(find(screen, "notRepoNotice").visible)
+            verify(!find(screen, "statusPanel").visible)
+        }
+
+        function test_diffAndFileToggle() {
+            const screen = openFile("src/parser.ts")
+            compare(screen.model.mode, "diff")
+            verify(find(screen, "modeToggles").visible)
+            verify(find(screen, "diffList").visible)
+            compare(find(screen, "pathText").text, "src/parser.ts")
+            mouseClick(find(screen, "toggle-file"))
+            compare(screen.model.mode, "file")
+            verify(find(screen, "fileView").visible)
+            verify(find(screen, "fileText").text.indexOf("options: ParseOptions") > 0)
+        }
+
+        function test_binaryEmptyAndNonLatin() {
+            const binary = openFile("assets/data.bin")
+            verify(find(binary, "binaryView").visible)
+            const empty = openFile("empty.txt")
+            verify(!find(empty, "modeToggles").visible)
+            const note = find(empty, "emptyNote")
+            verify(note.visible)
+            compare(note.text, "File is empty")
+            const notes = openFile("docs/заметки.md")
+            compare(find(notes, "pathText").text, "docs/заметки.md")
+            compare(notes.model.mode, "diff")
+        }
+
+        function test_readFailureShowsTheError() {
+            Modal.mounted = true
+            const screen = openFile("no/such.txt")
+            verify(find(screen, "errorView").visible)
+            compare(screen.model.error, "File not found")
+            compare(Modal.count, 1)
+            compare(Modal.top.title, "Error")
+            compare(Modal.top.message, "File not found")
+            Modal.hideAll()
+            Modal.mounted = false
+        }
+    }
+}

@@ -1,0 +1,11 @@
+#include "ui/haptics.h"
+
+namespace tandry {
+
+void hapticsLight() {
+}
+
+void hapticsError() {
+}
+
+} // namespace tandry
