@@ -29,6 +29,7 @@ done
 shift $((OPTIND - 1))
 
 bash scripts/install-deps.sh
+bash scripts/npm-install.sh
 cmake --preset asan >/dev/null
 list="build/asan/fuzz-targets.txt"
 mapfile -t entries < <(grep -v '^$' "$list" || true)
