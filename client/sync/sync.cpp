@@ -743,6 +743,12 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
     // The local echo is in the list before the message leaves.
     if (auto echo = normalizeRawMessage(localId, localId, double(now()), record))
         applyMessages(sessionId, {*echo});
+    // A message that waited for the link and is then dropped (the channel stopped for good, or the new
+    // connection takes less) fails as one refused at once would.
+    auto undelivered = [this, life = lifetime(), sessionId, localId] {
+        if (life.alive() && m_undelivered.remove(localId))
+            markFailed(sessionId, localId);
+    };
     bool sent = false;
     try {
         sent = m_deps.socket->send(QString::fromUtf8("message"),
@@ -750,14 +756,21 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
                                                {"message", sealed},
                                                {"localId", localId},
                                                {"sentFrom", "web"},
-                                               {"permissionMode", modes.permissionMode}});
+                                               {"permissionMode", modes.permissionMode}},
+                                   std::move(undelivered));
     } catch (const std::exception& error) {
         log(QString::fromUtf8("✉️ A message could not be sent: ") + QString::fromUtf8(error.what()));
     }
-    if (sent)
-        m_undelivered.insert(localId, sessionId);
-    else
-        m_failedDelivery.insert(localId, sessionId);
+    if (!sent) {
+        markFailed(sessionId, localId);
+        co_return;
+    }
+    m_undelivered.insert(localId, sessionId);
+    emit deliveryChanged(sessionId, localId);
+}
+
+void Sync::markFailed(const QString& sessionId, const QString& localId) {
+    m_failedDelivery.insert(localId, sessionId);
     emit deliveryChanged(sessionId, localId);
 }
 
