@@ -32,9 +32,12 @@ Item {
                 width: parent.width
                 padding: 16
                 spacing: 4
+                // Titles and messages can carry text from elsewhere (a file's read error): never markup.
                 UiText {
+                    objectName: "alertTitle"
                     width: parent.width - 32
                     text: dialog.config.title || ""
+                    textFormat: Text.PlainText
                     face: Typography.header
                     size: 17
                     horizontalAlignment: Text.AlignHCenter
@@ -43,7 +46,9 @@ Item {
                 UiText {
                     visible: (dialog.config.message || "") !== ""
                     width: parent.width - 32
+                    objectName: "alertMessage"
                     text: dialog.config.message || ""
+                    textFormat: Text.PlainText
                     size: 13
                     lineHeight: 18
                     lineHeightMode: Text.FixedHeight

@@ -123,6 +123,21 @@ Item {
             tryCompare(Modal, "count", 0, 1000)
         }
 
+        // An error text that looks like markup is shown as typed, never drawn as markup.
+        function test_alert_shows_markup_as_typed() {
+            createTemporaryObject(hostComponent, root)
+            Modal.alert("<i>Err</i>", "<b>bold</b>")
+            tryVerify(() => find("alertMessage") !== null)
+            const message = find("alertMessage")
+            const title = find("alertTitle")
+            const word = createTemporaryQmlObject("import QtQuick; TextMetrics { text: \"bold\" }", root)
+            word.font = message.font
+            verify(message.contentWidth > 2 * word.advanceWidth, "the tags are drawn as text")
+            word.font = title.font
+            word.text = "Err"
+            verify(title.contentWidth > 2 * word.advanceWidth, "the title's tags are drawn as text")
+        }
+
         function test_custom_dialog_closes_from_its_backdrop_and_covers_in_order() {
             createTemporaryObject(hostComponent, root)
             let answer = "pending"
