@@ -2,6 +2,7 @@
 // changed files, file search over 50 000 paths as the user types, and a new agent message in a session of
 // 10 000 messages including the REST re-read of the whole list that the engine does after it.
 
+#include "bench_records.h"
 #include "connection/api_socket.h"
 #include "connection/http.h"
 #include "connection/token_storage.h"
@@ -15,6 +16,7 @@
 #include "support/virtual_scheduler.h"
 #include "sync/file_search.h"
 #include "sync/git_status.h"
+#include "sync/store_hooks.h"
 #include "sync/sync.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,8 @@
 #include <benchmark/benchmark.h>
 
 using namespace tandry;
+using tandry::bench::agentLine;
+using tandry::bench::tokenFor;
 
 namespace {
 
@@ -121,23 +125,6 @@ BENCHMARK(BM_FileSearchFloor)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRea
 
 // ---- a new message in a 10 000-message session, with the REST re-read ----
 
-QString tokenFor(const QString& accountId) {
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", accountId}}).toJson(QJsonDocument::Compact);
-    return "header." + encodeBase64(payload, Base64Variant::Url) + ".signature";
-}
-
-QJsonObject agentLine(const QString& uuid, const QString& text) {
-    const QJsonObject message{{"role", "assistant"},
-                              {"model", "claude-bench"},
-                              {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}};
-    return QJsonObject{{"role", "agent"},
-                       {"content", QJsonObject{{"type", "output"},
-                                               {"data", QJsonObject{{"type", "assistant"},
-                                                                    {"uuid", uuid},
-                                                                    {"parentUuid", QJsonValue::Null},
-                                                                    {"message", message}}}}}};
-}
-
 QJsonObject serverRecord(const SessionEncryption& encryptor, const QString& id, int seq) {
     return QJsonObject{
         {"id", id},
@@ -154,15 +141,7 @@ struct LongSession {
     QTemporaryDir dir;
     KeyValueStore kv{dir.path(), "default"};
     Persistence persistence{kv};
-    Storage storage{persistence, [this] {
-                        Storage::Hooks hooks;
-                        hooks.syncSettings = [this](const QJsonObject& delta) {
-                            sync->applySettings(delta);
-                        };
-                        hooks.assumeUsers = [](const QStringList&) {
-                        };
-                        return hooks;
-                    }()};
+    Storage storage{persistence, engineHooks(sync)};
     QNetworkAccessManager network;
     TokenStorage tokens{TokenStorage::Options{"TandryBench", dir.path(), TokenStorage::Backend::FileOnly}};
     testing::VirtualScheduler clock;

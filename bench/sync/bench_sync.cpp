@@ -1,6 +1,7 @@
 // The cost of realtime traffic on a loaded client: one agent message arriving in a long session (decrypt,
 // normalize, reduce, list model), and a second of activity events across many sessions.
 
+#include "bench_records.h"
 #include "connection/api_socket.h"
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
@@ -23,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 using namespace tandry;
+using tandry::bench::agentLine;
+using tandry::bench::tokenFor;
 
 namespace {
 
@@ -31,23 +34,6 @@ void ensureApplication() {
     static char name[] = "bench_sync";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-}
-
-QString tokenFor(const QString& accountId) {
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", accountId}}).toJson(QJsonDocument::Compact);
-    return "header." + encodeBase64(payload, Base64Variant::Url) + ".signature";
-}
-
-QJsonObject agentLine(const QString& uuid, const QString& text) {
-    const QJsonObject message{{"role", "assistant"},
-                              {"model", "claude-bench"},
-                              {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}};
-    return QJsonObject{{"role", "agent"},
-                       {"content", QJsonObject{{"type", "output"},
-                                               {"data", QJsonObject{{"type", "assistant"},
-                                                                    {"uuid", uuid},
-                                                                    {"parentUuid", QJsonValue::Null},
-                                                                    {"message", message}}}}}};
 }
 
 // A started engine whose channel never reaches a server: everything arrives through the handlers.

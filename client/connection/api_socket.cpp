@@ -178,7 +178,14 @@ void ApiSocket::stopForGood(SocketStatus status, const QString& reason) {
     m_namespaceConnected = false;
     setStatus(status);
     failAcks(reason, true);
-    m_sendBuffer.clear();
+    dropUnsent(std::exchange(m_sendBuffer, {}));
+}
+
+void ApiSocket::dropUnsent(std::vector<Outgoing> dropped) {
+    for (const Outgoing& outgoing : dropped) {
+        if (outgoing.undelivered)
+            runGuarded(QStringLiteral("an undelivered packet's listener"), outgoing.undelivered);
+    }
 }
 
 void ApiSocket::scheduleReconnect() {
@@ -317,8 +324,8 @@ void ApiSocket::onNamespaceConnected(const QJsonValue& handshake) {
                       : QStringLiteral("socket: connected"));
     // What waited in the buffer goes out before anything the listeners send on hearing of the connection.
     auto buffered = std::exchange(m_sendBuffer, {});
-    for (const auto& outgoing : buffered)
-        emitPacket(outgoing.frame, outgoing.ackId);
+    for (auto& outgoing : buffered)
+        emitPacket(std::move(outgoing));
     setStatus(SocketStatus::Connected);
     for (const auto& replayed : std::exchange(m_receiveBuffer, {})) {
         if (!m_namespaceConnected)
@@ -344,16 +351,17 @@ bool ApiSocket::tooLarge(const QString& frame) const {
     return frame.toUtf8().size() > m_maxPayload;
 }
 
-void ApiSocket::emitPacket(const QString& frame, std::optional<qint64> ackId) {
+void ApiSocket::emitPacket(Outgoing outgoing) {
     if (!m_namespaceConnected) {
-        m_sendBuffer.push_back({frame, ackId});
+        m_sendBuffer.push_back(std::move(outgoing));
         return;
     }
+    const auto ackId = outgoing.ackId;
     // A packet buffered under a larger limit than the new connection announced is dropped, not sent: the
     // server would close the link for it.
-    if (tooLarge(frame)) {
+    if (tooLarge(outgoing.frame)) {
         logLine(QStringLiteral("socket: a packet of %1 characters is over the server's limit; not sent")
-                    .arg(frame.size()));
+                    .arg(outgoing.frame.size()));
         if (ackId) {
             const auto it = m_acks.find(*ackId);
             if (it != m_acks.end()) {
@@ -362,9 +370,12 @@ void ApiSocket::emitPacket(const QString& frame, std::optional<qint64> ackId) {
                 pending->answer.reject(std::make_exception_ptr(ConnectionError(kTooLarge)));
             }
         }
+        std::vector<Outgoing> dropped;
+        dropped.push_back(std::move(outgoing));
+        dropUnsent(std::move(dropped));
         return;
     }
-    sendFrame(frame);
+    sendFrame(outgoing.frame);
     if (ackId) {
         const auto it = m_acks.find(*ackId);
         if (it != m_acks.end())
@@ -440,7 +451,7 @@ ApiSocket::Unsubscribe ApiSocket::onMessage(const QString& event,
     };
 }
 
-bool ApiSocket::send(const QString& event, const QJsonValue& data) {
+bool ApiSocket::send(const QString& event, const QJsonValue& data, std::function<void()> undelivered) {
     if (!m_started)
         throw ConnectionError(kNotConnected);
     if (m_stopped) {
@@ -454,7 +465,7 @@ bool ApiSocket::send(const QString& event, const QJsonValue& data) {
                     .arg(frame.size()));
         return false;
     }
-    emitPacket(frame, std::nullopt);
+    emitPacket(Outgoing{frame, std::nullopt, std::move(undelivered)});
     return true;
 }
 
@@ -469,7 +480,7 @@ QCoro::Task<QJsonValue> ApiSocket::emitWithAck(QString event, QJsonValue data) {
         throw ConnectionError(kTooLarge);
     auto pending = std::make_shared<PendingAck>();
     m_acks.emplace(id, pending);
-    emitPacket(frame, id);
+    emitPacket(Outgoing{frame, id, {}});
     const QJsonArray answer = co_await pending->answer;
     co_return answer.isEmpty() ? QJsonValue() : answer.first();
 }

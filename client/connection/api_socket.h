@@ -92,7 +92,9 @@ public:
 
     // Emits without acknowledgement (kept while the link is down). False when the packet cannot go: the
     // channel stopped for good, or the packet is larger than the server accepts (it would close the link).
-    bool send(const QString& event, const QJsonValue& data);
+    // A packet kept while the link is down can still be lost later (the channel stops for good, or the new
+    // connection accepts less): then `undelivered` is called, once, on the event loop.
+    bool send(const QString& event, const QJsonValue& data, std::function<void()> undelivered = {});
     QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
     QCoro::Task<QJsonValue> sessionRPC(QString sessionId, QString method, QJsonValue params);
     QCoro::Task<QJsonValue> machineRPC(QString machineId, QString method, QJsonValue params);
@@ -121,7 +123,9 @@ private:
     void scheduleReconnect();
     void armPingTimeout();
     void sendFrame(const QString& frame);
-    void emitPacket(const QString& frame, std::optional<qint64> ackId);
+    struct Outgoing;
+    void emitPacket(Outgoing outgoing);
+    void dropUnsent(std::vector<Outgoing> dropped);
     bool tooLarge(const QString& frame) const;
     void failAcks(const QString& reason, bool includingUnsent);
     void setStatus(SocketStatus status);
@@ -162,6 +166,7 @@ private:
     struct Outgoing {
         QString frame;
         std::optional<qint64> ackId;
+        std::function<void()> undelivered; // packets without acknowledgement: told when dropped unsent
     };
     std::vector<Outgoing> m_sendBuffer;
     std::map<qint64, std::shared_ptr<PendingAck>> m_acks;

@@ -55,17 +55,20 @@ std::optional<QByteArray> aesGcmOpen(QByteArrayView sealed, QByteArrayView key) 
     const QByteArrayView nonce = sealed.first(kAesNonceBytes);
     const QByteArrayView ciphertext =
         sealed.sliced(kAesNonceBytes, sealed.size() - kAesNonceBytes - kAesTagBytes);
-    QByteArray tag = sealed.last(kAesTagBytes).toByteArray(); // the ctrl call takes a mutable pointer
+    // The ctrl call takes a mutable pointer but only copies the tag.
+    auto* tag = const_cast<unsigned char*>(bytesOf(sealed.last(kAesTagBytes)));
     CipherContext ctx = newContext();
     QByteArray out(ciphertext.size(), Qt::Uninitialized);
     int written = 0;
     int finalWritten = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(kAesNonceBytes), nullptr) != 1 ||
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytesOf(key), bytesOf(nonce)) != 1 ||
+    // Our nonce length is GCM's default, so one init call sets cipher, key and nonce: this runs once per
+    // record when a session opens.
+    static_assert(kAesNonceBytes == 12);
+    if (!ctx ||
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytesOf(key), bytesOf(nonce)) != 1 ||
         EVP_DecryptUpdate(ctx.get(), bytesOf(out), &written, bytesOf(ciphertext), int(ciphertext.size())) !=
             1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(kAesTagBytes), bytesOf(tag)) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(kAesTagBytes), tag) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), bytesOf(out) + written, &finalWritten) != 1)
         return std::nullopt;
     out.truncate(written + finalWritten);

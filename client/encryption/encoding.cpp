@@ -26,7 +26,55 @@ bool isAsciiWhiteSpace(QChar c) {
 
 // One pass, no intermediate copy: white space is skipped, "=" may only close the text, and the padding rule
 // is checked at the end, when the length without white space is known.
+// The usual text: whole groups of four alphabet characters, "=" only in the last group, no white space.
+// Four characters at a time and without a branch per character (a bad character only shows after the loop);
+// nullopt hands anything else to the general decoder below.
+std::optional<QByteArray> canonicalDecode(QStringView text) {
+    if (text.isEmpty() || text.size() % 4 != 0)
+        return std::nullopt;
+    static constexpr std::array<int, 256> table = [] {
+        std::array<int, 256> wide{};
+        for (size_t i = 0; i < wide.size(); ++i)
+            wide[i] = i < decodeTable.size() ? decodeTable[i] : -1;
+        return wide;
+    }();
+    const char16_t* p = text.utf16();
+    const qsizetype groups = text.size() / 4;
+    QByteArray out(groups * 3, Qt::Uninitialized);
+    char* write = out.data();
+    char16_t wide = 0; // any character past U+00FF
+    int bad = 0;       // negative once any character is outside the alphabet
+    const auto value = [&](char16_t u) {
+        wide |= u;
+        return table[u & 0xFF];
+    };
+    for (qsizetype g = 0; g + 1 < groups; ++g, p += 4) {
+        const int a = value(p[0]), b = value(p[1]), c = value(p[2]), d = value(p[3]);
+        bad |= a | b | c | d;
+        const quint32 n = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+        write[0] = char(n >> 16);
+        write[1] = char(n >> 8);
+        write[2] = char(n);
+        write += 3;
+    }
+    if (bad < 0 || wide > 0xFF)
+        return std::nullopt;
+    const int a = value(p[0]), b = value(p[1]);
+    const int c = p[2] == u'=' && p[3] == u'=' ? 0 : value(p[2]);
+    const int d = p[3] == u'=' ? 0 : value(p[3]);
+    if ((a | b | c | d) < 0 || wide > 0xFF)
+        return std::nullopt;
+    const quint32 n = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+    const int bytes = p[2] == u'=' ? 1 : p[3] == u'=' ? 2 : 3;
+    for (int i = 0; i < bytes; ++i)
+        *write++ = char(n >> (16 - 8 * i));
+    out.truncate(write - out.constData());
+    return out;
+}
+
 std::optional<QByteArray> forgivingDecode(QStringView text) {
+    if (auto decoded = canonicalDecode(text))
+        return decoded;
     QByteArray out(text.size() * 3 / 4 + 1, Qt::Uninitialized);
     char* write = out.data();
     quint32 buffer = 0;

@@ -20,9 +20,8 @@ template <typename Seal> QList<QByteArray> sealEach(const QList<QJsonValue>& val
     return out;
 }
 
-template <typename Open>
-QList<std::optional<QJsonValue>> openEach(const QList<QByteArray>& envelopes, Open open) {
-    QList<std::optional<QJsonValue>> out;
+template <typename Open> auto openEach(const QList<QByteArray>& envelopes, Open open) {
+    QList<decltype(open(envelopes.first()))> out;
     out.reserve(envelopes.size());
     for (const QByteArray& envelope : envelopes)
         out.append(open(envelope));
@@ -34,6 +33,14 @@ std::optional<QJsonValue> parsedOrNull(const std::optional<QByteArray>& plaintex
 }
 
 } // namespace
+
+QList<std::optional<QByteArray>> Encryptor::open(const QList<QByteArray>& envelopes) const {
+    QList<std::optional<QByteArray>> out;
+    out.reserve(envelopes.size());
+    for (const std::optional<QJsonValue>& value : decrypt(envelopes))
+        out.append(value ? std::optional(jsonPlaintext(*value)) : std::nullopt);
+    return out;
+}
 
 AES256Encryption::AES256Encryption(Checked, QByteArrayView key, RandomSource random)
     : key_(key)
@@ -58,6 +65,11 @@ QList<std::optional<QJsonValue>> AES256Encryption::decrypt(const QList<QByteArra
     });
 }
 
+QList<std::optional<QByteArray>> AES256Encryption::open(const QList<QByteArray>& envelopes) const {
+    return openEach(envelopes,
+                    [this](const QByteArray& envelope) { return openAesEnvelope(envelope, key_.view()); });
+}
+
 SecretBoxEncryption::SecretBoxEncryption(Checked, QByteArrayView key, RandomSource random)
     : key_(key)
     , random_(std::move(random)) {
@@ -77,6 +89,11 @@ QList<QByteArray> SecretBoxEncryption::encrypt(const QList<QJsonValue>& values) 
 QList<std::optional<QJsonValue>> SecretBoxEncryption::decrypt(const QList<QByteArray>& envelopes) const {
     return openEach(envelopes,
                     [this](const QByteArray& envelope) { return decryptSecretBox(envelope, key_.view()); });
+}
+
+QList<std::optional<QByteArray>> SecretBoxEncryption::open(const QList<QByteArray>& envelopes) const {
+    return openEach(envelopes,
+                    [this](const QByteArray& envelope) { return openSecretBox(envelope, key_.view()); });
 }
 
 BoxEncryption::BoxEncryption(Checked, BoxKeyPair keyPair, RandomSource random)
@@ -100,6 +117,12 @@ QList<QByteArray> BoxEncryption::encrypt(const QList<QJsonValue>& values) const 
 QList<std::optional<QJsonValue>> BoxEncryption::decrypt(const QList<QByteArray>& envelopes) const {
     return openEach(envelopes, [this](const QByteArray& envelope) {
         return parsedOrNull(decryptBox(envelope, keyPair_.secretKey.view()));
+    });
+}
+
+QList<std::optional<QByteArray>> BoxEncryption::open(const QList<QByteArray>& envelopes) const {
+    return openEach(envelopes, [this](const QByteArray& envelope) {
+        return decryptBox(envelope, keyPair_.secretKey.view());
     });
 }
 

@@ -19,6 +19,9 @@ public:
     virtual ~Encryptor() = default;
     virtual QList<QByteArray> encrypt(const QList<QJsonValue>& values) const = 0;
     virtual QList<std::optional<QJsonValue>> decrypt(const QList<QByteArray>& envelopes) const = 0;
+    // The opened plaintexts as they were sealed (JSON text), for callers that read the JSON themselves;
+    // nullopt where an envelope does not open. By default, the compact text of what decrypt() gives.
+    virtual QList<std::optional<QByteArray>> open(const QList<QByteArray>& envelopes) const;
 };
 
 // AES-256-GCM data envelopes under a 32-byte data key.
@@ -36,6 +39,7 @@ public:
     // nullopt when byte 0 is not 0x00, the tag does not verify, the text is empty after trimming or is not
     // JSON.
     QList<std::optional<QJsonValue>> decrypt(const QList<QByteArray>& envelopes) const override;
+    QList<std::optional<QByteArray>> open(const QList<QByteArray>& envelopes) const override;
 
     AES256Encryption(Checked, QByteArrayView key, RandomSource random);
 
@@ -57,6 +61,7 @@ public:
 
     QList<QByteArray> encrypt(const QList<QJsonValue>& values) const override;
     QList<std::optional<QJsonValue>> decrypt(const QList<QByteArray>& envelopes) const override;
+    QList<std::optional<QByteArray>> open(const QList<QByteArray>& envelopes) const override;
 
     SecretBoxEncryption(Checked, QByteArrayView key, RandomSource random);
 
@@ -77,6 +82,7 @@ public:
 
     QList<QByteArray> encrypt(const QList<QJsonValue>& values) const override;
     QList<std::optional<QJsonValue>> decrypt(const QList<QByteArray>& envelopes) const override;
+    QList<std::optional<QByteArray>> open(const QList<QByteArray>& envelopes) const override;
 
     BoxEncryption(Checked, BoxKeyPair keyPair, RandomSource random);
 

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
-#include <list>
+#include <map>
 #include <optional>
 
 namespace tandry {
@@ -18,31 +18,32 @@ public:
         : bound_(bound) {}
 
     std::optional<T> get(const QString& key, qint64 now) {
-        const auto found = index_.constFind(key);
-        if (found == index_.constEnd())
+        const auto found = entries_.find(key);
+        if (found == entries_.end())
             return std::nullopt;
-        (*found)->accessTime = now;
-        return (*found)->data;
+        stamp(key, *found, now);
+        return found->data;
     }
 
     void set(const QString& key, T data, qint64 now) {
-        const auto found = index_.constFind(key);
-        if (found != index_.constEnd()) {
-            (*found)->data = std::move(data);
-            (*found)->accessTime = now;
+        const auto found = entries_.find(key);
+        if (found != entries_.end()) {
+            found->data = std::move(data);
+            stamp(key, *found, now);
         } else {
-            entries_.push_back(Entry{key, std::move(data), now});
-            index_.insert(key, std::prev(entries_.end()));
+            const quint64 order = nextOrder_++;
+            entries_.insert(key, Entry{std::move(data), now, order});
+            byAge_.emplace(Age{now, order}, key);
         }
-        if (qsizetype(entries_.size()) > bound_)
+        if (entries_.size() > bound_)
             evictOldest();
     }
 
     // Removes every entry whose key starts with prefix.
     void removeWithPrefix(const QString& prefix) {
         for (auto it = entries_.begin(); it != entries_.end();) {
-            if (it->key.startsWith(prefix)) {
-                index_.remove(it->key);
+            if (it.key().startsWith(prefix)) {
+                byAge_.erase(Age{it->accessTime, it->order});
                 it = entries_.erase(it);
             } else {
                 ++it;
@@ -50,30 +51,37 @@ public:
         }
     }
 
-    bool contains(const QString& key) const { return index_.contains(key); }
-    qsizetype size() const { return qsizetype(entries_.size()); }
+    bool contains(const QString& key) const { return entries_.contains(key); }
+    qsizetype size() const { return entries_.size(); }
     qsizetype bound() const { return bound_; }
 
 private:
     struct Entry {
-        QString key;
         T data;
         qint64 accessTime;
+        quint64 order; // of first insertion
     };
+    using Age = std::pair<qint64, quint64>; // oldest first; on equal times, the one inserted first
 
+    void stamp(const QString& key, Entry& entry, qint64 now) {
+        if (entry.accessTime == now)
+            return;
+        byAge_.erase(Age{entry.accessTime, entry.order});
+        entry.accessTime = now;
+        byAge_.emplace(Age{now, entry.order}, key);
+    }
+
+    // Logarithmic, so that a batch far larger than the bound (a whole session opened at once) stays linear.
     void evictOldest() {
-        auto oldest = entries_.begin();
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->accessTime < oldest->accessTime)
-                oldest = it;
-        }
-        index_.remove(oldest->key);
-        entries_.erase(oldest);
+        const auto oldest = byAge_.begin();
+        entries_.remove(oldest->second);
+        byAge_.erase(oldest);
     }
 
     qsizetype bound_;
-    std::list<Entry> entries_; // insertion order
-    QHash<QString, typename std::list<Entry>::iterator> index_;
+    quint64 nextOrder_ = 0;
+    QHash<QString, Entry> entries_;
+    std::map<Age, QString> byAge_;
 };
 
 } // namespace tandry

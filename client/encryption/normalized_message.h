@@ -1,5 +1,8 @@
 #pragma once
 
+#include "encryption/raw_json.h"
+
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -11,6 +14,7 @@
 #include <vector>
 
 // The one flat shape of a session message that the message reducer consumes, made from a decrypted record.
+// Text the user reads is a QString; JSON the client only shows or passes on is a RawJson (see raw_json.h).
 namespace tandry {
 
 struct NormalizedText {
@@ -23,7 +27,7 @@ struct NormalizedText {
 struct NormalizedToolCall {
     QString id;
     QString name;
-    QJsonValue input; // the tool's arguments as the agent sent them (Undefined when it sent none)
+    RawJson input; // the tool's arguments as the agent sent them (undefined when it sent none)
     std::optional<QString> description;
     QString uuid;
     std::optional<QString> parentUUID;
@@ -42,7 +46,7 @@ struct ToolResultPermissions {
 
 struct NormalizedToolResult {
     QString toolUseId;
-    QJsonValue content; // a text, a list of text and image blocks, or the line's tool-use result
+    RawJson content; // a text, a list of text and image blocks, or the line's tool-use result
     bool isError = false;
     QString uuid;
     std::optional<QString> parentUUID;
@@ -85,7 +89,7 @@ struct UserContent {
 
 struct AgentContent {
     std::vector<NormalizedAgentItem> items;
-    std::optional<QJsonObject> usage; // the line's token usage, counts that were not numbers made 0
+    std::optional<RawJson> usage; // the line's token usage (an object), counts that were not numbers made 0
     bool operator==(const AgentContent&) const = default;
 };
 
@@ -105,7 +109,7 @@ struct NormalizedMessage {
     std::optional<QString> localId;
     double createdAt = 0;
     bool isSidechain = false;
-    std::optional<QJsonObject> meta; // the record's validated meta, when it had one
+    std::optional<RawJson> meta; // the record's validated meta (an object), when it had one
     std::variant<UserContent, AgentContent, CompanionEvent> content;
 
     Role role() const { return static_cast<Role>(content.index()); }
@@ -114,6 +118,21 @@ struct NormalizedMessage {
     const CompanionEvent* event() const { return std::get_if<CompanionEvent>(&content); }
     bool operator==(const NormalizedMessage&) const = default;
 };
+
+// What one opened record gives. `readable` is false when its text is not one JSON value or is JSON null: such
+// a record counts as not opened, and may be tried again later. Otherwise `message` is the message to show, or
+// nullopt when there is nothing to show: the record does not validate, or it is one the user never sees.
+struct RecordReading {
+    bool readable = false;
+    std::optional<NormalizedMessage> message;
+};
+
+// Reads an opened record's plaintext (UTF-8 JSON, as an envelope seals it) straight into its message,
+// checking it on the way exactly as the record schemas do (RawRecordSchema() and its parts) without building
+// a QJsonValue tree. Text that is not well-formed UTF-8, or that has white space a JSON parser does not skip
+// around it, is read as its UTF-8 decoding with replacement characters, trimmed.
+RecordReading readRecordText(const QString& id, const std::optional<QString>& localId, double createdAt,
+                             QByteArrayView plaintext);
 
 // Turns a decrypted record (any value, null included) into the message to show, or nullopt when there is
 // nothing to show: the record does not validate, or it is one the user never sees.

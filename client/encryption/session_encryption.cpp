@@ -1,6 +1,8 @@
 #include "encryption/session_encryption.h"
 
 #include "encryption/encoding.h"
+#include "encryption/json.h"
+#include "encryption/json_text.h"
 #include "encryption/record_schemas.h"
 
 #include <QJsonObject>
@@ -15,6 +17,29 @@ DecryptedMessage recordOf(const QJsonObject& message, QJsonValue content) {
                             message.value(QLatin1String("seq")).toDouble(),
                             localId.isString() ? std::optional(localId.toString()) : std::nullopt,
                             std::move(content), message.value(QLatin1String("createdAt")).toDouble()};
+}
+
+// A cached record as decryptMessages gives it: the bulk path caches the opened text only.
+DecryptedMessage withContent(DecryptedMessage record) {
+    if (!record.plaintext.isEmpty()) {
+        record.content = parseJsonPlaintext(record.plaintext).value_or(QJsonValue(QJsonValue::Null));
+        record.plaintext.clear();
+    }
+    return record;
+}
+
+SessionEncryption::OpenedMessage opened(const DecryptedMessage& record, RecordReading reading) {
+    return {record.id,        record.seq,       record.localId,
+            record.createdAt, reading.readable, std::move(reading.message)};
+}
+
+SessionEncryption::OpenedMessage openedFromCache(const DecryptedMessage& record) {
+    if (!record.plaintext.isEmpty())
+        return opened(record, readRecordText(record.id, record.localId, record.createdAt, record.plaintext));
+    if (record.content.isNull())
+        return opened(record, {});
+    return opened(record,
+                  readRecordText(record.id, record.localId, record.createdAt, toJson(record.content)));
 }
 
 std::optional<QJsonValue> validated(const schema::Schema& schema, const std::optional<QJsonValue>& opened) {
@@ -44,7 +69,7 @@ SessionEncryption::decryptMessages(const QList<QJsonValue>& messages) const {
             continue; // null, or not a message at all
         const QString id = idValue.toString();
         if (auto cached = cache_->getCachedMessage(id)) {
-            results[i] = std::move(cached);
+            results[i] = withContent(std::move(*cached));
             continue;
         }
         const QJsonObject content = message.value(QLatin1String("content")).toObject();
@@ -69,6 +94,81 @@ SessionEncryption::decryptMessages(const QList<QJsonValue>& messages) const {
         results[pending[k]] = std::move(record);
     }
     return results;
+}
+
+QList<std::optional<SessionEncryption::OpenedMessage>>
+SessionEncryption::openMessages(const QList<QJsonValue>& messages) const {
+    QList<std::optional<OpenedMessage>> results(messages.size());
+    QList<qsizetype> pending; // positions of the envelopes still to open
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QJsonObject message = messages[i].toObject();
+        const QJsonValue idValue = message.value(QLatin1String("id"));
+        if (!idValue.isString())
+            continue; // null, or not a message at all
+        const QString id = idValue.toString();
+        if (auto cached = cache_->getCachedMessage(id)) {
+            results[i] = openedFromCache(*cached);
+            continue;
+        }
+        const QJsonObject content = message.value(QLatin1String("content")).toObject();
+        if (content.value(QLatin1String("t")).toString() == QLatin1String("encrypted")) {
+            pending.append(i);
+            continue;
+        }
+        const DecryptedMessage record = recordOf(message, QJsonValue::Null);
+        cache_->setCachedMessage(id, record);
+        results[i] = opened(record, {});
+    }
+    // The cache keeps only the newest of its bound, so a batch larger than that writes only its tail: the
+    // cache ends the same, without thousands of writes and evictions while a long session opens.
+    const qsizetype firstCached = std::max<qsizetype>(0, pending.size() - EncryptionCache::maxMessages);
+    // Envelopes are opened a chunk at a time: the short-lived envelopes and plaintexts of one chunk are
+    // freed before the next, instead of a whole session's of them lying between the messages it keeps.
+    constexpr qsizetype chunk = 64;
+    for (qsizetype from = 0; from < pending.size(); from += chunk) {
+        const qsizetype to = std::min(pending.size(), from + chunk);
+        QList<QByteArray> envelopes;
+        QList<qsizetype> opening;
+        for (qsizetype k = from; k < to; ++k) {
+            const QJsonObject message = messages[pending[k]].toObject();
+            const QString text =
+                message.value(QLatin1String("content")).toObject().value(QLatin1String("c")).toString();
+            if (auto envelope = decodeBase64(text)) {
+                envelopes.append(std::move(*envelope));
+                opening.append(k);
+            } else {
+                // Not base64: null content like an envelope that does not open, cached so it is not tried
+                // again.
+                const DecryptedMessage record = recordOf(message, QJsonValue::Null);
+                cache_->setCachedMessage(record.id, record);
+                results[pending[k]] = opened(record, {});
+            }
+        }
+        if (envelopes.isEmpty())
+            continue;
+        const QList<std::optional<QByteArray>> plaintexts = encryptor_->open(envelopes);
+        for (qsizetype n = 0; n < opening.size(); ++n) {
+            const qsizetype k = opening[n];
+            DecryptedMessage record = recordOf(messages[pending[k]].toObject(), QJsonValue::Null);
+            const std::optional<QByteArray>& plaintext = plaintexts.value(n);
+            RecordReading reading;
+            if (plaintext)
+                reading = readRecordText(record.id, record.localId, record.createdAt, *plaintext);
+            const bool readable = reading.readable;
+            results[pending[k]] = opened(record, std::move(reading));
+            if (k < firstCached)
+                continue;
+            if (readable)
+                record.plaintext = *plaintext;
+            cache_->setCachedMessage(record.id, record);
+        }
+    }
+    return results;
+}
+
+std::optional<SessionEncryption::OpenedMessage>
+SessionEncryption::openMessage(const QJsonValue& message) const {
+    return openMessages({message}).value(0);
 }
 
 std::optional<DecryptedMessage> SessionEncryption::decryptMessage(const QJsonValue& message) const {

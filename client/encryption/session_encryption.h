@@ -3,6 +3,7 @@
 #include "encryption/decrypted_message.h"
 #include "encryption/encryption_cache.h"
 #include "encryption/encryptors.h"
+#include "encryption/normalized_message.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -29,6 +30,20 @@ public:
     // like one that does not open, and is cached so it is not tried again.
     QList<std::optional<DecryptedMessage>> decryptMessages(const QList<QJsonValue>& messages) const;
     std::optional<DecryptedMessage> decryptMessage(const QJsonValue& message) const;
+
+    // The bulk path for opening a session: the same messages in, and out, for each, its identity and its
+    // record read straight into the message to show (readRecordText), with no QJsonValue tree in between.
+    // `readable` is false exactly where decryptMessages gives null content.
+    struct OpenedMessage {
+        QString id;
+        double seq = 0;
+        std::optional<QString> localId;
+        double createdAt = 0;
+        bool readable = false;
+        std::optional<NormalizedMessage> message; // nullopt: unreadable, invalid, or never shown
+    };
+    QList<std::optional<OpenedMessage>> openMessages(const QList<QJsonValue>& messages) const;
+    std::optional<OpenedMessage> openMessage(const QJsonValue& message) const;
 
     QString encryptRawRecord(const QJsonValue& record) const;
     QString encryptRaw(const QJsonValue& value) const;

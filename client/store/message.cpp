@@ -56,13 +56,13 @@ QString messageKindName(Message::Kind kind) {
 QJsonObject toJsonObject(const ToolCall& tool) {
     QJsonObject object{{"name", tool.name},
                        {"state", tool.state},
-                       {"input", tool.input.isUndefined() ? QJsonValue() : tool.input},
+                       {"input", tool.input.isUndefined() ? QJsonValue() : tool.input.toValue()},
                        {"createdAt", tool.createdAt},
                        {"startedAt", tool.startedAt ? QJsonValue(*tool.startedAt) : QJsonValue()},
                        {"completedAt", tool.completedAt ? QJsonValue(*tool.completedAt) : QJsonValue()},
                        {"description", tool.description ? QJsonValue(*tool.description) : QJsonValue()}};
     if (!tool.result.isUndefined())
-        object.insert("result", tool.result);
+        object.insert("result", tool.result.toValue());
     if (tool.permission)
         object.insert("permission", toJsonObject(*tool.permission));
     return object;
@@ -100,7 +100,7 @@ QJsonObject toJsonObject(const Message& message) {
         object.insert("fileNames", names);
     }
     if (message.meta)
-        object.insert("meta", *message.meta);
+        object.insert("meta", message.meta->toValue());
     return object;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encryption/normalized_message.h"
+#include "store/shared_optional.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -29,12 +30,12 @@ struct ToolPermission {
 struct ToolCall {
     QString name;
     QString state; // "running", "completed" or "error"
-    QJsonValue input;
+    RawJson input; // the arguments, parsed only where a card or the reducer reads them
     double createdAt = 0;
     std::optional<double> startedAt;
     std::optional<double> completedAt;
     std::optional<QString> description;
-    QJsonValue result = QJsonValue::Undefined; // the tool's output, "Approved", {error: reason}, or unset
+    RawJson result; // the tool's output, "Approved", {error: reason}, or undefined while there is none
     std::optional<ToolPermission> permission;
     bool operator==(const ToolCall&) const = default;
 };
@@ -63,10 +64,10 @@ struct Message {
     std::optional<QString> displayText;           // user-text, when the meta has one
     std::optional<QList<ImageAttachment>> images; // user-text, only when non-empty
     std::optional<QList<FileAttachment>> files;   // user-text, only when non-empty
-    std::optional<ToolCall> tool;                 // tool-call
+    SharedOptional<ToolCall> tool;                // tool-call (shared with the reducer until either changes)
     QList<MessagePtr> children;                   // tool-call: the sub-agent thread it started
-    std::optional<CompanionEvent> event;          // agent-event
-    std::optional<QJsonObject> meta;
+    SharedOptional<CompanionEvent> event;         // agent-event
+    std::optional<RawJson> meta;                  // the record's meta (an object)
 };
 
 QString messageKindName(Message::Kind kind); // "user-text", "agent-text", "tool-call", "agent-event"

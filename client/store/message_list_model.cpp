@@ -114,7 +114,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case EventRole:
         return toJsonObject(*message).value("event").toObject().toVariantMap();
     case MetaRole:
-        return message->meta ? QVariant(message->meta->toVariantMap()) : QVariant();
+        return message->meta ? QVariant(message->meta->toObject().toVariantMap()) : QVariant();
     case MessageRole:
         return toJsonObject(*message).toVariantMap();
     default:

@@ -266,9 +266,10 @@ void applyCompletedRequests(Run& run, const QJsonObject& agentState, const QSet<
     }
 }
 
-void applyUsage(Run& run, const NormalizedMessage& record, const QJsonObject& usage) {
+void applyUsage(Run& run, const NormalizedMessage& record, const RawJson& rawUsage) {
     if (run.s.latestUsage && !(record.createdAt > run.s.latestUsage->timestamp))
         return;
+    const QJsonObject usage = rawUsage.toObject();
     SessionUsage next;
     next.inputTokens = usage.value("input_tokens").toDouble();
     next.outputTokens = usage.value("output_tokens").toDouble();
@@ -326,7 +327,7 @@ void applyToolCall(Run& run, const NormalizedMessage& record, const NormalizedTo
     }
     const ToolCall& tool = *message->tool;
     if (tool.name == QLatin1String("TodoWrite") && tool.state == kRunning && tool.input.isObject()) {
-        const QJsonValue todos = tool.input.toObject().value("todos");
+        const QJsonValue todos = tool.input.value(QLatin1String("todos"));
         if (!todos.isUndefined() && (!run.s.latestTodos || tool.createdAt > run.s.latestTodos->timestamp))
             run.s.latestTodos = TodoSnapshot{todos.toArray(), tool.createdAt};
     }
@@ -425,8 +426,8 @@ MessagePtr convert(const ReducerState& state, const ReducerMessage& m, int depth
     if (m.role == ReducerMessage::Role::User && m.text) {
         out->kind = Message::Kind::UserText;
         out->text = *m.text;
-        if (m.meta) {
-            if (const auto display = textOf(m.meta->value("displayText")))
+        if (m.meta && m.meta->mayHaveKey(QLatin1String("displayText"))) {
+            if (const auto display = textOf(m.meta->value(QLatin1String("displayText"))))
                 out->displayText = display;
         }
         if (m.images && !m.images->isEmpty())
@@ -472,9 +473,10 @@ std::optional<CompanionEvent> parseMessageAsEvent(const NormalizedMessage& recor
                 event.endsAt = match.captured(1).toDouble();
                 return event;
             }
-        } else if (const auto* call = std::get_if<NormalizedToolCall>(&item)) {
-            const QJsonValue title = call->input.toObject().value("title");
-            if (call->name == QLatin1String("mcp__tandry__change_title") && title.isString()) {
+        } else if (const auto* call = std::get_if<NormalizedToolCall>(&item);
+                   call && call->name == QLatin1String("mcp__tandry__change_title")) {
+            const QJsonValue title = call->input.value(QLatin1String("title"));
+            if (title.isString()) {
                 CompanionEvent event;
                 event.type = QStringLiteral("message");
                 event.message = QStringLiteral("Title changed to \"%1\"").arg(title.toString());

@@ -20,9 +20,9 @@ struct ReducerMessage {
     Role role = Role::Agent;
     double createdAt = 0;
     std::optional<QString> text;
-    std::optional<ToolCall> tool;
-    std::optional<CompanionEvent> event;
-    std::optional<QJsonObject> meta;
+    SharedOptional<ToolCall> tool;
+    SharedOptional<CompanionEvent> event;
+    std::optional<RawJson> meta;
     std::optional<QList<ImageAttachment>> images;
     std::optional<QList<FileAttachment>> files;
 };

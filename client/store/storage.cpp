@@ -136,12 +136,14 @@ ReducerState& Storage::reducerFor(const QString& sessionId) {
 QList<MessagePtr> Storage::mergeChanged(const QString& sessionId,
                                         const std::vector<MessagePtr>& changedMessages) {
     SessionMessages& entry = state_.sessionMessages[sessionId];
-    QList<MessagePtr> merged;
-    merged.reserve(qsizetype(changedMessages.size()));
-    for (const MessagePtr& message : changedMessages) {
+    QList<MessagePtr> merged(changedMessages.begin(), changedMessages.end());
+    // Oldest first, so that a whole session's batch is a run of appends rather than inserts into the middle;
+    // the sort is stable, so items of equal time still enter, and keep, the order in which they came.
+    std::vector<MessagePtr> oldestFirst = changedMessages;
+    std::stable_sort(oldestFirst.begin(), oldestFirst.end(),
+                     [](const MessagePtr& a, const MessagePtr& b) { return a->createdAt < b->createdAt; });
+    for (const MessagePtr& message : oldestFirst)
         entry.messages.upsert(message);
-        merged << message;
-    }
     return merged;
 }
 

@@ -671,16 +671,15 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
         co_return; // nothing new for a list already shown
     std::vector<NormalizedMessage> normalized;
     int unreadable = 0;
-    for (const auto& message : encryptor->decryptMessages(fresh)) {
-        if (!message || message->content.isNull()) {
+    for (auto& message : encryptor->openMessages(fresh)) {
+        if (!message || !message->readable) {
             ++unreadable; // kept out of the received set: the next run tries it again
             continue;
         }
         received.insert(message->id);
         markDelivered(sessionId, message->localId);
-        if (auto item =
-                normalizeRawMessage(message->id, message->localId, message->createdAt, message->content))
-            normalized.push_back(std::move(*item));
+        if (message->message)
+            normalized.push_back(std::move(*message->message));
     }
     if (unreadable)
         log(QString::fromUtf8("🔐 %1 messages of a session did not decrypt").arg(unreadable));
@@ -698,7 +697,7 @@ void Sync::applyMessages(const QString& sessionId, const std::vector<NormalizedM
             newest = &message;
     }
     if (newest)
-        m_deps.storage->applySessionModesFromMessage(sessionId, *newest->meta, newest->createdAt);
+        m_deps.storage->applySessionModesFromMessage(sessionId, newest->meta->toObject(), newest->createdAt);
     m_deps.storage->applyMessages(sessionId, messages);
 }
 
@@ -748,6 +747,12 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
     // The local echo is in the list before the message leaves.
     if (auto echo = normalizeRawMessage(localId, localId, double(now()), record))
         applyMessages(sessionId, {*echo});
+    // A message that waited for the link and is then dropped (the channel stopped for good, or the new
+    // connection takes less) fails as one refused at once would.
+    auto undelivered = [this, life = lifetime(), sessionId, localId] {
+        if (life.alive() && m_undelivered.remove(localId))
+            markFailed(sessionId, localId);
+    };
     bool sent = false;
     try {
         sent = m_deps.socket->send(QString::fromUtf8("message"),
@@ -755,14 +760,21 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
                                                {"message", sealed},
                                                {"localId", localId},
                                                {"sentFrom", "web"},
-                                               {"permissionMode", modes.permissionMode}});
+                                               {"permissionMode", modes.permissionMode}},
+                                   std::move(undelivered));
     } catch (const std::exception& error) {
         log(QString::fromUtf8("✉️ A message could not be sent: ") + QString::fromUtf8(error.what()));
     }
-    if (sent)
-        m_undelivered.insert(localId, sessionId);
-    else
-        m_failedDelivery.insert(localId, sessionId);
+    if (!sent) {
+        markFailed(sessionId, localId);
+        co_return;
+    }
+    m_undelivered.insert(localId, sessionId);
+    emit deliveryChanged(sessionId, localId);
+}
+
+void Sync::markFailed(const QString& sessionId, const QString& localId) {
+    m_failedDelivery.insert(localId, sessionId);
     emit deliveryChanged(sessionId, localId);
 }
 

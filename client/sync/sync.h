@@ -93,8 +93,8 @@ public:
                               QList<OutgoingAttachment> images = {}, QList<OutgoingAttachment> files = {});
     // True from the local echo until the server's copy of the message has been seen.
     bool isPendingDelivery(const QString& localId) const { return m_undelivered.contains(localId); }
-    // True when the channel refused the message (closed for good, or the message is over the server's
-    // limit): it will not arrive, and the echo stays only as a record of what was written.
+    // True when the channel refused the message or dropped it unsent (closed for good, or the message is
+    // over the server's limit): it will not arrive, and the echo stays only as a record of what was written.
     bool isFailedDelivery(const QString& localId) const { return m_failedDelivery.contains(localId); }
     // The session on screen, re-fetched every 5 s while its agent thinks, else every 30 s, while active.
     void setOpenSession(const QString& sessionId);
@@ -180,6 +180,7 @@ private:
     std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
     Settings openSettings(const QJsonValue& sealed) const;
     void markDelivered(const QString& sessionId, const std::optional<QString>& localId);
+    void markFailed(const QString& sessionId, const QString& localId);
 
     QCoro::Task<> drainUpdates();
     // Awaits `work` for at most `ms` (it goes on in the background after that); true when it ended in time.

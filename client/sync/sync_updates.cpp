@@ -138,12 +138,11 @@ QCoro::Task<> Sync::onNewMessage(QJsonObject body, double seq, double createdAt)
         co_await awaitBounded(fetchSessions(), kUpdateFetchWaitMs);
         co_return;
     }
-    const auto decrypted = encryptor->decryptMessage(body.value("message"));
-    if (decrypted && !decrypted->content.isNull()) {
+    const auto decrypted = encryptor->openMessage(body.value("message"));
+    if (decrypted && decrypted->readable) {
         m_received[sessionId].insert(decrypted->id);
         markDelivered(sessionId, decrypted->localId);
-        const auto message =
-            normalizeRawMessage(decrypted->id, decrypted->localId, decrypted->createdAt, decrypted->content);
+        const auto& message = decrypted->message;
         if (const Session* stored = m_deps.storage->session(sessionId)) {
             Session session = *stored;
             session.record.insert("updatedAt", createdAt);

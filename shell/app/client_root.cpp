@@ -3,9 +3,12 @@
 #include "connection/api_socket.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
+#include "siribridge/siri_bridge.h"
+#include "siribridge/siri_snapshot.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
+#include "sync/store_hooks.h"
 #include "sync/sync.h"
 
 namespace tandry::shell {
@@ -22,15 +25,7 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     m_server = std::make_unique<ServerAddress>(m_dataDir);
     m_keyValues = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("default"));
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
-    // The store and the engine call each other: a synced setting and a user look-up go to the engine.
-    Storage::Hooks hooks;
-    hooks.syncSettings = [this](const QJsonObject& delta) {
-        m_sync->applySettings(delta);
-    };
-    hooks.assumeUsers = [this](const QStringList& userIds) {
-        m_sync->assumeUsers(userIds);
-    };
-    m_storage = std::make_unique<Storage>(*m_persistence, hooks);
+    m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
 
     ApiSocket::Dependencies socket;
     socket.tokenStorage = m_tokens.get();
@@ -54,14 +49,39 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
             [this] { m_status->setSessionCount(int(m_storage->state().sessions.size())); });
 }
 
-// The engine goes before the channel and the store it writes to.
+// The bridge reads the engine, which goes before the channel and the store it writes to.
 ClientRoot::~ClientRoot() {
+    m_siriBridge.reset();
     m_sync.reset();
     m_socket.reset();
 }
 
 void ClientRoot::setWindowCondition(const WindowCondition& window) {
     m_sync->setPresence(appPresenceOf(window));
+    // Shown or hidden (a minimised window counts as hidden), the snapshot is brought up to date.
+    const bool shown = window.visible && !window.minimised;
+    if (m_siriBridge && m_windowShown && *m_windowShown != shown)
+        m_siriBridge->trigger();
+    m_windowShown = shown;
+}
+
+void ClientRoot::startSiriBridge(SiriWriter write) {
+    if (m_siriBridge)
+        return;
+    SiriBridge::Dependencies bridge;
+    // Signed out (no token) or not started (no encryption root): nothing to write, the file keeps the last.
+    bridge.build = [this]() -> std::optional<QString> {
+        const auto snapshot = buildSiriState(
+            {m_server->getServerUrl(), m_sync->getAuthToken(), m_sync->encryption(), &m_storage->state()});
+        return snapshot ? std::optional<QString>(snapshot->toJson()) : std::nullopt;
+    };
+    bridge.write = std::move(write);
+    m_siriBridge = std::make_unique<SiriBridge>(std::move(bridge));
+    connect(m_storage.get(), &Storage::changed, this, [this] {
+        if (m_siriBridge)
+            m_siriBridge->trigger();
+    });
+    m_siriBridge->start(true);
 }
 
 QCoro::Task<> ClientRoot::start() {

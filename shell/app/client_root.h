@@ -8,7 +8,9 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace tandry {
 class ApiSocket;
@@ -16,6 +18,7 @@ class KeyValueStore;
 class Log;
 class Persistence;
 class ServerAddress;
+class SiriBridge;
 class Storage;
 class Sync;
 } // namespace tandry
@@ -41,6 +44,11 @@ public:
     // The window's condition, which decides re-fetches and notifications (see AppPresence).
     void setWindowCondition(const WindowCondition& window);
 
+    // Keeps the Siri extension's snapshot current through `write` (the shell's snapshot command): only the
+    // desktop program itself starts it. Returns the error text of a failed write, or none.
+    using SiriWriter = std::function<std::optional<QString>(const QString& json)>;
+    void startSiriBridge(SiriWriter write);
+
 signals:
     // A new agent reply while the user is not looking; `data` ({sessionId, messageId, type}) says what a
     // click on the notification opens.
@@ -58,6 +66,8 @@ private:
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;
+    std::unique_ptr<SiriBridge> m_siriBridge;
+    std::optional<bool> m_windowShown;
 };
 
 } // namespace tandry::shell

@@ -125,9 +125,12 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     std::optional<SingleInstance> instance;
     if (const auto socketPath = SingleInstance::defaultSocketPath()) {
         instance.emplace(*socketPath);
-        if (!instance->claim()) {
-            if (instance->forwardToRunning(link))
-                return 0;
+        switch (instance->launch(link)) {
+        case SingleInstance::Launch::Running:
+            break;
+        case SingleInstance::Launch::Forwarded:
+            return 0;
+        case SingleInstance::Launch::Unanswered:
             std::fprintf(stderr, "tandry: another Tandry is running but did not answer\n");
             return 1;
         }
@@ -166,6 +169,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         if (QQuickWindow* window = shell.mainWindow())
             followWindowCondition(*window, client);
         runAppGroupProbe();
+        // Running inside the desktop program is what lets the Siri extension read a snapshot.
+        client.startSiriBridge([](const QString& json) { return siri_write_state(json); });
         if (!link.isEmpty())
             shell.openLink(link);
         client.start();

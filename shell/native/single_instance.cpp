@@ -66,7 +66,12 @@ SingleInstance::SingleInstance(QString socketPath, uid_t user, QObject* parent)
                         socket->abort();
                     return;
                 }
-                const QString message = QString::fromUtf8(socket->readLine(maxMessageBytes)).trimmed();
+                const QByteArray line = socket->readLine(maxMessageBytes + 1);
+                if (!line.endsWith('\n')) { // longer than a link can be: never act on a cut one
+                    socket->abort();
+                    return;
+                }
+                const QString message = QString::fromUtf8(line).trimmed();
                 socket->write("ok\n"); // tells the later launch that it may leave
                 socket->disconnectFromServer();
                 emit messageReceived(message);
@@ -117,18 +122,37 @@ bool SingleInstance::claim() {
     return true;
 }
 
+SingleInstance::Launch SingleInstance::launch(const QString& message, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (claim())
+            return Launch::Running;
+        if (const auto taken = sendToListener(message, deadline))
+            return *taken ? Launch::Forwarded : Launch::Unanswered;
+        if (deadline.hasExpired())
+            return Launch::Unanswered;
+        QThread::msleep(50);
+    }
+}
+
 bool SingleInstance::forwardToRunning(const QString& message, int timeoutMs) const {
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
     // The running one may hold the lock a moment before it listens.
     for (;;) {
-        socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(int(deadline.remainingTime())))
-            break;
+        if (const auto taken = sendToListener(message, deadline))
+            return *taken;
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
     }
+}
+
+std::optional<bool> SingleInstance::sendToListener(const QString& message,
+                                                   const QDeadlineTimer& deadline) const {
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return std::nullopt;
     if (peerUser(socket.socketDescriptor()) != m_user) {
         socket.abort();
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -29,6 +30,12 @@ public:
     // folder when that is unset. None when no such folder is private to the user.
     static std::optional<QString> defaultSocketPath();
 
+    enum class Launch { Running, Forwarded, Unanswered };
+    // Makes this launch the running one, or hands `message` to the running one. Keeps trying for up to
+    // `timeoutMs`: the one holding the lock may not listen yet (it is starting) or no longer (it is ending,
+    // and this launch takes over once it lets go).
+    Launch launch(const QString& message, int timeoutMs = 3000);
+
     // True when this launch became the running one: it holds the lock and listens for later launches.
     // False when another launch holds it.
     bool claim();
@@ -40,6 +47,9 @@ signals:
     void messageReceived(const QString& message);
 
 private:
+    // Sends the message when a listener answers the connection: whether it took it. None when no one listens.
+    std::optional<bool> sendToListener(const QString& message, const QDeadlineTimer& deadline) const;
+
     QString m_socketPath;
     uid_t m_user;
     int m_lock = -1;

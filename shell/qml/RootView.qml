@@ -15,6 +15,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
         }
         UiText {
+            objectName: "productName"
             text: "Tandry"
             face: Typography.logo
             size: 32

@@ -433,6 +433,40 @@ private slots:
         QVERIFY(f.connected());
     }
 
+    // A packet kept while the link is down is accepted, then cannot go after all: the sender hears of each
+    // such packet once, and of none that went.
+    void packetsKeptWhileDownThatCannotGoAreReported() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        f.server.dropConnection();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QStringList dropped;
+        const auto report = [&dropped](const QString& name) {
+            return [&dropped, name] {
+                dropped << name;
+            };
+        };
+        QVERIFY(f.socket.send("message", QString(300, 'a'), report("big")));
+        QVERIFY(f.socket.send("message", "small", report("small")));
+
+        // The next connection takes less than the one before.
+        f.server.maxPayload = 200;
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(42["message","small"])"));
+        QCOMPARE(dropped, QStringList{"big"});
+
+        // The channel then stops for good with a packet waiting.
+        f.server.dropConnection();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
+        QVERIFY(f.socket.send("message", "waiting", report("waiting")));
+        f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Refuse;
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Error);
+        QCOMPARE(dropped, (QStringList{"big", "waiting"}));
+    }
+
     void realTimersFireAndCancel() {
         QtScheduler scheduler;
         QStringList fired;

@@ -6,8 +6,11 @@
 #include "sync/timing.h"
 
 #include <QCoroTask>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace tandry;
 using tandry::testing::VirtualScheduler;
@@ -103,6 +106,34 @@ private slots:
             QCOMPARE(found, direct.search(query, 10));
         }
         QCOMPARE(git->fileListings(), 1);
+    }
+
+    // The owner and the store go while a big search waits for the thread pool: the caller still gets the
+    // index's answer, and nothing of what is gone is touched (run under the address sanitizer).
+    void aSearchOnThePoolOutlivesItsOwner() {
+        QStringList lines;
+        for (int i = 0; i < 8000; ++i)
+            lines << QStringLiteral("src/part%1/file%2.cpp").arg(i / 40).arg(i);
+        listing = lines.join('\n');
+        FileIndex direct;
+        direct.setItems(fileItemsFromListing(listing));
+        storage->applySessions({projectSession("first")});
+        auto git = makeSync();
+
+        // The pool's one thread is held, so the search is still queued when its owner goes.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore gate;
+        QFuture<void> blocker = QtConcurrent::run([&gate] { gate.acquire(); });
+        QCoro::Task<QList<FileItem>> search = git->searchFiles("first", "file12", 10);
+        git.reset();
+        storage.reset();
+        gate.release();
+        const QList<FileItem> found = QCoro::waitFor(std::move(search));
+        blocker.waitForFinished();
+        pool->setMaxThreadCount(threads);
+        QCOMPARE(found, direct.search("file12", 10));
     }
 };
 

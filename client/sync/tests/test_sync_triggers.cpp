@@ -7,6 +7,7 @@
 #include "store/persistence.h"
 #include "store/storage.h"
 #include "support/virtual_scheduler.h"
+#include "sync/store_hooks.h"
 #include "sync/sync.h"
 
 #include <QCoroTask>
@@ -50,14 +51,7 @@ private slots:
         localIds = 0;
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
-        Storage::Hooks hooks;
-        hooks.syncSettings = [this](const QJsonObject& delta) {
-            sync->applySettings(delta);
-        };
-        hooks.assumeUsers = [this](const QStringList& userIds) {
-            sync->assumeUsers(userIds);
-        };
-        storage = std::make_unique<Storage>(*persistence, hooks);
+        storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
         tokens = std::make_unique<TokenStorage>(
             TokenStorage::Options{"TandryTriggers", dir.path(), TokenStorage::Backend::FileOnly});
         ApiSocket::Dependencies socketDeps;

@@ -2,6 +2,7 @@
 #include "themebridge.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -54,6 +55,12 @@ private slots:
         QVERIFY(find(window, "sessionCount"));
         QTRY_COMPARE(find(window, "sessionCount")->property("text").toString(), QString("3 sessions"));
         QCOMPARE(find(window, "connectionStatus")->property("text").toString(), QString("connected"));
+        // Drawn in the UI kit's own face, not whatever the system falls back to.
+        const QFont statusFont = find(window, "connectionStatus")->property("font").value<QFont>();
+        QCOMPARE(QFontInfo(statusFont).family(), QString("IBM Plex Sans"));
+        const QFont titleFont = find(window, "productName")->property("font").value<QFont>();
+        QVERIFY2(QFontInfo(titleFont).family().startsWith("Bricolage Grotesque"),
+                 qPrintable(QFontInfo(titleFont).family()));
 
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);

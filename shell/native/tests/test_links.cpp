@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,7 +13,10 @@
 #include <atomic>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tandry::shell;
 
@@ -116,6 +120,50 @@ private slots:
         QVERIFY(!later.claim()); // does not remove the running one's socket
         QVERIFY(forwardFromElsewhere(later, "tandry://new", 2000));
         QCOMPARE(received.count(), 1);
+    }
+
+    void aLaunchTakesOverFromOneThatIsEnding() {
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/tandry.sock";
+        // An instance on its way out: its socket is gone, its lock not yet released.
+        const int ending = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT, 0600);
+        QVERIFY(ending >= 0);
+        QVERIFY(::flock(ending, LOCK_EX | LOCK_NB) == 0);
+        std::atomic<int> outcome{-1};
+        // The later launch is another process: it lives and ends on its own thread.
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            SingleInstance later(path);
+            outcome = int(later.launch("tandry://session/abc", 3000));
+        }));
+        thread->start();
+        QTest::qWait(300);
+        ::close(ending);
+        QVERIFY(thread->wait(5000));
+        QCOMPARE(outcome.load(), int(SingleInstance::Launch::Running)); // runs rather than giving up
+    }
+
+    void onlyWholeLinesOfALinksLengthAreTaken() {
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/tandry.sock";
+        SingleInstance running(path);
+        QVERIFY(running.claim());
+        QSignalSpy received(&running, &SingleInstance::messageReceived);
+        const QByteArray longest = "tandry://session/" + QByteArray(4000, 'a');
+        const struct {
+            QByteArray sent;
+            bool taken;
+        } cases[] = {{longest + "\n", true}, {longest + QByteArray(200, 'a') + "\n", false}};
+        for (const auto& [sent, taken] : cases) {
+            received.clear();
+            QLocalSocket socket;
+            socket.connectToServer(path);
+            QVERIFY(socket.waitForConnected(1000));
+            socket.write(sent);
+            QTest::qWait(200);
+            QCOMPARE(received.count(), taken ? 1 : 0);
+            if (taken)
+                QCOMPARE(received.first().first().toString().toUtf8(), sent.trimmed());
+        }
     }
 
     void bothEndsRefuseAnotherUser() {

@@ -1,4 +1,5 @@
 #include "sync_harness.h"
+#include "sync/store_hooks.h"
 
 #include <QCoroTask>
 
@@ -9,14 +10,7 @@ SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
     , account(std::move(account_)) {
     keyValues = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral("default"));
     persistence = std::make_unique<Persistence>(*keyValues);
-    Storage::Hooks hooks;
-    hooks.syncSettings = [this](const QJsonObject& delta) {
-        sync->applySettings(delta);
-    };
-    hooks.assumeUsers = [this](const QStringList& userIds) {
-        sync->assumeUsers(userIds);
-    };
-    storage = std::make_unique<Storage>(*persistence, hooks);
+    storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
     tokens = std::make_unique<TokenStorage>(
         TokenStorage::Options{QStringLiteral("TandrySyncTest"), dir.path(), TokenStorage::Backend::FileOnly});
     QCoro::waitFor(tokens->setCredentials(AuthCredentials{account.token, account.secret}));

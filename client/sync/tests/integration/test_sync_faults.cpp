@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tandry;
@@ -120,6 +121,29 @@ private slots:
         QVERIFY(client.storage->session(kept));
     }
 
+    // A message written while the link is down waits for it; when the link comes back refused (the channel
+    // stops for good) the message will never leave, and is marked failed instead of pending for ever.
+    void aMessageWaitingForALinkThatNeverComesBackFails() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = seedSession(client);
+        QVERIFY(client.restoreConnected());
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1}});
+        client.control("POST", "/drop", QJsonObject{{"mode", "transport"}});
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->socketStatus() != QString("connected"), kWait);
+        QSignalSpy changes(client.sync.get(), &Sync::deliveryChanged);
+        await(client.sync->sendMessage(sid, "held back"));
+        // On a very slow machine the refusal can come first; then the message is refused at once instead.
+        const bool waited = client.sync->isPendingDelivery("local-1");
+        if (!waited)
+            qWarning(
+                "the link was refused before the message was written: only the immediate refusal is shown");
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("error"), kWait);
+        QVERIFY(client.sync->isFailedDelivery("local-1"));
+        QVERIFY(!client.sync->isPendingDelivery("local-1"));
+        QCOMPARE(changes.size(), waited ? 2 : 1);
+        QCOMPARE(client.count(sid, Kind::UserText, "held back"), 1);
+    }
+
     // The session is deleted while its messages are on their way: they must not bring it back.
     void messagesOfASessionDeletedMeanwhileAreDropped() {
         SyncHarness client(standIn, standIn.createAccount());
@@ -141,8 +165,8 @@ private slots:
         records.append(QJsonObject{{"ciphertext", "bm90IGEgc2VhbGVkIHJlY29yZA=="}});
         records.append(QJsonObject{{"text", "third"}});
         client.control("POST", "/sessions/" + sid + "/messages", QJsonObject{{"records", records}});
-        client.restore();
-        QTRY_VERIFY_WITH_TIMEOUT(client.storage->isDataReady(), kWait);
+        // Connected first: the first connection re-reads every messages runner, which would count a try.
+        QVERIFY(client.restoreConnected());
         client.sync->onSessionVisible(sid);
         QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Kind::AgentText, "third"), 1, kWait);
         QCOMPARE(client.count(sid, Kind::AgentText, "first"), 1);

@@ -10,7 +10,7 @@ Rectangle {
     readonly property var sections: ["header", "list", "buttons", "inputs", "indicators", "avatars", "qr", "orbs", "dialogs", "type"]
 
     width: 1000
-    height: 1170
+    height: 1240
     color: Theme.colors.groupped.background
     onThemeIdChanged: Theme.applyThemeChoice(themeId, "default")
     Component.onCompleted: Theme.applyThemeChoice(themeId, "default")

@@ -53,7 +53,8 @@ TestCase {
         compare(Typography.monoFace(), "IBMPlexMono-Regular")
         compare(Typography.font(Typography.header, 17).family, "IBM Plex Sans")
         compare(Typography.font(Typography.header, 17).weight, Font.DemiBold)
-        compare(Typography.font(Typography.logo, 20).family, "Bricolage Grotesque")
+        // The bundled logo face, by the longer family name its file registers.
+        verify(Typography.font(Typography.logo, 20).family.startsWith("Bricolage Grotesque"))
         compare(Typography.layoutType(599, 1200), "phone")
         compare(Typography.headerHeight, 56)
     }

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +103,44 @@ private slots:
 
         root.storage().assumeUsers({other.id});
         QTRY_VERIFY_WITH_TIMEOUT(root.storage().state().users.value(other.id).isObject(), 10000);
+    }
+
+    // Inside the desktop program the root keeps the Siri snapshot current: once signed in and loaded it is
+    // written with the account's token and sessions, and a new session brings a new snapshot.
+    void writesTheSiriSnapshot() {
+        QTemporaryDir data;
+        const StandIn::Account account = standIn.createAccount();
+        const QString base = "/control/accounts/" + account.id;
+        standIn.control("POST", base + "/sessions",
+                        QJsonObject{{"metadata", QJsonObject{{"path", "/srv/api"}}}});
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QCoro::waitFor(storeCredentials(data.path(), AuthCredentials{account.token, account.secret}));
+
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        QStringList written;
+        root.startSiriBridge([&written](const QString& json) -> std::optional<QString> {
+            written.append(json);
+            return std::nullopt;
+        });
+        root.start();
+        const auto sessionsIn = [&written] {
+            if (written.isEmpty())
+                return -1;
+            return int(QJsonDocument::fromJson(written.last().toUtf8())["sessions"].toArray().size());
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsIn(), 1, 15000);
+        const QJsonObject snapshot = QJsonDocument::fromJson(written.last().toUtf8()).object();
+        QCOMPARE(snapshot["token"].toString(), account.token);
+        QCOMPARE(snapshot["serverUrl"].toString(), standIn.url());
+        QCOMPARE(snapshot["contentKey"].toString().size(), 44);
+        const QJsonObject entry = snapshot["sessions"][0].toObject();
+        QCOMPARE(entry["folder"].toString(), QString("api"));
+        QVERIFY(entry["key"].isString() || entry["key"].isNull());
+
+        standIn.control("POST", base + "/sessions",
+                        QJsonObject{{"metadata", QJsonObject{{"path", "/srv/web"}}}});
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsIn(), 2, 15000);
     }
 };
 
