@@ -24,8 +24,6 @@ bool isAsciiWhiteSpace(QChar c) {
     return u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r' || u == u' ';
 }
 
-// One pass, no intermediate copy: white space is skipped, "=" may only close the text, and the padding rule
-// is checked at the end, when the length without white space is known.
 // The usual text: whole groups of four alphabet characters, "=" only in the last group, no white space.
 // Four characters at a time and without a branch per character (a bad character only shows after the loop);
 // nullopt hands anything else to the general decoder below.
@@ -72,6 +70,8 @@ std::optional<QByteArray> canonicalDecode(QStringView text) {
     return out;
 }
 
+// One pass, no intermediate copy: white space is skipped, "=" may only close the text, and the padding rule
+// is checked at the end, when the length without white space is known.
 std::optional<QByteArray> forgivingDecode(QStringView text) {
     if (auto decoded = canonicalDecode(text))
         return decoded;

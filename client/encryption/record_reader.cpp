@@ -9,6 +9,9 @@
 
 #include <simdjson.h>
 
+#include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -83,9 +86,10 @@ array asArray(const Value& v) {
     return v->get_array().value_unsafe();
 }
 
-QByteArray compact(element e) {
+// The compact JSON text of a value, or of a member as `"key":value` with its key escaped where it needs it.
+template <typename Part> QByteArray compact(Part part) {
     simdjson::internal::string_builder<> builder;
-    builder.append(e);
+    builder.append(part);
     const std::string_view out = builder.str();
     return QByteArray(out.data(), qsizetype(out.size()));
 }
@@ -150,7 +154,7 @@ constexpr std::string_view kPermissionModes[] = {
 constexpr std::string_view kEfforts[] = {"low", "medium", "high", "xhigh", "max"};
 constexpr std::string_view kDecisions[] = {"approved", "approved_for_session", "denied", "abort"};
 
-// Appends `"key":value` to a JSON object being written.
+// Appends `"key":value` to a JSON object being written; `key` is one of ours, with nothing to escape.
 void member(QByteArray& out, std::string_view key, const QByteArray& value) {
     out.append(out.size() > 1 ? ",\"" : "\"").append(key.data(), qsizetype(key.size())).append("\":");
     out.append(value);
@@ -212,7 +216,7 @@ std::optional<RawJson> usage(const Value& v) {
     for (const auto& m : o) {
         if (m.key != "service_tier" &&
             std::find(std::begin(counts), std::end(counts), m.key) == std::end(counts))
-            member(out, m.key, compact(m.value));
+            out.append(out.size() > 1 ? "," : "").append(compact(m)); // any key, so escaped
     }
     for (std::string_view key : counts) {
         const Value count = field(o, key);
@@ -354,6 +358,22 @@ RawJson toolResultContent(const Value& content, const Value& toolUseResult) {
 
 // ---- records ----
 
+// One alternative of a union told apart by "type": the object and its type text.
+struct Variant {
+    object fields;
+    Value type;
+};
+
+std::optional<Variant> variantOf(const Value& v) {
+    if (!isObject(v))
+        return std::nullopt;
+    const object o = asObject(v);
+    Value type = field(o, "type");
+    if (!isString(type))
+        return std::nullopt;
+    return Variant{o, std::move(type)};
+}
+
 class Reader {
 public:
     explicit Reader(NormalizedMessage message)
@@ -441,12 +461,10 @@ private:
 
     // CompanionEventSchema().
     std::optional<NormalizedMessage> event(const Value& data) {
-        if (!isObject(data))
+        const std::optional<Variant> variant = variantOf(data);
+        if (!variant)
             return std::nullopt;
-        const object o = asObject(data);
-        const Value type = field(o, "type");
-        if (!isString(type))
-            return std::nullopt;
+        const auto [o, type] = *variant;
         CompanionEvent event;
         event.type = text(type);
         const std::string_view kind = view(type);
@@ -474,12 +492,10 @@ private:
 
     // CodexItemSchema().
     std::optional<NormalizedMessage> codex(const Value& data) {
-        if (!isObject(data))
+        const std::optional<Variant> variant = variantOf(data);
+        if (!variant)
             return std::nullopt;
-        const object o = asObject(data);
-        const Value type = field(o, "type");
-        if (!isString(type))
-            return std::nullopt;
+        const auto [o, type] = *variant;
         const std::string_view kind = view(type);
         AgentContent content;
         if (kind == "reasoning" || kind == "message") {
@@ -514,16 +530,16 @@ private:
 
     // AgentOutputLineSchema(), then what the user sees of the line.
     std::optional<NormalizedMessage> outputLine(const Value& data) {
-        if (!isObject(data))
+        const std::optional<Variant> variant = variantOf(data);
+        if (!variant)
             return std::nullopt;
-        const object line = asObject(data);
-        const Value type = field(line, "type");
+        const auto [line, type] = *variant;
         const Value isSidechain = field(line, "isSidechain");
         const Value isCompactSummary = field(line, "isCompactSummary");
         const Value isMeta = field(line, "isMeta");
         const Value uuid = field(line, "uuid");
         const Value parent = field(line, "parentUuid");
-        if (!isString(type) || !nullishBoolField(isSidechain) || !nullishBoolField(isCompactSummary) ||
+        if (!nullishBoolField(isSidechain) || !nullishBoolField(isCompactSummary) ||
             !nullishBoolField(isMeta) || !nullishTextField(uuid) || !nullishTextField(parent))
             return std::nullopt;
         const std::string_view kind = view(type);
@@ -675,6 +691,49 @@ QByteArray replaceLoneSurrogates(const QByteArray& text) {
     return out;
 }
 
+// Qt's writer spells a double below 1e21 in full, so an integer read past 64 bits comes back as a run of
+// digits simdjson cannot hold; such a run gets ".0" and reads as the double it already is.
+QByteArray markWideIntegers(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            out.append(c);
+            if (c == '\\' && i + 1 < text.size())
+                out.append(text[++i]);
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        if (c != '-' && (c < '0' || c > '9')) {
+            out.append(c);
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && (std::isdigit(uchar(text[end])) ||
+                                     std::string_view(".eE+-").find(text[end]) != std::string_view::npos))
+            ++end;
+        const std::string_view number(text.constData() + i, size_t(end - i));
+        out.append(number.data(), qsizetype(number.size()));
+        if (number.find_first_of(".eE") == std::string_view::npos) {
+            std::uint64_t magnitude = 0;
+            const std::string_view digits = number.substr(number.front() == '-' ? 1 : 0);
+            const auto [rest, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+            const bool fits =
+                error == std::errc() && (number.front() != '-' || magnitude <= std::uint64_t(1) << 63);
+            if (!fits)
+                out.append(".0");
+        }
+        i = end - 1;
+    }
+    return out;
+}
+
 // Parses `bytes` as decrypted record text. The common case is one simdjson parse of the bytes as they are.
 // Otherwise the text is read the way a script engine reads decrypted text (invalid UTF-8 replaced, Unicode
 // white space trimmed); and what simdjson still rejects but a general JSON reader takes (integers past 64
@@ -693,7 +752,7 @@ bool parse(QByteArrayView bytes, element& root) {
     const std::optional<QJsonValue> general = parseJson(repaired);
     if (!general)
         return false;
-    const QByteArray rewritten = replaceLoneSurrogates(toJson(*general));
+    const QByteArray rewritten = markWideIntegers(replaceLoneSurrogates(toJson(*general)));
     return parser().parse(rewritten.constData(), size_t(rewritten.size())).get(root) == simdjson::SUCCESS;
 }
 

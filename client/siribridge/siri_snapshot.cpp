@@ -174,8 +174,9 @@ std::optional<SiriState> buildSiriState(const SiriSources& sources) {
     snapshot.token = *sources.token;
     snapshot.systemPrompt = systemPrompt();
     for (const Session* session : siriSessionOrder(state.sessions)) {
-        snapshot.sessions.append(
-            siriSessionEntry(*session, state.machines, sources.encryption->getSessionDataKey(session->id())));
+        const std::optional<SecureBytes> key = sources.encryption->getSessionDataKey(session->id());
+        const std::optional<QByteArray> rawKey = key ? std::optional<QByteArray>(key->toByteArray()) : std::nullopt;
+        snapshot.sessions.append(siriSessionEntry(*session, state.machines, rawKey));
     }
     snapshot.contentKey = encodeBase64(sources.encryption->getContentSecretKey().view());
 

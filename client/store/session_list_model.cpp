@@ -20,9 +20,8 @@ SessionListModel::SessionListModel(Storage& storage, QObject* parent)
     rows_ = buildRows();
     indexRows();
     connect(&storage_, &Storage::sessionUpdated, this, &SessionListModel::refreshSession);
+    // Every change of the sessions, the machines or readiness ends with this one signal: one refresh each.
     connect(&storage_, &Storage::sessionListViewDataChanged, this, &SessionListModel::refresh);
-    connect(&storage_, &Storage::sessionsChanged, this, &SessionListModel::refresh);
-    connect(&storage_, &Storage::isDataReadyChanged, this, &SessionListModel::refresh);
 }
 
 QList<SessionListModel::Row> SessionListModel::buildRows() const {

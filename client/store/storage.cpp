@@ -219,6 +219,9 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
     // Readers hear of the change only once the whole state is consistent again.
     for (const auto& [id, merged] : changedMessages)
         emit sessionMessagesChanged(id, merged);
+    // Each session given, so that a reader can refresh just those without comparing every session.
+    for (const auto& entry : previous)
+        emit sessionUpdated(entry.first);
     emit sessionsChanged();
     emit sessionListViewDataChanged();
     emit changed();
@@ -445,6 +448,15 @@ void Storage::rebuildSessionsData() {
     }
     state_.sessionsData = data;
     sessionsDataGeneration_ = order_.generation();
+}
+
+void Storage::refreshDayHeaders() {
+    const auto before = state_.sessionListViewData;
+    rebuildSessionListViewData();
+    if (before == state_.sessionListViewData)
+        return;
+    emit sessionListViewDataChanged();
+    emit changed();
 }
 
 void Storage::rebuildSessionListViewData() {

@@ -161,6 +161,8 @@ public:
     void setRealtimeStatus(const QString& status);
     void setScribeStatus(const QString& status);
     void setSocketStatus(const QString& status);
+    // Rebuilds the session list's day headers when the calendar day has turned since they were made.
+    void refreshDayHeaders();
 
     // Setters for screens: a synced setting goes through the sync engine (which applies it here), a local one
     // is applied and persisted at once.
@@ -192,7 +194,7 @@ public:
 signals:
     void changed();
     void sessionsChanged();                        // sessions came, went or were replaced
-    void sessionUpdated(const QString& sessionId); // one session's own fields changed
+    void sessionUpdated(const QString& sessionId); // one session's own fields changed (or were given again)
     void sessionListViewDataChanged();
     void sessionMessagesChanged(const QString& sessionId, const QList<tandry::MessagePtr>& changedMessages);
     void sessionRemoved(const QString& sessionId);

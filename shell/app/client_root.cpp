@@ -10,6 +10,12 @@
 #include "store/storage.h"
 #include "sync/store_hooks.h"
 #include "sync/sync.h"
+#include "connection/auth.h"
+#include "encryption/encoding.h"
+#include "encryption/random_source.h"
+
+#include <QPointer>
+#include <QUrl>
 
 namespace tandry::shell {
 
@@ -26,6 +32,16 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     m_keyValues = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("default"));
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
+    m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
+    // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each event.
+    m_analytics = std::make_unique<frame::Analytics>(
+        frame::Analytics::Config{QStringLiteral(TANDRY_ANALYTICS_KEY), QStringLiteral(TANDRY_ANALYTICS_HOST)},
+        &m_network, [this] { return m_storage->state().settings.flag(QStringLiteral("analyticsOptOut")); });
+    connect(&m_navigator, &frame::Navigator::changed, this, [this] {
+        const QString pattern = m_navigator.stack().back().pattern;
+        if (!pattern.isEmpty())
+            m_analytics->screen(pattern);
+    });
 
     ApiSocket::Dependencies socket;
     socket.tokenStorage = m_tokens.get();
@@ -85,20 +101,100 @@ void ClientRoot::startSiriBridge(SiriWriter write) {
 }
 
 QCoro::Task<> ClientRoot::start() {
-    std::optional<AuthCredentials> credentials;
+    if (m_startup)
+        co_return;
+    frame::StartupSteps steps;
+    steps.readCredentials = [this] { return m_tokens->getCredentials(); };
+    steps.restore = [this](AuthCredentials credentials) -> QCoro::Task<> {
+        try {
+            co_await m_sync->restore(credentials);
+        } catch (const std::exception& failure) {
+            m_log->log(QStringLiteral("start: the stored account could not be restored: ") +
+                       QString::fromUtf8(failure.what()));
+            throw;
+        }
+    };
+    m_startup = std::make_unique<frame::StartupSequencer>(std::move(steps));
+    connect(m_startup.get(), &frame::StartupSequencer::stateChanged, this, &ClientRoot::followStartup);
+    m_startup->start();
+    co_return;
+}
+
+void ClientRoot::followStartup() {
+    if (m_startup->decided()) {
+        const bool signedIn = m_startup->signedIn() || m_signedIn;
+        // Nothing stored, or nothing usable: the credentials stay where they are for the next start.
+        if (!signedIn)
+            m_status->setConnectionStatus(QStringLiteral("signed out"));
+        if (signedIn && !m_signedIn && m_sync->isStarted())
+            m_analytics->identify(m_sync->anonID());
+        m_signedIn = signedIn;
+    }
+    emit accountChanged();
+}
+
+QObject* ClientRoot::syncObject() const {
+    return m_sync.get();
+}
+
+QObject* ClientRoot::storageObject() const {
+    return m_storage.get();
+}
+
+QObject* ClientRoot::apiSocketObject() const {
+    return m_socket.get();
+}
+
+QString ClientRoot::customServer() const {
+    if (!m_server->isUsingCustomServer())
+        return {};
+    const QUrl url(m_server->getServerUrl());
+    return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+}
+
+QVariant ClientRoot::retrieveTempText(const QString& id) {
+    const auto text = m_persistence->retrieveTempText(id);
+    return text ? QVariant(*text) : QVariant();
+}
+
+void ClientRoot::createAccount() {
+    if (m_creatingAccount || starting() || m_signedIn)
+        return;
+    m_creatingAccount = true;
+    emit accountChanged();
+    runCreateAccount();
+}
+
+QCoro::Task<> ClientRoot::runCreateAccount() {
+    QPointer<ClientRoot> guard(this);
     try {
-        credentials = co_await m_tokens->getCredentials();
-        if (credentials) {
-            const AuthCredentials stored = *credentials;
-            co_await m_sync->restore(stored);
+        const QByteArray secret = randomBytes(32);
+        const auto token = co_await authGetToken(&m_network, m_server->getServerUrl(), secret);
+        if (!guard)
             co_return;
+        if (token) {
+            const AuthCredentials credentials{*token, encodeBase64(secret, Base64Variant::Url)};
+            const bool stored = co_await m_tokens->setCredentials(credentials);
+            if (!guard)
+                co_return;
+            if (stored) {
+                co_await m_sync->create(credentials);
+                if (!guard)
+                    co_return;
+                m_signedIn = true;
+                m_analytics->identify(m_sync->anonID());
+                m_analytics->capture(QStringLiteral("account_created"));
+            }
         }
     } catch (const std::exception& failure) {
-        m_log->log(QStringLiteral("start: the stored account could not be restored: ") +
-                   QString::fromUtf8(failure.what()));
+        // Creation failures are silent on screen; the log keeps the reason.
+        if (guard)
+            m_log->log(QStringLiteral("account creation failed: ") + QString::fromUtf8(failure.what()));
     }
-    // Nothing stored, or nothing usable: the credentials stay where they are for the next start.
-    m_status->setConnectionStatus(QStringLiteral("signed out"));
+    if (!guard)
+        co_return;
+    m_creatingAccount = false;
+    emit accountChanged();
 }
 
 } // namespace tandry::shell

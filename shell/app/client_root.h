@@ -2,6 +2,10 @@
 
 #include "app/root_status.h"
 #include "connection/token_storage.h"
+#include "frame/analytics.h"
+#include "frame/changelog.h"
+#include "frame/navigator.h"
+#include "frame/startup_sequencer.h"
 #include "sync/app_presence.h"
 
 #include <QCoroTask>
@@ -30,6 +34,17 @@ namespace tandry::shell {
 // channel's status and how many sessions the store holds.
 class ClientRoot : public QObject {
     Q_OBJECT
+    // What the screens are handed as `client`: the page-wide objects and the account state.
+    Q_PROPERTY(QObject* sync READ syncObject CONSTANT)
+    Q_PROPERTY(QObject* storage READ storageObject CONSTANT)
+    Q_PROPERTY(QObject* apiSocket READ apiSocketObject CONSTANT)
+    Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
+    Q_PROPERTY(bool starting READ starting NOTIFY accountChanged)
+    Q_PROPERTY(bool creatingAccount READ creatingAccount NOTIFY accountChanged)
+    Q_PROPERTY(QString customServer READ customServer CONSTANT)
+    Q_PROPERTY(QObject* changelog READ changelogObject CONSTANT)
+    Q_PROPERTY(QObject* analytics READ analyticsObject CONSTANT)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own).
     ClientRoot(QString dataDir, RootStatus* status,
@@ -40,6 +55,25 @@ public:
     QCoro::Task<> start();
 
     Storage& storage() { return *m_storage; }
+    frame::Navigator& navigator() { return m_navigator; }
+    QObject* syncObject() const;
+    QObject* storageObject() const;
+    QObject* apiSocketObject() const;
+    QObject* navigatorObject() { return &m_navigator; }
+    QObject* changelogObject() { return m_changelog.get(); }
+    QObject* analyticsObject() { return m_analytics.get(); }
+    // Signed in once the start-up found usable credentials (also after its watchdog) or an account was made.
+    bool signedIn() const { return m_signedIn; }
+    bool starting() const { return m_startup && m_startup->running(); }
+    bool creatingAccount() const { return m_creatingAccount; }
+    // "host" or "host:port" while a server other than the default is in use; empty otherwise.
+    QString customServer() const;
+
+    // Creates a new account on the server (a fresh 32-byte secret), stores it and starts the sync engine.
+    // Ignored while the start-up or another creation runs; failures leave the welcome screen as it is.
+    Q_INVOKABLE void createAccount();
+    // Takes a text from the one-shot store: the text, or null when it is not there (any more).
+    Q_INVOKABLE QVariant retrieveTempText(const QString& id);
     const Persistence& persistence() const { return *m_persistence; }
     // The window's condition, which decides re-fetches and notifications (see AppPresence).
     void setWindowCondition(const WindowCondition& window);
@@ -53,8 +87,12 @@ signals:
     // A new agent reply while the user is not looking; `data` ({sessionId, messageId, type}) says what a
     // click on the notification opens.
     void notificationRequested(const QString& title, const QString& body, const QJsonObject& data);
+    void accountChanged();
 
 private:
+    QCoro::Task<> runCreateAccount();
+    void followStartup();
+
     QString m_dataDir;
     RootStatus* m_status;
     QNetworkAccessManager m_network;
@@ -66,6 +104,12 @@ private:
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;
+    frame::Navigator m_navigator;
+    std::unique_ptr<frame::Changelog> m_changelog;
+    std::unique_ptr<frame::Analytics> m_analytics;
+    std::unique_ptr<frame::StartupSequencer> m_startup;
+    bool m_signedIn = false;
+    bool m_creatingAccount = false;
     std::unique_ptr<SiriBridge> m_siriBridge;
     std::optional<bool> m_windowShown;
 };

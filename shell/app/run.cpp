@@ -5,6 +5,7 @@
 #include "app/desktop_notifier.h"
 #include "app/shell_window.h"
 #include "app/stored_theme_settings.h"
+#include "frame/permission_indicator.h"
 #include "native/client_paths.h"
 #include "native/single_instance.h"
 #include "native/siri_state.h"
@@ -13,6 +14,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -26,7 +29,11 @@
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 
 namespace tandry::shell {
 
@@ -77,6 +84,21 @@ QIcon windowIcon(const ApplicationContext& context) {
     const QImage image(reinterpret_cast<const uchar*>(context.windowIconRgba.constData()), side, side,
                        QImage::Format_RGBA8888);
     return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+// The icon shown while a session waits for a permission answer: the normal one with a dot in its corner.
+QIcon activeWindowIcon(const QIcon& normal) {
+    QPixmap pixmap = normal.pixmap(128, 128);
+    if (pixmap.isNull())
+        return normal;
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = pixmap.width() * 0.38;
+    const QRectF dot(pixmap.width() - side - 2, 2, side, side);
+    painter.setPen(QPen(Qt::white, side * 0.12));
+    painter.setBrush(QColor(0xff, 0x95, 0x00));
+    painter.drawEllipse(dot);
+    return QIcon(pixmap);
 }
 
 // The one argument the program accepts: a "tandry:" link handed over by the desktop.
@@ -144,18 +166,27 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     startInterfaceLanguage(client.persistence());
     const FixedThemeSettings themeSettings = storedThemeSettings(client.persistence());
     ShellWindow shell(*context, themeSettings, status);
+    shell.setClient(&client);
     DesktopNotifier notifier;
     QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
-    // A click brings the window forward; the notification's data names the session for the session screen.
-    QObject::connect(&notifier, &DesktopNotifier::activated, &shell, [&shell](const QJsonObject&) {
+    // A click brings the window forward and opens the session the notification belongs to.
+    QObject::connect(&notifier, &DesktopNotifier::activated, &shell, [&shell](const QJsonObject& data) {
         if (QQuickWindow* window = shell.mainWindow()) {
             window->showNormal();
             window->raise();
             window->requestActivate();
         }
+        shell.openSession(data.value(QStringLiteral("sessionId")).toString());
     });
     if (instance)
         QObject::connect(&*instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
+    // The window icon tells, as the page icon did, that a session waits for a permission answer.
+    const QIcon normalIcon = QGuiApplication::windowIcon();
+    const QIcon waitingIcon = activeWindowIcon(normalIcon);
+    frame::PermissionIndicator waiting(&client.storage());
+    QObject::connect(&waiting, &frame::PermissionIndicator::activeChanged, &app, [&](bool active) {
+        QGuiApplication::setWindowIcon(active ? waitingIcon : normalIcon);
+    });
     quitOnTerminationSignals(&app);
 
     // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,

@@ -1,5 +1,6 @@
 #include "app/shell_window.h"
 
+#include "frame/navigator.h"
 #include "native/tandry_link.h"
 
 #include <QQmlContext>
@@ -54,6 +55,8 @@ ShellWindow::ShellWindow(const ApplicationContext& context, const ThemeSettingsS
     // Links clicked in the client's text open through the opener, inside its scope.
     m_ui.links().setHandler([this](const QString& url) { m_bridge.openExternal(url); });
     m_ui.install(m_engine);
+    // Every screen module lives under qrc:/qt/qml/Tandry/<Name>/.
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 namespace {
@@ -87,6 +90,7 @@ bool ShellWindow::create() {
                                                            {"minHeight", config.minHeight},
                                                            {"productName", identity.productName},
                                                            {"version", identity.version}});
+    m_engine.rootContext()->setContextProperty(QStringLiteral("appClient"), m_client);
     m_engine.load(QUrl(config.rootView));
     for (QObject* root : m_engine.rootObjects()) {
         if (auto* window = qobject_cast<QQuickWindow*>(root);
@@ -113,9 +117,24 @@ void ShellWindow::openLink(const QString& link) {
         qWarning("tandry: ignoring a link that names no screen");
         return;
     }
-    // The new-session and session screens do not exist yet: remember and log the route they will take.
     m_status.setLastRoute(*route);
     qInfo("tandry: link opens route %s", qPrintable(*route));
+    auto* navigator = m_client ? qobject_cast<frame::Navigator*>(m_client->property("navigator").value<QObject*>())
+                               : nullptr;
+    if (navigator)
+        navigator->openDeepLink(*route);
+}
+
+void ShellWindow::openSession(const QString& sessionId) {
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->requestActivate();
+    }
+    auto* navigator = m_client ? qobject_cast<frame::Navigator*>(m_client->property("navigator").value<QObject*>())
+                               : nullptr;
+    if (navigator && !sessionId.isEmpty())
+        navigator->navigateToSession(sessionId);
 }
 
 } // namespace tandry::shell

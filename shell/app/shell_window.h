@@ -28,8 +28,12 @@ public:
     RootStatus* status() { return &m_status; }
     UiContext& ui() { return m_ui; }
 
-    // Routes a "tandry:" link to the client route it names (logged until the routes exist).
+    // The application root the frame shows (its `client`); set before create().
+    void setClient(QObject* client) { m_client = client; }
+    // Routes a "tandry:" link to the client route it names: "/new" or the session, with home beneath.
     void openLink(const QString& link);
+    // Opens a session's screen (a click on its notification).
+    void openSession(const QString& sessionId);
 
 private:
     // Members are destroyed in reverse order: the engine goes first, while the bridge and the UI objects its
@@ -40,6 +44,7 @@ private:
     UiContext m_ui;
     QQmlApplicationEngine m_engine;
     QQuickWindow* m_window = nullptr;
+    QObject* m_client = nullptr;
 };
 
 } // namespace tandry::shell

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tandry.Shell
+import Tandry.Frame
 import Tandry.Ui
 
 ApplicationWindow {
@@ -51,7 +52,9 @@ ApplicationWindow {
         version: windowConfig.version
     }
 
-    RootView {
+    AppFrame {
+        objectName: "appFrame"
         anchors.fill: parent
+        client: appClient
     }
 }

@@ -84,6 +84,12 @@ private slots:
         QTest::newRow("underscore in standard") << "_P3-_w" << std;
         QTest::newRow("letter outside ASCII") << QString::fromUtf8("SGV\xc3\xa9") << std;
         QTest::newRow("dot") << "SGVs.G8=" << std;
+        // Past U+00FF but ending in the byte of a letter of the alphabet ("A" is 0x41, "=" is 0x3D).
+        QTest::newRow("wide letter in a whole group") << QString::fromUtf8("S\xc5\x81VsbG8=") << std;
+        QTest::newRow("wide letter in the last group") << QString::fromUtf8("SGVsb\xc5\x81"
+                                                                            "8=")
+                                                       << std;
+        QTest::newRow("wide padding sign") << QString::fromUtf8("SGVsbG8\xc4\xbd") << std;
         QTest::newRow("url single letter") << "A" << url;
         QTest::newRow("url stray padding") << "SA=A" << url;
     }

@@ -1,6 +1,9 @@
 #include "encryption/encryption_cache.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tandry;
 
@@ -62,6 +65,58 @@ private slots:
         map.set("e", 5, 5);
         QVERIFY(!map.contains("b"));
         QCOMPARE(map.size(), 3);
+    }
+
+    // Against the plain rule, on random steps: the entry with the oldest access time goes, the first inserted
+    // of equal ones; reads and writes refresh the time, in place; the clock may stand still or step back.
+    void evictsLikeTheScanOverAllEntries() {
+        struct Entry {
+            QString key;
+            int data;
+            qint64 time;
+        };
+        QList<Entry> model; // in insertion order
+        LruMap<int> map(8);
+        QRandomGenerator random(7);
+        qint64 now = 100;
+        const auto find = [&](const QString& key) {
+            return std::find_if(model.begin(), model.end(), [&](const Entry& e) { return e.key == key; });
+        };
+        for (int step = 0; step < 20000; ++step) {
+            now += int(random.bounded(4)) - 1; // forward, still or back
+            const QString key = QString("%1:%2").arg(random.bounded(3)).arg(random.bounded(8));
+            switch (random.bounded(6)) {
+            case 0:
+                map.removeWithPrefix(key.left(2));
+                model.removeIf([&](const Entry& e) { return e.key.startsWith(key.left(2)); });
+                break;
+            case 1:
+            case 2: {
+                const auto found = find(key);
+                const std::optional<int> expected =
+                    found == model.end() ? std::nullopt : std::optional(found->data);
+                if (found != model.end())
+                    found->time = now;
+                QCOMPARE(map.get(key, now), expected);
+                break;
+            }
+            default:
+                map.set(key, step, now);
+                if (const auto found = find(key); found != model.end()) {
+                    *found = {key, step, now};
+                } else {
+                    model.append({key, step, now});
+                    if (model.size() > 8)
+                        model.erase(
+                            std::min_element(model.begin(), model.end(),
+                                             [](const Entry& a, const Entry& b) { return a.time < b.time; }));
+                }
+            }
+            QCOMPARE(map.size(), model.size());
+            for (const Entry& e : model)
+                QVERIFY2(map.contains(e.key),
+                         qPrintable(QString("step %1: %2 evicted early").arg(step).arg(e.key)));
+        }
     }
 
     void replacingAKeyRefreshesItsTime() {

@@ -331,6 +331,18 @@ private slots:
             R"({"role":"agent","content":{"type":"event","id":"e","data":{"type":"limit-reached","endsAt":1e400}}})");
         QTest::newRow("huge integer") << QByteArray(
             R"({"role":"agent","content":{"type":"event","id":"e","data":{"type":"limit-reached","endsAt":123456789012345678901234567890}}})");
+        // Past 64 bits but below 1e21: a general reader writes these back in full digits.
+        const QByteArray limit =
+            R"({"role":"agent","content":{"type":"event","id":"e","data":{"type":"limit-reached","endsAt":%1}}})";
+        for (const char* endsAt : {"18446744073709551616", "1212345678901234567890", "-9223372036854775809",
+                                   "-18446744073709551616", "18446744073709551615", "-9223372036854775808"})
+            QTest::addRow("integer %s", endsAt) << QByteArray(limit).replace("%1", endsAt);
+        QTest::newRow("wide integer inside a tool input")
+            << QByteArray(
+                   R"({"role":"agent","content":{"type":"codex","data":{"type":"tool-call","callId":"c",)"
+                   R"("name":"n","id":"i","input":{"a":"1e400 ' 18446744073709551616",)"
+                   R"("b":[18446744073709551616,-1.5e-7]}}}})")
+                   .replace('\'', "\\\"");
         QTest::newRow("duplicate role, last counts")
             << QByteArray(R"({"role":"agent","role":"user","content":{"type":"text","text":"hi"}})");
         QTest::newRow("deeply nested input")
@@ -339,6 +351,16 @@ private slots:
                    QByteArray(2000, '[') + QByteArray(2000, ']') + "}}}";
         QTest::newRow("NUL escape") << QByteArray(
             R"({"role":"user","content":{"type":"text","text":"a\u0000b"}})");
+        // Usage keeps the keys it does not know; their names are written back as JSON text.
+        const QByteArray assistant =
+            R"({"role":"agent","content":{"type":"output","data":{"type":"assistant","uuid":"u","message":{)"
+            R"("role":"assistant","model":"m","content":[{"type":"text","text":"t"}],"usage":%1}}}})";
+        const auto withUsage = [&](const char* usage) {
+            return QByteArray(assistant).replace("%1", usage);
+        };
+        QTest::newRow("usage key with a quote") << withUsage("{\"a\\\"b\":1,\"input_tokens\":2}");
+        QTest::newRow("usage key with a backslash and a line break") << withUsage("{\"a\\\\b\\nc\":[1]}");
+        QTest::newRow("usage key repeated") << withUsage("{\"x\":1,\"x\":{\"y\":2}}");
     }
     void agreesOnOddTexts() {
         QFETCH(QByteArray, text);

@@ -18,8 +18,11 @@ Item {
 
     Component.onCompleted: Modal.mounted = true
     Component.onDestruction: Modal.mounted = false
-    // A prompt takes the keyboard itself; other dialogs leave it here, where Escape is heard.
-    onCurrentChanged: if ((current.type || "") !== "" && current.type !== "prompt") focusCatcher.forceActiveFocus()
+    // A prompt and the command palette take the keyboard themselves (their fields hear Escape); other
+    // dialogs leave it here, where Escape is heard.
+    onCurrentChanged: if ((current.type || "") !== "" && current.type !== "prompt"
+                          && current.presentation !== "command-palette")
+                          focusCatcher.forceActiveFocus()
 
     Item {
         id: focusCatcher

@@ -1,9 +1,12 @@
 #include "app/shell_window.h"
+#include "frame/navigator.h"
 #include "themebridge.h"
 
 #include <QDir>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +15,15 @@
 #include <QWindow>
 
 using namespace tandry::shell;
+
+// The smallest `client` the frame can show: a navigator and nothing signed in.
+class ClientHandle : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
+public:
+    tandry::frame::Navigator navigator;
+    QObject* navigatorObject() { return &navigator; }
+};
 
 class TestShellWindow : public QObject {
     Q_OBJECT
@@ -25,6 +37,25 @@ class TestShellWindow : public QObject {
         return window->contentItem()->findChild<QObject*>(name);
     }
 
+    static QQuickItem* textItem(QQuickItem* item, const QString& text) {
+        if (item->property("text").toString() == text)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = textItem(child, text))
+                return found;
+        return nullptr;
+    }
+
+    // Pages of a StackView are reached through the visual tree, not always through QObject children.
+    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() {
         context = buildApplicationContext();
@@ -33,6 +64,8 @@ private slots:
 
     void opensTheMainWindowAtItsConfiguredSize() {
         ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
         QVERIFY(window);
@@ -50,17 +83,13 @@ private slots:
             shell.bridge()->invoke("plugin:window|inner_size").value("value").toMap().value("width").toInt(),
             1280);
 
-        shell.status()->setConnectionStatus("connected");
-        shell.status()->setSessionCount(3);
-        QVERIFY(find(window, "sessionCount"));
-        QTRY_COMPARE(find(window, "sessionCount")->property("text").toString(), QString("3 sessions"));
-        QCOMPARE(find(window, "connectionStatus")->property("text").toString(), QString("connected"));
+        // The window shows the app frame; without an account behind it, the welcome screen.
+        QVERIFY(find(window, "appFrame"));
+        QTRY_VERIFY(find(window, "welcomeScreen"));
         // Drawn in the UI kit's own face, not whatever the system falls back to.
-        const QFont statusFont = find(window, "connectionStatus")->property("font").value<QFont>();
-        QCOMPARE(QFontInfo(statusFont).family(), QString("IBM Plex Sans"));
-        const QFont titleFont = find(window, "productName")->property("font").value<QFont>();
-        QVERIFY2(QFontInfo(titleFont).family().startsWith("Bricolage Grotesque"),
-                 qPrintable(QFontInfo(titleFont).family()));
+        QQuickItem* title = nullptr;
+        QTRY_VERIFY((title = textItem(window->contentItem(), "Codex and Claude Code mobile client")));
+        QCOMPARE(QFontInfo(title->property("font").value<QFont>()).family(), QString("IBM Plex Sans"));
 
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);
@@ -76,20 +105,22 @@ private slots:
         QFETCH(QString, theme);
         const tandry::FixedThemeSettings stored{theme};
         ShellWindow shell(*context, stored, status);
+        ClientHandle client;
+        shell.setClient(&client);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const tandry::Theme& colours = shell.ui().themes().theme(theme);
-        // The window is painted in the theme's root background, and the root view's texts in its colours.
+        // The window is painted in the theme's root background, and the frame's first screen in its colours.
         QCOMPARE(window->color(), tandry::themeColor(shell.ui().themes().rootBackground()));
         QCOMPARE(window->color(), tandry::themeColor(colours.color(u"groupped.background")));
-        QCOMPARE(find(window, "sessionCount")->property("color").value<QColor>(),
-                 tandry::themeColor(colours.color(u"textSecondary")));
+        QTRY_VERIFY(find(window, "welcomeScreen"));
+        // The screen is built asynchronously: its bindings may still be settling when it is found.
+        QTRY_COMPARE(find(window, "welcomeScreen")->property("color").value<QColor>(),
+                 tandry::themeColor(colours.color(u"groupped.background")));
 
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);
-        status.setConnectionStatus("connected");
-        status.setSessionCount(2);
         QVERIFY(window->grabWindow().save(shots + "/main-" + theme + ".png"));
 
         QObject* bar = window->property("menuBar").value<QObject*>();
@@ -157,29 +188,83 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com/docs")});
     }
 
-    void eachWindowReachesItsOwnBridgeAndStatus() {
-        // Two windows built before either loads its QML: each engine still finds its own objects.
+    void eachWindowReachesItsOwnBridgeClientAndStatus() {
+        // Two windows built before either loads its QML: each engine still finds its own objects, and each
+        // window's frame shows its own client.
         RootStatus firstStatus;
         RootStatus secondStatus;
         ShellWindow first(*context, themeSettings, firstStatus);
         ShellWindow second(*context, themeSettings, secondStatus);
-        firstStatus.setSessionCount(1);
-        secondStatus.setSessionCount(2);
+        ClientHandle firstClient;
+        ClientHandle secondClient;
+        first.setClient(&firstClient);
+        second.setClient(&secondClient);
         QVERIFY(first.create());
         QVERIFY(second.create());
-        QTRY_COMPARE(find(first.mainWindow(), "sessionCount")->property("text").toString(),
-                     QString("1 session"));
-        QTRY_COMPARE(find(second.mainWindow(), "sessionCount")->property("text").toString(),
-                     QString("2 sessions"));
+        const auto evaluate = [](ShellWindow& shell, const QString& expression) {
+            QQmlExpression reading(qmlContext(shell.mainWindow()), shell.mainWindow(), expression);
+            return reading.evaluate().value<QObject*>();
+        };
+        for (auto [shell, client, status] : {std::tuple{&first, &firstClient, &firstStatus},
+                                             std::tuple{&second, &secondClient, &secondStatus}}) {
+            QCOMPARE(evaluate(*shell, "Bridge"), static_cast<QObject*>(shell->bridge()));
+            QCOMPARE(evaluate(*shell, "RootStatus"), static_cast<QObject*>(status));
+            QCOMPARE(find(shell->mainWindow(), "appFrame")->property("client").value<QObject*>(),
+                     static_cast<QObject*>(client));
+        }
+        // A link handed to one window moves only that window's navigator.
+        first.openLink("tandry://session/one");
+        QCOMPARE(firstClient.navigator.currentPath(), QString("/session/one"));
+        QCOMPARE(secondClient.navigator.currentPath(), QString("/"));
+    }
+
+    void sessionFileRoutesOpenTheFilesScreens_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("model"); // the screen's model: which screen was built
+        QTest::newRow("files") << "/session/abc/files" << "tandry::FilesModel";
+        QTest::newRow("file") << "/session/abc/file?path=src%2Fmain.cpp" << "tandry::FileViewerModel";
+    }
+    void sessionFileRoutesOpenTheFilesScreens() {
+        QFETCH(QString, route);
+        QFETCH(QString, model);
+        ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
+        client.navigator.push(route);
+        const QString pageName = "routePage:" + client.navigator.currentPath();
+        QTRY_VERIFY(findItem(shell.mainWindow()->contentItem(), pageName));
+        QQuickItem* page = findItem(shell.mainWindow()->contentItem(), pageName);
+        QTRY_VERIFY(page->property("screenItem").value<QObject*>());
+        QCOMPARE(page->property("failure").toString(), QString());
+        QObject* screen = page->property("screenItem").value<QObject*>();
+        QObject* screenModel = screen->property("model").value<QObject*>();
+        QVERIFY(screenModel);
+        QVERIFY2(screenModel->inherits(qPrintable(model)), screenModel->metaObject()->className());
+        QCOMPARE(screen->property("routeParams").toMap().value("id").toString(), QString("abc"));
+        QTest::qWait(300); // the push transition
+        QVERIFY(shell.mainWindow()->grabWindow().save(QDir::currentPath() + "/screenshots/route-" +
+                                                      QTest::currentDataTag() + ".png"));
     }
 
     void linksRouteToScreens() {
         ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
         QVERIFY(shell.create());
         shell.openLink("tandry://session/abc");
         QCOMPARE(shell.status()->lastRoute(), QString("/session/abc"));
+        QCOMPARE(client.navigator.currentPath(), QString("/session/abc"));
+        QCOMPARE(client.navigator.depth(), 2); // home beneath
         shell.openLink("tandry://nowhere");
         QCOMPARE(shell.status()->lastRoute(), QString("/session/abc"));
+        QCOMPARE(client.navigator.currentPath(), QString("/session/abc"));
+        shell.openLink("tandry://new");
+        QCOMPARE(client.navigator.currentPath(), QString("/new"));
+        // A notification's session opens with at most one session screen in the stack.
+        shell.openSession("def");
+        QCOMPARE(client.navigator.currentPath(), QString("/session/def"));
     }
 };
 

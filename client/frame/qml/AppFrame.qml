@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Frame
+
+// Everything the signed-in or signed-out window shows: the permanent sidebar on a wide window (signed in, not
+// collapsed) beside the route stack, and the command palette above both.
+Item {
+    id: frame
+
+    property var client: null
+    readonly property var storage: client ? client.storage : null
+    readonly property var navigator: client ? client.navigator : null
+    readonly property bool signedIn: client ? client.signedIn === true : false
+    readonly property bool collapsed: storage ? storage.localSettings.sidebarCollapsed === true : false
+    readonly property bool tablet: WindowRules.isTablet(width, height)
+    readonly property bool sidebarShown: WindowRules.showsSidebar(signedIn, width, height, collapsed)
+    readonly property bool paletteEnabled: storage ? storage.localSettings.commandPaletteEnabled === true : false
+    readonly property alias router: router
+
+    objectName: "appFrame"
+
+    Rectangle { anchors.fill: parent; color: Theme.colors.groupped.background }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Loader {
+            id: sidebarLoader
+            active: frame.sidebarShown
+            visible: active
+            Layout.preferredWidth: active ? WindowRules.sidebarWidth(frame.width) : 0
+            Layout.fillHeight: true
+            sourceComponent: Sidebar { client: frame.client }
+        }
+        Router {
+            id: router
+            objectName: "router"
+            client: frame.client
+            tablet: frame.tablet
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+
+    // The modal layer over everything: dialogs and the command palette.
+    ModalHost {}
+
+    function openPalette() {
+        Modal.show("qrc:/qt/qml/Tandry/Frame/CommandPalette.qml", { client: frame.client })
+    }
+
+    // Ctrl+K belongs to the palette: it opens it while it is enabled, and is swallowed otherwise (a text
+    // field does not delete to the end of its line). Ctrl+Shift+K is left alone.
+    Shortcut {
+        sequence: "Ctrl+K"
+        context: Qt.WindowShortcut
+        onActivated: if (frame.paletteEnabled && frame.signedIn) frame.openPalette()
+    }
+}

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Text
+import Tandry.Frame
+
+// The command palette's card, shown in the UI kit's palette overlay: a search field over the grouped commands.
+// Arrow keys move the selection, Enter runs it, Escape closes.
+Rectangle {
+    id: paletteCard
+
+    property var client: null
+    signal closed()
+
+    objectName: "commandPalette"
+    implicitHeight: Math.min(column.implicitHeight, (Window.height || 800) * 0.6)
+    radius: 16
+    color: Theme.colors.surface
+    border.width: 1
+    border.color: Theme.colors.divider
+    clip: true
+
+    CommandPaletteModel {
+        id: commands
+        storage: paletteCard.client ? paletteCard.client.storage : null
+    }
+
+    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    function run() {
+        const command = commands.selectedCommand()
+        if (!command.id)
+            return
+        const navigator = client ? client.navigator : null
+        if (command.id === "sign-out") {
+            if (client && client.logout)
+                client.logout()
+        } else if (command.sessionId) {
+            navigator.navigateToSession(command.sessionId)
+        } else if (command.path === "/") {
+            navigator.popToHome()
+        } else {
+            navigator.push(command.path)
+        }
+        closed()
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: field.implicitHeight + 48
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.colors.divider }
+            TextField {
+                id: field
+                objectName: "paletteInput"
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 32; rightMargin: 32 }
+                font: Typography.font(Typography.body, 20)
+                color: Theme.colors.text
+                placeholderText: Translations.t("commandPalette.placeholder")
+                placeholderTextColor: Theme.colors.textSecondary
+                background: null
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                onTextChanged: commands.query = text
+                Keys.onEscapePressed: paletteCard.closed()
+                Keys.onDownPressed: commands.moveDown()
+                Keys.onUpPressed: commands.moveUp()
+                Keys.onReturnPressed: paletteCard.run()
+                Keys.onEnterPressed: paletteCard.run()
+                Component.onCompleted: forceActiveFocus()
+            }
+        }
+
+        ListView {
+            id: results
+            objectName: "paletteResults"
+            Layout.fillWidth: true
+            implicitHeight: Math.min(contentHeight + 16, (Window.height || 800) * 0.4)
+            Layout.preferredHeight: implicitHeight
+            topMargin: 8
+            bottomMargin: 8
+            clip: true
+            model: commands
+            currentIndex: commands.selectedRow
+            highlightFollowsCurrentItem: false
+            onCurrentIndexChanged: positionViewAtIndex(Math.max(0, currentIndex), ListView.Contain)
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Loader {
+                id: rowLoader
+                required property string kind
+                required property string title
+                required property string subtitle
+                required property string icon
+                required property string shortcut
+                required property int commandIndex
+                required property bool selected
+                width: ListView.view.width
+                sourceComponent: kind === "header" ? groupTitle : commandRow
+                // A plain copy of the row, so that a component never reads a row the model has dropped.
+                onLoaded: item.row = Qt.binding(() => ({ title: rowLoader.title, subtitle: rowLoader.subtitle,
+                                                         icon: rowLoader.icon, shortcut: rowLoader.shortcut,
+                                                         commandIndex: rowLoader.commandIndex,
+                                                         selected: rowLoader.selected }))
+            }
+        }
+
+        UiText {
+            visible: commands.commandCount === 0
+            objectName: "paletteEmpty"
+            text: "No commands found"
+            color: Theme.colors.textSecondary
+            size: 15
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            Layout.bottomMargin: 32
+        }
+    }
+
+    Component {
+        id: groupTitle
+        Item {
+            id: groupItem
+            property var row: ({})
+            implicitHeight: 32
+            UiText {
+                x: 24
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 6
+                text: groupItem.row.title || ""
+                size: 12
+                face: Typography.defaultFace("semiBold")
+                letterSpacing: 0.8
+                color: Theme.colors.textSecondary
+            }
+        }
+    }
+
+    Component {
+        id: commandRow
+        Item {
+            id: item
+            property var row: ({ title: "", subtitle: "", icon: "", shortcut: "", commandIndex: -1, selected: false })
+            implicitHeight: 56
+            Rectangle {
+                anchors { fill: parent; leftMargin: 8; rightMargin: 8; topMargin: 2; bottomMargin: 2 }
+                radius: 10
+                color: item.row.selected ? paletteCard.tint(Theme.colors.primary, 0.12)
+                       : (hover.pressed ? Theme.colors.surfacePressed : (hover.containsMouse ? Theme.colors.surfaceHigh : "transparent"))
+                border.width: item.row.selected ? 1 : 0
+                border.color: paletteCard.tint(Theme.colors.primary, 0.3)
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 12
+                    Rectangle {
+                        implicitWidth: 32; implicitHeight: 32; radius: 8
+                        color: Theme.colors.surfaceHigh
+                        Icon {
+                            anchors.centerIn: parent
+                            name: item.row.icon ? "ionicons/" + item.row.icon : ""
+                            size: 20
+                            color: item.row.selected ? Theme.colors.primary : Theme.colors.textSecondary
+                        }
+                    }
+                    ColumnLayout {
+                        spacing: 1
+                        Layout.fillWidth: true
+                        UiText { text: item.row.title; size: 15; color: Theme.colors.text; elide: Text.ElideRight; Layout.fillWidth: true }
+                        UiText { text: item.row.subtitle; size: 13; color: Theme.colors.textSecondary; elide: Text.ElideRight; Layout.fillWidth: true }
+                    }
+                    Rectangle {
+                        visible: item.row.shortcut !== ""
+                        implicitWidth: shortcutText.implicitWidth + 12; implicitHeight: 22; radius: 6
+                        color: Theme.colors.surfaceHigh
+                        UiText { id: shortcutText; anchors.centerIn: parent; text: item.row.shortcut; face: Typography.mono; size: 12; color: Theme.colors.textSecondary }
+                    }
+                }
+            }
+            MouseArea {
+                id: hover
+                anchors.fill: parent
+                hoverEnabled: true
+                onEntered: commands.selectedIndex = item.row.commandIndex
+                onClicked: { commands.selectedIndex = item.row.commandIndex; paletteCard.run() }
+            }
+        }
+    }
+}

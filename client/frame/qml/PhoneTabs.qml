@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Text
+import Tandry.Frame
+
+// The home route on a narrow window: the tab content over a tab bar (Rooms when enabled, Terminals,
+// Settings). The active tab survives while the home route stays mounted.
+Item {
+    id: tabs
+
+    property var client: null
+    readonly property var storage: client ? client.storage : null
+    readonly property bool roomsEnabled: storage ? storage.settings.roomsEnabled === true : false
+    property string active: "sessions"
+    property int roomsUnread: 0
+    readonly property var tabList: (roomsEnabled ? [{ id: "rooms", icon: "ionicons/chatbubbles-outline", label: "Rooms" }] : [])
+        .concat([{ id: "sessions", icon: "ionicons/terminal-outline", label: Translations.t("tabs.sessions") },
+                 { id: "settings", icon: "ionicons/settings-outline", label: Translations.t("tabs.settings") }])
+
+    objectName: "phoneTabs"
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Tab header: logo, title with the connection status, the tab's button.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: Typography.headerHeight
+            visible: tabs.active !== "rooms"
+            Image {
+                source: "qrc:/tandry/frame/128x128.png"
+                width: 28; height: 28
+                sourceSize: Qt.size(56, 56)
+                anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            }
+            Column {
+                anchors.centerIn: parent
+                UiText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: tabs.active === "settings" ? Translations.t("tabs.settings") : Translations.t("tabs.sessions")
+                    face: Typography.header
+                    size: 17
+                    color: Theme.colors.header.tint
+                }
+                StatusLine { anchors.horizontalCenter: parent.horizontalCenter; status: tabs.storage ? tabs.storage.socketStatus : "" }
+            }
+            Item {
+                visible: tabs.active === "sessions"
+                objectName: "tabNewSession"
+                width: 28; height: 28
+                anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                Icon { anchors.centerIn: parent; name: "ionicons/add"; size: 28; color: Theme.colors.header.tint }
+                MouseArea { anchors.fill: parent; anchors.margins: -15; cursorShape: Qt.PointingHandCursor; onClicked: tabs.client.navigator.push("/new") }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            SessionListView {
+                anchors.fill: parent
+                visible: tabs.active === "sessions"
+                client: tabs.client
+                wide: false
+            }
+            UpdateBanner {
+                visible: tabs.active === "settings" && changelog !== null && changelog.hasUnread
+                client: tabs.client
+                anchors { top: parent.top; left: parent.left; right: parent.right; topMargin: 12 }
+            }
+            Notice {
+                anchors.fill: parent
+                visible: tabs.active === "settings"
+                icon: "ionicons/settings-outline"
+                title: Translations.t("tabs.settings")
+                message: "Settings arrive in a later version of Tandry."
+            }
+            Notice {
+                anchors.fill: parent
+                visible: tabs.active === "rooms"
+                icon: "ionicons/chatbubbles-outline"
+                title: "Rooms"
+                message: "Rooms arrive in a later version of Tandry."
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 56
+            color: Theme.colors.surface
+            Rectangle { width: parent.width; height: 1; color: Theme.colors.divider }
+            RowLayout {
+                width: Math.min(parent.width, Typography.maxWidth)
+                height: parent.height
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 0
+                Repeater {
+                    model: tabs.tabList
+                    delegate: Item {
+                        required property var modelData
+                        readonly property bool current: tabs.active === modelData.id
+                        objectName: "tab:" + modelData.id
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: modelData.label
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 3
+                            Icon {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                name: modelData.icon
+                                size: 16
+                                color: current ? Theme.colors.text : Theme.colors.textSecondary
+                                Rectangle {
+                                    objectName: "unreadBadge"
+                                    readonly property string label: WindowRules.countBadge(tabs.roomsUnread)
+                                    visible: modelData.id === "rooms" && label !== ""
+                                    x: parent.width - 4
+                                    y: -6
+                                    height: 16
+                                    width: Math.max(18, badgeText.implicitWidth + 8)
+                                    radius: 8
+                                    color: "#5b9df9"
+                                    UiText { id: badgeText; anchors.centerIn: parent; text: parent.label; size: 10; color: "white" }
+                                }
+                            }
+                            UiText {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: modelData.label
+                                size: 10
+                                face: current ? Typography.defaultFace("semiBold") : Typography.defaultFace()
+                                color: current ? Theme.colors.text : Theme.colors.textSecondary
+                            }
+                        }
+                        MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: tabs.active = modelData.id }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls
+import Tandry.Ui
+import Tandry.Frame
+
+// The session list, virtualised: project headers and their cards of active sessions, then day headers and
+// cards of finished sessions. On a wide window the open session's row is highlighted and a press opens a
+// session at once; on a narrow one on release.
+Item {
+    id: view
+
+    property var client: null
+    property bool wide: false
+    property real bottomSpace: 128
+    readonly property var navigator: client ? client.navigator : null
+    readonly property alias model: sessions
+    readonly property alias list: list
+
+    SessionListModel {
+        id: sessions
+        storage: view.client ? view.client.storage : null
+        selectedSessionId: view.wide && view.navigator ? view.navigator.selectedSessionId : ""
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: !view.model.ready
+        visible: running
+        width: 28; height: 28
+    }
+
+    EmptySessions {
+        anchors.fill: parent
+        visible: view.model.ready && view.model.count === 0
+        client: view.client
+        wide: view.wide
+        anyMachineOnline: view.model.anyMachineOnline
+    }
+
+    ListView {
+        id: list
+        objectName: "sessionList"
+        anchors.fill: parent
+        visible: view.model.ready && view.model.count > 0
+        model: view.model
+        clip: true
+        reuseItems: true
+        cacheBuffer: 400
+        boundsBehavior: Flickable.StopAtBounds
+        footer: Item { width: 1; height: view.bottomSpace }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: Item {
+            id: row
+            required property int index
+            required property string kind
+            required property string key
+            required property string sessionId
+            required property string title
+            required property string name
+            required property string subtitle
+            required property string flavor
+            required property bool connected
+            required property bool hasDraft
+            required property string statusText
+            required property string statusColor
+            required property string statusDotColor
+            required property bool isPulsing
+            required property string state
+            required property string taskBadge
+            required property string machineName
+            required property bool showMachine
+            required property string timeText
+            required property int gitAdded
+            required property int gitRemoved
+            required property string headFlavor
+            required property bool roundedTop
+            required property bool roundedBottom
+            required property bool selected
+            // A plain copy of the row for the row's component, so that it never reads a row the model dropped.
+            readonly property var rowData: ({ kind: row.kind, key: row.key, sessionId: row.sessionId, title: row.title, name: row.name, subtitle: row.subtitle, flavor: row.flavor, connected: row.connected, hasDraft: row.hasDraft, statusText: row.statusText, statusColor: row.statusColor, statusDotColor: row.statusDotColor, isPulsing: row.isPulsing, state: row.state, taskBadge: row.taskBadge, machineName: row.machineName, showMachine: row.showMachine, timeText: row.timeText, gitAdded: row.gitAdded, gitRemoved: row.gitRemoved, headFlavor: row.headFlavor, roundedTop: row.roundedTop, roundedBottom: row.roundedBottom, selected: row.selected })
+            width: ListView.view.width
+            height: loader.item ? loader.item.implicitHeight : 0
+
+            Loader {
+                id: loader
+                width: Math.min(parent.width, Typography.maxWidth)
+                anchors.horizontalCenter: parent.horizontalCenter
+                sourceComponent: row.kind === "project" ? projectHeader
+                               : row.kind === "header" ? dayHeader
+                               : row.kind === "active" ? (view.model.compact ? compactRow : activeRow)
+                               : finishedRow
+                onLoaded: item.rowData = Qt.binding(() => row.rowData)
+            }
+        }
+    }
+
+    function open(sessionId) {
+        if (navigator)
+            navigator.navigateToSession(sessionId)
+    }
+
+    Component {
+        id: dayHeader
+        Item {
+            id: dayItem
+            property var rowData: ({})
+            implicitHeight: 20 + label.implicitHeight + 8
+            UiText {
+                id: label
+                x: 24
+                y: 20
+                text: dayItem.rowData ? dayItem.rowData.title || "" : ""
+                face: Typography.defaultFace("semiBold")
+                size: 14
+                color: Theme.colors.groupped.sectionTitle
+            }
+        }
+    }
+
+    Component {
+        id: projectHeader
+        Item {
+            property var rowData: ({})
+            readonly property var d: rowData || ({})
+            implicitHeight: 8 + Math.max(22, path.implicitHeight) + 6
+            Row {
+                id: leading
+                x: 24
+                y: 8
+                spacing: 8
+                width: parent.width - 48 - trailing.width - 8
+                Avatar {
+                    visible: view.model.compact
+                    size: 24
+                    flavor: d.headFlavor || "claude"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                UiText {
+                    id: path
+                    text: d.title || ""
+                    size: 14
+                    color: Theme.colors.groupped.sectionTitle
+                    elide: Text.ElideMiddle
+                    width: parent.width - (view.model.compact ? 32 : 0)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            Row {
+                id: trailing
+                anchors { right: parent.right; rightMargin: 24; verticalCenter: leading.verticalCenter }
+                spacing: 8
+                UiText { visible: text !== ""; text: d.timeText; size: 13; color: Theme.colors.textSecondary }
+                GitCounts { added: d.gitAdded; removed: d.gitRemoved; anchors.verticalCenter: parent.verticalCenter }
+            }
+        }
+    }
+
+    Component {
+        id: activeRow
+        SessionCardRow { list: view; full: true }
+    }
+    Component {
+        id: compactRow
+        SessionCardRow { list: view; full: true; compact: true }
+    }
+    Component {
+        id: finishedRow
+        SessionCardRow { list: view; full: false }
+    }
+}

@@ -1,0 +1,221 @@
+import QtQuick
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Text
+import Tandry.Frame
+
+// The permanent sidebar of a wide window: header with the connection status and the collapse button, the
+// segments when Rooms are on, the session list, and the floating footer (new session, profile).
+Rectangle {
+    id: sidebar
+
+    property var client: null
+    readonly property var storage: client ? client.storage : null
+    readonly property var navigator: client ? client.navigator : null
+    readonly property bool roomsEnabled: storage ? storage.settings.roomsEnabled === true : false
+    property string segment: navigator && navigator.currentPath.indexOf("/rooms") === 0 ? "rooms" : "sessions"
+    readonly property var profile: storage ? storage.profile : ({})
+
+    objectName: "sidebar"
+    color: Theme.colors.groupped.background
+
+    Rectangle { anchors { top: parent.top; bottom: parent.bottom; right: parent.right } width: 1; color: Theme.colors.divider }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.rightMargin: 1
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: Typography.headerHeight
+            Image {
+                source: "qrc:/tandry/frame/128x128.png"
+                width: 24; height: 24
+                sourceSize: Qt.size(48, 48)
+                anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            }
+            Column {
+                anchors.centerIn: parent
+                spacing: 1
+                UiText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: sidebar.segment === "rooms" ? "Rooms" : Translations.t("sidebar.sessionsTitle")
+                    face: Typography.header
+                    size: 17
+                    color: Theme.colors.header.tint
+                }
+                StatusLine {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    status: sidebar.storage ? sidebar.storage.socketStatus : ""
+                    fontSize: 11
+                }
+            }
+            Item {
+                objectName: "sidebarCollapse"
+                width: 22; height: 22
+                anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: Translations.t("sidebar.collapse")
+                Keys.onReturnPressed: sidebar.collapse()
+                Icon { anchors.centerIn: parent; name: "ionicons/chevron-back"; color: Theme.colors.header.tint; size: 22 }
+                MouseArea { anchors.fill: parent; anchors.margins: -12; cursorShape: Qt.PointingHandCursor; onClicked: sidebar.collapse() }
+            }
+        }
+
+        Rectangle {
+            visible: sidebar.roomsEnabled
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            implicitHeight: 36
+            radius: 10
+            color: Theme.colors.surfaceHighest
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 3
+                spacing: 3
+                Repeater {
+                    model: [{ id: "rooms", icon: "ionicons/chatbubbles-outline", label: Translations.t("sidebar.rooms") },
+                            { id: "sessions", icon: "ionicons/code-slash-outline", label: Translations.t("sidebar.code") }]
+                    delegate: Rectangle {
+                        required property var modelData
+                        readonly property bool active: sidebar.segment === modelData.id
+                        objectName: "segment:" + modelData.id
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        radius: 8
+                        color: active ? Theme.colors.surface : "transparent"
+                        border.width: active ? 1 : 0
+                        border.color: Theme.colors.divider
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Icon { name: modelData.icon; size: 15; color: active ? Theme.colors.text : Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                            UiText { text: modelData.label; size: 13; color: active ? Theme.colors.text : Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: sidebar.choose(modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            SessionListView {
+                anchors.fill: parent
+                visible: sidebar.segment === "sessions"
+                client: sidebar.client
+                wide: true
+                bottomSpace: footer.height + 32
+            }
+            Notice {
+                anchors.fill: parent
+                visible: sidebar.segment === "rooms"
+                icon: "ionicons/chatbubbles-outline"
+                title: "Rooms"
+                message: "Rooms arrive in a later version of Tandry."
+            }
+
+            Rectangle {
+                visible: footer.visible
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: footer.height + 40
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 0.3; color: Theme.colors.groupped.background }
+                    GradientStop { position: 1; color: Theme.colors.groupped.background }
+                }
+            }
+
+            ColumnLayout {
+                id: footer
+                visible: sidebar.segment === "sessions"
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+                spacing: 8
+
+                Rectangle {
+                    objectName: "sidebarNewSession"
+                    Layout.fillWidth: true
+                    implicitHeight: 44
+                    radius: 12
+                    color: newMouse.pressed ? Theme.colors.fab.backgroundPressed : Theme.colors.fab.background
+                    layer.enabled: false
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Icon { name: "ionicons/add"; size: 20; color: Theme.colors.fab.icon; anchors.verticalCenter: parent.verticalCenter }
+                        UiText {
+                            text: Translations.t("newSession.title")
+                            face: Typography.defaultFace("semiBold")
+                            size: 16
+                            color: Theme.colors.fab.icon
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    MouseArea { id: newMouse; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sidebar.navigator.push("/new") }
+                }
+
+                Rectangle {
+                    objectName: "sidebarProfile"
+                    Layout.fillWidth: true
+                    implicitHeight: 56
+                    radius: 12
+                    color: Theme.colors.surfaceHigh
+                    border.width: 1
+                    border.color: Theme.colors.divider
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        spacing: 10
+                        Avatar { size: 34; Layout.alignment: Qt.AlignVCenter }
+                        ColumnLayout {
+                            spacing: 0
+                            Layout.fillWidth: true
+                            UiText {
+                                text: sidebar.displayName()
+                                face: Typography.defaultFace("semiBold")
+                                size: 14
+                                color: Theme.colors.text
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                            }
+                            UiText { text: Translations.t("sidebar.editProfile"); size: 12; color: Theme.colors.textSecondary }
+                        }
+                        Icon { name: "ionicons/settings-outline"; size: 20; color: Theme.colors.textSecondary; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
+                    }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sidebar.navigator.push("/settings") }
+                }
+            }
+        }
+    }
+
+    function displayName() {
+        const first = profile && profile.firstName ? profile.firstName : ""
+        const last = profile && profile.lastName ? profile.lastName : ""
+        const name = (first + " " + last).trim()
+        return name !== "" ? name : (profile && profile.username ? profile.username : "Tandry")
+    }
+
+    function collapse() {
+        if (storage)
+            storage.setLocalSetting("sidebarCollapsed", true)
+    }
+
+    function choose(id) {
+        segment = id
+        if (id === "rooms")
+            navigator.push("/rooms")
+        else if (navigator.currentPath.indexOf("/rooms") === 0)
+            navigator.popToHome()
+    }
+}

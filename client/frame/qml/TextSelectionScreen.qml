@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Tandry.Ui
+import Tandry.Text
+import Tandry.Frame
+
+// "/text-selection?textId=": a text another screen left in the one-shot store, selectable and copyable.
+Rectangle {
+    id: screen
+
+    property var routeParams: ({})
+    property var client: null
+    readonly property var taken: actions.takeText(routeParams.textId || "")
+    readonly property string text: taken.text || ""
+
+    objectName: "textSelectionScreen"
+    color: Theme.colors.surface
+
+    RouteActions { id: actions; client: screen.client }
+
+    function leave() { if (client && client.navigator) client.navigator.back() }
+
+    Component.onCompleted: {
+        if (taken.state === "missing")
+            Modal.alert(Translations.t("common.error"), Translations.t("textSelection.noTextProvided"),
+                        [{ text: Translations.t("common.ok"), onPress: screen.leave }])
+        else if (taken.state === "notFound")
+            Modal.alert(Translations.t("common.error"), Translations.t("textSelection.textNotFound"),
+                        [{ text: Translations.t("common.ok"), onPress: screen.leave }])
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        anchors.margins: 16
+        TextArea {
+            objectName: "selectableText"
+            readOnly: true
+            selectByMouse: true
+            text: screen.text
+            wrapMode: TextEdit.Wrap
+            font: Typography.font(Typography.mono, 14)
+            color: Theme.colors.text
+            background: null
+        }
+    }
+
+    Item {
+        objectName: "copyText"
+        anchors { top: parent.top; right: parent.right; margins: 16 }
+        width: 24; height: 24
+        enabled: screen.text !== ""
+        opacity: enabled ? 1 : 0.4
+        Icon { anchors.centerIn: parent; name: "ionicons/copy-outline"; size: 24; color: Theme.colors.header.tint }
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -8
+            onClicked: {
+                copier.text = screen.text
+                copier.selectAll()
+                copier.copy()
+                Modal.alert(Translations.t("textSelection.textCopied"))
+            }
+        }
+    }
+    TextEdit { id: copier; visible: false }
+}

@@ -1,0 +1,34 @@
+#include "test_client.h"
+#include "uicontext.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+
+class Setup : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        m_context = std::make_unique<tandry::UiContext>(m_settings);
+        m_context->install(*engine);
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("testClient"), &m_client);
+    }
+
+private:
+    TestClient m_client;
+    tandry::FixedThemeSettings m_settings;
+    std::unique_ptr<tandry::UiContext> m_context;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(frame, Setup)
+
+#include "main.moc"

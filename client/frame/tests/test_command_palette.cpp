@@ -1,0 +1,127 @@
+#include "frame/command_palette.h"
+#include "store/key_value_store.h"
+#include "store/persistence.h"
+#include "store/storage.h"
+
+#include <QAbstractItemModelTester>
+#include <QTemporaryDir>
+#include <QTest>
+
+
+// A store with no sync engine behind it: synced settings apply locally.
+inline tandry::Storage::Hooks standalone() {
+    tandry::Storage::Hooks hooks;
+    hooks.standalone = true;
+    return hooks;
+}
+
+using namespace tandry;
+using namespace tandry::frame;
+
+namespace {
+
+Session session(const QString& id, double updatedAt, const QString& name = {}, const QString& path = {}) {
+    Session s;
+    s.record = {{"id", id}, {"updatedAt", updatedAt}, {"createdAt", updatedAt}};
+    if (!name.isEmpty() || !path.isEmpty()) {
+        QJsonObject metadata;
+        if (!name.isEmpty())
+            metadata.insert("name", name);
+        if (!path.isEmpty())
+            metadata.insert("path", path);
+        s.metadata = metadata;
+    }
+    return s;
+}
+
+QStringList ids(const std::vector<PaletteCategory>& groups) {
+    QStringList out;
+    for (const PaletteCategory& group : groups) {
+        out << "[" + group.id + "]";
+        for (const PaletteCommand& command : group.commands)
+            out << command.id;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCommandPalette : public QObject {
+    Q_OBJECT
+private slots:
+    // The five newest sessions by update sit between "connect" and "sign-out"; names fall back to the id.
+    void commandsWithRecentSessions() {
+        std::vector<Session> sessions;
+        for (int i = 0; i < 7; ++i)
+            sessions.push_back(session(QString("session%1abcdef").arg(i), i, i == 6 ? "Newest" : QString(),
+                                       i == 5 ? "/home/me/web" : QString()));
+        const auto commands = paletteCommands(sessions);
+        QStringList order;
+        for (const auto& command : commands)
+            order << command.id;
+        QCOMPARE(order, (QStringList{"new-session", "sessions", "settings", "account", "connect",
+                                     "session-session6abcdef", "session-session5abcdef", "session-session4abcdef",
+                                     "session-session3abcdef", "session-session2abcdef", "sign-out"}));
+        QCOMPARE(commands[5].title, QString("Newest"));
+        QCOMPARE(commands[6].title, QString("Session sessio"));
+        QCOMPARE(commands[6].subtitle, QString("/home/me/web"));
+        QCOMPARE(commands[7].subtitle, QString("Switch to session"));
+        QCOMPARE(commands[5].path, QString("/session/session6abcdef"));
+    }
+
+    void filtering_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("blank") << "   " << QStringList{"[sessions]", "new-session", "sessions", "[navigation]", "settings",
+                                                       "account", "connect", "[recent-sessions]", "session-a",
+                                                       "session-b", "[system]", "sign-out"};
+        QTest::newRow("sett") << "sett" << QStringList{"[navigation]", "settings"};
+        QTest::newRow("session") << "session"
+                                 << QStringList{"[sessions]", "new-session", "sessions", "[recent-sessions]",
+                                                "session-b"};
+        QTest::newRow("case and subtitle") << "CHAT" << QStringList{"[sessions]", "new-session", "sessions"};
+        QTest::newRow("nothing") << "zzz" << QStringList{};
+    }
+    void filtering() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        // "a" has a path and a name without "session"; "b" has neither, so its subtitle is "Switch to session".
+        const auto commands = paletteCommands({session("a", 2, "Deploy", "/srv/app"), session("b", 1)});
+        QCOMPARE(ids(filterPalette(commands, query)), shown);
+    }
+
+    // The selection moves within the shown commands and returns to 0 on every new query.
+    void selectionIsClamped() {
+        QTemporaryDir dir;
+        KeyValueStore kv(dir.path(), "default");
+        Persistence persistence(kv);
+        Storage storage(persistence, standalone());
+        storage.applySessions({session("a", 1, "Alpha")});
+        storage.applyReady();
+        CommandPaletteModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setStorageObject(&storage);
+        QCOMPARE(model.commandCount(), 7);
+        model.moveUp();
+        QCOMPARE(model.selectedIndex(), 0);
+        for (int i = 0; i < 20; ++i)
+            model.moveDown();
+        QCOMPARE(model.selectedIndex(), 6);
+        QCOMPARE(model.selectedCommand().value("id").toString(), QString("sign-out"));
+        model.setQuery("sett");
+        QCOMPARE(model.selectedIndex(), 0);
+        QCOMPARE(model.selectedCommand().value("path").toString(), QString("/settings"));
+        QCOMPARE(model.data(model.index(0), CommandPaletteModel::TitleRole).toString(), QString("NAVIGATION"));
+        model.setQuery("zzz");
+        QCOMPARE(model.commandCount(), 0);
+        model.moveDown();
+        model.moveUp();
+        QCOMPARE(model.selectedIndex(), 0);
+        QVERIFY(model.selectedCommand().isEmpty()); // Enter with no result does nothing
+        model.setQuery("alpha");
+        QCOMPARE(model.selectedCommand().value("sessionId").toString(), QString("a"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandPalette)
+#include "test_command_palette.moc"

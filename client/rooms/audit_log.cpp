@@ -1,0 +1,98 @@
+#include "rooms/audit_log.h"
+
+#include "rooms/rooms_defaults.h"
+#include "rooms/rooms_storage.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <openssl/evp.h>
+
+namespace tandry::rooms {
+
+namespace {
+
+const QString kZeroHash = QString(32, u'0');
+
+QString decimal(const QJsonValue& value) {
+    const double number = value.toDouble();
+    if (number == double(qint64(number)))
+        return QString::number(qint64(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+QString sha512Hex(const QByteArray& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha512(), nullptr);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+}
+
+} // namespace
+
+QString auditHash(const QJsonObject& entry) {
+    const QString text = decimal(entry.value("seq")) + u'|' + decimal(entry.value("ts")) + u'|' +
+                         entry.value("actor").toString() + u'|' + entry.value("action").toString() + u'|' +
+                         entry.value("detail").toString() + u'|' + entry.value("prevHash").toString();
+    return sha512Hex(text.toUtf8()).left(32);
+}
+
+QList<QJsonObject> loadAudit(const RoomsStorage& storage) {
+    QList<QJsonObject> entries;
+    for (const QJsonValue& value : storage.readArray(kAuditKey))
+        if (value.isObject())
+            entries.append(value.toObject());
+    return entries;
+}
+
+QJsonObject appendAudit(RoomsStorage& storage, const QString& actor, const QString& action,
+                        const std::optional<QString>& detail) {
+    QList<QJsonObject> entries = loadAudit(storage);
+    const qint64 seq = entries.isEmpty() ? 1 : qint64(entries.last().value("seq").toDouble()) + 1;
+    QJsonObject entry{{"seq", seq},
+                      {"ts", storage.clock().nowMs()},
+                      {"actor", actor},
+                      {"action", action},
+                      {"prevHash", entries.isEmpty() ? kZeroHash : entries.last().value("hash").toString()}};
+    if (detail)
+        entry.insert("detail", *detail);
+    entry.insert("hash", auditHash(entry));
+    entries.append(entry);
+    QJsonArray kept;
+    for (qsizetype i = std::max<qsizetype>(0, entries.size() - kAuditLimit); i < entries.size(); ++i)
+        kept.append(entries.at(i));
+    storage.writeJson(kAuditKey, kept);
+    return entry;
+}
+
+ChainCheck verifyChain(const QList<QJsonObject>& entries) {
+    if (entries.isEmpty())
+        return {};
+    const QJsonObject& oldest = entries.first();
+    QString expected = oldest.value("seq").toDouble() == 1 ? kZeroHash : oldest.value("prevHash").toString();
+    for (const QJsonObject& entry : entries) {
+        const QString hash = entry.value("hash").toString();
+        if (entry.value("prevHash").toString() != expected || hash != auditHash(entry))
+            return {false, qint64(entry.value("seq").toDouble())};
+        expected = hash;
+    }
+    return {};
+}
+
+QString chainBadge(const ChainCheck& check) {
+    return check.ok ? QStringLiteral("Chain intact")
+                    : QStringLiteral("Broken @") + QString::number(check.brokenAt);
+}
+
+QString oneLine(const QString& text, int limit) {
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+    QString line = text;
+    line.replace(breaks, QStringLiteral(" "));
+    line = line.trimmed();
+    if (line.size() > limit)
+        return line.left(limit - 1) + QStringLiteral("…");
+    return line;
+}
+
+} // namespace tandry::rooms

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tandry {
+
+class RoomsStorage;
+
+namespace rooms {
+
+// The hash of an audit entry: the first 32 hex digits of SHA-512 over "seq|ts|actor|action|detail|prevHash".
+QString auditHash(const QJsonObject& entry);
+
+// Appends an entry chained to the last stored one and keeps the newest 500.
+QJsonObject appendAudit(RoomsStorage& storage, const QString& actor, const QString& action,
+                        const std::optional<QString>& detail);
+QList<QJsonObject> loadAudit(const RoomsStorage& storage);
+
+struct ChainCheck {
+    bool ok = true;
+    qint64 brokenAt = 0; // seq of the first entry that does not match
+};
+ChainCheck verifyChain(const QList<QJsonObject>& entries);
+// "Chain intact" or "Broken @" + seq, as the audit badge shows it.
+QString chainBadge(const ChainCheck& check);
+
+// A text as one line (runs of line breaks become one blank, trimmed), cut to `limit` with "…".
+QString oneLine(const QString& text, int limit);
+
+} // namespace rooms
+} // namespace tandry

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace tandry {
+
+class RoomsStorage;
+
+namespace rooms {
+
+// Named groups of agents and named step lists, kept on this device only. Names are unique ignoring case:
+// saving under an existing name replaces the members or steps and keeps the record's id, name and time.
+QList<QJsonObject> loadRoomTeams(const RoomsStorage& storage);
+std::optional<QJsonObject> getRoomTeam(const RoomsStorage& storage, const QString& name);
+QJsonObject createRoomTeam(RoomsStorage& storage, const QString& name, const QStringList& agentIds);
+bool deleteRoomTeam(RoomsStorage& storage, const QString& name);
+
+QList<QJsonObject> loadRoomWorkflows(const RoomsStorage& storage);
+std::optional<QJsonObject> getRoomWorkflow(const RoomsStorage& storage, const QString& name);
+QJsonObject createRoomWorkflow(RoomsStorage& storage, const QString& name, const QStringList& steps);
+bool deleteRoomWorkflow(RoomsStorage& storage, const QString& name);
+
+} // namespace rooms
+} // namespace tandry

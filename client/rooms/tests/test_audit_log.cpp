@@ -1,0 +1,116 @@
+#include "rooms/audit_log.h"
+#include "support/rooms_fixture.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::rooms;
+
+class TestAuditLog : public QObject {
+    Q_OBJECT
+private slots:
+    void entriesChainFromZero() {
+        RoomsFixture f;
+        const QJsonObject first = appendAudit(f.rooms, "Ada", "invited @Coder", QString("to #dev"));
+        f.now += 1000;
+        const QJsonObject second = appendAudit(f.rooms, "Ada", "deleted a message", std::nullopt);
+        QCOMPARE(first.value("seq").toInt(), 1);
+        QCOMPARE(first.value("prevHash").toString(), "00000000000000000000000000000000");
+        // The hash is computed independently here from the documented text.
+        const QByteArray text = "1|1700000000000|Ada|invited @Coder|to #dev|00000000000000000000000000000000";
+        QCOMPARE(
+            first.value("hash").toString(),
+            QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha512).toHex().left(32)));
+        QCOMPARE(second.value("seq").toInt(), 2);
+        QCOMPARE(second.value("prevHash"), first.value("hash"));
+        QVERIFY(!second.contains("detail"));
+        QCOMPARE(loadAudit(f.rooms).size(), 2);
+        QCOMPARE(chainBadge(verifyChain(loadAudit(f.rooms))), "Chain intact");
+    }
+
+    void absentDetailHashesLikeEmpty() {
+        QJsonObject entry{{"seq", 3}, {"ts", 5}, {"actor", "Ü"}, {"action", "a"}, {"prevHash", "p"}};
+        const QString absent = auditHash(entry);
+        entry.insert("detail", "");
+        QCOMPARE(auditHash(entry), absent);
+    }
+
+    void tamperingIsFoundAtItsEntry_data() {
+        QTest::addColumn<int>("index"); // entry changed, of five
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<qint64>("brokenAt");
+        QTest::newRow("action of the first") << 0 << "action" << QJsonValue("approved") << qint64(1);
+        QTest::newRow("detail of the third") << 2 << "detail" << QJsonValue("to #ops") << qint64(3);
+        QTest::newRow("time of the last") << 4 << "ts" << QJsonValue(1.0) << qint64(5);
+        QTest::newRow("rehashed entry breaks the next link") << 1 << "rehash" << QJsonValue("x") << qint64(3);
+        QTest::newRow("removed from the middle") << 2 << "remove" << QJsonValue() << qint64(4);
+    }
+    void tamperingIsFoundAtItsEntry() {
+        QFETCH(int, index);
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QFETCH(qint64, brokenAt);
+        RoomsFixture f;
+        for (int i = 0; i < 5; ++i)
+            appendAudit(f.rooms, "Ada", QString("action %1").arg(i), QString("to #dev"));
+        QJsonArray stored = f.rooms.readArray(kAuditKey);
+        if (field == "remove") {
+            stored.removeAt(index);
+        } else if (field == "rehash") {
+            // A forger who recomputes the changed entry's own hash is still caught by the link after it.
+            QJsonObject entry = stored[index].toObject();
+            entry.insert("action", "something else");
+            entry.insert("hash", auditHash(entry));
+            stored.replace(index, entry);
+        } else {
+            QJsonObject entry = stored[index].toObject();
+            entry.insert(field, value);
+            stored.replace(index, entry);
+        }
+        f.rooms.writeJson(kAuditKey, stored);
+        const ChainCheck check = verifyChain(loadAudit(f.rooms));
+        QVERIFY(!check.ok);
+        QCOMPARE(check.brokenAt, brokenAt);
+        QCOMPARE(chainBadge(check), "Broken @" + QString::number(brokenAt));
+    }
+
+    void keepsTheNewest500AndStillVerifies() {
+        RoomsFixture f;
+        for (int i = 0; i < 501; ++i)
+            appendAudit(f.rooms, "Ada", "act", std::nullopt);
+        const QList<QJsonObject> entries = loadAudit(f.rooms);
+        QCOMPARE(entries.size(), 500);
+        QCOMPARE(entries.first().value("seq").toInt(), 2);
+        QVERIFY(verifyChain(entries).ok);
+    }
+
+    void unreadableLogStartsAgain() {
+        RoomsFixture f;
+        f.store->set(kAuditKey, "{broken");
+        QVERIFY(verifyChain(loadAudit(f.rooms)).ok);
+        const QJsonObject entry = appendAudit(f.rooms, "Ada", "act", std::nullopt);
+        QCOMPARE(entry.value("seq").toInt(), 1);
+        QCOMPARE(entry.value("prevHash").toString(), QString(32, '0'));
+    }
+
+    void oneLineCuts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("breaks joined") << " a\n\n\nb\r\nc " << 40 << "a b c";
+        QTest::newRow("at the limit") << QString(40, 'x') << 40 << QString(40, 'x');
+        QTest::newRow("past the limit") << QString(51, 'y') << 50 << QString(49, 'y') + "…";
+    }
+    void oneLineCuts() {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, line);
+        QCOMPARE(oneLine(text, limit), line);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuditLog)
+#include "test_audit_log.moc"

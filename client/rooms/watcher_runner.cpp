@@ -1,0 +1,113 @@
+#include "rooms/watcher_runner.h"
+
+#include "rooms/markers.h"
+#include "rooms/rooms_defaults.h"
+#include "rooms/rooms_ids.h"
+#include "rooms/rooms_storage.h"
+#include "rooms/schedule.h"
+#include "rooms/watchers.h"
+
+namespace tandry::rooms {
+
+WatcherRunner::WatcherRunner(RoomsStorage& storage, AgentSend send, QTimeZone zone)
+    : storage_(storage)
+    , send_(std::move(send))
+    , zone_(std::move(zone)) {
+}
+
+WatcherRunner::~WatcherRunner() {
+    *alive_ = false;
+}
+
+void WatcherRunner::tick() {
+    const qint64 now = storage_.clock().nowMs();
+    for (const QJsonObject& watcher : loadRoomWatchers(storage_)) {
+        if (watcher.value("enabled").toBool() && !running_.contains(watcher.value("id").toString()) &&
+            qint64(watcher.value("nextRunAt").toDouble()) <= now)
+            run(watcher);
+    }
+}
+
+void WatcherRunner::runNow(const QString& watcherId) {
+    if (const auto watcher = getRoomWatcher(storage_, watcherId))
+        run(*watcher);
+}
+
+void WatcherRunner::finish(const QString& watcherId, const QJsonObject& fields) {
+    // Neither `schedule` nor `enabled` is among the fields, so the next run stays as decided when the run
+    // began.
+    updateRoomWatcher(storage_, watcherId, fields, zone_);
+    running_.remove(watcherId);
+}
+
+void WatcherRunner::run(const QJsonObject& watcher) {
+    const QString id = watcher.value("id").toString();
+    if (running_.contains(id))
+        return;
+    running_.insert(id);
+
+    const qint64 now = storage_.clock().nowMs();
+    const bool once = watcher.value("schedule").toObject().value("kind").toString() == u"once";
+    qint64 nextRun = kNever;
+    if (watcher.value("enabled").toBool() && !once) {
+        // A schedule with no next run stops here instead of running again every minute.
+        nextRun = nextRunFor(watcher.value("schedule").toObject(), now, zone_).value_or(kNever);
+    }
+    QJsonObject started{{"lastRunAt", now}, {"nextRunAt", nextRun}};
+    if (once)
+        started.insert("enabled", false); // disabled watchers get no next run
+    updateRoomWatcher(storage_, id, started, zone_);
+
+    const auto agent = storage_.agent(watcher.value("agentId").toString());
+    if (!agent)
+        return finish(id, QJsonObject{{"lastError", "Agent no longer exists"}});
+
+    const QString threadId = watcher.value("threadId").toString();
+    const QString agentId = agent->value("id").toString();
+    AgentRequest request;
+    request.message = assembleOutgoing(
+        *agent, watcher.value("prompt").toString(),
+        OutgoingOptions{{}, "watcher:" + id, storage_.threadMemory(threadId, agentId), {}, {}});
+    request.gatewayType = agent->value("gatewayType").toString("tui");
+    const QString machine = agent->value("machineId").toString();
+    request.machineId = machine == u"local" ? QString() : machine;
+    request.gatewayUrl = agent->value("gatewayUrl");
+    request.token = agent->value("token");
+    request.notify =
+        QJsonObject{{"name", storage_.selfName()},
+                    {"threadId", threadId},
+                    {"label", agent->value("name").toString() + " · " + watcher.value("name").toString()}};
+    request.requestId = "watcher-" + id + "-" + QString::number(now);
+
+    std::weak_ptr<bool> alive = alive_;
+    const QJsonObject agentRecord = *agent;
+    send_(request, [this, alive, id, threadId, agentRecord, watcher](AgentResponse response) {
+        if (alive.expired())
+            return;
+        if (!response.ok)
+            return finish(id, QJsonObject{{"lastError", response.error.isEmpty() ? QStringLiteral("error")
+                                                                                 : response.error}});
+        const QString reply = response.reply.value_or(QString()).trimmed();
+        if (reply.isEmpty())
+            return finish(id, QJsonObject{{"lastError", QJsonValue::Null}});
+        const QString hash = replyHash(reply);
+        const auto current = getRoomWatcher(storage_, id);
+        const QJsonObject latest = current.value_or(watcher);
+        if (latest.value("onlyIfChanged").toBool() && latest.value("lastReplyHash").toString() == hash)
+            return finish(id, QJsonObject{{"lastReplyHash", hash}, {"lastError", QJsonValue::Null}});
+        const QJsonValue avatar = agentRecord.value("avatarUrl");
+        const bool usableAvatar = avatar.isString() && !avatar.toString().startsWith(QStringLiteral("data:"));
+        const QJsonObject message{{"id", newWatcherPostId(storage_.clock(), id)},
+                                  {"role", "assistant"},
+                                  {"content", reply},
+                                  {"authorName", agentRecord.value("name")},
+                                  {"authorColor", agentRecord.value("color")},
+                                  {"authorAvatar", usableAvatar ? avatar : QJsonValue(QJsonValue::Null)},
+                                  {"watcherId", id}};
+        storage_.appendMessagesToThread(threadId, agentRecord.value("machineId").toString("local"), {message},
+                                        agentRecord.value("gatewayType").toString("tui"));
+        finish(id, QJsonObject{{"lastReplyHash", hash}, {"lastError", QJsonValue::Null}});
+    });
+}
+
+} // namespace tandry::rooms

@@ -1,0 +1,115 @@
+#include "app/client_root.h"
+#include "connection/server_address.h"
+#include "connection/token_storage.h"
+#include "frame/session_list_model.h"
+#include "standin.h"
+#include "store/storage.h"
+
+#include "uicontext.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tandry;
+using tandry::testing::StandIn;
+
+// The frame over the real root and the stand-in: the companion's sessions on two machines come out grouped by
+// project and machine, and an account created from the welcome screen signs the screens in.
+class TestFrameStandIn : public QObject {
+    Q_OBJECT
+    StandIn standIn;
+
+    QCoro::Task<> storeCredentials(QString dataDir, AuthCredentials credentials) {
+        TokenStorage::Options options;
+        options.fallbackDir = dataDir;
+        options.backend = TokenStorage::Backend::FileOnly;
+        TokenStorage storage(options);
+        co_await storage.setCredentials(credentials);
+    }
+
+    static QStringList column(const QAbstractItemModel& model, int role) {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out << model.data(model.index(row, 0), role).toString();
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QSKIP("no stand-in server");
+    }
+
+    void sessionsOnTwoMachinesAreGroupedByMachine() {
+        QTemporaryDir data;
+        const StandIn::Account account = standIn.createAccount();
+        const QString base = "/control/accounts/" + account.id;
+        standIn.control("POST", base + "/machines",
+                        QJsonObject{{"id", "m-studio"}, {"metadata", QJsonObject{{"displayName", "Studio"}}}});
+        standIn.control("POST", base + "/machines",
+                        QJsonObject{{"id", "m-laptop"}, {"metadata", QJsonObject{{"displayName", "Laptop"}}}});
+        // One folder on both machines: one project whose card holds both machines, in name order.
+        const QJsonObject shared{{"path", "/home/me/shared"}, {"homeDir", "/home/me"}};
+        standIn.control("POST", base + "/sessions", QJsonObject{{"machineId", "m-studio"}, {"metadata", shared}});
+        standIn.control("POST", base + "/sessions", QJsonObject{{"machineId", "m-laptop"}, {"metadata", shared}});
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QCoro::waitFor(storeCredentials(data.path(), {account.token, account.secret}));
+
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        frame::SessionListModel model(&root.storage());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        root.start();
+        QTRY_VERIFY_WITH_TIMEOUT(root.signedIn(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 3, 10000);
+        QCOMPARE(column(model, frame::SessionListModel::KindRole), (QStringList{"project", "active", "active"}));
+        QTRY_COMPARE_WITH_TIMEOUT(column(model, frame::SessionListModel::MachineNameRole),
+                                  (QStringList{"", "Laptop", "Studio"}), 10000);
+        QCOMPARE(model.data(model.index(0), frame::SessionListModel::TitleRole).toString(), QString("~/shared"));
+        QCOMPARE(model.data(model.index(1), frame::SessionListModel::ShowMachineRole).toBool(), true);
+
+        // The window's frame over this root: the list in the sidebar, pictured for people to look at.
+        FixedThemeSettings theme{QStringLiteral("light")};
+        UiContext ui(theme);
+        QQuickView view;
+        ui.install(*view.engine());
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&root)}});
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Frame/AppFrame.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.rootObject()->findChild<QObject*>("sidebar"));
+        QTest::qWait(500);
+        QDir().mkpath(QDir::currentPath() + "/screenshots");
+        QVERIFY(view.grabWindow().save(QDir::currentPath() + "/screenshots/frame-standin-1280.png"));
+    }
+
+    void anAccountCreatedFromTheWelcomeScreenSignsIn() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        QTRY_VERIFY(!root.starting());
+        QVERIFY(!root.signedIn());
+        QCOMPARE(root.customServer(), QUrl(standIn.url()).host() + ":" + QString::number(QUrl(standIn.url()).port()));
+        root.createAccount();
+        QVERIFY(root.creatingAccount());
+        root.createAccount(); // a second press is ignored
+        QTRY_VERIFY_WITH_TIMEOUT(!root.creatingAccount(), 10000);
+        QVERIFY(root.signedIn());
+        QTRY_COMPARE_WITH_TIMEOUT(root.storage().socketStatus(), QString("connected"), 10000);
+    }
+};
+
+QTEST_MAIN(TestFrameStandIn)
+#include "test_frame_standin.moc"
