@@ -5,6 +5,36 @@ function(tandry_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
 endfunction()
 
+# qmlcachegen orders parts of the C++ it writes by hashes of pointers, so two builds of the same QML file differ
+# and the compiled QML never hits ccache in another clone. With a fixed hash seed and without address-space
+# randomisation its output is the same every time: this points Qt's qmlcachegen target at a wrapper that runs it
+# so. Called in the top folder, before any QML module, so that every folder sees the same imported target.
+function(tandry_stable_qmlcachegen)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS QmlTools)
+  get_target_property(real Qt6::qmlcachegen IMPORTED_LOCATION)
+  execute_process(COMMAND setarch -R true RESULT_VARIABLE no_setarch OUTPUT_QUIET ERROR_QUIET)
+  if(NOT real OR no_setarch)
+    return()
+  endif()
+  set(wrapper "${PROJECT_BINARY_DIR}/tools/qmlcachegen")
+  file(WRITE "${wrapper}.new" "#!/bin/sh\nQT_HASH_SEED=0 exec setarch -R '${real}' \"$@\"\n")
+  file(CHMOD "${wrapper}.new" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+  file(COPY_FILE "${wrapper}.new" "${wrapper}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${wrapper}.new")
+  get_target_property(configs Qt6::qmlcachegen IMPORTED_CONFIGURATIONS)
+  set_property(TARGET Qt6::qmlcachegen PROPERTY IMPORTED_LOCATION "${wrapper}")
+  foreach(config IN LISTS configs)
+    set_property(TARGET Qt6::qmlcachegen PROPERTY IMPORTED_LOCATION_${config} "${wrapper}")
+  endforeach()
+endfunction()
+
+# QTEST_MAIN compiles in the folder that QFINDTESTDATA searches, by default the test's absolute build folder, so
+# no test program would hit ccache in another clone. The test runs in its build folder, so "." finds the same.
+function(tandry_relative_test_builddir target)
+  set_target_properties(${target} PROPERTIES QT_TESTCASE_BUILDDIR ".")
+endfunction()
+
 # A Qt Test executable registered with CTest.
 #   tandry_qtest(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...])
 function(tandry_qtest)
@@ -13,9 +43,22 @@ function(tandry_qtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Core Qt6::Test ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE TANDRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tandry_relative_test_builddir(${T_NAME})
   tandry_warnings(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+endfunction()
+
+# Helper sources shared by several Qt Test programs, compiled once as an object library that each of them links:
+#   tandry_test_objects(name SOURCES a.cpp ... LIBS lib ...)
+function(tandry_test_objects name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Core Test)
+  add_library(${name} OBJECT ${T_SOURCES})
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Test ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE TANDRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tandry_relative_test_builddir(${name})
+  tandry_warnings(${name})
 endfunction()
 
 # A GoogleTest executable (for code without Qt) registered with CTest.
@@ -32,15 +75,18 @@ function(tandry_gtest)
   endif()
 endfunction()
 
-# A libFuzzer target plus a CTest that runs it a bounded number of times over its seed corpus.
+# A libFuzzer target plus a CTest that runs it a fixed number of times over its seed corpus (RUNS, else
+# TANDRY_FUZZ_RUNS); scripts/fuzz.sh runs them longer.
 #   tandry_fuzz(NAME name SOURCES f.cpp LIBS lib CORPUS dir [RUNS n])
+set(TANDRY_FUZZ_RUNS 20000 CACHE STRING "Runs of each fuzz target in its CTest test")
+
 function(tandry_fuzz)
   cmake_parse_arguments(T "" "NAME;CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT TANDRY_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
   if(NOT T_RUNS)
-    set(T_RUNS 20000)
+    set(T_RUNS ${TANDRY_FUZZ_RUNS})
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
@@ -53,6 +99,16 @@ function(tandry_fuzz)
     COMMAND ${CMAKE_COMMAND} -E env
       sh -c "rm -rf '${work}' && cp -r '${T_CORPUS}' '${work}' && '$<TARGET_FILE:${T_NAME}>' -runs=${T_RUNS} -max_len=4096 '${work}'")
   set_tests_properties(${T_NAME} PROPERTIES LABELS fuzz)
+  # scripts/fuzz.sh reads the targets from fuzz-targets.txt (see tandry_write_fuzz_list).
+  set_property(GLOBAL APPEND PROPERTY TANDRY_FUZZ_TARGETS "${T_NAME}\t$<TARGET_FILE:${T_NAME}>\t${T_CORPUS}")
+endfunction()
+
+# Writes <build>/fuzz-targets.txt: one line per fuzz target, "name<TAB>program<TAB>seed corpus". Called once,
+# after every folder has added its targets.
+function(tandry_write_fuzz_list)
+  get_property(entries GLOBAL PROPERTY TANDRY_FUZZ_TARGETS)
+  list(JOIN entries "\n" content)
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/fuzz-targets.txt" CONTENT "${content}\n")
 endfunction()
 
 # A Google Benchmark executable (not a test: run it by hand or from scripts/bench.sh).
@@ -87,9 +143,16 @@ function(tandry_subsystem)
 
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp")
   file(GLOB test_support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
+  # The shared test helpers are compiled (and their headers run through moc) once, not once per test program.
+  set(support_objects "")
+  if(tests AND test_support)
+    set(support_objects ${S_NAME}_test_support)
+    tandry_test_objects(${support_objects} SOURCES ${test_support} LIBS ${lib} ${S_TEST_LIBS})
+    target_include_directories(${support_objects} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  endif()
   foreach(test IN LISTS tests)
     get_filename_component(name ${test} NAME_WE)
-    tandry_qtest(NAME ${S_NAME}_${name} SOURCES ${test} ${test_support} LIBS ${lib} ${S_TEST_LIBS})
+    tandry_qtest(NAME ${S_NAME}_${name} SOURCES ${test} LIBS ${support_objects} ${lib} ${S_TEST_LIBS})
     target_include_directories(${S_NAME}_${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endforeach()
 
