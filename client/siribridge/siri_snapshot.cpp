@@ -175,8 +175,7 @@ std::optional<SiriState> buildSiriState(const SiriSources& sources) {
     snapshot.systemPrompt = systemPrompt();
     for (const Session* session : siriSessionOrder(state.sessions)) {
         const std::optional<SecureBytes> key = sources.encryption->getSessionDataKey(session->id());
-        const std::optional<QByteArray> rawKey = key ? std::optional<QByteArray>(key->toByteArray()) : std::nullopt;
-        snapshot.sessions.append(siriSessionEntry(*session, state.machines, rawKey));
+        snapshot.sessions.append(siriSessionEntry(*session, state.machines, key));
     }
     snapshot.contentKey = encodeBase64(sources.encryption->getContentSecretKey().view());
 
