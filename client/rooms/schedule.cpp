@@ -13,6 +13,8 @@ namespace {
 constexpr qint64 kMinute = 60000;
 constexpr qint64 kHour = 3600000;
 constexpr qint64 kDay = 86400000;
+// Later than any clock reading a watcher can meet (the year 275760), so far from overflowing a qint64.
+constexpr double kLatestInstant = 8.64e15;
 
 struct HourMinute {
     int hour = 0;
@@ -243,11 +245,17 @@ std::optional<qint64> nextMonthlyTime(const QJsonObject& schedule, qint64 from, 
 std::optional<qint64> nextRunFor(const QJsonObject& schedule, qint64 from, const QTimeZone& zone) {
     const QString kind = schedule.value("kind").toString();
     if (kind == u"once") {
-        const qint64 at = qint64(schedule.value("at").toDouble());
-        return at > from ? std::optional<qint64>(at) : std::nullopt;
+        const double at = schedule.value("at").toDouble();
+        if (!(at > double(from)) || at >= kLatestInstant)
+            return std::nullopt;
+        return qint64(at);
     }
-    if (kind == u"interval")
-        return from + 1000 * std::max<qint64>(30, qint64(schedule.value("seconds").toDouble()));
+    if (kind == u"interval") {
+        const double seconds = std::max(30.0, schedule.value("seconds").toDouble());
+        if (double(from) + 1000 * seconds >= kLatestInstant)
+            return std::nullopt;
+        return from + 1000 * qint64(seconds);
+    }
     if (kind == u"weekly")
         return nextWeeklyTime(schedule.value("days").toArray(), schedule.value("time").toString(), from,
                               zone);
@@ -297,7 +305,7 @@ QString scheduleLabel(const QJsonObject& schedule, const QTimeZone& zone) {
         return QStringLiteral("cron ") + schedule.value("expr").toString();
     if (kind == u"interval") {
         // The label names the interval the watcher really runs at (never below 30 seconds).
-        const qint64 seconds = std::max<qint64>(30, qint64(schedule.value("seconds").toDouble()));
+        const qint64 seconds = qint64(std::clamp(schedule.value("seconds").toDouble(), 30.0, kLatestInstant));
         if (seconds % 3600 == 0)
             return "every " + QString::number(seconds / 3600) + "h";
         if (seconds % 60 == 0)

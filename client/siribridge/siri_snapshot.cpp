@@ -174,8 +174,8 @@ std::optional<SiriState> buildSiriState(const SiriSources& sources) {
     snapshot.token = *sources.token;
     snapshot.systemPrompt = systemPrompt();
     for (const Session* session : siriSessionOrder(state.sessions)) {
-        const std::optional<SecureBytes> key = sources.encryption->getSessionDataKey(session->id());
-        snapshot.sessions.append(siriSessionEntry(*session, state.machines, key));
+        snapshot.sessions.append(
+            siriSessionEntry(*session, state.machines, sources.encryption->getSessionDataKey(session->id())));
     }
     snapshot.contentKey = encodeBase64(sources.encryption->getContentSecretKey().view());
 

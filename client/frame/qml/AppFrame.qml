@@ -51,11 +51,11 @@ Item {
         Modal.show("qrc:/qt/qml/Tandry/Frame/CommandPalette.qml", { client: frame.client })
     }
 
-    // Ctrl+K belongs to the palette: it opens it while it is enabled, and is swallowed otherwise (a text
-    // field does not delete to the end of its line). Ctrl+Shift+K is left alone.
+    // Ctrl+K opens the palette only while it is enabled, so that the key reaches text fields otherwise.
     Shortcut {
         sequence: "Ctrl+K"
+        enabled: frame.paletteEnabled && frame.signedIn
         context: Qt.WindowShortcut
-        onActivated: if (frame.paletteEnabled && frame.signedIn) frame.openPalette()
+        onActivated: frame.openPalette()
     }
 }

@@ -108,6 +108,13 @@ private slots:
             << cron("0 0 29 2 *") << utc("2027-06-01T00:00") << utc("2028-02-29T00:00");
         QTest::newRow("cron: weekday 7 is invalid") << cron("0 9 * * 7") << f << qint64(-1);
         QTest::newRow("unknown kind") << QJsonObject{{"kind", "hourly"}} << f << qint64(-1);
+        // A stored or synced watcher can hold any number; none may overflow the clock.
+        QTest::newRow("once: beyond any date")
+            << QJsonObject{{"kind", "once"}, {"at", 1e300}} << f << qint64(-1);
+        QTest::newRow("interval: beyond any date")
+            << QJsonObject{{"kind", "interval"}, {"seconds", 1e300}} << f << qint64(-1);
+        QTest::newRow("interval: negative runs at the floor")
+            << QJsonObject{{"kind", "interval"}, {"seconds", -1e300}} << f << f + 30000;
     }
     void nextRuns() {
         QFETCH(QJsonObject, schedule);
