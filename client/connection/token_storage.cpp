@@ -30,7 +30,9 @@ bool TokenStorage::fallBackIfUnavailable(const Keychain::Answer& answer) {
 
 QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials() {
     if (!m_fileOnly) {
+        const auto life = m_life.token();
         const Keychain::Answer answer = co_await m_keychain->read(m_options.service, kEntry);
+        co_await stayAlive(life);
         if (answer.outcome == Keychain::Outcome::Ok)
             co_return AuthCredentials::fromJson(answer.value);
         // "Entry not found" reads the file: it holds what was written while no keychain service ran.
@@ -46,7 +48,9 @@ QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials() {
 QCoro::Task<bool> TokenStorage::setCredentials(AuthCredentials credentials) {
     const QByteArray value = credentials.toJson();
     if (!m_fileOnly) {
+        const auto life = m_life.token();
         const Keychain::Answer answer = co_await m_keychain->write(m_options.service, kEntry, value);
+        co_await stayAlive(life);
         if (answer.outcome == Keychain::Outcome::Ok) {
             // The secret is kept in one place only: an older fallback file goes.
             if (QFile::exists(fallbackPath()))
@@ -62,7 +66,9 @@ QCoro::Task<bool> TokenStorage::setCredentials(AuthCredentials credentials) {
 QCoro::Task<bool> TokenStorage::removeCredentials() {
     bool removed = true;
     if (!m_fileOnly) {
+        const auto life = m_life.token();
         const Keychain::Answer answer = co_await m_keychain->remove(m_options.service, kEntry);
+        co_await stayAlive(life);
         const bool gone =
             answer.outcome == Keychain::Outcome::Ok || answer.outcome == Keychain::Outcome::EntryNotFound;
         if (!gone && !fallBackIfUnavailable(answer))

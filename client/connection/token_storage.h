@@ -2,6 +2,7 @@
 
 #include "connection/auth_credentials.h"
 #include "connection/keychain.h"
+#include "connection/life_guard.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<Keychain> m_ownKeychain;
     Keychain* m_keychain;
     bool m_fileOnly;
+    LifeGuard m_life; // a keychain answer can come after the app ended this storage
 };
 
 } // namespace tandry

@@ -491,6 +491,7 @@ QCoro::Task<> Sync::syncSettings() {
     if (!m_credentials)
         co_return;
     bool conflicted = false;
+    const quint64 changesAtStart = m_settingsChanges;
     if (!m_pendingSettings.isEmpty()) {
         const StoreState& state = m_deps.storage->state();
         Settings base = state.settings;
@@ -531,12 +532,15 @@ QCoro::Task<> Sync::syncSettings() {
     const QJsonObject body = response.json().value_or(QJsonValue()).toObject();
     m_deps.storage->applySettings(openSettings(body.value("settings")),
                                   body.value("settingsVersion").toDouble());
-    if (conflicted)
-        m_deps.storage->applySettingsLocal(m_pendingSettings); // the user still sees their change
+    // The user still sees their change: one the server refused, or one made after this run wrote (the run it
+    // owes writes that one).
+    if (conflicted || m_settingsChanges != changesAtStart)
+        m_deps.storage->applySettingsLocal(m_pendingSettings);
 }
 
 void Sync::applySettings(const QJsonObject& delta) {
     m_deps.storage->applySettingsLocal(delta);
+    ++m_settingsChanges;
     for (auto it = delta.begin(); it != delta.end(); ++it)
         m_pendingSettings.insert(it.key(), it.value());
     if (m_deps.persistence)

@@ -211,6 +211,7 @@ private:
     QString m_appState = QStringLiteral("active");
     bool m_looking = true;
     QJsonObject m_pendingSettings;
+    quint64 m_settingsChanges = 0; // counts local changes, so a settings run sees those made while it waited
 
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
         m_friendsSync, m_feedSync, m_artifactsSync, m_todosSync;

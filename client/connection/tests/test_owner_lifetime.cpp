@@ -1,12 +1,14 @@
 #include "connection/device_link.h"
 #include "connection/tandry_action.h"
 #include "connection/tandry_error.h"
+#include "connection/token_storage.h"
 #include "encryption/encoding.h"
 #include "support/scripted_http_server.h"
 #include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
@@ -71,6 +73,47 @@ private slots:
         QCOMPARE(alerts, QStringList());
         QCOMPARE(callbacks, 0);
         QVERIFY(!ended);
+    }
+
+    // The app ends while the keychain still has to answer (a locked keyring waits for its password): the
+    // answer that comes afterwards reads nothing of the ended storage.
+    void aTokenStorageEndedMidKeychainCallStaysSilent() {
+        class HeldKeychain final : public Keychain {
+        public:
+            std::coroutine_handle<> paused;
+            QCoro::Task<Answer> read(QString, QString) override {
+                co_await Pause{&paused};
+                co_return Answer{Outcome::EntryNotFound, {}};
+            }
+            QCoro::Task<Answer> write(QString, QString, QByteArray) override {
+                co_await Pause{&paused};
+                co_return Answer{Outcome::Unavailable, {}};
+            }
+            QCoro::Task<Answer> remove(QString, QString) override {
+                co_await Pause{&paused};
+                co_return Answer{Outcome::Unavailable, {}};
+            }
+        };
+        QTemporaryDir dir;
+        for (int call = 0; call < 3; ++call) {
+            HeldKeychain keychain;
+            auto* storage = new TokenStorage({"Tandry-test", dir.path(), TokenStorage::Backend::Auto, &keychain});
+            bool ended = false;
+            const auto watch = [](auto task, bool* ended) -> QCoro::Task<> {
+                co_await std::move(task);
+                *ended = true;
+            };
+            if (call == 0)
+                watch(storage->getCredentials(), &ended);
+            else if (call == 1)
+                watch(storage->setCredentials({"t", "s"}), &ended);
+            else
+                watch(storage->removeCredentials(), &ended);
+            QVERIFY(keychain.paused);
+            delete storage;
+            resume(keychain.paused);
+            QVERIFY(!ended);
+        }
     }
 
     void aDeviceLinkWaitStopsWithItsScreen() {

@@ -176,6 +176,31 @@ private slots:
         QCOMPARE(storage->state().settings.fields.value("viewInline").toBool(), true);
         QCOMPARE(sync->pendingSettings().value("viewInline").toBool(), true);
     }
+    // A change made while the run reads the settings back is not hidden by that read while its own write waits.
+    void aChangeMadeDuringTheReadBackStaysShown() {
+        int posts = 0, gets = 0;
+        start([&](const RestPeer::Request& request) -> std::optional<RestPeer::Answer> {
+            if (!request.target.startsWith("/v1/account/settings"))
+                return RestPeer::Answer{};
+            if (request.method == "GET") {
+                if (++gets == 2)
+                    return std::nullopt; // the read-back of the first write waits
+                return RestPeer::Answer{200, R"({"settings":null,"settingsVersion":1})"};
+            }
+            if (++posts == 2)
+                return std::nullopt; // the second change's write waits too
+            return RestPeer::Answer{200, R"({"success":true,"version":1})"};
+        });
+        QTRY_COMPARE(gets, 1);
+        QTRY_VERIFY(sync->settingsSync().awaitQueue().isReady());
+        sync->applySettings(QJsonObject{{"wrapLinesInDiffs", true}});
+        QTRY_COMPARE(peer.held(), 1);
+        sync->applySettings(QJsonObject{{"viewInline", true}});
+        peer.release({200, R"({"settings":null,"settingsVersion":2})"}); // the version of the first write
+        QTRY_COMPARE(posts, 2);
+        QCOMPARE(storage->state().settings.fields.value("viewInline").toBool(), true);
+        QCOMPARE(sync->pendingSettings().value("viewInline").toBool(), true);
+    }
 };
 
 QTEST_GUILESS_MAIN(UpdateQueueTest)
