@@ -4,6 +4,8 @@
 #include "screen_fixture.h"
 #include "uicontext.h"
 
+#include "screenshot_checks.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -19,34 +21,12 @@ Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_FilesPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 
-namespace {
-
-int g_warnings = 0;
-QtMessageHandler g_previous = nullptr;
-
-void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith(u"QStandardPaths"))
-        ++g_warnings;
-    g_previous(type, context, message);
-}
-
-bool isBlank(const QImage& image) {
-    if (image.isNull())
-        return true;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-
-} // namespace
+using tandry::screenshots::isBlank;
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    g_previous = qInstallMessageHandler(countWarnings);
+    tandry::screenshots::countWarnings();
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
 
     tandry::testing::ScreenFixture fixture;
@@ -95,8 +75,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (g_warnings > 0) {
-        qCritical("%d warnings while rendering", g_warnings);
+    if (tandry::screenshots::warningCount() > 0) {
+        qCritical("%d warnings while rendering", tandry::screenshots::warningCount());
         return 1;
     }
     qInfo("Pictures in %s", SCREENSHOT_DIR);

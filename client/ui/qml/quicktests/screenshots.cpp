@@ -5,6 +5,8 @@
 #include "ui/themeregistry.h"
 #include "uisetup.h"
 
+#include "screenshot_checks.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -18,26 +20,8 @@ Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 
 namespace {
 
-int g_warnings = 0;
-QtMessageHandler g_previous = nullptr;
-
-void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith(u"QStandardPaths"))
-        ++g_warnings;
-    g_previous(type, context, message);
-}
-
 // One colour everywhere: nothing was drawn.
-bool isBlank(const QImage& image) {
-    if (image.isNull())
-        return true;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
+using tandry::screenshots::isBlank;
 
 bool save(QQuickView& view, const QString& name) {
     QTest::qWait(40); // let deferred content appear and first frames settle
@@ -59,7 +43,7 @@ bool save(QQuickView& view, const QString& name) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    g_previous = qInstallMessageHandler(countWarnings);
+    tandry::screenshots::countWarnings();
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
 
     QQuickView view;
@@ -90,8 +74,8 @@ int main(int argc, char** argv) {
             ok = save(view, QStringLiteral("component-%1-%2").arg(section.toString(), id)) && ok;
         }
     }
-    if (g_warnings > 0) {
-        qCritical("%d warnings while rendering", g_warnings);
+    if (tandry::screenshots::warningCount() > 0) {
+        qCritical("%d warnings while rendering", tandry::screenshots::warningCount());
         return 1;
     }
     qInfo("Pictures in %s", SCREENSHOT_DIR);
