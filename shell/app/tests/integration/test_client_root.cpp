@@ -2,6 +2,7 @@
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
 #include "standin.h"
+#include "stored_credentials.h"
 #include "store/persistence.h"
 #include "store/storage.h"
 
@@ -14,20 +15,13 @@
 
 using namespace tandry;
 using tandry::testing::StandIn;
+using tandry::testing::storeCredentials;
 
 // The program's root against the stand-in: signed in through the stored credentials, it opens the channel
 // and counts the account's sessions, and counts again when one arrives.
 class TestClientRoot : public QObject {
     Q_OBJECT
     StandIn standIn;
-
-    QCoro::Task<> storeCredentials(QString dataDir, AuthCredentials credentials) {
-        TokenStorage::Options options;
-        options.fallbackDir = dataDir;
-        options.backend = TokenStorage::Backend::FileOnly;
-        TokenStorage storage(options);
-        co_await storage.setCredentials(credentials);
-    }
 
 private slots:
     void initTestCase() {

@@ -3,6 +3,7 @@
 #include "connection/token_storage.h"
 #include "frame/session_list_model.h"
 #include "standin.h"
+#include "stored_credentials.h"
 #include "store/storage.h"
 
 #include "uicontext.h"
@@ -18,20 +19,13 @@
 
 using namespace tandry;
 using tandry::testing::StandIn;
+using tandry::testing::storeCredentials;
 
 // The frame over the real root and the stand-in: the companion's sessions on two machines come out grouped by
 // project and machine, and an account created from the welcome screen signs the screens in.
 class TestFrameStandIn : public QObject {
     Q_OBJECT
     StandIn standIn;
-
-    QCoro::Task<> storeCredentials(QString dataDir, AuthCredentials credentials) {
-        TokenStorage::Options options;
-        options.fallbackDir = dataDir;
-        options.backend = TokenStorage::Backend::FileOnly;
-        TokenStorage storage(options);
-        co_await storage.setCredentials(credentials);
-    }
 
     static QStringList column(const QAbstractItemModel& model, int role) {
         QStringList out;

@@ -5,6 +5,7 @@
 #include "connection/token_storage.h"
 #include "native/siri_state.h"
 #include "standin.h"
+#include "stored_credentials.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 using namespace tandry;
 using tandry::testing::StandIn;
+using tandry::testing::storeCredentials;
 
 namespace {
 
@@ -36,14 +38,6 @@ QJsonObject runSiri(const QString& home, const QStringList& arguments) {
 class TestSiriEndToEnd : public QObject {
     Q_OBJECT
     StandIn standIn;
-
-    QCoro::Task<> storeCredentials(QString dataDir, AuthCredentials credentials) {
-        TokenStorage::Options options;
-        options.fallbackDir = dataDir;
-        options.backend = TokenStorage::Backend::FileOnly;
-        TokenStorage storage(options);
-        co_await storage.setCredentials(credentials);
-    }
 
 private slots:
     void initTestCase() {
