@@ -1,0 +1,58 @@
+#include "cards/attachment_files.h"
+
+#include "connection/private_file.h"
+
+#include <QDir>
+#include <QHash>
+#include <QUuid>
+
+namespace tandry {
+
+QString attachmentExtension(const QString& mimeType) {
+    static const QHash<QString, QString> known{
+        {"text/plain", "txt"},       {"text/markdown", "md"},      {"text/csv", "csv"},
+        {"application/json", "json"}, {"application/pdf", "pdf"},   {"image/png", "png"},
+        {"image/jpeg", "jpg"},       {"image/gif", "gif"},         {"image/webp", "webp"},
+        {"application/zip", "zip"},  {"text/x-diff", "diff"},      {"application/xml", "xml"},
+    };
+    const QString base = mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return known.value(base, QStringLiteral("bin"));
+}
+
+std::optional<QString> writeAttachment(const QString& folder, const QString& mimeType, const QString& base64) {
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') +
+                         attachmentExtension(mimeType);
+    const QString path = QDir(folder).filePath(name);
+    if (!writePrivateFile(path, *decoded))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<DataUrl> decodeDataUrl(const QString& url) {
+    if (!url.startsWith(QLatin1String("data:")))
+        return std::nullopt;
+    const qsizetype comma = url.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return std::nullopt;
+    const QString header = url.mid(5, comma - 5);
+    if (!header.endsWith(QLatin1String(";base64")))
+        return std::nullopt;
+    const auto decoded =
+        QByteArray::fromBase64Encoding(url.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return DataUrl{header.left(header.size() - 7), *decoded};
+}
+
+QString savedImageName(const QString& mimeType, qint64 nowMs) {
+    QString extension = QStringLiteral("jpg");
+    for (const char* word : {"png", "webp", "gif"})
+        if (mimeType.contains(QLatin1String(word)))
+            extension = QLatin1String(word);
+    return QStringLiteral("tandry-%1.%2").arg(nowMs).arg(extension);
+}
+
+} // namespace tandry

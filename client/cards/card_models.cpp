@@ -1,0 +1,278 @@
+#include "cards/card_models.h"
+
+#include "cards/attachment_files.h"
+#include "cards/card_text.h"
+#include "cards/permission_buttons.h"
+#include "cards/tool_card.h"
+#include "cards/tool_json.h"
+#include "store/storage.h"
+#include "sync/operations.h"
+#include "sync/sync.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace tandry {
+
+namespace {
+
+ToolMetadata metadataOf(const QVariant& value) {
+    if (!value.isValid() || value.isNull() || !value.canConvert<QVariantMap>())
+        return std::nullopt;
+    return QJsonObject::fromVariantMap(value.toMap());
+}
+
+} // namespace
+
+// ---- ToolCardModel
+
+void ToolCardModel::setTool(const QVariantMap& tool) {
+    tool_ = tool;
+    emit inputChanged();
+    update();
+}
+
+void ToolCardModel::setMetadata(const QVariant& metadata) {
+    metadata_ = metadata;
+    emit inputChanged();
+    update();
+}
+
+void ToolCardModel::setChildren(const QVariantList& children) {
+    children_ = children;
+    emit inputChanged();
+    update();
+}
+
+QString ToolCardModel::elapsedText(double createdAtMs, double nowMs) {
+    return formatElapsed(elapsedSeconds(createdAtMs, nowMs));
+}
+
+void ToolCardModel::update() {
+    const ToolCall tool = toolCallFromJson(QJsonObject::fromVariantMap(tool_));
+    const ToolCardState s =
+        toolCardState(tool, metadataOf(metadata_), messagesFromJson(QJsonArray::fromVariantList(children_)));
+    QVariantList images;
+    for (const ResultImage& image : s.resultImages)
+        images.append(QStringLiteral("data:%1;base64,%2").arg(image.mimeType, image.data));
+    card_ = QVariantMap{{"title", s.title},
+                        {"status", s.status},
+                        {"subtitle", s.subtitle},
+                        {"icon", s.icon},
+                        {"iconIsKnown", s.iconIsKnown},
+                        {"minimal", s.minimal},
+                        {"noStatus", s.noStatus},
+                        {"hideDefaultError", s.hideDefaultError},
+                        {"isToolUseError", s.isToolUseError},
+                        {"mark", markName(s.mark)},
+                        {"showElapsed", s.showElapsed},
+                        {"resultImages", images},
+                        {"genericErrorOnly", s.genericErrorOnly},
+                        {"inputText", s.inputText},
+                        {"outputText", s.outputText},
+                        {"showOutput", s.showOutput},
+                        {"errorAfterView", s.errorAfterView},
+                        {"errorText", s.errorText},
+                        {"hasPermission", tool.permission.has_value()}};
+    emit cardChanged();
+}
+
+// ---- PermissionPromptModel
+
+PermissionPromptModel::PermissionPromptModel(QObject* parent) : QObject(parent) {
+    connect(this, &PermissionPromptModel::inputChanged, this, &PermissionPromptModel::stateChanged);
+}
+
+QObject* PermissionPromptModel::sync() const { return sync_.data(); }
+void PermissionPromptModel::setSync(QObject* sync) {
+    sync_ = qobject_cast<Sync*>(sync);
+    emit inputChanged();
+}
+
+void PermissionPromptModel::setPermission(const QVariantMap& permission) {
+    permission_ = permission;
+    // A new request, or one that is no longer pending, ends the lock of an answer delivered earlier.
+    const QString id = permission.value(QStringLiteral("id")).toString();
+    if (delivered_ && (id != deliveredFor_ || !pending()))
+        delivered_ = false;
+    if (!delivered_ && busyKey_.isEmpty())
+        deliveredFor_.clear();
+    emit inputChanged();
+}
+
+bool PermissionPromptModel::pending() const {
+    return permission_.value(QStringLiteral("status")).toString() == QLatin1String("pending");
+}
+
+QString PermissionPromptModel::style() const {
+    const QString flavor = metadata_.toMap().value(QStringLiteral("flavor")).toString();
+    return permissionStyle(toolName_, flavor) == PermissionStyle::Codex ? QStringLiteral("codex")
+                                                                         : QStringLiteral("claude");
+}
+
+QVariantList PermissionPromptModel::buttons() const {
+    const QString flavor = metadata_.toMap().value(QStringLiteral("flavor")).toString();
+    const ToolCall parsed = toolCallFromJson(QJsonObject{{"permission", QJsonObject::fromVariantMap(permission_)}});
+    const ToolPermission permission = parsed.permission.value_or(ToolPermission{});
+    QVariantList rows;
+    for (const PermissionButton& b : permissionButtons(permissionStyle(toolName_, flavor), toolName_,
+                                                       QJsonValue::fromVariant(toolInput_), permission))
+        rows.append(QVariantMap{{"key", b.key},
+                                {"label", b.label},
+                                {"colour", b.colour},
+                                {"marked", b.marked},
+                                {"faded", b.faded}});
+    return rows;
+}
+
+bool PermissionPromptModel::press(const QString& key) {
+    if (locked() || !sync_ || !permissionAnswer(key, toolName_, QJsonValue::fromVariant(toolInput_)))
+        return false;
+    busyKey_ = key;
+    deliveredFor_ = permission_.value(QStringLiteral("id")).toString();
+    ++sentCount_;
+    emit stateChanged();
+    send(key);
+    return true;
+}
+
+QCoro::Task<void> PermissionPromptModel::send(QString key) {
+    QPointer<PermissionPromptModel> self(this);
+    const auto answer = permissionAnswer(key, toolName_, QJsonValue::fromVariant(toolInput_));
+    const QString sessionId = sessionId_;
+    const QString requestId = deliveredFor_;
+    bool delivered = false;
+    try {
+        Sync& sync = *sync_;
+        if (answer->allow)
+            co_await sessionAllow(sync, sessionId, requestId, answer->options);
+        else
+            co_await sessionDeny(sync, sessionId, requestId, answer->options);
+        delivered = true;
+    } catch (...) {
+        // Nothing is shown: the buttons become pressable again while the request is pending.
+    }
+    if (!self)
+        co_return;
+    if (delivered && answer->setsAcceptEdits && sync_)
+        sync_->storage().updateSessionPermissionMode(sessionId, QStringLiteral("acceptEdits"));
+    busyKey_.clear();
+    // Until the agent state says the request is over, a second answer would only race the first.
+    delivered_ = delivered && pending() && permission_.value(QStringLiteral("id")).toString() == requestId;
+    if (!delivered)
+        emit answerFailed();
+    emit stateChanged();
+}
+
+// ---- QuestionPickerModel
+
+QuestionPickerModel::QuestionPickerModel(QObject* parent) : QObject(parent) {
+    connect(this, &QuestionPickerModel::inputChanged, this, &QuestionPickerModel::stateChanged);
+}
+
+QObject* QuestionPickerModel::sync() const { return sync_.data(); }
+void QuestionPickerModel::setSync(QObject* sync) {
+    sync_ = qobject_cast<Sync*>(sync);
+    emit inputChanged();
+}
+
+void QuestionPickerModel::setStatus(const QString& status) {
+    if (status_ == status)
+        return;
+    status_ = status;
+    if (!pending())
+        submitting_ = false;
+    emit stateChanged();
+}
+
+void QuestionPickerModel::setToolInput(const QVariant& input) {
+    const QJsonValue json = QJsonValue::fromVariant(input);
+    if (QJsonValue::fromVariant(toolInput_) == json && !answers_.questions().isEmpty())
+        return;
+    toolInput_ = input;
+    answers_ = QuestionAnswers(parseQuestions(json));
+    emit inputChanged();
+}
+
+QVariantList QuestionPickerModel::questions() const {
+    QVariantList list;
+    const QList<Question>& questions = answers_.questions();
+    for (int i = 0; i < questions.size(); ++i) {
+        const Question& q = questions.at(i);
+        QVariantList options;
+        for (const QuestionOption& o : q.options)
+            options.append(QVariantMap{{"label", o.label},
+                                       {"description", o.description},
+                                       {"selected", answers_.selected(i).contains(o.label)}});
+        list.append(QVariantMap{
+            {"header", q.header}, {"question", q.question}, {"multiSelect", q.multiSelect}, {"options", options}});
+    }
+    return list;
+}
+
+void QuestionPickerModel::choose(int question, int option) {
+    if (!pending() || submitting_)
+        return;
+    answers_.choose(question, option);
+    emit stateChanged();
+}
+
+bool QuestionPickerModel::send() {
+    if (!canSend() || !sync_)
+        return false;
+    submitting_ = true;
+    emit stateChanged();
+    deliver(answers_.answerRecord());
+    return true;
+}
+
+QCoro::Task<void> QuestionPickerModel::deliver(QJsonArray record) {
+    QPointer<QuestionPickerModel> self(this);
+    const QString sessionId = sessionId_, permissionId = permissionId_;
+    bool delivered = false;
+    try {
+        co_await sessionAnswerQuestion(*sync_, sessionId, permissionId, record);
+        delivered = true;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    // On success the spinner stays until the request stops being pending.
+    if (!delivered || !pending()) {
+        submitting_ = false;
+        emit stateChanged();
+    }
+}
+
+// ---- CardFiles
+
+CardFiles::CardFiles(QObject* parent)
+    : QObject(parent),
+      folder_(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/attachments")) {}
+
+QString CardFiles::writeAttachment(const QString& mimeType, const QString& base64) const {
+    const auto path = tandry::writeAttachment(folder_, mimeType, base64);
+    return path ? QUrl::fromLocalFile(*path).toString() : QString();
+}
+
+QString CardFiles::suggestedImageName(const QString& source) const {
+    const auto image = decodeDataUrl(source);
+    return savedImageName(image ? image->mimeType : QString(), QDateTime::currentMSecsSinceEpoch());
+}
+
+bool CardFiles::saveImage(const QString& source, const QUrl& target) const {
+    const auto image = decodeDataUrl(source);
+    if (!image || !target.isLocalFile())
+        return false;
+    QFile file(target.toLocalFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(image->bytes) == image->bytes.size() && file.flush();
+}
+
+} // namespace tandry

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "cards/question_answers.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+namespace QCoro {
+template <typename T> class Task;
+}
+
+namespace tandry {
+
+class Sync;
+
+// A tool card's header and generic body for QML, from the `tool` map of the message list.
+class ToolCardModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap tool READ tool WRITE setTool NOTIFY inputChanged)
+    Q_PROPERTY(QVariant metadata READ metadata WRITE setMetadata NOTIFY inputChanged)
+    Q_PROPERTY(QVariantList children READ children WRITE setChildren NOTIFY inputChanged)
+    Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged)
+public:
+    using QObject::QObject;
+    QVariantMap tool() const { return tool_; }
+    void setTool(const QVariantMap& tool);
+    QVariant metadata() const { return metadata_; }
+    void setMetadata(const QVariant& metadata);
+    QVariantList children() const { return children_; }
+    void setChildren(const QVariantList& children);
+    QVariantMap card() const { return card_; }
+
+    // "12.0s" for a call created at `createdAtMs`, at `nowMs`.
+    Q_INVOKABLE static QString elapsedText(double createdAtMs, double nowMs);
+
+signals:
+    void inputChanged();
+    void cardChanged();
+
+private:
+    void update();
+    QVariantMap tool_;
+    QVariant metadata_;
+    QVariantList children_;
+    QVariantMap card_;
+};
+
+// The answer buttons under a tool call that waits for the user's consent. One answer at a time: presses while
+// one is in flight, after it was delivered, or once the request is no longer pending send nothing.
+class PermissionPromptModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* sync READ sync WRITE setSync NOTIFY inputChanged)
+    Q_PROPERTY(QString sessionId MEMBER sessionId_ NOTIFY inputChanged)
+    Q_PROPERTY(QVariantMap permission READ permission WRITE setPermission NOTIFY inputChanged)
+    Q_PROPERTY(QString toolName MEMBER toolName_ NOTIFY inputChanged)
+    Q_PROPERTY(QVariant toolInput MEMBER toolInput_ NOTIFY inputChanged)
+    Q_PROPERTY(QVariant metadata MEMBER metadata_ NOTIFY inputChanged)
+    Q_PROPERTY(QString style READ style NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList buttons READ buttons NOTIFY stateChanged)
+    Q_PROPERTY(bool pending READ pending NOTIFY stateChanged)
+    Q_PROPERTY(QString busyKey READ busyKey NOTIFY stateChanged) // the answer in flight, else empty
+    Q_PROPERTY(bool locked READ locked NOTIFY stateChanged)     // no press counts now
+    Q_PROPERTY(int sentCount READ sentCount NOTIFY stateChanged) // answers sent by this prompt
+public:
+    explicit PermissionPromptModel(QObject* parent = nullptr);
+    QObject* sync() const;
+    void setSync(QObject* sync);
+    QVariantMap permission() const { return permission_; }
+    void setPermission(const QVariantMap& permission);
+    QString style() const;
+    QVariantList buttons() const;
+    bool pending() const;
+    QString busyKey() const { return busyKey_; }
+    bool locked() const { return !pending() || !busyKey_.isEmpty() || delivered_; }
+    int sentCount() const { return sentCount_; }
+
+    // Sends the answer of the button `key`; false when the press does not count.
+    Q_INVOKABLE bool press(const QString& key);
+
+signals:
+    void inputChanged();
+    void stateChanged();
+    void answerFailed();
+
+private:
+    QCoro::Task<void> send(QString key);
+    QPointer<Sync> sync_;
+    QString sessionId_, toolName_;
+    QVariantMap permission_;
+    QVariant toolInput_, metadata_;
+    QString busyKey_;
+    QString deliveredFor_; // the request id an answer was delivered for
+    bool delivered_ = false;
+    int sentCount_ = 0;
+};
+
+// The multiple-choice prompt of the question tool.
+class QuestionPickerModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* sync READ sync WRITE setSync NOTIFY inputChanged)
+    Q_PROPERTY(QString sessionId MEMBER sessionId_ NOTIFY inputChanged)
+    Q_PROPERTY(QString permissionId MEMBER permissionId_ NOTIFY inputChanged)
+    Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY stateChanged)
+    Q_PROPERTY(QVariant toolInput READ toolInput WRITE setToolInput NOTIFY inputChanged)
+    Q_PROPERTY(QVariantList questions READ questions NOTIFY stateChanged)
+    Q_PROPERTY(bool pending READ pending NOTIFY stateChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)
+    Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY stateChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY stateChanged)
+public:
+    explicit QuestionPickerModel(QObject* parent = nullptr);
+    QObject* sync() const;
+    void setSync(QObject* sync);
+    QString status() const { return status_; }
+    void setStatus(const QString& status);
+    QVariant toolInput() const { return toolInput_; }
+    void setToolInput(const QVariant& input);
+    QVariantList questions() const;
+    bool pending() const { return status_ == QLatin1String("pending"); }
+    bool submitting() const { return submitting_; }
+    bool canSend() const { return pending() && !submitting_ && answers_.complete(); }
+    QString statusLabel() const { return questionStatusLabel(status_); }
+    QString summary() const { return answers_.hasSelections() ? answers_.summary() : QString(); }
+
+    Q_INVOKABLE void choose(int question, int option);
+    Q_INVOKABLE bool send();
+
+signals:
+    void inputChanged();
+    void stateChanged();
+
+private:
+    QCoro::Task<void> deliver(QJsonArray record);
+    QPointer<Sync> sync_;
+    QString sessionId_, permissionId_, status_;
+    QVariant toolInput_;
+    QuestionAnswers answers_;
+    bool submitting_ = false;
+};
+
+// Files and images of messages: an attachment is written to a private folder before it is opened; an image
+// of the viewer is saved where the user chose.
+class CardFiles : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString folder MEMBER folder_ NOTIFY folderChanged)
+public:
+    explicit CardFiles(QObject* parent = nullptr);
+    // The file address of the written copy, or an empty text on failure.
+    Q_INVOKABLE QString writeAttachment(const QString& mimeType, const QString& base64) const;
+    Q_INVOKABLE QString suggestedImageName(const QString& source) const;
+    // Writes a data-address image to a local file address; false on failure.
+    Q_INVOKABLE bool saveImage(const QString& source, const QUrl& target) const;
+
+signals:
+    void folderChanged();
+
+private:
+    QString folder_;
+};
+
+} // namespace tandry

@@ -1,0 +1,68 @@
+#include "cards/attachment_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tandry;
+
+class AttachmentFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Whatever the sender called the file or said its type is, it lands inside the folder under a generated
+    // name, readable by the user alone and never executable.
+    void sentFilesStayPrivate_data() {
+        QTest::addColumn<QString>("mimeType");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("script") << "application/x-sh" << "bin";
+        QTest::newRow("desktop entry") << "application/x-desktop" << "bin";
+        QTest::newRow("executable") << "application/x-executable" << "bin";
+        QTest::newRow("text with charset") << "text/plain; charset=utf-8" << "txt";
+        QTest::newRow("pdf") << "application/pdf" << "pdf";
+        QTest::newRow("no type") << "" << "bin";
+    }
+    void sentFilesStayPrivate() {
+        QFETCH(QString, mimeType);
+        QFETCH(QString, extension);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("attachments");
+        const auto path = writeAttachment(folder, mimeType, QByteArray("#!/bin/sh\necho hi\n").toBase64());
+        QVERIFY(path);
+        const QFileInfo info(*path);
+        QCOMPARE(info.absolutePath(), QDir(folder).absolutePath());
+        QCOMPARE(info.suffix(), extension);
+        QCOMPARE(info.permissions() & (QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther | QFile::ReadOther |
+                                       QFile::ReadGroup | QFile::WriteOther | QFile::WriteGroup),
+                 QFile::Permissions());
+        QFile file(*path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("#!/bin/sh\necho hi\n"));
+        // Two copies of the same file never share a name.
+        QVERIFY(*writeAttachment(folder, mimeType, "aGk=") != *path);
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+    }
+
+    void badDataWritesNothing() {
+        QTemporaryDir dir;
+        QVERIFY(!writeAttachment(dir.path(), "text/plain", "not base64 !!"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    }
+
+    void dataUrls() {
+        const auto png = decodeDataUrl("data:image/png;base64,iVBORw==");
+        QVERIFY(png);
+        QCOMPARE(png->mimeType, QString("image/png"));
+        QCOMPARE(png->bytes, QByteArray::fromBase64("iVBORw=="));
+        QVERIFY(!decodeDataUrl("https://example.com/a.png"));
+        QVERIFY(!decodeDataUrl("data:image/png,raw"));
+        QVERIFY(!decodeDataUrl("data:image/png;base64,@@"));
+        QCOMPARE(savedImageName("image/webp", 42), QString("tandry-42.webp"));
+        QCOMPARE(savedImageName("image/jpeg", 42), QString("tandry-42.jpg"));
+        QCOMPARE(savedImageName("image/gif", 7), QString("tandry-7.gif"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AttachmentFilesTest)
+#include "test_attachment_files.moc"
