@@ -21,10 +21,10 @@ namespace tandry {
 
 namespace {
 
-ToolMetadata metadataOf(const QVariant& value) {
-    if (!value.isValid() || value.isNull() || !value.canConvert<QVariantMap>())
+ToolMetadata metadataOf(const QJsonValue& value) {
+    if (!value.isObject())
         return std::nullopt;
-    return QJsonObject::fromVariantMap(value.toMap());
+    return value.toObject();
 }
 
 } // namespace
@@ -37,7 +37,7 @@ void ToolCardModel::setTool(const QVariantMap& tool) {
     update();
 }
 
-void ToolCardModel::setMetadata(const QVariant& metadata) {
+void ToolCardModel::setMetadata(const QJsonValue& metadata) {
     metadata_ = metadata;
     emit inputChanged();
     update();
@@ -110,18 +110,18 @@ bool PermissionPromptModel::pending() const {
 }
 
 QString PermissionPromptModel::style() const {
-    const QString flavor = metadata_.toMap().value(QStringLiteral("flavor")).toString();
+    const QString flavor = metadata_.toObject().value(QStringLiteral("flavor")).toString();
     return permissionStyle(toolName_, flavor) == PermissionStyle::Codex ? QStringLiteral("codex")
                                                                          : QStringLiteral("claude");
 }
 
 QVariantList PermissionPromptModel::buttons() const {
-    const QString flavor = metadata_.toMap().value(QStringLiteral("flavor")).toString();
+    const QString flavor = metadata_.toObject().value(QStringLiteral("flavor")).toString();
     const ToolCall parsed = toolCallFromJson(QJsonObject{{"permission", QJsonObject::fromVariantMap(permission_)}});
     const ToolPermission permission = parsed.permission.value_or(ToolPermission{});
     QVariantList rows;
     for (const PermissionButton& b : permissionButtons(permissionStyle(toolName_, flavor), toolName_,
-                                                       QJsonValue::fromVariant(toolInput_), permission))
+                                                       toolInput_, permission))
         rows.append(QVariantMap{{"key", b.key},
                                 {"label", b.label},
                                 {"colour", b.colour},
@@ -131,7 +131,7 @@ QVariantList PermissionPromptModel::buttons() const {
 }
 
 bool PermissionPromptModel::press(const QString& key) {
-    if (locked() || !sync_ || !permissionAnswer(key, toolName_, QJsonValue::fromVariant(toolInput_)))
+    if (locked() || !sync_ || !permissionAnswer(key, toolName_, toolInput_))
         return false;
     busyKey_ = key;
     deliveredFor_ = permission_.value(QStringLiteral("id")).toString();
@@ -143,7 +143,7 @@ bool PermissionPromptModel::press(const QString& key) {
 
 QCoro::Task<void> PermissionPromptModel::send(QString key) {
     QPointer<PermissionPromptModel> self(this);
-    const auto answer = permissionAnswer(key, toolName_, QJsonValue::fromVariant(toolInput_));
+    const auto answer = permissionAnswer(key, toolName_, toolInput_);
     const QString sessionId = sessionId_;
     const QString requestId = deliveredFor_;
     bool delivered = false;
@@ -190,12 +190,11 @@ void QuestionPickerModel::setStatus(const QString& status) {
     emit stateChanged();
 }
 
-void QuestionPickerModel::setToolInput(const QVariant& input) {
-    const QJsonValue json = QJsonValue::fromVariant(input);
-    if (QJsonValue::fromVariant(toolInput_) == json && !answers_.questions().isEmpty())
+void QuestionPickerModel::setToolInput(const QJsonValue& input) {
+    if (toolInput_ == input && !answers_.questions().isEmpty())
         return;
     toolInput_ = input;
-    answers_ = QuestionAnswers(parseQuestions(json));
+    answers_ = QuestionAnswers(parseQuestions(input));
     emit inputChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "cards/question_answers.h"
 
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -18,15 +19,15 @@ class Sync;
 class ToolCardModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap tool READ tool WRITE setTool NOTIFY inputChanged)
-    Q_PROPERTY(QVariant metadata READ metadata WRITE setMetadata NOTIFY inputChanged)
+    Q_PROPERTY(QJsonValue metadata READ metadata WRITE setMetadata NOTIFY inputChanged)
     Q_PROPERTY(QVariantList children READ children WRITE setChildren NOTIFY inputChanged)
     Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged)
 public:
     using QObject::QObject;
     QVariantMap tool() const { return tool_; }
     void setTool(const QVariantMap& tool);
-    QVariant metadata() const { return metadata_; }
-    void setMetadata(const QVariant& metadata);
+    QJsonValue metadata() const { return metadata_; }
+    void setMetadata(const QJsonValue& metadata);
     QVariantList children() const { return children_; }
     void setChildren(const QVariantList& children);
     QVariantMap card() const { return card_; }
@@ -41,7 +42,7 @@ signals:
 private:
     void update();
     QVariantMap tool_;
-    QVariant metadata_;
+    QJsonValue metadata_;
     QVariantList children_;
     QVariantMap card_;
 };
@@ -54,8 +55,8 @@ class PermissionPromptModel : public QObject {
     Q_PROPERTY(QString sessionId MEMBER sessionId_ NOTIFY inputChanged)
     Q_PROPERTY(QVariantMap permission READ permission WRITE setPermission NOTIFY inputChanged)
     Q_PROPERTY(QString toolName MEMBER toolName_ NOTIFY inputChanged)
-    Q_PROPERTY(QVariant toolInput MEMBER toolInput_ NOTIFY inputChanged)
-    Q_PROPERTY(QVariant metadata MEMBER metadata_ NOTIFY inputChanged)
+    Q_PROPERTY(QJsonValue toolInput MEMBER toolInput_ NOTIFY inputChanged)
+    Q_PROPERTY(QJsonValue metadata MEMBER metadata_ NOTIFY inputChanged)
     Q_PROPERTY(QString style READ style NOTIFY stateChanged)
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY stateChanged)
     Q_PROPERTY(bool pending READ pending NOTIFY stateChanged)
@@ -88,7 +89,7 @@ private:
     QPointer<Sync> sync_;
     QString sessionId_, toolName_;
     QVariantMap permission_;
-    QVariant toolInput_, metadata_;
+    QJsonValue toolInput_, metadata_;
     QString busyKey_;
     QString deliveredFor_; // the request id an answer was delivered for
     bool delivered_ = false;
@@ -102,7 +103,7 @@ class QuestionPickerModel : public QObject {
     Q_PROPERTY(QString sessionId MEMBER sessionId_ NOTIFY inputChanged)
     Q_PROPERTY(QString permissionId MEMBER permissionId_ NOTIFY inputChanged)
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY stateChanged)
-    Q_PROPERTY(QVariant toolInput READ toolInput WRITE setToolInput NOTIFY inputChanged)
+    Q_PROPERTY(QJsonValue toolInput READ toolInput WRITE setToolInput NOTIFY inputChanged)
     Q_PROPERTY(QVariantList questions READ questions NOTIFY stateChanged)
     Q_PROPERTY(bool pending READ pending NOTIFY stateChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
@@ -115,8 +116,8 @@ public:
     void setSync(QObject* sync);
     QString status() const { return status_; }
     void setStatus(const QString& status);
-    QVariant toolInput() const { return toolInput_; }
-    void setToolInput(const QVariant& input);
+    QJsonValue toolInput() const { return toolInput_; }
+    void setToolInput(const QJsonValue& input);
     QVariantList questions() const;
     bool pending() const { return status_ == QLatin1String("pending"); }
     bool submitting() const { return submitting_; }
@@ -135,7 +136,7 @@ private:
     QCoro::Task<void> deliver(QJsonArray record);
     QPointer<Sync> sync_;
     QString sessionId_, permissionId_, status_;
-    QVariant toolInput_;
+    QJsonValue toolInput_;
     QuestionAnswers answers_;
     bool submitting_ = false;
 };

@@ -1,0 +1,180 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Cards
+
+// The cards of a stand-in session: one row of each kind, a permission answered once by keyboard, a denial,
+// and a result image opened in the viewer.
+Item {
+    id: root
+    width: 900
+    height: 4000
+
+    Column {
+        id: list
+        width: parent.width
+        Repeater {
+            id: rows
+            model: fixture.available ? fixture.messages : null
+            delegate: MessageView {
+                width: list.width
+                message: model.message
+                sessionId: fixture.sessionId
+                client: fixture
+            }
+        }
+    }
+
+    ImageViewerHost { id: viewer }
+
+    function find(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = find(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function rowOf(kind, predicate) {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            if (row && row.kind === kind && predicate(row.message))
+                return row
+        }
+        return null
+    }
+
+    function texts(item, out) {
+        if (!item)
+            return out
+        if (item.visible === false)
+            return out
+        if (item.text !== undefined && typeof item.text === "string" && item.text !== "")
+            out.push(item.text)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            texts(kids[i], out)
+        return out
+    }
+
+    TestCase {
+        name: "Cards"
+        when: windowShown && fixture.available
+
+        function initTestCase() {
+            tryVerify(() => rows.count >= 7, 15000)
+        }
+        visible: true
+
+        function test_1_eachKind() {
+            const event = rowOf("agent-event", m => m.event.type === "switch")
+            verify(event)
+            verify(texts(event, []).indexOf("Switched to remote mode") >= 0)
+            const limit = rowOf("agent-event", m => m.event.type === "limit-reached")
+            verify(texts(limit, []).join("|").indexOf("Usage limit reached until ") >= 0)
+            const agent = rowOf("agent-text", m => m.text.indexOf("parser") >= 0)
+            verify(agent && agent.height > 20)
+
+            const unknown = rowOf("tool-call", m => m.tool.name === "Frobnicate")
+            const unknownTexts = texts(unknown, [])
+            verify(unknownTexts.indexOf("Frobnicate") >= 0)
+            verify(unknownTexts.indexOf("INPUT") >= 0, unknownTexts)
+            verify(unknownTexts.indexOf("OUTPUT") >= 0)
+            verify(unknownTexts.join("\n").indexOf("\"depth\": 2") >= 0)
+
+            const failed = rowOf("tool-call", m => m.tool.name === "Deploy")
+            const failedTexts = texts(failed, [])
+            verify(failedTexts.join("\n").indexOf("ECONNREFUSED") >= 0)
+            verify(failedTexts.indexOf("INPUT") < 0)
+
+            const question = rowOf("tool-call", m => m.tool.name === "mcp__tandry__ask_user")
+            const questionTexts = texts(question, [])
+            verify(questionTexts.indexOf("MCP: Tandry Ask User") >= 0)
+            const footer = find(question, "permissionFooter")
+            verify(questionTexts.indexOf("Send answer") >= 0)
+            verify(questionTexts.indexOf("Select all that apply") >= 0)
+        }
+
+        function test_2_imageOpensInViewer() {
+            const shot = rowOf("tool-call", m => m.tool.name === "Screenshot")
+            verify(shot)
+            verify(texts(shot, []).indexOf("OUTPUT") < 0)
+            const images = []
+            function collect(item) {
+                if (!item) return
+                if (item.source !== undefined && String(item.source).startsWith("data:image/png")) images.push(item)
+                for (let i = 0; i < (item.children || []).length; ++i) collect(item.children[i])
+            }
+            collect(shot)
+            compare(images.length, 1)
+            tryCompare(images[0], "status", Image.Ready)
+            mouseClick(images[0])
+            verify(String(ImageViewer.source).startsWith("data:image/png"))
+            tryCompare(viewer, "opacity", 1)
+            mouseDoubleClickSequence(viewer)
+            compare(viewer.zoom, 2.5)
+            mouseDoubleClickSequence(viewer)
+            tryCompare(viewer, "zoom", 1)
+            ImageViewer.close()
+            tryCompare(viewer, "visible", false)
+        }
+
+        function test_3_toolOpensMessageScreen() {
+            const unknown = rowOf("tool-call", m => m.tool.name === "Frobnicate")
+            mouseClick(unknown, unknown.width / 2, 28)
+            compare(fixture.navigator.lastRoute, "/session/" + fixture.sessionId + "/message/" + unknown.message.id)
+        }
+
+        function test_4_permissionApprovedOnceByKeyboard() {
+            fixture.requestPermission("toolu_run1", "npm test", "Run the tests")
+            tryVerify(() => fixture.permissionStatus("Bash", "npm test") === "pending", 15000)
+            const user = rowOf("user-text", m => m.text === "Run the tests")
+            verify(user)
+            compare(user.message.images.length, 1)
+            verify(texts(user, []).indexOf("../../notes.sh") >= 0)
+
+            let card = null
+            tryVerify(() => {
+                card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "npm test")
+                return card && find(card, "permission-yes") !== null
+            }, 10000)
+            const texts4 = texts(card, [])
+            verify(texts4.indexOf("Yes, don't ask again for this tool") >= 0)
+            const yes = find(card, "permission-yes")
+            yes.forceActiveFocus()
+            verify(yes.activeFocus)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Enter)
+            tryVerify(() => fixture.agentTextCount("Done: npm test") === 1, 15000)
+            tryVerify(() => fixture.permissionStatus("Bash", "npm test") === "approved", 15000)
+            compare(fixture.rpcCount("permission"), 1)
+            card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "npm test")
+            tryVerify(() => find(card, "permission-yes") && find(card, "permission-yes").opacity === 1)
+            compare(find(card, "permission-no").opacity, 0.3)
+        }
+
+        function test_5_permissionDeniedByKeyboard() {
+            fixture.requestPermission("toolu_run2", "rm -rf build", "Clean the build")
+            let card = null
+            tryVerify(() => {
+                card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "rm -rf build")
+                return card && find(card, "permission-yes") !== null && card.message.tool.permission.status === "pending"
+            }, 15000)
+            find(card, "permission-yes").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            verify(find(card, "permission-no").activeFocus)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => fixture.agentTextCount("Stopped.") === 1, 15000)
+            tryVerify(() => fixture.permissionStatus("Bash", "rm -rf build") === "denied", 15000)
+            compare(fixture.rpcCount("permission"), 2)
+        }
+    }
+}
