@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Tandry.Ui
 import Tandry.Cards
 
@@ -171,9 +170,10 @@ Column {
             weight: Font.DemiBold
             color: Theme.colors.surface
         }
-        Basic.BusyIndicator {
+        Spinner {
             visible: pickerModel.submitting
             running: visible
+            color: Theme.colors.surface
             anchors.centerIn: parent
             width: 24
             height: 24

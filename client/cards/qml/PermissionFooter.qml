@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Tandry.Ui
 import Tandry.Cards
 
@@ -97,9 +96,10 @@ Column {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Basic.BusyIndicator {
+            Spinner {
                 visible: row.busy
                 running: visible
+                color: row.tint
                 x: 12
                 width: 22
                 height: 22

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Cards
@@ -150,7 +149,7 @@ Item {
                             size: 13
                             color: Theme.colors.textSecondary
                         }
-                        Basic.BusyIndicator {
+                        Spinner {
                             visible: toolView.card.mark === "spinner"
                             running: visible
                             width: 20
