@@ -205,19 +205,25 @@ QVariantList QuestionPickerModel::questions() const {
         const Question& q = questions.at(i);
         QVariantList options;
         for (const QuestionOption& o : q.options)
-            options.append(QVariantMap{{"label", o.label},
-                                       {"description", o.description},
-                                       {"selected", answers_.selected(i).contains(o.label)}});
+            options.append(QVariantMap{{"label", o.label}, {"description", o.description}});
         list.append(QVariantMap{
             {"header", q.header}, {"question", q.question}, {"multiSelect", q.multiSelect}, {"options", options}});
     }
     return list;
 }
 
+bool QuestionPickerModel::isSelected(int question, int option) const {
+    if (question < 0 || question >= answers_.questions().size())
+        return false;
+    const QList<QuestionOption>& options = answers_.questions().at(question).options;
+    return option >= 0 && option < options.size() && answers_.selected(question).contains(options.at(option).label);
+}
+
 void QuestionPickerModel::choose(int question, int option) {
     if (!pending() || submitting_)
         return;
     answers_.choose(question, option);
+    ++revision_;
     emit stateChanged();
 }
 

@@ -58,7 +58,7 @@ class PermissionPromptModel : public QObject {
     Q_PROPERTY(QJsonValue toolInput MEMBER toolInput_ NOTIFY inputChanged)
     Q_PROPERTY(QJsonValue metadata MEMBER metadata_ NOTIFY inputChanged)
     Q_PROPERTY(QString style READ style NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList buttons READ buttons NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList buttons READ buttons NOTIFY inputChanged) // stable while an answer is sent
     Q_PROPERTY(bool pending READ pending NOTIFY stateChanged)
     Q_PROPERTY(QString busyKey READ busyKey NOTIFY stateChanged) // the answer in flight, else empty
     Q_PROPERTY(bool locked READ locked NOTIFY stateChanged)     // no press counts now
@@ -104,7 +104,8 @@ class QuestionPickerModel : public QObject {
     Q_PROPERTY(QString permissionId MEMBER permissionId_ NOTIFY inputChanged)
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY stateChanged)
     Q_PROPERTY(QJsonValue toolInput READ toolInput WRITE setToolInput NOTIFY inputChanged)
-    Q_PROPERTY(QVariantList questions READ questions NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList questions READ questions NOTIFY inputChanged) // stable while choosing
+    Q_PROPERTY(int revision MEMBER revision_ NOTIFY stateChanged) // changes with every choice
     Q_PROPERTY(bool pending READ pending NOTIFY stateChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)
@@ -125,6 +126,7 @@ public:
     QString statusLabel() const { return questionStatusLabel(status_); }
     QString summary() const { return answers_.hasSelections() ? answers_.summary() : QString(); }
 
+    Q_INVOKABLE bool isSelected(int question, int option) const;
     Q_INVOKABLE void choose(int question, int option);
     Q_INVOKABLE bool send();
 
@@ -139,6 +141,7 @@ private:
     QJsonValue toolInput_;
     QuestionAnswers answers_;
     bool submitting_ = false;
+    int revision_ = 0;
 };
 
 // Files and images of messages: an attachment is written to a private folder before it is opened; an image

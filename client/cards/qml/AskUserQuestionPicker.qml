@@ -12,7 +12,7 @@ Column {
     property string status
     property var toolInput: null
     property var client: null
-    readonly property alias state: pickerModel
+    readonly property alias answers: pickerModel
 
     visible: pickerModel.questions.length > 0
     padding: 12
@@ -28,11 +28,12 @@ Column {
     }
 
     Repeater {
-        model: pickerModel.pending ? pickerModel.questions : []
+        model: pickerModel.questions
         delegate: Column {
             id: block
             required property var modelData
             required property int index
+            visible: pickerModel.pending
             width: picker.width - 24
             spacing: 8
 
@@ -64,17 +65,19 @@ Column {
                     id: option
                     required property var modelData
                     required property int index
+                    objectName: "option-" + block.index + "-" + index
+                    readonly property bool selected: pickerModel.revision >= 0 && pickerModel.isSelected(block.index, index)
                     width: block.width
                     height: optionRow.implicitHeight + 20
                     radius: 10
-                    color: modelData.selected ? Theme.colors.surfaceHighest : "transparent"
+                    color: selected ? Theme.colors.surfaceHighest : "transparent"
                     border.width: activeFocus ? 2 : 1
                     border.color: activeFocus ? Theme.colors.textLink
-                                : modelData.selected ? Theme.colors.text : Theme.colors.divider
+                                  : selected ? Theme.colors.text : Theme.colors.divider
                     activeFocusOnTab: !pickerModel.submitting
                     Accessible.role: block.modelData.multiSelect ? Accessible.CheckBox : Accessible.RadioButton
                     Accessible.name: modelData.label
-                    Accessible.checked: modelData.selected
+                    Accessible.checked: selected
 
                     function choose() { pickerModel.choose(block.index, index) }
                     Keys.onReturnPressed: choose()
@@ -94,9 +97,9 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             color: "transparent"
                             border.width: 2
-                            border.color: option.modelData.selected ? Theme.colors.text : Theme.colors.textSecondary
+                            border.color: option.selected ? Theme.colors.text : Theme.colors.textSecondary
                             Rectangle {
-                                visible: option.modelData.selected && !block.modelData.multiSelect
+                                visible: option.selected && !block.modelData.multiSelect
                                 anchors.centerIn: parent
                                 width: 10
                                 height: 10
@@ -104,7 +107,7 @@ Column {
                                 color: Theme.colors.text
                             }
                             Icon {
-                                visible: option.modelData.selected && block.modelData.multiSelect
+                                visible: option.selected && block.modelData.multiSelect
                                 anchors.centerIn: parent
                                 name: "ionicons/checkmark"
                                 size: 16
@@ -120,7 +123,7 @@ Column {
                                 text: option.modelData.label
                                 textFormat: Text.PlainText
                                 size: 15
-                                weight: option.modelData.selected ? Font.DemiBold : Font.Normal
+                                weight: option.selected ? Font.DemiBold : Font.Normal
                                 wrapMode: Text.Wrap
                             }
                             UiText {

@@ -123,6 +123,29 @@ QString CardsFixture::permissionStatus(const QString& toolName, const QString& c
     return {};
 }
 
+void CardsFixture::refuseNextPermission() {
+    m_client->control("POST", "/rpc-behaviour",
+                      QJsonObject{{"method", "permission"}, {"target", m_sessionId}, {"behaviour", "refuse"}});
+}
+
+QJsonValue CardsFixture::recordedAnswers(const QString& id) {
+    const QJsonArray sessions =
+        m_client->control("GET", "/state").toObject().value("companion").toObject().value("sessions").toArray();
+    for (const QJsonValue& session : sessions) {
+        if (session.toObject().value("id").toString() != m_sessionId)
+            continue;
+        return session.toObject()
+            .value("agentState")
+            .toObject()
+            .value("completedRequests")
+            .toObject()
+            .value(id)
+            .toObject()
+            .value("answers");
+    }
+    return QJsonValue::Null;
+}
+
 int CardsFixture::agentTextCount(const QString& text) const {
     return m_client->count(m_sessionId, Message::Kind::AgentText, text);
 }

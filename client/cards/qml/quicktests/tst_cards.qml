@@ -176,5 +176,68 @@ Item {
             tryVerify(() => fixture.permissionStatus("Bash", "rm -rf build") === "denied", 15000)
             compare(fixture.rpcCount("permission"), 2)
         }
+
+        function test_6_failedAnswerCanBeSentAgain() {
+            fixture.requestPermission("toolu_run3", "make lint", "Lint it")
+            let card = null
+            tryVerify(() => {
+                card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "make lint")
+                return card && find(card, "permission-yes") !== null && card.message.tool.permission.status === "pending"
+            }, 15000)
+            const before = fixture.rpcCount("permission")
+            fixture.refuseNextPermission()
+            const footer = find(card, "permissionFooter")
+            find(card, "permission-dontAskAgain").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.rpcCount("permission") === before + 1, 10000)
+            tryVerify(() => !footer.prompt.locked, 10000)
+            compare(fixture.permissionStatus("Bash", "make lint"), "pending")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.permissionStatus("Bash", "make lint") === "approved", 15000)
+            compare(fixture.rpcCount("permission"), before + 2)
+            // The pattern of this command was allowed, and that row is the marked one.
+            card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "make lint")
+            compare(JSON.stringify(card.message.tool.permission.allowedTools), JSON.stringify(["Bash(make lint)"]))
+            tryVerify(() => find(card, "permission-dontAskAgain").opacity === 1 && find(card, "permission-yes").opacity === 0.3)
+        }
+
+        function test_7_questionAnsweredByKeyboard() {
+            const question = rowOf("tool-call", m => m.tool.name === "mcp__tandry__ask_user")
+            const picker = find(question, "questionPicker")
+            verify(picker)
+            verify(!picker.answers.canSend)
+            const send = find(question, "sendAnswer")
+            // By keyboard: the second option, then the first, of the multiple-choice question; "No" for the other.
+            find(question, "option-0-1").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(find(question, "option-0-0").activeFocus)
+            keyClick(Qt.Key_Return)
+            verify(!picker.answers.canSend)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            verify(find(question, "option-1-1").activeFocus)
+            keyClick(Qt.Key_Space)
+            verify(picker.answers.canSend)
+            // Deselecting the last option of a question disables sending again.
+            picker.answers.choose(0, 0)
+            picker.answers.choose(0, 1)
+            verify(!picker.answers.canSend)
+            picker.answers.choose(0, 1)
+            picker.answers.choose(0, 0)
+            verify(picker.answers.canSend)
+            find(question, "option-1-1").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(send.activeFocus)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.recordedAnswers("toolu_ask") !== null && fixture.recordedAnswers("toolu_ask") !== undefined, 15000)
+            compare(JSON.stringify(fixture.recordedAnswers("toolu_ask")),
+                    JSON.stringify([{ header: "Scope", selected: ["Command line", "Parser"] },
+                                    { header: "Ship it today?", selected: ["No"] }]))
+            tryVerify(() => texts(question, []).indexOf("Answered") >= 0, 15000)
+            verify(texts(question, []).indexOf("Scope: Command line, Parser\nShip it today?: No") >= 0)
+        }
     }
 }
