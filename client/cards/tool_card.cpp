@@ -125,7 +125,8 @@ ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata, 
     card.errorText = errorBox ? resultText(result) : QString();
     card.errorAfterView = errorBox && !card.hideDefaultError;
     card.genericErrorOnly = errorBox && !card.isToolUseError;
-    if (!card.genericErrorOnly) {
+    // The generic texts are made only for a card that shows a body: most calls of a long session are minimal.
+    if (!card.genericErrorOnly && !card.minimal) {
         if (!tool.input.isUndefined() && !tool.input.isNull())
             card.inputText = indentedJson(tool.input.toValue());
         card.showOutput = tool.state == QLatin1String("completed") && hasResult && card.resultImages.isEmpty();

@@ -118,7 +118,7 @@ private slots:
             << "MCP: Tandry Ask User" << "spinner" << true << false << false << false << "ionicons/help-circle-outline";
         QTest::newRow("unknown MCP tool: puzzle piece")
             << R"({"name":"mcp__github__list_issues","state":"completed","result":"[]"})"
-            << "MCP: Github List Issues" << "none" << true << false << true << false
+            << "MCP: Github List Issues" << "none" << true << false << false << false
             << "ionicons/extension-puzzle-outline";
         QTest::newRow("Codex command that reads: eye")
             << R"({"name":"CodexBash","state":"completed","input":{"command":["cat","a"],"parsed_cmd":[{"type":"read","name":"a"}]}})"
