@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QUrl>
 #include <QUuid>
 
 namespace tandry {
@@ -52,6 +53,23 @@ QString savedImageName(const QString& mimeType, qint64 nowMs) {
     for (const char* word : {"png", "webp", "gif"})
         if (mimeType.contains(QLatin1String(word)))
             extension = QLatin1String(word);
+    return QStringLiteral("tandry-%1.%2").arg(nowMs).arg(extension);
+}
+
+} // namespace tandry
+
+namespace tandry {
+
+QString savedImageNameFor(const QString& source, qint64 nowMs) {
+    if (const auto image = decodeDataUrl(source))
+        return savedImageName(image->mimeType, nowMs);
+    const QUrl url(source);
+    QString extension = QStringLiteral("jpg");
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        const QString suffix = url.path().section(QLatin1Char('.'), -1).toLower();
+        if (suffix == QLatin1String("png") || suffix == QLatin1String("webp") || suffix == QLatin1String("gif"))
+            extension = suffix;
+    }
     return QStringLiteral("tandry-%1.%2").arg(nowMs).arg(extension);
 }
 

@@ -20,7 +20,9 @@ struct DataUrl {
     QByteArray bytes;
 };
 std::optional<DataUrl> decodeDataUrl(const QString& url);
-// "tandry-<milliseconds>.<png|webp|gif|jpg>" for the save dialog.
+// "tandry-<milliseconds>.<png|webp|gif|jpg>" for the save dialog, from an image type.
 QString savedImageName(const QString& mimeType, qint64 nowMs);
+// The same from an image address: a data address by its type, an http(s) address by its path's extension.
+QString savedImageNameFor(const QString& source, qint64 nowMs);
 
 } // namespace tandry

@@ -266,8 +266,7 @@ QString CardFiles::writeAttachment(const QString& mimeType, const QString& base6
 }
 
 QString CardFiles::suggestedImageName(const QString& source) const {
-    const auto image = decodeDataUrl(source);
-    return savedImageName(image ? image->mimeType : QString(), QDateTime::currentMSecsSinceEpoch());
+    return savedImageNameFor(source, QDateTime::currentMSecsSinceEpoch());
 }
 
 bool CardFiles::saveImage(const QString& source, const QUrl& target) const {

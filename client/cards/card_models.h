@@ -154,7 +154,8 @@ public:
     // The file address of the written copy, or an empty text on failure.
     Q_INVOKABLE QString writeAttachment(const QString& mimeType, const QString& base64) const;
     Q_INVOKABLE QString suggestedImageName(const QString& source) const;
-    // Writes a data-address image to a local file address; false on failure.
+    // Writes a data-address image to a local file address; false on failure (an image from elsewhere is
+    // saved from the viewer's picture instead).
     Q_INVOKABLE bool saveImage(const QString& source, const QUrl& target) const;
 
 signals:

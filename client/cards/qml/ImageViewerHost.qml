@@ -132,6 +132,13 @@ Rectangle {
         id: saveDialog
         fileMode: FileDialog.SaveFile
         currentFile: "file:///" + files.suggestedImageName(host.source)
-        onAccepted: files.saveImage(host.source, selectedFile)
+        onAccepted: {
+            if (files.saveImage(host.source, selectedFile))
+                return
+            // An image from an address: saved from the loaded picture, at its own size.
+            const target = selectedFile
+            picture.grabToImage(result => result.saveToFile(target),
+                                Qt.size(picture.implicitWidth, picture.implicitHeight))
+        }
     }
 }

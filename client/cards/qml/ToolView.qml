@@ -25,6 +25,8 @@ Item {
     readonly property string toolBodyUrl: "qrc:/qt/qml/Tandry/Tools/ToolBody.qml"
     readonly property bool specialised: bodyLoader.item !== null && bodyLoader.item.handled === true
     property double now: Date.now()
+    readonly property bool awaitingConsent: footer.visible && tool && tool.permission
+                                            && tool.permission.status === "pending"
 
     implicitWidth: 400
     implicitHeight: frame.height + 8
@@ -58,9 +60,18 @@ Item {
         height: column.implicitHeight
         radius: 8
         color: Theme.colors.surfaceHigh
-        border.width: 1
-        border.color: Theme.colors.divider
         clip: true
+
+        // The outline, over the header and body; a request for consent stands out from the calls around it.
+        Rectangle {
+            anchors.fill: parent
+            z: 1
+            radius: 8
+            color: "transparent"
+            border.width: toolView.awaitingConsent ? 2 : 1
+            border.color: toolView.awaitingConsent ? Theme.colors.permissionButton.allowAll.background
+                                                   : Theme.colors.divider
+        }
 
         Column {
             id: column
@@ -117,8 +128,11 @@ Item {
                         spacing: 2
                         UiText {
                             width: parent.width
-                            text: toolView.card.title + (toolView.card.status
-                                  ? " <span style='font-weight:400; opacity:0.3'>" + toolView.htmlEscape(toolView.card.status) + "</span>" : "")
+                            // Both come from the agent: escaped, so that no markup in them is followed.
+                            text: toolView.card.status
+                                  ? toolView.htmlEscape(toolView.card.title) + " <span style='font-weight:400; opacity:0.3'>"
+                                    + toolView.htmlEscape(toolView.card.status) + "</span>"
+                                  : toolView.card.title
                             textFormat: toolView.card.status ? Text.StyledText : Text.PlainText
                             size: 14
                             weight: Font.Medium

@@ -1,4 +1,7 @@
 #include "cards/attachment_files.h"
+#include "cards/card_models.h"
+
+#include <QUrl>
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +53,26 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
     }
 
+    // What the cards call from QML: a copy to open, and a viewer image saved where the user chose.
+    void cardFiles() {
+        QTemporaryDir dir;
+        CardFiles files;
+        files.setProperty("folder", dir.filePath("private"));
+        const QUrl copy(files.writeAttachment("text/plain", QByteArray("notes").toBase64()));
+        QVERIFY(copy.isLocalFile());
+        QCOMPARE(QFileInfo(copy.toLocalFile()).absolutePath(), QDir(dir.filePath("private")).absolutePath());
+        QCOMPARE(files.writeAttachment("text/plain", "%%%"), QString());
+
+        const QString target = dir.filePath("saved.png");
+        QVERIFY(files.saveImage("data:image/png;base64,iVBORw==", QUrl::fromLocalFile(target)));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray::fromBase64("iVBORw=="));
+        QVERIFY(!files.saveImage("https://example.com/a.png", QUrl::fromLocalFile(target)));
+        QVERIFY(!files.saveImage("data:image/png;base64,iVBORw==", QUrl("https://example.com/upload")));
+        QVERIFY(files.suggestedImageName("data:image/gif;base64,R0lG").endsWith(".gif"));
+    }
+
     void dataUrls() {
         const auto png = decodeDataUrl("data:image/png;base64,iVBORw==");
         QVERIFY(png);
@@ -61,6 +84,11 @@ private slots:
         QCOMPARE(savedImageName("image/webp", 42), QString("tandry-42.webp"));
         QCOMPARE(savedImageName("image/jpeg", 42), QString("tandry-42.jpg"));
         QCOMPARE(savedImageName("image/gif", 7), QString("tandry-7.gif"));
+        QCOMPARE(savedImageNameFor("data:image/png;base64,iVBORw==", 1), QString("tandry-1.png"));
+        QCOMPARE(savedImageNameFor("https://example.com/a/shot.WEBP?size=2", 1), QString("tandry-1.webp"));
+        QCOMPARE(savedImageNameFor("https://example.com/photo.jpeg", 1), QString("tandry-1.jpg"));
+        QCOMPARE(savedImageNameFor("https://example.com/x.png.exe", 1), QString("tandry-1.jpg"));
+        QCOMPARE(savedImageNameFor("file:///etc/passwd.png", 1), QString("tandry-1.jpg"));
     }
 };
 
