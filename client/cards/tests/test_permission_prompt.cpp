@@ -31,6 +31,8 @@ ToolPermission permission(const QString& status, std::optional<QString> mode = {
 
 } // namespace
 
+Q_DECLARE_METATYPE(tandry::ToolPermission)
+
 class PermissionPromptTest : public QObject {
     Q_OBJECT
 
@@ -169,6 +171,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(tandry::ToolPermission)
 QTEST_GUILESS_MAIN(PermissionPromptTest)
 #include "test_permission_prompt.moc"
