@@ -40,7 +40,7 @@ Rectangle {
     Component {
         id: conversation
         ListView {
-            readonly property bool sceneReady: count >= 9
+            readonly property bool sceneReady: count >= 10
             verticalLayoutDirection: ListView.BottomToTop
             model: root.client ? root.client.messages : null
             topMargin: 16

@@ -55,6 +55,7 @@ CardsFixture::CardsFixture() {
         toolResult("toolu_shot", image),
         toolCall("toolu_ask", "mcp__tandry__ask_user", questions),
         QJsonObject{{"event", QJsonObject{{"type", "limit-reached"}, {"endsAt", 1766000000}}}},
+        QJsonObject{{"text", "What next?\n\n<options>\n<option>Run the linter</option>\n<option>Stop here</option>\n</options>"}},
     };
     m_client->control("POST", "/sessions/" + m_sessionId + "/messages", QJsonObject{{"records", records}});
     m_client->control("POST", "/sessions/" + m_sessionId + "/permission-requests",
@@ -144,6 +145,10 @@ QJsonValue CardsFixture::recordedAnswers(const QString& id) {
             .value("answers");
     }
     return QJsonValue::Null;
+}
+
+int CardsFixture::userTextCount(const QString& text) const {
+    return m_client->count(m_sessionId, Message::Kind::UserText, text);
 }
 
 int CardsFixture::agentTextCount(const QString& text) const {

@@ -55,6 +55,7 @@ public:
     // The state of the tool call `toolId`'s permission in the client's store ("" while there is none).
     Q_INVOKABLE QString permissionStatus(const QString& toolName, const QString& command) const;
     Q_INVOKABLE int agentTextCount(const QString& text) const;
+    Q_INVOKABLE int userTextCount(const QString& text) const;
     // The companion refuses the next `permission` call of the session.
     Q_INVOKABLE void refuseNextPermission();
     // The answers the companion recorded for the request `id` (null while there are none).

@@ -68,7 +68,7 @@ Item {
         when: windowShown && fixture.available
 
         function initTestCase() {
-            tryVerify(() => rows.count >= 7, 15000)
+            tryVerify(() => rows.count >= 8, 15000)
         }
         visible: true
 
@@ -238,6 +238,15 @@ Item {
                                     { header: "Ship it today?", selected: ["No"] }]))
             tryVerify(() => texts(question, []).indexOf("Answered") >= 0, 15000)
             verify(texts(question, []).indexOf("Scope: Command line, Parser\nShip it today?: No") >= 0)
+        }
+
+        function test_8_optionSendsItsTitle() {
+            const row = rowOf("agent-text", m => m.text.indexOf("<options>") >= 0)
+            verify(row)
+            const option = find(row, "option")
+            verify(option)
+            mouseClick(option)
+            tryVerify(() => fixture.userTextCount("Run the linter") === 1, 10000)
         }
     }
 }
