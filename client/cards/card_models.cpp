@@ -79,6 +79,8 @@ void ToolCardModel::update() {
                         {"errorAfterView", s.errorAfterView},
                         {"errorText", s.errorText},
                         {"hasPermission", tool.permission.has_value()}};
+    const ToolHeaderState header = toolHeaderState(tool);
+    header_ = QVariantMap{{"title", header.title}, {"subtitle", header.subtitle}, {"icon", header.icon}};
     emit cardChanged();
 }
 

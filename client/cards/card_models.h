@@ -22,6 +22,7 @@ class ToolCardModel : public QObject {
     Q_PROPERTY(QJsonValue metadata READ metadata WRITE setMetadata NOTIFY inputChanged)
     Q_PROPERTY(QVariantList children READ children WRITE setChildren NOTIFY inputChanged)
     Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged)
+    Q_PROPERTY(QVariantMap header READ header NOTIFY cardChanged) // for the message screen's bar
 public:
     using QObject::QObject;
     QVariantMap tool() const { return tool_; }
@@ -31,6 +32,7 @@ public:
     QVariantList children() const { return children_; }
     void setChildren(const QVariantList& children);
     QVariantMap card() const { return card_; }
+    QVariantMap header() const { return header_; }
 
     // "12.0s" for a call created at `createdAtMs`, at `nowMs`.
     Q_INVOKABLE static QString elapsedText(double createdAtMs, double nowMs);
@@ -45,6 +47,7 @@ private:
     QJsonValue metadata_;
     QVariantList children_;
     QVariantMap card_;
+    QVariantMap header_;
 };
 
 // The answer buttons under a tool call that waits for the user's consent. One answer at a time: presses while

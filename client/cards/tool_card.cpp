@@ -63,6 +63,22 @@ QString markName(ToolCardState::Mark mark) {
     return QStringLiteral("none");
 }
 
+ToolHeaderState toolHeaderState(const ToolCall& tool) {
+    ToolHeaderState header{tool.name, QString(), kGenericTool};
+    const auto& tools = knownTools();
+    const auto found = tools.constFind(tool.name);
+    if (found == tools.constEnd())
+        return header;
+    // The message screen has no session metadata at hand.
+    if (found->title)
+        header.title = found->title(tool, std::nullopt);
+    if (found->extractSubtitle)
+        header.subtitle = found->extractSubtitle(tool, std::nullopt).value_or(QString());
+    if (!found->icon.name.isEmpty())
+        header.icon = iconPath(found->icon);
+    return header;
+}
+
 ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata, const QList<MessagePtr>& children) {
     ToolCardState card;
     const auto& tools = knownTools();

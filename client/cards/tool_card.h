@@ -46,4 +46,13 @@ ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata, 
 
 QString markName(ToolCardState::Mark mark); // "none", "spinner", "removed", "alert"
 
+// The title of the message screen's navigation bar: the known tool's icon, title and subtitle, or the raw
+// name with a generic icon.
+struct ToolHeaderState {
+    QString title;
+    QString subtitle;
+    QString icon;
+};
+ToolHeaderState toolHeaderState(const ToolCall& tool);
+
 } // namespace tandry

@@ -184,6 +184,20 @@ private slots:
         QCOMPARE(card.title, QString("Look around"));
     }
 
+    void headers() {
+        const ToolHeaderState bash = toolHeaderState(call(R"({"name":"Bash","state":"running","input":{"command":"ls -la"}})"));
+        QCOMPARE(bash.title, QString("Terminal"));
+        QCOMPARE(bash.subtitle, QString("ls -la"));
+        QCOMPARE(bash.icon, QString("octicons/terminal"));
+        // The bar shows the descriptor's own title, not the MCP form.
+        QCOMPARE(toolHeaderState(call(R"({"name":"mcp__tandry__ask_user","state":"running"})")).title,
+                 QString("Question for you"));
+        const ToolHeaderState unknown = toolHeaderState(call(R"({"name":"Frobnicate","state":"completed"})"));
+        QCOMPARE(unknown.title, QString("Frobnicate"));
+        QCOMPARE(unknown.subtitle, QString());
+        QCOMPARE(unknown.icon, QString("ionicons/construct-outline"));
+    }
+
     void badMapsDoNotCrash() {
         const ToolCardState card = toolCardState(toolCallFromJson(QJsonObject{{"name", 5}, {"input", "x"}}), std::nullopt,
                                                  messagesFromJson(QJsonArray{1, "x", QJsonObject{}}));

@@ -66,6 +66,24 @@ Rectangle {
                 width: parent.width
                 topPadding: 16
                 spacing: 4
+                // The message screen's bar for a running call.
+                Rectangle {
+                    visible: root.scene === "tools"
+                    x: 8
+                    width: parent.width - 16
+                    height: 56
+                    radius: 8
+                    color: Theme.colors.header.background
+                    ToolHeader {
+                        anchors.centerIn: parent
+                        width: parent.width - 120
+                        tool: root.tool("Bash", "running", { command: "npm run build" }, {}).tool
+                    }
+                    ToolStatusIndicator {
+                        anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                        tool: ({ state: "completed" })
+                    }
+                }
                 Repeater {
                     model: root.scene === "permissions" ? [
                         root.tool("Bash", "running", { command: "npm run build && npm test" },

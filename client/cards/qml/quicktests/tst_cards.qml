@@ -248,5 +248,15 @@ Item {
             mouseClick(option)
             tryVerify(() => fixture.userTextCount("Run the linter") === 1, 10000)
         }
+
+        Component { id: headerComponent; ToolHeader {} }
+
+        function test_9_messageScreenHeader() {
+            const header = createTemporaryObject(headerComponent, root,
+                                                 { width: 300, tool: { name: "Bash", state: "running", input: { command: "ls" } } })
+            const shown = texts(header, [])
+            verify(shown.indexOf("Terminal") >= 0, shown)
+            verify(shown.indexOf("ls") >= 0)
+        }
     }
 }
