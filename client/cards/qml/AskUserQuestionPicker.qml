@@ -74,7 +74,7 @@ Column {
                     border.width: activeFocus ? 2 : 1
                     border.color: activeFocus ? Theme.colors.textLink
                                   : selected ? Theme.colors.text : Theme.colors.divider
-                    activeFocusOnTab: !pickerModel.submitting
+                    activeFocusOnTab: true
                     Accessible.role: block.modelData.multiSelect ? Accessible.CheckBox : Accessible.RadioButton
                     Accessible.name: modelData.label
                     Accessible.checked: selected
@@ -156,7 +156,7 @@ Column {
         radius: 10
         color: Theme.colors.text
         opacity: pickerModel.canSend || pickerModel.submitting ? 1 : 0.4
-        activeFocusOnTab: pickerModel.canSend
+        activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: "Send answer"
         Keys.onReturnPressed: pickerModel.send()

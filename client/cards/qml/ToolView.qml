@@ -193,9 +193,11 @@ Item {
 
                 Loader {
                     id: bodyLoader
+                    objectName: "toolBodyLoader"
                     width: parent.width
                     active: !toolView.minimal && CardText.hasResource(toolView.toolBodyUrl)
                     visible: toolView.specialised
+                    onActiveChanged: toolView.loadBody()
                     Component.onCompleted: toolView.loadBody()
                 }
 
@@ -277,5 +279,4 @@ Item {
             fullView: false
         })
     }
-    onMinimalChanged: loadBody()
 }

@@ -27,12 +27,13 @@ Item {
 
     ImageViewerHost { id: viewer }
 
+    // Children are walked through `data`: a tool body declares a `children` property of its own.
     function find(item, name) {
         if (!item)
             return null
         if (item.objectName === name)
             return item
-        const kids = item.children || []
+        const kids = item.data || []
         for (let i = 0; i < kids.length; ++i) {
             const found = find(kids[i], name)
             if (found)
@@ -57,7 +58,7 @@ Item {
             return out
         if (item.text !== undefined && typeof item.text === "string" && item.text !== "")
             out.push(item.text)
-        const kids = item.children || []
+        const kids = item.data || []
         for (let i = 0; i < kids.length; ++i)
             texts(kids[i], out)
         return out
@@ -92,6 +93,10 @@ Item {
             const failedTexts = texts(failed, [])
             verify(failedTexts.join("\n").indexOf("ECONNREFUSED") >= 0)
             verify(failedTexts.indexOf("INPUT") < 0)
+            // The tool views' body handles this tool: it replaces the generic input and output, and the
+            // error box follows it. Other tools keep the generic view.
+            verify(failedTexts.indexOf("specialised Deploy") >= 0, failedTexts)
+            verify(unknownTexts.indexOf("specialised Frobnicate") < 0)
 
             const question = rowOf("tool-call", m => m.tool.name === "mcp__tandry__ask_user")
             const questionTexts = texts(question, [])
