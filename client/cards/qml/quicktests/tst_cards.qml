@@ -124,8 +124,20 @@ Item {
             tryCompare(viewer, "opacity", 1)
             mouseDoubleClickSequence(viewer)
             compare(viewer.zoom, 2.5)
+            // A zoomed picture pans with a drag, and stays where it was left.
+            mouseDrag(viewer, viewer.width / 2, viewer.height / 2, 80, 40)
+            verify(viewer.offsetX > 20 && viewer.offsetY > 10, viewer.offsetX + "," + viewer.offsetY)
             mouseDoubleClickSequence(viewer)
             tryCompare(viewer, "zoom", 1)
+            tryCompare(viewer, "offsetX", 0)
+            // The wheel zooms in and back out, never below the fitted size.
+            mouseWheel(viewer, viewer.width / 2, viewer.height / 2, 0, 480)
+            verify(viewer.zoom > 1.5)
+            mouseWheel(viewer, viewer.width / 2, viewer.height / 2, 0, -2400)
+            tryCompare(viewer, "zoom", 1)
+            // Without zoom a drag moves nothing.
+            mouseDrag(viewer, viewer.width / 2, viewer.height / 2, 80, 40)
+            compare(viewer.offsetX, 0)
             ImageViewer.close()
             tryCompare(viewer, "visible", false)
         }
