@@ -49,14 +49,26 @@ Item {
             Rectangle {
                 id: bubble
                 readonly property int maxWidth: Math.max(120, Math.min(parent.width - 32, parent.width * 0.85))
+                // As wide as the text's longest line (measured on the source, a little wider than the drawn
+                // text), or the whole bubble for blocks that need room: code, tables.
+                readonly property bool wideBlocks: /(^|\n)\s*(```|\|)/.test(markdown.markdown_text)
                 readonly property int innerWidth: Math.min(maxWidth - 24,
-                    Math.max(markdown.implicitWidth, attachments.implicitWidth, 1))
+                    Math.max(wideBlocks ? maxWidth : Math.ceil(measure.implicitWidth) + 2,
+                             attachments.implicitWidth, 1))
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 width: innerWidth + 24
                 height: content.implicitHeight + 8 + (markdown.visible ? 8 : 0)
                 radius: 12
                 color: Theme.colors.userMessageBackground
+
+                UiText {
+                    id: measure
+                    visible: false
+                    text: markdown.markdown_text
+                    textFormat: Text.PlainText
+                    size: 16
+                }
 
                 Column {
                     id: content

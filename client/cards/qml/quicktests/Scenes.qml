@@ -84,6 +84,17 @@ Rectangle {
                         tool: ({ state: "completed" })
                     }
                 }
+                MessageView {
+                    visible: root.scene === "tools"
+                    width: column.width
+                    message: ({ kind: "user-text", id: "u1", createdAt: root.now, text: "Short question?" })
+                }
+                MessageView {
+                    visible: root.scene === "tools"
+                    width: column.width
+                    message: ({ kind: "user-text", id: "u2", createdAt: root.now, text: "sent text",
+                                displayText: "A longer message that wraps over more than one line in the bubble, with `code` and a [link](https://example.com)." })
+                }
                 Repeater {
                     model: root.scene === "permissions" ? [
                         root.tool("Bash", "running", { command: "npm run build && npm test" },
