@@ -1,6 +1,6 @@
 // Building what the cards show (titles, marks, bodies, permission buttons, event texts) for every item of a
-// 10,000-record tool-heavy session, against opening the same session: base64, AES-256-GCM, reading the records
-// and the store's reducer. Counters:
+// 10,000-record tool-heavy session, against opening the same session: base64, AES-256-GCM, reading the
+// records and the store's reducer. Counters:
 // - ratio_to_open: CPU time of the card models over that of opening the session, measured in the same
 //   iteration (goal: at most 0.5); the card models start from the maps the message list hands QML;
 // - rows_ratio_to_open: making those maps (the message list's share, toJsonObject), for comparison;
@@ -66,12 +66,12 @@ void buildCards(const QList<QJsonObject>& rows) {
         const QString kind = row.value(QStringLiteral("kind")).toString();
         if (kind == QLatin1String("tool-call") && row.contains(QStringLiteral("tool"))) {
             const ToolCall tool = toolCallFromJson(row.value(QStringLiteral("tool")).toObject());
-            const ToolCardState card =
-                toolCardState(tool, std::nullopt, messagesFromJson(row.value(QStringLiteral("children")).toArray()));
+            const ToolCardState card = toolCardState(
+                tool, std::nullopt, messagesFromJson(row.value(QStringLiteral("children")).toArray()));
             benchmark::DoNotOptimize(card);
             if (tool.permission) {
-                const auto buttons = permissionButtons(PermissionStyle::Claude, tool.name, tool.input.toValue(),
-                                                       *tool.permission);
+                const auto buttons = permissionButtons(PermissionStyle::Claude, tool.name,
+                                                       tool.input.toValue(), *tool.permission);
                 benchmark::DoNotOptimize(buttons);
             }
         } else if (kind == QLatin1String("agent-event")) {

@@ -11,21 +11,23 @@ namespace tandry {
 
 QString attachmentExtension(const QString& mimeType) {
     static const QHash<QString, QString> known{
-        {"text/plain", "txt"},       {"text/markdown", "md"},      {"text/csv", "csv"},
-        {"application/json", "json"}, {"application/pdf", "pdf"},   {"image/png", "png"},
-        {"image/jpeg", "jpg"},       {"image/gif", "gif"},         {"image/webp", "webp"},
-        {"application/zip", "zip"},  {"text/x-diff", "diff"},      {"application/xml", "xml"},
+        {"text/plain", "txt"},        {"text/markdown", "md"},    {"text/csv", "csv"},
+        {"application/json", "json"}, {"application/pdf", "pdf"}, {"image/png", "png"},
+        {"image/jpeg", "jpg"},        {"image/gif", "gif"},       {"image/webp", "webp"},
+        {"application/zip", "zip"},   {"text/x-diff", "diff"},    {"application/xml", "xml"},
     };
     const QString base = mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     return known.value(base, QStringLiteral("bin"));
 }
 
-std::optional<QString> writeAttachment(const QString& folder, const QString& mimeType, const QString& base64) {
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+std::optional<QString> writeAttachment(const QString& folder, const QString& mimeType,
+                                       const QString& base64) {
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
-    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') +
-                         attachmentExtension(mimeType);
+    const QString name =
+        QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + attachmentExtension(mimeType);
     const QString path = QDir(folder).filePath(name);
     if (!writePrivateFile(path, *decoded))
         return std::nullopt;
@@ -41,8 +43,8 @@ std::optional<DataUrl> decodeDataUrl(const QString& url) {
     const QString header = url.mid(5, comma - 5);
     if (!header.endsWith(QLatin1String(";base64")))
         return std::nullopt;
-    const auto decoded =
-        QByteArray::fromBase64Encoding(url.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(url.mid(comma + 1).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return DataUrl{header.left(header.size() - 7), *decoded};
@@ -67,7 +69,8 @@ QString savedImageNameFor(const QString& source, qint64 nowMs) {
     QString extension = QStringLiteral("jpg");
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
         const QString suffix = url.path().section(QLatin1Char('.'), -1).toLower();
-        if (suffix == QLatin1String("png") || suffix == QLatin1String("webp") || suffix == QLatin1String("gif"))
+        if (suffix == QLatin1String("png") || suffix == QLatin1String("webp") ||
+            suffix == QLatin1String("gif"))
             extension = suffix;
     }
     return QStringLiteral("tandry-%1.%2").arg(nowMs).arg(extension);

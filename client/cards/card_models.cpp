@@ -86,11 +86,14 @@ void ToolCardModel::update() {
 
 // ---- PermissionPromptModel
 
-PermissionPromptModel::PermissionPromptModel(QObject* parent) : QObject(parent) {
+PermissionPromptModel::PermissionPromptModel(QObject* parent)
+    : QObject(parent) {
     connect(this, &PermissionPromptModel::inputChanged, this, &PermissionPromptModel::stateChanged);
 }
 
-QObject* PermissionPromptModel::sync() const { return sync_.data(); }
+QObject* PermissionPromptModel::sync() const {
+    return sync_.data();
+}
 void PermissionPromptModel::setSync(QObject* sync) {
     sync_ = qobject_cast<Sync*>(sync);
     emit inputChanged();
@@ -114,16 +117,17 @@ bool PermissionPromptModel::pending() const {
 QString PermissionPromptModel::style() const {
     const QString flavor = metadata_.toObject().value(QStringLiteral("flavor")).toString();
     return permissionStyle(toolName_, flavor) == PermissionStyle::Codex ? QStringLiteral("codex")
-                                                                         : QStringLiteral("claude");
+                                                                        : QStringLiteral("claude");
 }
 
 QVariantList PermissionPromptModel::buttons() const {
     const QString flavor = metadata_.toObject().value(QStringLiteral("flavor")).toString();
-    const ToolCall parsed = toolCallFromJson(QJsonObject{{"permission", QJsonObject::fromVariantMap(permission_)}});
+    const ToolCall parsed =
+        toolCallFromJson(QJsonObject{{"permission", QJsonObject::fromVariantMap(permission_)}});
     const ToolPermission permission = parsed.permission.value_or(ToolPermission{});
     QVariantList rows;
-    for (const PermissionButton& b : permissionButtons(permissionStyle(toolName_, flavor), toolName_,
-                                                       toolInput_, permission))
+    for (const PermissionButton& b :
+         permissionButtons(permissionStyle(toolName_, flavor), toolName_, toolInput_, permission))
         rows.append(QVariantMap{{"key", b.key},
                                 {"label", b.label},
                                 {"colour", b.colour},
@@ -173,11 +177,14 @@ QCoro::Task<void> PermissionPromptModel::send(QString key) {
 
 // ---- QuestionPickerModel
 
-QuestionPickerModel::QuestionPickerModel(QObject* parent) : QObject(parent) {
+QuestionPickerModel::QuestionPickerModel(QObject* parent)
+    : QObject(parent) {
     connect(this, &QuestionPickerModel::inputChanged, this, &QuestionPickerModel::stateChanged);
 }
 
-QObject* QuestionPickerModel::sync() const { return sync_.data(); }
+QObject* QuestionPickerModel::sync() const {
+    return sync_.data();
+}
 void QuestionPickerModel::setSync(QObject* sync) {
     sync_ = qobject_cast<Sync*>(sync);
     emit inputChanged();
@@ -208,8 +215,10 @@ QVariantList QuestionPickerModel::questions() const {
         QVariantList options;
         for (const QuestionOption& o : q.options)
             options.append(QVariantMap{{"label", o.label}, {"description", o.description}});
-        list.append(QVariantMap{
-            {"header", q.header}, {"question", q.question}, {"multiSelect", q.multiSelect}, {"options", options}});
+        list.append(QVariantMap{{"header", q.header},
+                                {"question", q.question},
+                                {"multiSelect", q.multiSelect},
+                                {"options", options}});
     }
     return list;
 }
@@ -218,7 +227,8 @@ bool QuestionPickerModel::isSelected(int question, int option) const {
     if (question < 0 || question >= answers_.questions().size())
         return false;
     const QList<QuestionOption>& options = answers_.questions().at(question).options;
-    return option >= 0 && option < options.size() && answers_.selected(question).contains(options.at(option).label);
+    return option >= 0 && option < options.size() &&
+           answers_.selected(question).contains(options.at(option).label);
 }
 
 void QuestionPickerModel::choose(int question, int option) {
@@ -259,8 +269,10 @@ QCoro::Task<void> QuestionPickerModel::deliver(QJsonArray record) {
 // ---- CardFiles
 
 CardFiles::CardFiles(QObject* parent)
-    : QObject(parent),
-      folder_(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/attachments")) {}
+    : QObject(parent)
+    , folder_(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+              QStringLiteral("/attachments")) {
+}
 
 QString CardFiles::writeAttachment(const QString& mimeType, const QString& base64) const {
     const auto path = tandry::writeAttachment(folder_, mimeType, base64);

@@ -64,7 +64,7 @@ class PermissionPromptModel : public QObject {
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY inputChanged) // stable while an answer is sent
     Q_PROPERTY(bool pending READ pending NOTIFY stateChanged)
     Q_PROPERTY(QString busyKey READ busyKey NOTIFY stateChanged) // the answer in flight, else empty
-    Q_PROPERTY(bool locked READ locked NOTIFY stateChanged)     // no press counts now
+    Q_PROPERTY(bool locked READ locked NOTIFY stateChanged)      // no press counts now
     Q_PROPERTY(int sentCount READ sentCount NOTIFY stateChanged) // answers sent by this prompt
 public:
     explicit PermissionPromptModel(QObject* parent = nullptr);
@@ -108,7 +108,7 @@ class QuestionPickerModel : public QObject {
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY stateChanged)
     Q_PROPERTY(QJsonValue toolInput READ toolInput WRITE setToolInput NOTIFY inputChanged)
     Q_PROPERTY(QVariantList questions READ questions NOTIFY inputChanged) // stable while choosing
-    Q_PROPERTY(int revision MEMBER revision_ NOTIFY stateChanged) // changes with every choice
+    Q_PROPERTY(int revision MEMBER revision_ NOTIFY stateChanged)         // changes with every choice
     Q_PROPERTY(bool pending READ pending NOTIFY stateChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)

@@ -17,7 +17,9 @@ qint64 elapsedSeconds(double fromMs, double nowMs) {
     return seconds > 0 ? qint64(seconds) : 0;
 }
 
-QString formatElapsed(qint64 seconds) { return QString::number(double(seconds), 'f', 1) + QLatin1Char('s'); }
+QString formatElapsed(qint64 seconds) {
+    return QString::number(double(seconds), 'f', 1) + QLatin1Char('s');
+}
 
 QString indentedJson(const QJsonValue& value) {
     if (value.isUndefined())

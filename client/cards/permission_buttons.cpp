@@ -13,8 +13,8 @@ PermissionStyle permissionStyle(const QString& toolName, const QString& flavor) 
 }
 
 bool isEditTool(const QString& toolName) {
-    static const QStringList edits{QStringLiteral("Edit"),         QStringLiteral("MultiEdit"),
-                                   QStringLiteral("Write"),        QStringLiteral("NotebookEdit"),
+    static const QStringList edits{QStringLiteral("Edit"),           QStringLiteral("MultiEdit"),
+                                   QStringLiteral("Write"),          QStringLiteral("NotebookEdit"),
                                    QStringLiteral("exit_plan_mode"), QStringLiteral("ExitPlanMode")};
     return edits.contains(toolName);
 }
@@ -32,14 +32,16 @@ namespace {
 
 QList<PermissionButton> claudeButtons(const QString& toolName, const QJsonValue& input,
                                       const ToolPermission& permission) {
-    QList<PermissionButton> rows{{QStringLiteral("yes"), t(QStringLiteral("common.yes")), QStringLiteral("allow")}};
+    QList<PermissionButton> rows{
+        {QStringLiteral("yes"), t(QStringLiteral("common.yes")), QStringLiteral("allow")}};
     if (isEditTool(toolName))
-        rows.append({QStringLiteral("allowAllEdits"), t(QStringLiteral("claude.permissions.yesAllowAllEdits")),
-                     QStringLiteral("allowAll")});
+        rows.append({QStringLiteral("allowAllEdits"),
+                     t(QStringLiteral("claude.permissions.yesAllowAllEdits")), QStringLiteral("allowAll")});
     else if (!toolName.isEmpty())
         rows.append({QStringLiteral("dontAskAgain"), t(QStringLiteral("claude.permissions.yesForTool")),
                      QStringLiteral("allowAll")});
-    rows.append({QStringLiteral("no"), t(QStringLiteral("claude.permissions.noTellClaude")), QStringLiteral("deny")});
+    rows.append(
+        {QStringLiteral("no"), t(QStringLiteral("claude.permissions.noTellClaude")), QStringLiteral("deny")});
 
     QString marked;
     if (permission.status == QLatin1String("approved")) {
@@ -68,7 +70,8 @@ QList<PermissionButton> codexButtons(const ToolPermission& permission) {
         {QStringLiteral("approved"), t(QStringLiteral("common.yes")), QStringLiteral("allow")},
         {QStringLiteral("approvedForSession"), t(QStringLiteral("codex.permissions.yesForSession")),
          QStringLiteral("allowAll")},
-        {QStringLiteral("abort"), t(QStringLiteral("codex.permissions.stopAndExplain")), QStringLiteral("deny")}};
+        {QStringLiteral("abort"), t(QStringLiteral("codex.permissions.stopAndExplain")),
+         QStringLiteral("deny")}};
     const QString decision = permission.decision.value_or(QString());
     QString marked;
     if (permission.status == QLatin1String("approved")) {
@@ -90,9 +93,10 @@ QList<PermissionButton> codexButtons(const ToolPermission& permission) {
 
 } // namespace
 
-QList<PermissionButton> permissionButtons(PermissionStyle style, const QString& toolName, const QJsonValue& input,
-                                          const ToolPermission& permission) {
-    return style == PermissionStyle::Codex ? codexButtons(permission) : claudeButtons(toolName, input, permission);
+QList<PermissionButton> permissionButtons(PermissionStyle style, const QString& toolName,
+                                          const QJsonValue& input, const ToolPermission& permission) {
+    return style == PermissionStyle::Codex ? codexButtons(permission)
+                                           : claudeButtons(toolName, input, permission);
 }
 
 std::optional<PermissionAnswer> permissionAnswer(const QString& key, const QString& toolName,

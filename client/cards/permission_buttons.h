@@ -22,14 +22,14 @@ QString toolPattern(const QString& toolName, const QJsonValue& input);
 struct PermissionButton {
     QString key;
     QString label;
-    QString colour; // "allow", "allowAll" or "deny": the theme's permission button colours
+    QString colour;      // "allow", "allowAll" or "deny": the theme's permission button colours
     bool marked = false; // the answer that was given
     bool faded = false;
     bool operator==(const PermissionButton&) const = default;
 };
 
-QList<PermissionButton> permissionButtons(PermissionStyle style, const QString& toolName, const QJsonValue& input,
-                                          const ToolPermission& permission);
+QList<PermissionButton> permissionButtons(PermissionStyle style, const QString& toolName,
+                                          const QJsonValue& input, const ToolPermission& permission);
 
 // What a button sends: allow or deny, with the options of the permission call.
 struct PermissionAnswer {
@@ -38,6 +38,7 @@ struct PermissionAnswer {
     bool setsAcceptEdits = false; // the session's permission mode becomes "acceptEdits" after success
 };
 
-std::optional<PermissionAnswer> permissionAnswer(const QString& key, const QString& toolName, const QJsonValue& input);
+std::optional<PermissionAnswer> permissionAnswer(const QString& key, const QString& toolName,
+                                                 const QJsonValue& input);
 
 } // namespace tandry

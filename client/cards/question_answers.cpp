@@ -17,8 +17,8 @@ QList<Question> parseQuestions(const QJsonValue& input) {
         question.multiSelect = object.value(QStringLiteral("multiSelect")).toBool();
         for (const QJsonValue& option : object.value(QStringLiteral("options")).toArray()) {
             const QJsonObject o = option.toObject();
-            question.options.append(
-                {o.value(QStringLiteral("label")).toString(), o.value(QStringLiteral("description")).toString()});
+            question.options.append({o.value(QStringLiteral("label")).toString(),
+                                     o.value(QStringLiteral("description")).toString()});
         }
         questions.append(question);
     }
@@ -26,7 +26,9 @@ QList<Question> parseQuestions(const QJsonValue& input) {
 }
 
 QuestionAnswers::QuestionAnswers(QList<Question> questions)
-    : questions_(std::move(questions)), selected_(questions_.size()) {}
+    : questions_(std::move(questions))
+    , selected_(questions_.size()) {
+}
 
 const QStringList& QuestionAnswers::selected(int question) const {
     static const QStringList none;
@@ -74,8 +76,8 @@ QString QuestionAnswers::headerOf(int question) const {
 QJsonArray QuestionAnswers::answerRecord() const {
     QJsonArray record;
     for (int i = 0; i < questions_.size(); ++i)
-        record.append(QJsonObject{{"header", headerOf(i)},
-                                  {"selected", QJsonArray::fromStringList(selected_.at(i))}});
+        record.append(
+            QJsonObject{{"header", headerOf(i)}, {"selected", QJsonArray::fromStringList(selected_.at(i))}});
     return record;
 }
 

@@ -13,7 +13,9 @@ namespace {
 const QString kPuzzle = QStringLiteral("ionicons/extension-puzzle-outline");
 const QString kGenericTool = QStringLiteral("ionicons/construct-outline");
 
-QString iconPath(const ToolIcon& icon) { return icon.set + QLatin1Char('/') + icon.name; }
+QString iconPath(const ToolIcon& icon) {
+    return icon.set + QLatin1Char('/') + icon.name;
+}
 
 std::optional<QString> codexCommandIcon(const ToolCall& tool) {
     if (tool.name != QLatin1String("CodexBash") || !tool.input.isObject())
@@ -79,7 +81,8 @@ ToolHeaderState toolHeaderState(const ToolCall& tool) {
     return header;
 }
 
-ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata, const QList<MessagePtr>& children) {
+ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata,
+                            const QList<MessagePtr>& children) {
     ToolCardState card;
     const auto& tools = knownTools();
     const auto found = tools.constFind(tool.name);
@@ -115,7 +118,8 @@ ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata, 
         card.icon = isMcp ? kPuzzle : kGenericTool;
     }
 
-    const QJsonValue result = tool.result.isUndefined() ? QJsonValue(QJsonValue::Undefined) : tool.result.toValue();
+    const QJsonValue result =
+        tool.result.isUndefined() ? QJsonValue(QJsonValue::Undefined) : tool.result.toValue();
     const bool hasResult = !tool.result.isUndefined();
     const bool isError = tool.state == QLatin1String("error");
     card.isToolUseError = isError && parseToolUseErrorValue(result).isToolUseError;
@@ -145,7 +149,8 @@ ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata, 
     if (!card.genericErrorOnly && !card.minimal) {
         if (!tool.input.isUndefined() && !tool.input.isNull())
             card.inputText = indentedJson(tool.input.toValue());
-        card.showOutput = tool.state == QLatin1String("completed") && hasResult && card.resultImages.isEmpty();
+        card.showOutput =
+            tool.state == QLatin1String("completed") && hasResult && card.resultImages.isEmpty();
         if (card.showOutput)
             card.outputText = resultText(result);
     }

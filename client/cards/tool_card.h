@@ -23,7 +23,8 @@ struct ToolCardState {
     QString status;   // after the title, when not empty
     QString subtitle; // below the title, when not empty
     QString icon;     // "octicons/terminal", "ionicons/extension-puzzle-outline", ...
-    bool iconIsKnown = false; // a known tool's icon is drawn in the text colour, the fallback in the secondary
+    bool iconIsKnown =
+        false; // a known tool's icon is drawn in the text colour, the fallback in the secondary
     bool minimal = false;
     bool noStatus = false;
     bool hideDefaultError = false;
@@ -42,7 +43,8 @@ struct ToolCardState {
     QString errorText;
 };
 
-ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata, const QList<MessagePtr>& children);
+ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata,
+                            const QList<MessagePtr>& children);
 
 QString markName(ToolCardState::Mark mark); // "none", "spinner", "removed", "alert"
 

@@ -38,6 +38,8 @@ QStringList parseAllToolUseErrors(const QString& text) {
     return messages;
 }
 
-bool hasToolUseError(const QString& text) { return pattern().match(text).hasMatch(); }
+bool hasToolUseError(const QString& text) {
+    return pattern().match(text).hasMatch();
+}
 
 } // namespace tandry

@@ -4,9 +4,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
-#include <QVariantMap>
 
 struct ToolCardModelForeign {
     Q_GADGET

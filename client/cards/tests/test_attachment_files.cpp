@@ -19,12 +19,18 @@ private slots:
     void sentFilesStayPrivate_data() {
         QTest::addColumn<QString>("mimeType");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("script") << "application/x-sh" << "bin";
-        QTest::newRow("desktop entry") << "application/x-desktop" << "bin";
-        QTest::newRow("executable") << "application/x-executable" << "bin";
-        QTest::newRow("text with charset") << "text/plain; charset=utf-8" << "txt";
-        QTest::newRow("pdf") << "application/pdf" << "pdf";
-        QTest::newRow("no type") << "" << "bin";
+        QTest::newRow("script") << "application/x-sh"
+                                << "bin";
+        QTest::newRow("desktop entry") << "application/x-desktop"
+                                       << "bin";
+        QTest::newRow("executable") << "application/x-executable"
+                                    << "bin";
+        QTest::newRow("text with charset") << "text/plain; charset=utf-8"
+                                           << "txt";
+        QTest::newRow("pdf") << "application/pdf"
+                             << "pdf";
+        QTest::newRow("no type") << ""
+                                 << "bin";
     }
     void sentFilesStayPrivate() {
         QFETCH(QString, mimeType);
@@ -44,7 +50,8 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("#!/bin/sh\necho hi\n"));
         // Two copies of the same file never share a name.
         QVERIFY(*writeAttachment(folder, mimeType, "aGk=") != *path);
-        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
     }
 
     void badDataWritesNothing() {

@@ -44,42 +44,56 @@ private slots:
         QTest::addColumn<ToolPermission>("permission");
         QTest::addColumn<QStringList>("rows");
         const QJsonObject bash{{"command", "npm test"}};
-        QTest::newRow("Write pending: allow all edits") << "Write" << "claude" << QJsonObject() << permission("pending")
+        QTest::newRow("Write pending: allow all edits") << "Write"
+                                                        << "claude" << QJsonObject() << permission("pending")
                                                         << QStringList{"yes", "allowAllEdits", "no"};
-        QTest::newRow("Read pending: don't ask again") << "Read" << "claude" << QJsonObject() << permission("pending")
-                                                       << QStringList{"yes", "dontAskAgain", "no"};
+        QTest::newRow("Read pending: don't ask again")
+            << "Read"
+            << "claude" << QJsonObject() << permission("pending") << QStringList{"yes", "dontAskAgain", "no"};
         QTest::newRow("Bash allowed by its pattern: marked")
-            << "Bash" << "claude" << bash << permission("approved", {}, QStringList{"Bash(npm test)"})
+            << "Bash"
+            << "claude" << bash << permission("approved", {}, QStringList{"Bash(npm test)"})
             << QStringList{"yes~", "dontAskAgain*", "no~"};
         QTest::newRow("Bash allowed for another command: yes")
-            << "Bash" << "claude" << bash << permission("approved", {}, QStringList{"Bash(ls)"})
+            << "Bash"
+            << "claude" << bash << permission("approved", {}, QStringList{"Bash(ls)"})
             << QStringList{"yes*", "dontAskAgain~", "no~"};
-        QTest::newRow("Edit with acceptEdits") << "Edit" << "claude" << QJsonObject()
-                                               << permission("approved", QString("acceptEdits"))
-                                               << QStringList{"yes~", "allowAllEdits*", "no~"};
-        QTest::newRow("Claude denied") << "Read" << "claude" << QJsonObject() << permission("denied")
+        QTest::newRow("Edit with acceptEdits")
+            << "Edit"
+            << "claude" << QJsonObject() << permission("approved", QString("acceptEdits"))
+            << QStringList{"yes~", "allowAllEdits*", "no~"};
+        QTest::newRow("Claude denied") << "Read"
+                                       << "claude" << QJsonObject() << permission("denied")
                                        << QStringList{"yes~", "dontAskAgain~", "no*"};
-        QTest::newRow("Claude canceled: nothing") << "Read" << "claude" << QJsonObject() << permission("canceled")
+        QTest::newRow("Claude canceled: nothing") << "Read"
+                                                  << "claude" << QJsonObject() << permission("canceled")
                                                   << QStringList{"yes", "dontAskAgain", "no"};
         QTest::newRow("CodexPatch in a Claude session: Codex buttons")
-            << "CodexPatch" << "claude" << QJsonObject() << permission("pending")
+            << "CodexPatch"
+            << "claude" << QJsonObject() << permission("pending")
             << QStringList{"approved", "approvedForSession", "abort"};
-        QTest::newRow("Codex session, any tool") << "Bash" << "codex" << bash << permission("pending")
+        QTest::newRow("Codex session, any tool") << "Bash"
+                                                 << "codex" << bash << permission("pending")
                                                  << QStringList{"approved", "approvedForSession", "abort"};
         QTest::newRow("Codex approved without decision")
-            << "CodexBash" << "codex" << QJsonObject() << permission("approved")
+            << "CodexBash"
+            << "codex" << QJsonObject() << permission("approved")
             << QStringList{"approved*", "approvedForSession~", "abort~"};
         QTest::newRow("Codex approved for the session")
-            << "CodexBash" << "codex" << QJsonObject() << permission("approved", {}, {}, QString("approved_for_session"))
+            << "CodexBash"
+            << "codex" << QJsonObject() << permission("approved", {}, {}, QString("approved_for_session"))
             << QStringList{"approved~", "approvedForSession*", "abort~"};
-        QTest::newRow("Codex aborted") << "CodexBash" << "codex" << QJsonObject()
-                                       << permission("denied", {}, {}, QString("abort"))
-                                       << QStringList{"approved~", "approvedForSession~", "abort*"};
-        QTest::newRow("Codex denied: nothing marked") << "CodexBash" << "codex" << QJsonObject()
-                                                      << permission("denied", {}, {}, QString("denied"))
-                                                      << QStringList{"approved", "approvedForSession", "abort"};
-        QTest::newRow("no tool name: yes and no") << "" << "" << QJsonObject() << permission("pending")
-                                                  << QStringList{"yes", "no"};
+        QTest::newRow("Codex aborted")
+            << "CodexBash"
+            << "codex" << QJsonObject() << permission("denied", {}, {}, QString("abort"))
+            << QStringList{"approved~", "approvedForSession~", "abort*"};
+        QTest::newRow("Codex denied: nothing marked")
+            << "CodexBash"
+            << "codex" << QJsonObject() << permission("denied", {}, {}, QString("denied"))
+            << QStringList{"approved", "approvedForSession", "abort"};
+        QTest::newRow("no tool name: yes and no")
+            << ""
+            << "" << QJsonObject() << permission("pending") << QStringList{"yes", "no"};
     }
     void buttons() {
         QFETCH(QString, tool);
@@ -91,12 +105,14 @@ private slots:
     }
 
     void labels() {
-        const auto claude = permissionButtons(PermissionStyle::Claude, "Write", QJsonObject(), permission("pending"));
+        const auto claude =
+            permissionButtons(PermissionStyle::Claude, "Write", QJsonObject(), permission("pending"));
         QCOMPARE(claude.at(0).label, QString("Yes"));
         QCOMPARE(claude.at(1).label, QString("Yes, allow all edits during this session"));
         QCOMPARE(claude.at(2).label, QString("No, and tell Claude what to do differently"));
         QCOMPARE(claude.at(2).colour, QString("deny"));
-        const auto codex = permissionButtons(PermissionStyle::Codex, "CodexBash", QJsonObject(), permission("pending"));
+        const auto codex =
+            permissionButtons(PermissionStyle::Codex, "CodexBash", QJsonObject(), permission("pending"));
         QCOMPARE(codex.at(1).label, QString("Yes, and don't ask for a session"));
         QCOMPARE(codex.at(2).label, QString("Stop, and explain what to do"));
         QCOMPARE(codex.at(1).colour, QString("allowAll"));
@@ -111,10 +127,12 @@ private slots:
         QTest::addColumn<QString>("decision");
         QTest::newRow("yes") << "yes" << true << "" << QStringList() << "";
         QTest::newRow("all edits") << "allowAllEdits" << true << "acceptEdits" << QStringList() << "";
-        QTest::newRow("bash pattern") << "dontAskAgain" << true << "" << QStringList{"Bash(rm -rf build)"} << "";
+        QTest::newRow("bash pattern")
+            << "dontAskAgain" << true << "" << QStringList{"Bash(rm -rf build)"} << "";
         QTest::newRow("no") << "no" << false << "" << QStringList() << "";
         QTest::newRow("codex yes") << "approved" << true << "" << QStringList() << "approved";
-        QTest::newRow("codex session") << "approvedForSession" << true << "" << QStringList() << "approved_for_session";
+        QTest::newRow("codex session")
+            << "approvedForSession" << true << "" << QStringList() << "approved_for_session";
         QTest::newRow("codex stop") << "abort" << false << "" << QStringList() << "abort";
     }
     void answers() {
@@ -138,7 +156,8 @@ private slots:
         const QJsonObject input = QJsonDocument::fromJson(R"({"questions":[
             {"header":"Scope","question":"Which parts?","multiSelect":true,
              "options":[{"label":"Client"},{"label":"Server"},{"label":"Docs","description":"README"}]},
-            {"question":"Ship now?","options":[{"label":"Yes"},{"label":"No"}]}]})").object();
+            {"question":"Ship now?","options":[{"label":"Yes"},{"label":"No"}]}]})")
+                                      .object();
         QuestionAnswers answers(parseQuestions(input));
         QCOMPARE(answers.questions().size(), 2);
         QVERIFY(!answers.complete());
@@ -156,8 +175,10 @@ private slots:
         answers.choose(7, 0);
         answers.choose(0, -1);
         QVERIFY(answers.complete());
-        QCOMPARE(QJsonDocument(answers.answerRecord()).toJson(QJsonDocument::Compact),
-                 QByteArray(R"([{"header":"Scope","selected":["Server","Client"]},{"header":"Ship now?","selected":["No"]}])"));
+        QCOMPARE(
+            QJsonDocument(answers.answerRecord()).toJson(QJsonDocument::Compact),
+            QByteArray(
+                R"([{"header":"Scope","selected":["Server","Client"]},{"header":"Ship now?","selected":["No"]}])"));
         QCOMPARE(answers.summary(), QString("Scope: Server, Client\nShip now?: No"));
         QuestionAnswers partial(parseQuestions(input));
         partial.choose(1, 0);

@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     const QList<QPair<QString, QSize>> sizes{{QStringLiteral("desktop"), QSize(1000, 1300)},
                                              {QStringLiteral("narrow"), QSize(420, 1300)}};
-    for (const QString& scene : {QStringLiteral("conversation"), QStringLiteral("tools"),
-                                 QStringLiteral("permissions"), QStringLiteral("codex"), QStringLiteral("questions"),
-                                 QStringLiteral("viewer")}) {
+    for (const QString& scene :
+         {QStringLiteral("conversation"), QStringLiteral("tools"), QStringLiteral("permissions"),
+          QStringLiteral("codex"), QStringLiteral("questions"), QStringLiteral("viewer")}) {
         for (const auto& [sizeName, size] : sizes) {
             for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
                 QQuickView view;
