@@ -93,7 +93,8 @@ QObject* CardsFixture::messages() const {
     return m_messages.get();
 }
 
-void CardsFixture::requestPermission(const QString& toolId, const QString& command, const QString& text) {
+void CardsFixture::requestPermission(const QString& toolId, const QString& command, const QString& text,
+                                     const QString& toolName) {
     const QJsonArray approved{toolResult(toolId, "12 passing"), QJsonObject{{"text", "Done: " + command}}};
     const QJsonArray reply{
         QJsonObject{{"text", "Running " + command + "."}},
@@ -141,7 +142,7 @@ void CardsFixture::refuseNextPermission() {
         QJsonObject{{"method", "permission"}, {"target", m_sessionId}, {"behaviour", "refuse"}});
 }
 
-QJsonValue CardsFixture::recordedAnswers(const QString& id) {
+QJsonObject CardsFixture::completedRequest(const QString& id) {
     const QJsonArray sessions = m_client->control("GET", "/state")
                                     .toObject()
                                     .value("companion")
@@ -149,18 +150,21 @@ QJsonValue CardsFixture::recordedAnswers(const QString& id) {
                                     .value("sessions")
                                     .toArray();
     for (const QJsonValue& session : sessions) {
-        if (session.toObject().value("id").toString() != m_sessionId)
-            continue;
-        return session.toObject()
-            .value("agentState")
-            .toObject()
-            .value("completedRequests")
-            .toObject()
-            .value(id)
-            .toObject()
-            .value("answers");
+        if (session.toObject().value("id").toString() == m_sessionId)
+            return session.toObject()
+                .value("agentState")
+                .toObject()
+                .value("completedRequests")
+                .toObject()
+                .value(id)
+                .toObject();
     }
-    return QJsonValue::Null;
+    return {};
+}
+
+QJsonValue CardsFixture::recordedAnswers(const QString& id) {
+    const QJsonObject completed = completedRequest(id);
+    return completed.contains("answers") ? completed.value("answers") : QJsonValue(QJsonValue::Null);
 }
 
 int CardsFixture::userTextCount(const QString& text) const {

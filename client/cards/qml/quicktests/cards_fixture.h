@@ -49,7 +49,8 @@ public:
 
     // The user sends `text` with a picture and a file; the agent's reply calls Bash(`command`) and waits
     // for the answer, then goes on with "Done: <command>" (approved) or "Stopped." (denied).
-    Q_INVOKABLE void requestPermission(const QString& toolId, const QString& command, const QString& text);
+    Q_INVOKABLE void requestPermission(const QString& toolId, const QString& command, const QString& text,
+                                       const QString& toolName = QStringLiteral("Bash"));
     // How many calls of `method` the companion received for the session.
     Q_INVOKABLE int rpcCount(const QString& method);
     // The state of the tool call `toolId`'s permission in the client's store ("" while there is none).
@@ -60,6 +61,8 @@ public:
     Q_INVOKABLE void refuseNextPermission();
     // The answers the companion recorded for the request `id` (null while there are none).
     Q_INVOKABLE QJsonValue recordedAnswers(const QString& id);
+    // The request `id` as the companion completed it (an empty object while it is not).
+    Q_INVOKABLE QJsonObject completedRequest(const QString& id);
 
 private:
     StandIn m_standIn;

@@ -149,6 +149,7 @@ Item {
         }
 
         function test_4_permissionApprovedOnceByKeyboard() {
+            const before = fixture.rpcCount("permission")
             fixture.requestPermission("toolu_run1", "npm test", "Run the tests")
             tryVerify(() => fixture.permissionStatus("Bash", "npm test") === "pending", 15000)
             const user = rowOf("user-text", m => m.text === "Run the tests")
@@ -171,13 +172,14 @@ Item {
             keyClick(Qt.Key_Enter)
             tryVerify(() => fixture.agentTextCount("Done: npm test") === 1, 15000)
             tryVerify(() => fixture.permissionStatus("Bash", "npm test") === "approved", 15000)
-            compare(fixture.rpcCount("permission"), 1)
+            compare(fixture.rpcCount("permission"), before + 1) // three presses, one answer
             card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "npm test")
             tryVerify(() => find(card, "permission-yes") && find(card, "permission-yes").opacity === 1)
             compare(find(card, "permission-no").opacity, 0.3)
         }
 
         function test_5_permissionDeniedByKeyboard() {
+            const before = fixture.rpcCount("permission")
             fixture.requestPermission("toolu_run2", "rm -rf build", "Clean the build")
             let card = null
             tryVerify(() => {
@@ -191,7 +193,7 @@ Item {
             keyClick(Qt.Key_Space)
             tryVerify(() => fixture.agentTextCount("Stopped.") === 1, 15000)
             tryVerify(() => fixture.permissionStatus("Bash", "rm -rf build") === "denied", 15000)
-            compare(fixture.rpcCount("permission"), 2)
+            compare(fixture.rpcCount("permission"), before + 1)
         }
 
         function test_6_failedAnswerCanBeSentAgain() {
@@ -274,6 +276,27 @@ Item {
             const shown = texts(header, [])
             verify(shown.indexOf("Terminal") >= 0, shown)
             verify(shown.indexOf("ls") >= 0)
+        }
+
+        Component { id: footerComponent; PermissionFooter {} }
+
+        function test_10_codexAnswerCarriesItsDecision() {
+            fixture.requestPermission("toolu_codex", "cargo test", "Test the crate")
+            tryVerify(() => fixture.permissionStatus("Bash", "cargo test") === "pending", 15000)
+            // The prompt of a Codex session for that request.
+            const footer = createTemporaryObject(footerComponent, root, {
+                width: 600, client: fixture, sessionId: fixture.sessionId, toolName: "Bash",
+                toolInput: { command: "cargo test" }, metadata: { flavor: "codex" },
+                permission: { id: "toolu_codex", status: "pending" } })
+            compare(footer.prompt.style, "codex")
+            verify(find(footer, "permission-yes") === null)
+            find(footer, "permission-approved").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(find(footer, "permission-approvedForSession").activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.completedRequest("toolu_codex").decision === "approved_for_session", 15000)
+            compare(fixture.completedRequest("toolu_codex").status, "approved")
+            tryVerify(() => fixture.agentTextCount("Done: cargo test") === 1, 15000)
         }
     }
 }
