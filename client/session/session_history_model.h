@@ -55,6 +55,8 @@ public:
     void setStorageObject(QObject* storage);
     bool empty() const;
     bool ready() const;
+    // "heading" or "session" for a row (keyboard moves skip headings).
+    Q_INVOKABLE QString rowKind(int row) const { return data(index(row), KindRole).toString(); }
     // The route that opens a session of the list.
     Q_INVOKABLE QString sessionRoute(const QString& sessionId) const;
 

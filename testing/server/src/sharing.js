@@ -170,6 +170,9 @@ function addSharingRoutes(router, store, authed) {
     authed(({ account, params }) => {
       ownSession(account, params.id);
       if (!sharing.membersOf(account.id, params.id).delete(params.userId)) throw new HttpError(404, 'Member not found');
+      // The removed member's clients drop the session.
+      const member = store.accounts.get(params.userId);
+      if (member) member.publish({ t: 'delete-session', sid: params.id });
       return { success: true };
     }),
   );

@@ -1,0 +1,75 @@
+import QtQuick
+import Tandry.Ui
+import Tandry.Session
+
+// The pictures the screenshot program takes: one scene at a time, in one theme.
+Rectangle {
+    id: root
+
+    property string scene: "info"
+    property string themeId: "light"
+    property var fixture: null
+    // True once the scene's content has loaded.
+    readonly property bool ready: loader.item !== null && loader.item.sceneReady === true
+
+    width: 1000
+    height: 720
+    color: Theme.colors.groupped.background
+    onThemeIdChanged: Theme.applyThemeChoice(themeId, "default")
+    Component.onCompleted: Theme.applyThemeChoice(themeId, "default")
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: root.scene === "info" || root.scene === "info-sharing" ? ownerInfo
+                       : root.scene === "info-guest" ? guestInfo
+                       : root.scene === "join" ? joinScene
+                       : historyScene
+    }
+
+    Component {
+        id: ownerInfo
+        SessionInfoScreen {
+            readonly property bool sceneReady: model.shareListLoaded
+            client: root.fixture.owner
+            routeParams: ({ id: root.fixture.sessionId })
+            // The sharing part of the screen, scrolled into view.
+            onSceneReadyChanged: if (sceneReady && root.scene === "info-sharing") scrollTimer.start()
+            Timer {
+                id: scrollTimer
+                interval: 50
+                onTriggered: {
+                    let list = null
+                    for (let i = 0; i < parent.children.length; ++i)
+                        if (parent.children[i].objectName === "infoList")
+                            list = parent.children[i]
+                    list.contentY = Math.max(0, Math.min(list.contentHeight - list.height, 560))
+                }
+            }
+        }
+    }
+    Component {
+        id: guestInfo
+        SessionInfoScreen {
+            readonly property bool sceneReady: model.state === "ready"
+            client: root.fixture.guest
+            routeParams: ({ id: root.fixture.sessionId })
+        }
+    }
+    Component {
+        id: joinScene
+        JoinSessionScreen {
+            readonly property bool sceneReady: model.state === "preview"
+            // Without a navigator the link stays where it is.
+            client: ({ sync: root.fixture.guest.sync })
+            routeParams: root.fixture.linkAddress
+        }
+    }
+    Component {
+        id: historyScene
+        SessionHistoryScreen {
+            readonly property bool sceneReady: !model.empty
+            client: root.fixture.history
+        }
+    }
+}
