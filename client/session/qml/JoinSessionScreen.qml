@@ -144,24 +144,27 @@ Rectangle {
                     onClicked: join.join()
                     Keys.onReturnPressed: join.join()
                     Keys.onEnterPressed: join.join()
-                    contentItem: Row {
-                        spacing: 8
-                        anchors.centerIn: parent
-                        QQC.BusyIndicator {
-                            visible: join.busy
-                            running: join.busy
-                            width: 20
-                            height: 20
-                            padding: 0
-                            palette.dark: Theme.colors.button.primary.tint
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                        UiText {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: join.busy ? Translations.t("sessionShare.joining") : Translations.t("sessionShare.join")
-                            face: Typography.header
-                            size: 17
-                            color: Theme.colors.button.primary.tint
+                    contentItem: Item {
+                        Row {
+                            spacing: 8
+                            anchors.centerIn: parent
+                            QQC.BusyIndicator {
+                                visible: join.busy
+                                running: join.busy
+                                width: 20
+                                height: 20
+                                padding: 0
+                                palette.dark: Theme.colors.button.primary.tint
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            UiText {
+                                objectName: "joinLabel"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: join.busy ? Translations.t("sessionShare.joining") : Translations.t("sessionShare.join")
+                                face: Typography.header
+                                size: 17
+                                color: Theme.colors.button.primary.tint
+                            }
                         }
                     }
                     background: Rectangle {

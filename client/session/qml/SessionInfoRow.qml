@@ -17,6 +17,7 @@ ItemRow {
     loading: !!entry.loading
     destructive: !!entry.destructive
     activeFocusOnTab: pressable
+    subtitleLines: 3
     leftElement: Component {
         Item {
             width: 32

@@ -51,9 +51,24 @@ Rectangle {
     Component {
         id: guestInfo
         SessionInfoScreen {
-            readonly property bool sceneReady: model.state === "ready"
+            id: guestScreen
+            readonly property bool sceneReady: model.state === "ready" && scrolled
+            property bool scrolled: false
             client: root.fixture.guest
             routeParams: ({ id: root.fixture.sessionId })
+            // The guest's sharing part, scrolled into view.
+            Timer {
+                running: guestScreen.model.state === "ready"
+                interval: 50
+                onTriggered: {
+                    for (let i = 0; i < guestScreen.children.length; ++i) {
+                        const list = guestScreen.children[i]
+                        if (list.objectName === "infoList")
+                            list.contentY = Math.max(0, Math.min(list.contentHeight - list.height, 560))
+                    }
+                    guestScreen.scrolled = true
+                }
+            }
         }
     }
     Component {
