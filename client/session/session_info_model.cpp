@@ -152,7 +152,15 @@ QVariantMap SessionInfoModel::head() const {
 
 void SessionInfoModel::rebuild() {
     startShareList();
-    m_groups = buildGroups();
+    // Unchanged rows are not handed out again: the screen would rebuild them and lose its scroll position.
+    QVariantList groups = buildGroups();
+    const QVariantMap headNow = head();
+    const QString stateNow = state();
+    if (groups == m_groups && headNow == m_head && stateNow == m_state)
+        return;
+    m_groups = std::move(groups);
+    m_head = headNow;
+    m_state = stateNow;
     emit changed();
 }
 

@@ -90,6 +90,8 @@ private:
     CopyText m_copy;
     mutable ThinkingVerbPicker m_verbs;
     QVariantList m_groups;
+    QVariantMap m_head;
+    QString m_state;
     bool m_shareListRequested = false;
     bool m_shareListLoaded = false;
     QJsonArray m_shares;

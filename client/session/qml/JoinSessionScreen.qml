@@ -171,8 +171,9 @@ Rectangle {
                         radius: 12
                         color: Theme.colors.button.primary.background
                         opacity: joinButton.down ? 0.8 : 1
-                        border.width: joinButton.activeFocus ? 2 : 0
-                        border.color: Theme.colors.textLink
+                        // On a dark background the (black) button keeps an edge.
+                        border.width: joinButton.activeFocus ? 2 : Theme.dark ? 1 : 0
+                        border.color: joinButton.activeFocus ? Theme.colors.textLink : Theme.colors.divider
                     }
                 }
                 QQC.Button {
