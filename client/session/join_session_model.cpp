@@ -148,7 +148,7 @@ QCoro::Task<> JoinSessionModel::preview() {
 }
 
 void JoinSessionModel::join() {
-    if (m_busy || !m_preview || !m_link)
+    if (m_busy || !m_preview || !m_link || !m_sync)
         return;
     if (m_preview->value(QStringLiteral("isOwner")).toBool()) {
         emit replaceRequested(QStringLiteral("/session/") +

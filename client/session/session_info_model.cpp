@@ -70,6 +70,179 @@ QString metadataJson(const QJsonObject& metadata) {
     return lines.join(u'\n');
 }
 
+QVariantList sessionInfoGroups(const SessionInfoInput& in) {
+    const Session* s = in.session;
+    if (!s)
+        return {};
+    QVariantList groups;
+    const QString flavor = s->metadataText(QStringLiteral("flavor"));
+    const QString version = s->metadataText(QStringLiteral("version"));
+    const bool versionOutdated = !version.isEmpty() && !isVersionSupported(version);
+    const SessionStatus status = sessionStatus(*s, QString(), in.now, in.zone);
+    const bool connected = status.isConnected;
+    const bool owned = !s->record.value(QStringLiteral("shared")).isObject();
+
+    if (versionOutdated) {
+        QVariantMap update = row(QStringLiteral("updateCli"), tr_("sessionInfo.cliVersionOutdated"),
+                                 tr_("sessionInfo.updateCliInstructions"), QStringLiteral("ionicons/warning-outline"),
+                                 true);
+        update["iconColor"] = kWarningColour;
+        groups.append(group(QStringLiteral("update"), QString(), {update}));
+    }
+
+    QVariantList identity;
+    identity.append(row(QStringLiteral("copySessionId"), tr_("sessionInfo.tandrySessionId"), shortenSessionId(s->id()),
+                        QStringLiteral("ionicons/finger-print-outline"), true));
+    const QString claudeId = s->metadataText(QStringLiteral("claudeSessionId"));
+    if (!claudeId.isEmpty())
+        identity.append(row(QStringLiteral("copyClaudeSessionId"), tr_("sessionInfo.claudeCodeSessionId"),
+                            shortenSessionId(claudeId), QStringLiteral("ionicons/code-slash-outline"), true));
+    QVariantMap connection = row(QStringLiteral("connection"), tr_("sessionInfo.connectionStatus"), QString(),
+                                 QStringLiteral("ionicons/pulse-outline"));
+    connection["detail"] = connected ? tr_("status.online") : tr_("status.offline");
+    connection["iconColor"] = connected ? kOnlineColour : kGreyColour;
+    identity.append(connection);
+    const QTimeZone& zone = in.zone;
+    identity.append(row(QStringLiteral("created"), tr_("sessionInfo.created"), formatLocalDateTime(s->createdAt(), zone),
+                        QStringLiteral("ionicons/calendar-outline")));
+    identity.append(row(QStringLiteral("lastUpdated"), tr_("sessionInfo.lastUpdated"),
+                        formatLocalDateTime(s->updatedAt(), zone), QStringLiteral("ionicons/time-outline")));
+    QVariantMap sequence = row(QStringLiteral("sequence"), tr_("sessionInfo.sequence"), QString(),
+                               QStringLiteral("ionicons/git-commit-outline"));
+    sequence["detail"] = QString::number(qint64(s->record.value(QStringLiteral("seq")).toDouble()));
+    identity.append(sequence);
+    groups.append(group(QStringLiteral("identity"), QString(), identity));
+
+    const QJsonValue shared = s->record.value(QStringLiteral("shared"));
+    if (shared.isObject()) {
+        const QString owner = shared.toObject().value(QStringLiteral("ownerName")).toString();
+        QVariantList rows;
+        rows.append(row(QStringLiteral("sharedBy"),
+                        owner.isEmpty() ? tr_("sessionShare.sharedBy")
+                                        : t(QStringLiteral("sessionShare.sharedByNamed"), {{"name", owner}}),
+                        shareRoleText(shared.toObject().value(QStringLiteral("role")).toString()),
+                        QStringLiteral("ionicons/people-outline")));
+        QVariantMap leaveRow = row(QStringLiteral("leave"), tr_("sessionShare.leaveSession"),
+                                   tr_("sessionShare.leaveSessionSubtitle"), QStringLiteral("ionicons/exit-outline"),
+                                   true);
+        leaveRow["destructive"] = true;
+        rows.append(leaveRow);
+        groups.append(group(QStringLiteral("sharing"), tr_("sessionShare.title"), rows,
+                            tr_("sessionShare.guestFooter")));
+    } else if (in.canShare) {
+        QVariantList rows;
+        QVariantMap create = row(QStringLiteral("createLink"), tr_("sessionShare.createLink"),
+                                 tr_("sessionShare.createLinkSubtitle"), QStringLiteral("ionicons/link-outline"), true);
+        create["loading"] = in.creatingLink;
+        rows.append(create);
+        for (const QJsonValue& value : in.shares) {
+            const QJsonObject share = value.toObject();
+            rows.append(row(QStringLiteral("link:") + share.value(QStringLiteral("id")).toString(),
+                            shareLinkTitle(share, zone), shareRoleText(share.value(QStringLiteral("role")).toString()),
+                            QStringLiteral("ionicons/key-outline"), true));
+        }
+        for (const QJsonValue& value : in.members) {
+            const QJsonObject member = value.toObject();
+            rows.append(row(QStringLiteral("member:") + member.value(QStringLiteral("accountId")).toString(),
+                            shareMemberTitle(member), shareMemberSubtitle(member, zone),
+                            QStringLiteral("ionicons/person-outline"), true));
+        }
+        if (in.shareListLoaded && in.shares.isEmpty() && in.members.isEmpty())
+            rows.append(row(QStringLiteral("notShared"), tr_("sessionShare.noLinks"),
+                            tr_("sessionShare.noLinksSubtitle"), QStringLiteral("ionicons/lock-closed-outline")));
+        groups.append(group(QStringLiteral("sharing"), tr_("sessionShare.title"), rows,
+                            tr_("sessionShare.ownerFooter")));
+    }
+
+    QVariantList actions;
+    const QString machineId = s->metadataText(QStringLiteral("machineId"));
+    if (!machineId.isEmpty())
+        actions.append(row(QStringLiteral("viewMachine"), tr_("sessionInfo.viewMachine"),
+                           tr_("sessionInfo.viewMachineSubtitle"), QStringLiteral("ionicons/desktop-outline"), true));
+    if (owned && connected) {
+        QVariantMap archive = row(QStringLiteral("archive"), tr_("sessionInfo.archiveSession"),
+                                  tr_("sessionInfo.archiveSessionSubtitle"), QStringLiteral("ionicons/archive-outline"),
+                                  true);
+        archive["loading"] = in.archiving;
+        archive["destructive"] = true;
+        actions.append(archive);
+    }
+    if (owned && !connected && !s->active()) {
+        QVariantMap remove = row(QStringLiteral("delete"), tr_("sessionInfo.deleteSession"),
+                                 tr_("sessionInfo.deleteSessionSubtitle"), QStringLiteral("ionicons/trash-outline"),
+                                 true);
+        remove["loading"] = in.deleting;
+        remove["destructive"] = true;
+        actions.append(remove);
+    }
+    if (!actions.isEmpty())
+        groups.append(group(QStringLiteral("actions"), tr_("sessionInfo.quickActions"), actions));
+
+    if (s->metadata) {
+        const QJsonObject& m = *s->metadata;
+        const QString home = m.value(QStringLiteral("homeDir")).toString();
+        QVariantList rows;
+        rows.append(row(QStringLiteral("host"), tr_("sessionInfo.host"), m.value(QStringLiteral("host")).toString(),
+                        QStringLiteral("ionicons/server-outline")));
+        rows.append(row(QStringLiteral("path"), tr_("sessionInfo.path"),
+                        formatPathRelativeToHome(m.value(QStringLiteral("path")).toString(), home),
+                        QStringLiteral("ionicons/folder-outline")));
+        if (!version.isEmpty()) {
+            QVariantMap cli = row(QStringLiteral("cliVersion"), tr_("sessionInfo.cliVersion"),
+                                  versionOutdated ? version + QStringLiteral(" ⚠️") : version,
+                                  QStringLiteral("ionicons/git-branch-outline"));
+            if (versionOutdated)
+                cli["iconColor"] = kWarningColour;
+            rows.append(cli);
+        }
+        const QString os = m.value(QStringLiteral("os")).toString();
+        if (!os.isEmpty())
+            rows.append(row(QStringLiteral("os"), tr_("sessionInfo.operatingSystem"), formatOSPlatform(os),
+                            QStringLiteral("ionicons/hardware-chip-outline")));
+        rows.append(row(QStringLiteral("aiProvider"), tr_("sessionInfo.aiProvider"), getAgentProviderName(flavor),
+                        QStringLiteral("ionicons/sparkles-outline")));
+        const QJsonValue pid = m.value(QStringLiteral("hostPid"));
+        if (pid.isDouble())
+            rows.append(row(QStringLiteral("processId"), tr_("sessionInfo.processId"),
+                            QString::number(qint64(pid.toDouble())), QStringLiteral("ionicons/terminal-outline")));
+        const QString tandryHome = m.value(QStringLiteral("sunvelHomeDir")).toString();
+        if (!tandryHome.isEmpty())
+            rows.append(row(QStringLiteral("tandryHome"), tr_("sessionInfo.tandryHome"),
+                            formatPathRelativeToHome(tandryHome, home), QStringLiteral("ionicons/home-outline")));
+        rows.append(row(QStringLiteral("copyMetadata"), tr_("sessionInfo.copyMetadata"), QString(),
+                        QStringLiteral("ionicons/copy-outline"), true));
+        groups.append(group(QStringLiteral("metadata"), tr_("sessionInfo.metadata"), rows));
+    }
+
+    if (!s->agentState.isEmpty()) {
+        QVariantList rows;
+        QVariantMap controlled = row(QStringLiteral("controlledByUser"), tr_("sessionInfo.controlledByUser"), QString(),
+                                     QStringLiteral("ionicons/hand-left-outline"));
+        controlled["detail"] = yesNo(s->agentState.value(QStringLiteral("controlledByUser")).toBool());
+        rows.append(controlled);
+        const int pending = int(s->agentState.value(QStringLiteral("requests")).toObject().size());
+        if (pending > 0) {
+            QVariantMap requests = row(QStringLiteral("pendingRequests"), tr_("sessionInfo.pendingRequests"),
+                                       QString(), QStringLiteral("ionicons/alert-circle-outline"));
+            requests["detail"] = QString::number(pending);
+            rows.append(requests);
+        }
+        groups.append(group(QStringLiteral("agentState"), tr_("sessionInfo.agentState"), rows));
+    }
+
+    QVariantList activity;
+    QVariantMap thinking = row(QStringLiteral("thinking"), tr_("sessionInfo.thinking"), QString(),
+                               QStringLiteral("ionicons/bulb-outline"));
+    thinking["detail"] = yesNo(s->thinking);
+    thinking["iconColor"] = s->thinking ? QStringLiteral("#FFCC00") : kGreyColour;
+    activity.append(thinking);
+    if (s->thinking)
+        activity.append(row(QStringLiteral("thinkingSince"), tr_("sessionInfo.thinkingSince"),
+                            formatLocalDateTime(s->thinkingAt, zone), QStringLiteral("ionicons/timer-outline")));
+    groups.append(group(QStringLiteral("activity"), tr_("sessionInfo.activity"), activity));
+    return groups;
+}
+
 SessionInfoModel::SessionInfoModel(QObject* parent)
     : QObject(parent) {
     const auto showAlert = [this](const QString& title, const QString& message) { alert(title, message); };
@@ -193,175 +366,20 @@ QCoro::Task<> SessionInfoModel::loadShareList() {
 }
 
 QVariantList SessionInfoModel::buildGroups() const {
-    const Session* s = session();
-    if (!s || state() != u"ready")
+    if (state() != u"ready")
         return {};
-    QVariantList groups;
-    const QString flavor = s->metadataText(QStringLiteral("flavor"));
-    const QString version = s->metadataText(QStringLiteral("version"));
-    const bool versionOutdated = !version.isEmpty() && !isVersionSupported(version);
-    const SessionStatus status = sessionStatus(*s, QString(), m_sync->storage().now());
-    const bool connected = status.isConnected;
-
-    if (versionOutdated) {
-        QVariantMap update = row(QStringLiteral("updateCli"), tr_("sessionInfo.cliVersionOutdated"),
-                                 tr_("sessionInfo.updateCliInstructions"), QStringLiteral("ionicons/warning-outline"),
-                                 true);
-        update["iconColor"] = kWarningColour;
-        groups.append(group(QStringLiteral("update"), QString(), {update}));
-    }
-
-    QVariantList identity;
-    identity.append(row(QStringLiteral("copySessionId"), tr_("sessionInfo.tandrySessionId"), shortenSessionId(s->id()),
-                        QStringLiteral("ionicons/finger-print-outline"), true));
-    const QString claudeId = s->metadataText(QStringLiteral("claudeSessionId"));
-    if (!claudeId.isEmpty())
-        identity.append(row(QStringLiteral("copyClaudeSessionId"), tr_("sessionInfo.claudeCodeSessionId"),
-                            shortenSessionId(claudeId), QStringLiteral("ionicons/code-slash-outline"), true));
-    QVariantMap connection = row(QStringLiteral("connection"), tr_("sessionInfo.connectionStatus"), QString(),
-                                 QStringLiteral("ionicons/pulse-outline"));
-    connection["detail"] = connected ? tr_("status.online") : tr_("status.offline");
-    connection["iconColor"] = connected ? kOnlineColour : kGreyColour;
-    identity.append(connection);
-    const QTimeZone zone = m_sync->storage().zone();
-    identity.append(row(QStringLiteral("created"), tr_("sessionInfo.created"), formatLocalDateTime(s->createdAt(), zone),
-                        QStringLiteral("ionicons/calendar-outline")));
-    identity.append(row(QStringLiteral("lastUpdated"), tr_("sessionInfo.lastUpdated"),
-                        formatLocalDateTime(s->updatedAt(), zone), QStringLiteral("ionicons/time-outline")));
-    QVariantMap sequence = row(QStringLiteral("sequence"), tr_("sessionInfo.sequence"), QString(),
-                               QStringLiteral("ionicons/git-commit-outline"));
-    sequence["detail"] = QString::number(qint64(s->record.value(QStringLiteral("seq")).toDouble()));
-    identity.append(sequence);
-    groups.append(group(QStringLiteral("identity"), QString(), identity));
-
-    const QJsonValue shared = s->record.value(QStringLiteral("shared"));
-    if (shared.isObject()) {
-        const QString owner = shared.toObject().value(QStringLiteral("ownerName")).toString();
-        QVariantList rows;
-        rows.append(row(QStringLiteral("sharedBy"),
-                        owner.isEmpty() ? tr_("sessionShare.sharedBy")
-                                        : t(QStringLiteral("sessionShare.sharedByNamed"), {{"name", owner}}),
-                        shareRoleText(shared.toObject().value(QStringLiteral("role")).toString()),
-                        QStringLiteral("ionicons/people-outline")));
-        QVariantMap leaveRow = row(QStringLiteral("leave"), tr_("sessionShare.leaveSession"),
-                                   tr_("sessionShare.leaveSessionSubtitle"), QStringLiteral("ionicons/exit-outline"),
-                                   true);
-        leaveRow["destructive"] = true;
-        rows.append(leaveRow);
-        groups.append(group(QStringLiteral("sharing"), tr_("sessionShare.title"), rows,
-                            tr_("sessionShare.guestFooter")));
-    } else if (canShare()) {
-        QVariantList rows;
-        QVariantMap create = row(QStringLiteral("createLink"), tr_("sessionShare.createLink"),
-                                 tr_("sessionShare.createLinkSubtitle"), QStringLiteral("ionicons/link-outline"), true);
-        create["loading"] = m_createAction->isLoading();
-        rows.append(create);
-        for (const QJsonValue& value : m_shares) {
-            const QJsonObject share = value.toObject();
-            rows.append(row(QStringLiteral("link:") + share.value(QStringLiteral("id")).toString(),
-                            shareLinkTitle(share, zone), shareRoleText(share.value(QStringLiteral("role")).toString()),
-                            QStringLiteral("ionicons/key-outline"), true));
-        }
-        for (const QJsonValue& value : m_members) {
-            const QJsonObject member = value.toObject();
-            rows.append(row(QStringLiteral("member:") + member.value(QStringLiteral("accountId")).toString(),
-                            shareMemberTitle(member), shareMemberSubtitle(member, zone),
-                            QStringLiteral("ionicons/person-outline"), true));
-        }
-        if (m_shareListLoaded && m_shares.isEmpty() && m_members.isEmpty())
-            rows.append(row(QStringLiteral("notShared"), tr_("sessionShare.noLinks"),
-                            tr_("sessionShare.noLinksSubtitle"), QStringLiteral("ionicons/lock-closed-outline")));
-        groups.append(group(QStringLiteral("sharing"), tr_("sessionShare.title"), rows,
-                            tr_("sessionShare.ownerFooter")));
-    }
-
-    QVariantList actions;
-    const QString machineId = s->metadataText(QStringLiteral("machineId"));
-    if (!machineId.isEmpty())
-        actions.append(row(QStringLiteral("viewMachine"), tr_("sessionInfo.viewMachine"),
-                           tr_("sessionInfo.viewMachineSubtitle"), QStringLiteral("ionicons/desktop-outline"), true));
-    if (isOwned() && connected) {
-        QVariantMap archive = row(QStringLiteral("archive"), tr_("sessionInfo.archiveSession"),
-                                  tr_("sessionInfo.archiveSessionSubtitle"), QStringLiteral("ionicons/archive-outline"),
-                                  true);
-        archive["loading"] = m_archiveAction->isLoading();
-        archive["destructive"] = true;
-        actions.append(archive);
-    }
-    if (isOwned() && !connected && !s->active()) {
-        QVariantMap remove = row(QStringLiteral("delete"), tr_("sessionInfo.deleteSession"),
-                                 tr_("sessionInfo.deleteSessionSubtitle"), QStringLiteral("ionicons/trash-outline"),
-                                 true);
-        remove["loading"] = m_deleteAction->isLoading();
-        remove["destructive"] = true;
-        actions.append(remove);
-    }
-    if (!actions.isEmpty())
-        groups.append(group(QStringLiteral("actions"), tr_("sessionInfo.quickActions"), actions));
-
-    if (s->metadata) {
-        const QJsonObject& m = *s->metadata;
-        const QString home = m.value(QStringLiteral("homeDir")).toString();
-        QVariantList rows;
-        rows.append(row(QStringLiteral("host"), tr_("sessionInfo.host"), m.value(QStringLiteral("host")).toString(),
-                        QStringLiteral("ionicons/server-outline")));
-        rows.append(row(QStringLiteral("path"), tr_("sessionInfo.path"),
-                        formatPathRelativeToHome(m.value(QStringLiteral("path")).toString(), home),
-                        QStringLiteral("ionicons/folder-outline")));
-        if (!version.isEmpty()) {
-            QVariantMap cli = row(QStringLiteral("cliVersion"), tr_("sessionInfo.cliVersion"),
-                                  versionOutdated ? version + QStringLiteral(" ⚠️") : version,
-                                  QStringLiteral("ionicons/git-branch-outline"));
-            if (versionOutdated)
-                cli["iconColor"] = kWarningColour;
-            rows.append(cli);
-        }
-        const QString os = m.value(QStringLiteral("os")).toString();
-        if (!os.isEmpty())
-            rows.append(row(QStringLiteral("os"), tr_("sessionInfo.operatingSystem"), formatOSPlatform(os),
-                            QStringLiteral("ionicons/hardware-chip-outline")));
-        rows.append(row(QStringLiteral("aiProvider"), tr_("sessionInfo.aiProvider"), getAgentProviderName(flavor),
-                        QStringLiteral("ionicons/sparkles-outline")));
-        const QJsonValue pid = m.value(QStringLiteral("hostPid"));
-        if (pid.isDouble())
-            rows.append(row(QStringLiteral("processId"), tr_("sessionInfo.processId"),
-                            QString::number(qint64(pid.toDouble())), QStringLiteral("ionicons/terminal-outline")));
-        const QString tandryHome = m.value(QStringLiteral("sunvelHomeDir")).toString();
-        if (!tandryHome.isEmpty())
-            rows.append(row(QStringLiteral("tandryHome"), tr_("sessionInfo.tandryHome"),
-                            formatPathRelativeToHome(tandryHome, home), QStringLiteral("ionicons/home-outline")));
-        rows.append(row(QStringLiteral("copyMetadata"), tr_("sessionInfo.copyMetadata"), QString(),
-                        QStringLiteral("ionicons/copy-outline"), true));
-        groups.append(group(QStringLiteral("metadata"), tr_("sessionInfo.metadata"), rows));
-    }
-
-    if (!s->agentState.isEmpty()) {
-        QVariantList rows;
-        QVariantMap controlled = row(QStringLiteral("controlledByUser"), tr_("sessionInfo.controlledByUser"), QString(),
-                                     QStringLiteral("ionicons/hand-left-outline"));
-        controlled["detail"] = yesNo(s->agentState.value(QStringLiteral("controlledByUser")).toBool());
-        rows.append(controlled);
-        const int pending = int(s->agentState.value(QStringLiteral("requests")).toObject().size());
-        if (pending > 0) {
-            QVariantMap requests = row(QStringLiteral("pendingRequests"), tr_("sessionInfo.pendingRequests"),
-                                       QString(), QStringLiteral("ionicons/alert-circle-outline"));
-            requests["detail"] = QString::number(pending);
-            rows.append(requests);
-        }
-        groups.append(group(QStringLiteral("agentState"), tr_("sessionInfo.agentState"), rows));
-    }
-
-    QVariantList activity;
-    QVariantMap thinking = row(QStringLiteral("thinking"), tr_("sessionInfo.thinking"), QString(),
-                               QStringLiteral("ionicons/bulb-outline"));
-    thinking["detail"] = yesNo(s->thinking);
-    thinking["iconColor"] = s->thinking ? QStringLiteral("#FFCC00") : kGreyColour;
-    activity.append(thinking);
-    if (s->thinking)
-        activity.append(row(QStringLiteral("thinkingSince"), tr_("sessionInfo.thinkingSince"),
-                            formatLocalDateTime(s->thinkingAt, zone), QStringLiteral("ionicons/timer-outline")));
-    groups.append(group(QStringLiteral("activity"), tr_("sessionInfo.activity"), activity));
-    return groups;
+    SessionInfoInput in;
+    in.session = session();
+    in.canShare = canShare();
+    in.shareListLoaded = m_shareListLoaded;
+    in.shares = m_shares;
+    in.members = m_members;
+    in.creatingLink = m_createAction->isLoading();
+    in.archiving = m_archiveAction->isLoading();
+    in.deleting = m_deleteAction->isLoading();
+    in.now = m_sync->storage().now();
+    in.zone = m_sync->storage().zone();
+    return sessionInfoGroups(in);
 }
 
 void SessionInfoModel::press(const QString& key) {

@@ -18,6 +18,23 @@ namespace tandry {
 class Storage;
 class Sync;
 
+// What the info screen's rows are made from.
+struct SessionInfoInput {
+    const Session* session = nullptr;
+    bool canShare = false; // the account owns it and it has a data key
+    bool shareListLoaded = false;
+    QJsonArray shares;
+    QJsonArray members;
+    bool creatingLink = false;
+    bool archiving = false;
+    bool deleting = false;
+    qint64 now = 0;
+    QTimeZone zone = QTimeZone::systemTimeZone();
+};
+
+// The groups of rows of the info screen (see SessionInfoModel::groups).
+QVariantList sessionInfoGroups(const SessionInfoInput& input);
+
 // The session's metadata as the user copies it: JSON indented by 2 spaces.
 QString metadataJson(const QJsonObject& metadata);
 
