@@ -151,8 +151,11 @@ void JoinSessionModel::join() {
     if (m_busy || !m_preview || !m_link || !m_sync)
         return;
     if (m_preview->value(QStringLiteral("isOwner")).toBool()) {
-        emit replaceRequested(QStringLiteral("/session/") +
-                              pathSegment(m_preview->value(QStringLiteral("sessionId")).toString()));
+        const QString sessionId = m_preview->value(QStringLiteral("sessionId")).toString();
+        if (sessionId.isEmpty())
+            failJoin(t(QStringLiteral("sessionShare.joinFailed")));
+        else
+            emit replaceRequested(QStringLiteral("/session/") + pathSegment(sessionId));
         return;
     }
     runJoin();
@@ -176,11 +179,19 @@ QCoro::Task<> JoinSessionModel::runJoin() {
     co_await stayAlive(life);
     m_busy = false;
     emit changed();
+    // An answer that names no session opens nothing: it failed.
+    const QString sessionId = answer.value(QStringLiteral("sessionId")).toString();
+    if (failure.isNull() && sessionId.isEmpty())
+        failure = t(QStringLiteral("sessionShare.joinFailed"));
     if (!failure.isNull()) {
-        emit dialogRequested(QVariantMap{{"title", t(QStringLiteral("common.error"))}, {"message", failure}});
+        failJoin(failure);
         co_return;
     }
-    emit replaceRequested(QStringLiteral("/session/") + pathSegment(answer.value(QStringLiteral("sessionId")).toString()));
+    emit replaceRequested(QStringLiteral("/session/") + pathSegment(sessionId));
+}
+
+void JoinSessionModel::failJoin(const QString& message) {
+    emit dialogRequested(QVariantMap{{"title", t(QStringLiteral("common.error"))}, {"message", message}});
 }
 
 } // namespace tandry

@@ -72,6 +72,7 @@ signals:
 private:
     QCoro::Task<> preview();
     QCoro::Task<> runJoin();
+    void failJoin(const QString& message);
 
     QPointer<Sync> m_sync;
     QVariantMap m_routeParams;

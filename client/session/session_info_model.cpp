@@ -382,9 +382,25 @@ QVariantList SessionInfoModel::buildGroups() const {
     return sessionInfoGroups(in);
 }
 
+bool SessionInfoModel::isOffered(const QString& key) const {
+    for (const QVariant& group : m_groups)
+        for (const QVariant& row : group.toMap().value(QStringLiteral("rows")).toList())
+            if (row.toMap().value(QStringLiteral("key")).toString() == key)
+                return row.toMap().value(QStringLiteral("pressable")).toBool();
+    return false;
+}
+
+void SessionInfoModel::offer(const QVariantMap& shown) {
+    m_offeredActions.clear();
+    for (const QVariant& button : shown.value(QStringLiteral("buttons")).toList())
+        m_offeredActions.append(button.toMap().value(QStringLiteral("action")).toString());
+    emit dialogRequested(shown);
+}
+
 void SessionInfoModel::press(const QString& key) {
     const Session* s = session();
-    if (!s)
+    // Only rows on screen act: a guest's screen holds no owner actions, and neither may a key reach them.
+    if (!s || !isOffered(key))
         return;
     const QString cancel = tr_("common.cancel");
     if (key == u"updateCli") {
@@ -401,14 +417,14 @@ void SessionInfoModel::press(const QString& key) {
     } else if (key == u"copyMetadata" && s->metadata) {
         copy(metadataJson(*s->metadata), tr_("sessionInfo.metadataCopied"), tr_("sessionInfo.failedToCopyMetadata"));
     } else if (key == u"leave") {
-        emit dialogRequested(dialog(tr_("sessionShare.leaveSession"), tr_("sessionShare.leaveSessionConfirm"),
+        offer(dialog(tr_("sessionShare.leaveSession"), tr_("sessionShare.leaveSessionConfirm"),
                                     {button(cancel, "cancel"),
                                      button(tr_("sessionShare.leaveSession"), "destructive", "confirmLeave")}));
     } else if (key == u"createLink") {
         m_createAction->run();
     } else if (key.startsWith(u"link:")) {
         const QString id = key.mid(5);
-        emit dialogRequested(dialog(tr_("sessionShare.shareLink"), tr_("sessionShare.shareLinkActions"),
+        offer(dialog(tr_("sessionShare.shareLink"), tr_("sessionShare.shareLinkActions"),
                                     {button(tr_("sessionShare.copyLink"), "default", "copyLink:" + id),
                                      button(tr_("sessionShare.revokeLink"), "destructive", "revoke:" + id),
                                      button(cancel, "cancel")}));
@@ -417,26 +433,30 @@ void SessionInfoModel::press(const QString& key) {
         for (const QJsonValue& value : m_members) {
             if (value.toObject().value(QStringLiteral("accountId")).toString() != accountId)
                 continue;
-            emit dialogRequested(dialog(shareMemberTitle(value.toObject()), tr_("sessionShare.removeMemberConfirm"),
+            offer(dialog(shareMemberTitle(value.toObject()), tr_("sessionShare.removeMemberConfirm"),
                                         {button(cancel, "cancel"), button(tr_("sessionShare.removeMember"),
                                                                           "destructive", "remove:" + accountId)}));
+            break;
         }
     } else if (key == u"viewMachine") {
         emit openRequested(QStringLiteral("/machine/") + pathSegment(s->metadataText(QStringLiteral("machineId"))));
     } else if (key == u"archive") {
-        emit dialogRequested(dialog(
+        offer(dialog(
             tr_("sessionInfo.archiveSession"),
             QStringLiteral("This will permanently delete this session and all its messages. This cannot be undone."),
             {button(cancel, "cancel"), button(tr_("sessionInfo.archiveSession"), "destructive", "confirmArchive")}));
     } else if (key == u"delete") {
-        emit dialogRequested(dialog(tr_("sessionInfo.deleteSession"), tr_("sessionInfo.deleteSessionWarning"),
+        offer(dialog(tr_("sessionInfo.deleteSession"), tr_("sessionInfo.deleteSessionWarning"),
                                     {button(cancel, "cancel"),
                                      button(tr_("sessionInfo.deleteSession"), "destructive", "confirmDelete")}));
     }
 }
 
 void SessionInfoModel::answer(const QString& action) {
-    if (!session())
+    // Only a button of the dialog last shown, once.
+    const bool offered = !action.isEmpty() && m_offeredActions.contains(action);
+    m_offeredActions.clear();
+    if (!offered || !session())
         return;
     if (action == u"confirmLeave") {
         leave();
@@ -470,7 +490,8 @@ void SessionInfoModel::copy(const QString& text, const QString& successMessage, 
 void SessionInfoModel::copyShareLink(const QString& token) {
     const auto key = m_sync && m_sync->encryption() ? m_sync->encryption()->getSessionDataKey(m_sessionId)
                                                     : std::optional<SecureBytes>();
-    if (key && m_copy && m_copy(buildSessionShareLink(token, key->toByteArray())))
+    // A share without a token (a faulty answer) must not hand out a link that holds the key and opens nothing.
+    if (!token.isEmpty() && key && m_copy && m_copy(buildSessionShareLink(token, key->toByteArray())))
         alert(tr_("sessionShare.linkCopied"), tr_("sessionShare.linkCopiedDescription"));
     else
         alert(tr_("common.error"), tr_("sessionShare.failedToCopyLink"));

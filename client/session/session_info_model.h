@@ -100,6 +100,9 @@ private:
     void copy(const QString& text, const QString& successMessage, const QString& failureMessage);
     void copyShareLink(const QString& token);
     void alert(const QString& title, const QString& message);
+    bool isOffered(const QString& key) const;
+    // Shows a dialog whose buttons answer() then accepts.
+    void offer(const QVariantMap& shown);
     QVariantList buildGroups() const;
 
     QPointer<Sync> m_sync;
@@ -113,6 +116,7 @@ private:
     bool m_shareListLoaded = false;
     QJsonArray m_shares;
     QJsonArray m_members;
+    QStringList m_offeredActions;
     std::unique_ptr<TandryAction> m_createAction;
     std::unique_ptr<TandryAction> m_archiveAction;
     std::unique_ptr<TandryAction> m_deleteAction;

@@ -226,6 +226,7 @@ private slots:
         QCOMPARE(actions.value("title").toString(), QString("Share link"));
         info->answer(actionOf(actions, "default")); // copy again
         QCOMPARE(dialogs.last()[0].toMap().value("title").toString(), QString("Link copied"));
+        info->press(linkKey); // a dialog takes one answer: ask again to revoke
         info->answer(actionOf(actions, "destructive"));
         QVERIFY(QTest::qWaitFor([&] { return rowKeys(*info, "sharing").contains("notShared"); }, 10000));
 
