@@ -114,7 +114,6 @@ Rectangle {
             ItemGroup {
                 width: parent.width
                 title: Translations.t("sessionShare.details")
-                footer: Translations.t("sessionShare.joinFooter")
                 SessionInfoRow {
                     objectName: "roleRow"
                     entry: ({ key: "role", title: Translations.t("sessionShare.yourRole"), detail: join.roleText,
@@ -131,7 +130,7 @@ Rectangle {
             Column {
                 width: Math.min(parent.width, Typography.maxWidth) - 56
                 anchors.horizontalCenter: parent.horizontalCenter
-                topPadding: 8
+                topPadding: 20
                 spacing: 12
 
                 QQC.Button {
@@ -200,6 +199,18 @@ Rectangle {
                         border.color: cancelButton.activeFocus ? Theme.colors.textLink : Theme.colors.divider
                     }
                 }
+            }
+
+            // Below the buttons, as a group's footer would sit.
+            UiText {
+                objectName: "joinFooter"
+                width: Math.min(parent.width, Typography.maxWidth) - 56
+                anchors.horizontalCenter: parent.horizontalCenter
+                topPadding: 4
+                text: Translations.t("sessionShare.joinFooter")
+                size: 14
+                wrapMode: Text.Wrap
+                color: Theme.colors.groupped.sectionTitle
             }
         }
     }

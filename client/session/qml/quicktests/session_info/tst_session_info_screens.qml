@@ -112,6 +112,12 @@ Item {
             const screen = createTemporaryObject(joinScreen, root, { client: fixture.guest, routeParams: {} })
             tryCompare(screen.model, "state", "preview", 10000)
             compare(find(screen, "joinDescription").text, "Ada Lovelace shared a session with you.")
+            // The footer sits under the buttons.
+            const footer = find(screen, "joinFooter")
+            verify(footer !== undefined && footer.visible)
+            compare(footer.text, "Joining adds the session to your list. You can leave it at any time.")
+            const cancel = find(screen, "cancelButton")
+            verify(footer.mapToItem(screen, 0, 0).y >= cancel.mapToItem(screen, 0, cancel.height).y)
             find(screen, "joinButton").forceActiveFocus()
             keyClick(Qt.Key_Return)
             tryVerify(() => fixture.guest.navigator.calls.length === 2, 10000)
