@@ -21,9 +21,10 @@ Rectangle {
     Loader {
         id: loader
         anchors.fill: parent
-        sourceComponent: root.scene === "info" || root.scene === "info-sharing" ? ownerInfo
+        sourceComponent: root.scene === "info" || root.scene === "info-sharing" || root.scene === "info-end" ? ownerInfo
                        : root.scene === "info-guest" ? guestInfo
                        : root.scene === "join" ? joinScene
+                       : root.scene === "join-invalid" ? invalidJoinScene
                        : historyScene
     }
 
@@ -34,7 +35,7 @@ Rectangle {
             client: root.fixture.owner
             routeParams: ({ id: root.fixture.sessionId })
             // The sharing part of the screen, scrolled into view.
-            onSceneReadyChanged: if (sceneReady && root.scene === "info-sharing") scrollTimer.start()
+            onSceneReadyChanged: if (sceneReady && root.scene !== "info") scrollTimer.start()
             Timer {
                 id: scrollTimer
                 interval: 50
@@ -43,7 +44,9 @@ Rectangle {
                     for (let i = 0; i < parent.children.length; ++i)
                         if (parent.children[i].objectName === "infoList")
                             list = parent.children[i]
-                    list.contentY = Math.max(0, Math.min(list.contentHeight - list.height, 560))
+                    // The sharing part, or (info-end) the metadata, agent state and activity at the end.
+                    const target = root.scene === "info-end" ? list.contentHeight : 560
+                    list.contentY = Math.max(0, Math.min(list.contentHeight - list.height, target))
                 }
             }
         }
@@ -78,6 +81,14 @@ Rectangle {
             // Without a navigator the link stays where it is.
             client: ({ sync: root.fixture.guest.sync })
             routeParams: root.fixture.linkAddress
+        }
+    }
+    Component {
+        id: invalidJoinScene
+        JoinSessionScreen {
+            readonly property bool sceneReady: model.state === "invalid"
+            client: null
+            routeParams: ({})
         }
     }
     Component {
