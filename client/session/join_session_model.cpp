@@ -106,7 +106,8 @@ void JoinSessionModel::start() {
         if (m_cleansAddress) {
             // The key leaves the address (and the history entry) at once; the screen that replaces this one
             // reads the link from the hand-over.
-            launchAddress() = QStringLiteral("?t=") + QString::fromLatin1(QUrl::toPercentEncoding(fromAddress->token)) +
+            launchAddress() = QStringLiteral("?t=") +
+                              QString::fromLatin1(QUrl::toPercentEncoding(fromAddress->token)) +
                               QStringLiteral("#k=") + fromAddress->key;
             m_leaving = true;
             emit changed();

@@ -28,9 +28,10 @@ QString tr_(const char* key) {
 
 QVariantMap row(const QString& key, const QString& title, const QString& subtitle, const QString& icon,
                 bool pressable = false) {
-    return QVariantMap{{"key", key},       {"title", title},         {"subtitle", subtitle},
-                       {"detail", QString()}, {"icon", icon},         {"iconColor", QString()},
-                       {"pressable", pressable}, {"loading", false}, {"destructive", false}};
+    return QVariantMap{
+        {"key", key},          {"title", title},         {"subtitle", subtitle},   {"detail", QString()},
+        {"icon", icon},        {"iconColor", QString()}, {"pressable", pressable}, {"loading", false},
+        {"destructive", false}};
 }
 
 QVariantMap group(const QString& key, const QString& title, const QVariantList& rows,
@@ -83,16 +84,16 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
     const bool owned = !s->record.value(QStringLiteral("shared")).isObject();
 
     if (versionOutdated) {
-        QVariantMap update = row(QStringLiteral("updateCli"), tr_("sessionInfo.cliVersionOutdated"),
-                                 tr_("sessionInfo.updateCliInstructions"), QStringLiteral("ionicons/warning-outline"),
-                                 true);
+        QVariantMap update =
+            row(QStringLiteral("updateCli"), tr_("sessionInfo.cliVersionOutdated"),
+                tr_("sessionInfo.updateCliInstructions"), QStringLiteral("ionicons/warning-outline"), true);
         update["iconColor"] = kWarningColour;
         groups.append(group(QStringLiteral("update"), QString(), {update}));
     }
 
     QVariantList identity;
-    identity.append(row(QStringLiteral("copySessionId"), tr_("sessionInfo.tandrySessionId"), shortenSessionId(s->id()),
-                        QStringLiteral("ionicons/finger-print-outline"), true));
+    identity.append(row(QStringLiteral("copySessionId"), tr_("sessionInfo.tandrySessionId"),
+                        shortenSessionId(s->id()), QStringLiteral("ionicons/finger-print-outline"), true));
     const QString claudeId = s->metadataText(QStringLiteral("claudeSessionId"));
     if (!claudeId.isEmpty())
         identity.append(row(QStringLiteral("copyClaudeSessionId"), tr_("sessionInfo.claudeCodeSessionId"),
@@ -103,7 +104,8 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
     connection["iconColor"] = connected ? kOnlineColour : kGreyColour;
     identity.append(connection);
     const QTimeZone& zone = in.zone;
-    identity.append(row(QStringLiteral("created"), tr_("sessionInfo.created"), formatLocalDateTime(s->createdAt(), zone),
+    identity.append(row(QStringLiteral("created"), tr_("sessionInfo.created"),
+                        formatLocalDateTime(s->createdAt(), zone),
                         QStringLiteral("ionicons/calendar-outline")));
     identity.append(row(QStringLiteral("lastUpdated"), tr_("sessionInfo.lastUpdated"),
                         formatLocalDateTime(s->updatedAt(), zone), QStringLiteral("ionicons/time-outline")));
@@ -122,23 +124,25 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
                                         : t(QStringLiteral("sessionShare.sharedByNamed"), {{"name", owner}}),
                         shareRoleText(shared.toObject().value(QStringLiteral("role")).toString()),
                         QStringLiteral("ionicons/people-outline")));
-        QVariantMap leaveRow = row(QStringLiteral("leave"), tr_("sessionShare.leaveSession"),
-                                   tr_("sessionShare.leaveSessionSubtitle"), QStringLiteral("ionicons/exit-outline"),
-                                   true);
+        QVariantMap leaveRow =
+            row(QStringLiteral("leave"), tr_("sessionShare.leaveSession"),
+                tr_("sessionShare.leaveSessionSubtitle"), QStringLiteral("ionicons/exit-outline"), true);
         leaveRow["destructive"] = true;
         rows.append(leaveRow);
         groups.append(group(QStringLiteral("sharing"), tr_("sessionShare.title"), rows,
                             tr_("sessionShare.guestFooter")));
     } else if (in.canShare) {
         QVariantList rows;
-        QVariantMap create = row(QStringLiteral("createLink"), tr_("sessionShare.createLink"),
-                                 tr_("sessionShare.createLinkSubtitle"), QStringLiteral("ionicons/link-outline"), true);
+        QVariantMap create =
+            row(QStringLiteral("createLink"), tr_("sessionShare.createLink"),
+                tr_("sessionShare.createLinkSubtitle"), QStringLiteral("ionicons/link-outline"), true);
         create["loading"] = in.creatingLink;
         rows.append(create);
         for (const QJsonValue& value : in.shares) {
             const QJsonObject share = value.toObject();
             rows.append(row(QStringLiteral("link:") + share.value(QStringLiteral("id")).toString(),
-                            shareLinkTitle(share, zone), shareRoleText(share.value(QStringLiteral("role")).toString()),
+                            shareLinkTitle(share, zone),
+                            shareRoleText(share.value(QStringLiteral("role")).toString()),
                             QStringLiteral("ionicons/key-outline"), true));
         }
         for (const QJsonValue& value : in.members) {
@@ -149,7 +153,8 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
         }
         if (in.shareListLoaded && in.shares.isEmpty() && in.members.isEmpty())
             rows.append(row(QStringLiteral("notShared"), tr_("sessionShare.noLinks"),
-                            tr_("sessionShare.noLinksSubtitle"), QStringLiteral("ionicons/lock-closed-outline")));
+                            tr_("sessionShare.noLinksSubtitle"),
+                            QStringLiteral("ionicons/lock-closed-outline")));
         groups.append(group(QStringLiteral("sharing"), tr_("sessionShare.title"), rows,
                             tr_("sessionShare.ownerFooter")));
     }
@@ -158,19 +163,20 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
     const QString machineId = s->metadataText(QStringLiteral("machineId"));
     if (!machineId.isEmpty())
         actions.append(row(QStringLiteral("viewMachine"), tr_("sessionInfo.viewMachine"),
-                           tr_("sessionInfo.viewMachineSubtitle"), QStringLiteral("ionicons/desktop-outline"), true));
+                           tr_("sessionInfo.viewMachineSubtitle"), QStringLiteral("ionicons/desktop-outline"),
+                           true));
     if (owned && connected) {
-        QVariantMap archive = row(QStringLiteral("archive"), tr_("sessionInfo.archiveSession"),
-                                  tr_("sessionInfo.archiveSessionSubtitle"), QStringLiteral("ionicons/archive-outline"),
-                                  true);
+        QVariantMap archive =
+            row(QStringLiteral("archive"), tr_("sessionInfo.archiveSession"),
+                tr_("sessionInfo.archiveSessionSubtitle"), QStringLiteral("ionicons/archive-outline"), true);
         archive["loading"] = in.archiving;
         archive["destructive"] = true;
         actions.append(archive);
     }
     if (owned && !connected && !s->active()) {
-        QVariantMap remove = row(QStringLiteral("delete"), tr_("sessionInfo.deleteSession"),
-                                 tr_("sessionInfo.deleteSessionSubtitle"), QStringLiteral("ionicons/trash-outline"),
-                                 true);
+        QVariantMap remove =
+            row(QStringLiteral("delete"), tr_("sessionInfo.deleteSession"),
+                tr_("sessionInfo.deleteSessionSubtitle"), QStringLiteral("ionicons/trash-outline"), true);
         remove["loading"] = in.deleting;
         remove["destructive"] = true;
         actions.append(remove);
@@ -182,7 +188,8 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
         const QJsonObject& m = *s->metadata;
         const QString home = m.value(QStringLiteral("homeDir")).toString();
         QVariantList rows;
-        rows.append(row(QStringLiteral("host"), tr_("sessionInfo.host"), m.value(QStringLiteral("host")).toString(),
+        rows.append(row(QStringLiteral("host"), tr_("sessionInfo.host"),
+                        m.value(QStringLiteral("host")).toString(),
                         QStringLiteral("ionicons/server-outline")));
         rows.append(row(QStringLiteral("path"), tr_("sessionInfo.path"),
                         formatPathRelativeToHome(m.value(QStringLiteral("path")).toString(), home),
@@ -199,16 +206,18 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
         if (!os.isEmpty())
             rows.append(row(QStringLiteral("os"), tr_("sessionInfo.operatingSystem"), formatOSPlatform(os),
                             QStringLiteral("ionicons/hardware-chip-outline")));
-        rows.append(row(QStringLiteral("aiProvider"), tr_("sessionInfo.aiProvider"), getAgentProviderName(flavor),
-                        QStringLiteral("ionicons/sparkles-outline")));
+        rows.append(row(QStringLiteral("aiProvider"), tr_("sessionInfo.aiProvider"),
+                        getAgentProviderName(flavor), QStringLiteral("ionicons/sparkles-outline")));
         const QJsonValue pid = m.value(QStringLiteral("hostPid"));
         if (pid.isDouble())
             rows.append(row(QStringLiteral("processId"), tr_("sessionInfo.processId"),
-                            QString::number(qint64(pid.toDouble())), QStringLiteral("ionicons/terminal-outline")));
+                            QString::number(qint64(pid.toDouble())),
+                            QStringLiteral("ionicons/terminal-outline")));
         const QString tandryHome = m.value(QStringLiteral("sunvelHomeDir")).toString();
         if (!tandryHome.isEmpty())
             rows.append(row(QStringLiteral("tandryHome"), tr_("sessionInfo.tandryHome"),
-                            formatPathRelativeToHome(tandryHome, home), QStringLiteral("ionicons/home-outline")));
+                            formatPathRelativeToHome(tandryHome, home),
+                            QStringLiteral("ionicons/home-outline")));
         rows.append(row(QStringLiteral("copyMetadata"), tr_("sessionInfo.copyMetadata"), QString(),
                         QStringLiteral("ionicons/copy-outline"), true));
         groups.append(group(QStringLiteral("metadata"), tr_("sessionInfo.metadata"), rows));
@@ -216,8 +225,8 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
 
     if (!s->agentState.isEmpty()) {
         QVariantList rows;
-        QVariantMap controlled = row(QStringLiteral("controlledByUser"), tr_("sessionInfo.controlledByUser"), QString(),
-                                     QStringLiteral("ionicons/hand-left-outline"));
+        QVariantMap controlled = row(QStringLiteral("controlledByUser"), tr_("sessionInfo.controlledByUser"),
+                                     QString(), QStringLiteral("ionicons/hand-left-outline"));
         controlled["detail"] = yesNo(s->agentState.value(QStringLiteral("controlledByUser")).toBool());
         rows.append(controlled);
         const int pending = int(s->agentState.value(QStringLiteral("requests")).toObject().size());
@@ -238,14 +247,17 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
     activity.append(thinking);
     if (s->thinking)
         activity.append(row(QStringLiteral("thinkingSince"), tr_("sessionInfo.thinkingSince"),
-                            formatLocalDateTime(s->thinkingAt, zone), QStringLiteral("ionicons/timer-outline")));
+                            formatLocalDateTime(s->thinkingAt, zone),
+                            QStringLiteral("ionicons/timer-outline")));
     groups.append(group(QStringLiteral("activity"), tr_("sessionInfo.activity"), activity));
     return groups;
 }
 
 SessionInfoModel::SessionInfoModel(QObject* parent)
     : QObject(parent) {
-    const auto showAlert = [this](const QString& title, const QString& message) { alert(title, message); };
+    const auto showAlert = [this](const QString& title, const QString& message) {
+        alert(title, message);
+    };
     m_createAction = std::make_unique<TandryAction>([this] { return createLink(); }, showAlert);
     m_archiveAction = std::make_unique<TandryAction>([this] { return deleteSession(true); }, showAlert);
     m_deleteAction = std::make_unique<TandryAction>([this] { return deleteSession(false); }, showAlert);
@@ -305,7 +317,8 @@ bool SessionInfoModel::isOwned() const {
 }
 
 bool SessionInfoModel::canShare() const {
-    return isOwned() && m_sync->encryption() && m_sync->encryption()->getSessionDataKey(m_sessionId).has_value();
+    return isOwned() && m_sync->encryption() &&
+           m_sync->encryption()->getSessionDataKey(m_sessionId).has_value();
 }
 
 QVariantMap SessionInfoModel::head() const {
@@ -314,13 +327,11 @@ QVariantMap SessionInfoModel::head() const {
         return {};
     // The verb picker keeps its choice per session; the status text of a thinking session names it.
     const SessionStatus status = sessionStatus(*s, m_verbs.verbFor(*s), m_sync->storage().now());
-    return QVariantMap{{"name", getSessionName(*s)},
-                       {"flavor", s->metadataText(QStringLiteral("flavor"))},
-                       {"connected", status.isConnected},
-                       {"statusText", status.statusText},
-                       {"statusColor", status.statusColor},
-                       {"statusDotColor", status.statusDotColor},
-                       {"isPulsing", status.isPulsing}};
+    return QVariantMap{
+        {"name", getSessionName(*s)},        {"flavor", s->metadataText(QStringLiteral("flavor"))},
+        {"connected", status.isConnected},   {"statusText", status.statusText},
+        {"statusColor", status.statusColor}, {"statusDotColor", status.statusDotColor},
+        {"isPulsing", status.isPulsing}};
 }
 
 void SessionInfoModel::rebuild() {
@@ -415,40 +426,44 @@ void SessionInfoModel::press(const QString& key) {
         copy(s->metadataText(QStringLiteral("claudeSessionId")), tr_("sessionInfo.claudeCodeSessionIdCopied"),
              tr_("sessionInfo.failedToCopyClaudeCodeSessionId"));
     } else if (key == u"copyMetadata" && s->metadata) {
-        copy(metadataJson(*s->metadata), tr_("sessionInfo.metadataCopied"), tr_("sessionInfo.failedToCopyMetadata"));
+        copy(metadataJson(*s->metadata), tr_("sessionInfo.metadataCopied"),
+             tr_("sessionInfo.failedToCopyMetadata"));
     } else if (key == u"leave") {
         offer(dialog(tr_("sessionShare.leaveSession"), tr_("sessionShare.leaveSessionConfirm"),
-                                    {button(cancel, "cancel"),
-                                     button(tr_("sessionShare.leaveSession"), "destructive", "confirmLeave")}));
+                     {button(cancel, "cancel"),
+                      button(tr_("sessionShare.leaveSession"), "destructive", "confirmLeave")}));
     } else if (key == u"createLink") {
         m_createAction->run();
     } else if (key.startsWith(u"link:")) {
         const QString id = key.mid(5);
         offer(dialog(tr_("sessionShare.shareLink"), tr_("sessionShare.shareLinkActions"),
-                                    {button(tr_("sessionShare.copyLink"), "default", "copyLink:" + id),
-                                     button(tr_("sessionShare.revokeLink"), "destructive", "revoke:" + id),
-                                     button(cancel, "cancel")}));
+                     {button(tr_("sessionShare.copyLink"), "default", "copyLink:" + id),
+                      button(tr_("sessionShare.revokeLink"), "destructive", "revoke:" + id),
+                      button(cancel, "cancel")}));
     } else if (key.startsWith(u"member:")) {
         const QString accountId = key.mid(7);
         for (const QJsonValue& value : m_members) {
             if (value.toObject().value(QStringLiteral("accountId")).toString() != accountId)
                 continue;
             offer(dialog(shareMemberTitle(value.toObject()), tr_("sessionShare.removeMemberConfirm"),
-                                        {button(cancel, "cancel"), button(tr_("sessionShare.removeMember"),
-                                                                          "destructive", "remove:" + accountId)}));
+                         {button(cancel, "cancel"),
+                          button(tr_("sessionShare.removeMember"), "destructive", "remove:" + accountId)}));
             break;
         }
     } else if (key == u"viewMachine") {
-        emit openRequested(QStringLiteral("/machine/") + pathSegment(s->metadataText(QStringLiteral("machineId"))));
+        emit openRequested(QStringLiteral("/machine/") +
+                           pathSegment(s->metadataText(QStringLiteral("machineId"))));
     } else if (key == u"archive") {
         offer(dialog(
             tr_("sessionInfo.archiveSession"),
-            QStringLiteral("This will permanently delete this session and all its messages. This cannot be undone."),
-            {button(cancel, "cancel"), button(tr_("sessionInfo.archiveSession"), "destructive", "confirmArchive")}));
+            QStringLiteral(
+                "This will permanently delete this session and all its messages. This cannot be undone."),
+            {button(cancel, "cancel"),
+             button(tr_("sessionInfo.archiveSession"), "destructive", "confirmArchive")}));
     } else if (key == u"delete") {
         offer(dialog(tr_("sessionInfo.deleteSession"), tr_("sessionInfo.deleteSessionWarning"),
-                                    {button(cancel, "cancel"),
-                                     button(tr_("sessionInfo.deleteSession"), "destructive", "confirmDelete")}));
+                     {button(cancel, "cancel"),
+                      button(tr_("sessionInfo.deleteSession"), "destructive", "confirmDelete")}));
     }
 }
 
@@ -480,7 +495,8 @@ void SessionInfoModel::alert(const QString& title, const QString& message) {
     emit dialogRequested(dialog(title, message));
 }
 
-void SessionInfoModel::copy(const QString& text, const QString& successMessage, const QString& failureMessage) {
+void SessionInfoModel::copy(const QString& text, const QString& successMessage,
+                            const QString& failureMessage) {
     if (m_copy && m_copy(text))
         alert(tr_("common.success"), successMessage);
     else
@@ -490,7 +506,8 @@ void SessionInfoModel::copy(const QString& text, const QString& successMessage, 
 void SessionInfoModel::copyShareLink(const QString& token) {
     const auto key = m_sync && m_sync->encryption() ? m_sync->encryption()->getSessionDataKey(m_sessionId)
                                                     : std::optional<SecureBytes>();
-    // A share without a token (a faulty answer) must not hand out a link that holds the key and opens nothing.
+    // A share without a token (a faulty answer) must not hand out a link that holds the key and opens
+    // nothing.
     if (!token.isEmpty() && key && m_copy && m_copy(buildSessionShareLink(token, key->toByteArray())))
         alert(tr_("sessionShare.linkCopied"), tr_("sessionShare.linkCopiedDescription"));
     else

@@ -59,8 +59,9 @@ class SharingAnswersTest : public QObject {
 
     void seed(const QString& id, const QJsonObject& extra) {
         Session s;
-        s.record = QJsonObject{{"id", id},         {"seq", 3},         {"active", false},
-                               {"activeAt", 1000.0}, {"createdAt", 1000.0}, {"updatedAt", 2000.0}};
+        s.record = QJsonObject{
+            {"id", id},           {"seq", 3}, {"active", false}, {"activeAt", 1000.0}, {"createdAt", 1000.0},
+            {"updatedAt", 2000.0}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             s.record.insert(it.key(), it.value());
         storage->applySessions({s});
@@ -97,8 +98,12 @@ private slots:
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
         Storage::Hooks hooks;
-        hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
-        hooks.assumeUsers = [this](const QStringList& userIds) { sync->assumeUsers(userIds); };
+        hooks.syncSettings = [this](const QJsonObject& delta) {
+            sync->applySettings(delta);
+        };
+        hooks.assumeUsers = [this](const QStringList& userIds) {
+            sync->assumeUsers(userIds);
+        };
         storage = std::make_unique<Storage>(*persistence, hooks);
         tokens = std::make_unique<TokenStorage>(
             TokenStorage::Options{"TandrySharingAnswers", dir.path(), TokenStorage::Backend::FileOnly});
@@ -111,7 +116,9 @@ private slots:
         deps.socket = socket.get();
         deps.persistence = persistence.get();
         deps.scheduler = nullptr;
-        deps.random = [] { return 0.0; };
+        deps.random = [] {
+            return 0.0;
+        };
         deps.serverUrl = peer.endpoint();
         deps.network = &network;
         sync = std::make_unique<Sync>(deps);
@@ -135,8 +142,8 @@ private slots:
     void answersWithoutASessionFailTheJoin_data() {
         QTest::addColumn<QByteArray>("preview");
         QTest::addColumn<QByteArray>("joined");
-        QTest::newRow("own link, no session id") << QByteArray(R"({"isOwner":true,"role":"collaborator"})")
-                                                 << QByteArray("{}");
+        QTest::newRow("own link, no session id")
+            << QByteArray(R"({"isOwner":true,"role":"collaborator"})") << QByteArray("{}");
         QTest::newRow("joined, no session id")
             << QByteArray(R"({"isOwner":false,"sessionId":"s1","role":"collaborator"})") << QByteArray("{}");
         QTest::newRow("joined, session id not text")

@@ -40,9 +40,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     const QList<QPair<QString, QSize>> sizes{{QStringLiteral("desktop"), QSize(1000, 720)},
                                              {QStringLiteral("narrow"), QSize(420, 760)}};
-    for (const QString& scene : {QStringLiteral("info"), QStringLiteral("info-sharing"), QStringLiteral("info-guest"),
-                                 QStringLiteral("info-end"), QStringLiteral("join"), QStringLiteral("join-invalid"),
-                                 QStringLiteral("history")}) {
+    for (const QString& scene :
+         {QStringLiteral("info"), QStringLiteral("info-sharing"), QStringLiteral("info-guest"),
+          QStringLiteral("info-end"), QStringLiteral("join"), QStringLiteral("join-invalid"),
+          QStringLiteral("history")}) {
         for (const auto& [sizeName, size] : sizes) {
             for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
                 QQuickView view;
