@@ -13,6 +13,8 @@ ItemRow {
     title: entry.title || ""
     subtitle: entry.subtitle || ""
     detail: entry.detail || ""
+    // Names and labels come from other accounts: never markup.
+    textFormat: Text.PlainText
     pressable: !!entry.pressable
     loading: !!entry.loading
     destructive: !!entry.destructive

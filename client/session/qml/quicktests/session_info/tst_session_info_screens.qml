@@ -11,6 +11,7 @@ Item {
     Component { id: infoScreen; SessionInfoScreen { anchors.fill: parent } }
     Component { id: joinScreen; JoinSessionScreen { anchors.fill: parent } }
     Component { id: historyScreen; SessionHistoryScreen { anchors.fill: parent } }
+    Component { id: infoRow; SessionInfoRow { width: 400 } }
     // The dialogs the screens ask for are shown here, as the root layout mounts its host.
     ModalHost { z: 10 }
 
@@ -86,6 +87,20 @@ Item {
             Modal.pressButton(0)
             tryCompare(Modal, "count", 1)
             compare(Modal.top.title, "Link copied")
+        }
+
+        // A member's name or a link's label is someone else's text: shown as written, never as markup (an image
+        // tag would fetch from wherever it points).
+        function test_rowsShowPlainText() {
+            const markup = "<img src=\"http://127.0.0.1:9/x.png\"><b>Bo</b>"
+            const row = createTemporaryObject(infoRow, root, { entry: { key: "member:a", title: markup, subtitle: markup,
+                                                                      detail: markup, pressable: true } })
+            for (const name of ["rowTitle", "rowSubtitle", "rowDetail"]) {
+                const label = find(row, name)
+                verify(label !== undefined, name)
+                compare(label.textFormat, Text.PlainText, name)
+                compare(label.text, markup, name)
+            }
         }
 
         // A guest sees who shared the session and can leave; nothing to share, archive or delete.
