@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace tandry {
@@ -14,7 +15,8 @@ qint64 elapsedSeconds(double fromMs, double nowMs) {
     if (!(fromMs > 0) || !std::isfinite(fromMs) || !std::isfinite(nowMs))
         return 0;
     const double seconds = std::floor((nowMs - fromMs) / 1000.0);
-    return seconds > 0 ? qint64(seconds) : 0;
+    // A start far in the past of a broken clock: as many seconds as can be counted.
+    return seconds > 0 ? qint64(std::min(seconds, 9.0e15)) : 0;
 }
 
 QString formatElapsed(qint64 seconds) {
@@ -63,7 +65,8 @@ QString agentEventText(const QJsonObject& event) {
     if (type == QLatin1String("limit-reached")) {
         const QJsonValue endsAt = event.value(QStringLiteral("endsAt"));
         QString time;
-        if (endsAt.isDouble() && std::isfinite(endsAt.toDouble())) {
+        // Within the range of dates a clock can show (±8.64e12 s); beyond it the time is unknown.
+        if (endsAt.isDouble() && std::isfinite(endsAt.toDouble()) && std::abs(endsAt.toDouble()) <= 8.64e12) {
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(endsAt.toDouble() * 1000.0));
             if (at.isValid())
                 time = at.toLocalTime().toString(QStringLiteral("HH:mm"));

@@ -73,6 +73,9 @@ private slots:
         QTest::newRow("message") << QJsonObject{{"type", "message"}, {"message", "Compacted"}} << "Compacted";
         QTest::newRow("limit without time") << QJsonObject{{"type", "limit-reached"}, {"endsAt", "soon"}}
                                             << "Usage limit reached until unknown time";
+        QTest::newRow("limit far beyond any clock")
+            << QJsonObject{{"type", "limit-reached"}, {"endsAt", 1e300}}
+            << "Usage limit reached until unknown time";
         QTest::newRow("other") << QJsonObject{{"type", "ready"}} << "Unknown event";
     }
     void agentEvents() {
