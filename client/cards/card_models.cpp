@@ -3,6 +3,7 @@
 #include "cards/attachment_files.h"
 #include "cards/card_text.h"
 #include "cards/permission_buttons.h"
+#include "cards/permission_ledger.h"
 #include "cards/tool_card.h"
 #include "cards/tool_json.h"
 #include "store/storage.h"
@@ -95,23 +96,47 @@ QObject* PermissionPromptModel::sync() const {
     return sync_.data();
 }
 void PermissionPromptModel::setSync(QObject* sync) {
+    if (ledger_)
+        disconnect(ledger_, nullptr, this, nullptr);
     sync_ = qobject_cast<Sync*>(sync);
+    ledger_ = sync_ ? &PermissionLedger::of(*sync_) : nullptr;
+    if (ledger_) {
+        connect(ledger_, &PermissionLedger::changed, this, &PermissionPromptModel::onLedgerChanged);
+        connect(ledger_, &PermissionLedger::failed, this,
+                [this](const QString& session, const QString& request) {
+                    if (session == sessionId_ && request == requestId())
+                        emit answerFailed();
+                });
+    }
     emit inputChanged();
+}
+
+void PermissionPromptModel::onLedgerChanged(const QString& sessionId, const QString& requestId) {
+    if (sessionId == sessionId_ && requestId == this->requestId())
+        emit stateChanged();
+}
+
+QString PermissionPromptModel::requestId() const {
+    return permission_.value(QStringLiteral("id")).toString();
 }
 
 void PermissionPromptModel::setPermission(const QVariantMap& permission) {
     permission_ = permission;
-    // A new request, or one that is no longer pending, ends the lock of an answer delivered earlier.
-    const QString id = permission.value(QStringLiteral("id")).toString();
-    if (delivered_ && (id != deliveredFor_ || !pending()))
-        delivered_ = false;
-    if (!delivered_ && busyKey_.isEmpty())
-        deliveredFor_.clear();
     emit inputChanged();
 }
 
 bool PermissionPromptModel::pending() const {
     return permission_.value(QStringLiteral("status")).toString() == QLatin1String("pending");
+}
+
+QString PermissionPromptModel::busyKey() const {
+    return ledger_ ? ledger_->inFlight(sessionId_, requestId()) : QString();
+}
+
+bool PermissionPromptModel::locked() const {
+    // After a delivered answer, until the agent state says the request is over, a second one would only race
+    // the first.
+    return !pending() || (ledger_ && ledger_->busy(sessionId_, requestId()));
 }
 
 QString PermissionPromptModel::style() const {
@@ -137,42 +162,11 @@ QVariantList PermissionPromptModel::buttons() const {
 }
 
 bool PermissionPromptModel::press(const QString& key) {
-    if (locked() || !sync_ || !permissionAnswer(key, toolName_, toolInput_))
+    if (locked() || !ledger_ || !ledger_->answer(sessionId_, requestId(), key, toolName_, toolInput_))
         return false;
-    busyKey_ = key;
-    deliveredFor_ = permission_.value(QStringLiteral("id")).toString();
     ++sentCount_;
     emit stateChanged();
-    send(key);
     return true;
-}
-
-QCoro::Task<void> PermissionPromptModel::send(QString key) {
-    QPointer<PermissionPromptModel> self(this);
-    const auto answer = permissionAnswer(key, toolName_, toolInput_);
-    const QString sessionId = sessionId_;
-    const QString requestId = deliveredFor_;
-    bool delivered = false;
-    try {
-        Sync& sync = *sync_;
-        if (answer->allow)
-            co_await sessionAllow(sync, sessionId, requestId, answer->options);
-        else
-            co_await sessionDeny(sync, sessionId, requestId, answer->options);
-        delivered = true;
-    } catch (...) {
-        // Nothing is shown: the buttons become pressable again while the request is pending.
-    }
-    if (!self)
-        co_return;
-    if (delivered && answer->setsAcceptEdits && sync_)
-        sync_->storage().updateSessionPermissionMode(sessionId, QStringLiteral("acceptEdits"));
-    busyKey_.clear();
-    // Until the agent state says the request is over, a second answer would only race the first.
-    delivered_ = delivered && pending() && permission_.value(QStringLiteral("id")).toString() == requestId;
-    if (!delivered)
-        emit answerFailed();
-    emit stateChanged();
 }
 
 // ---- QuestionPickerModel
@@ -186,7 +180,16 @@ QObject* QuestionPickerModel::sync() const {
     return sync_.data();
 }
 void QuestionPickerModel::setSync(QObject* sync) {
+    if (ledger_)
+        disconnect(ledger_, nullptr, this, nullptr);
     sync_ = qobject_cast<Sync*>(sync);
+    ledger_ = sync_ ? &PermissionLedger::of(*sync_) : nullptr;
+    if (ledger_)
+        connect(ledger_, &PermissionLedger::changed, this,
+                [this](const QString& session, const QString& request) {
+                    if (session == sessionId_ && request == permissionId_)
+                        emit stateChanged();
+                });
     emit inputChanged();
 }
 
@@ -194,9 +197,13 @@ void QuestionPickerModel::setStatus(const QString& status) {
     if (status_ == status)
         return;
     status_ = status;
-    if (!pending())
-        submitting_ = false;
     emit stateChanged();
+}
+
+bool QuestionPickerModel::submitting() const {
+    if (!ledger_ || !pending())
+        return false;
+    return ledger_->busy(sessionId_, permissionId_);
 }
 
 void QuestionPickerModel::setToolInput(const QJsonValue& input) {
@@ -232,7 +239,7 @@ bool QuestionPickerModel::isSelected(int question, int option) const {
 }
 
 void QuestionPickerModel::choose(int question, int option) {
-    if (!pending() || submitting_)
+    if (!pending() || submitting())
         return;
     answers_.choose(question, option);
     ++revision_;
@@ -240,30 +247,9 @@ void QuestionPickerModel::choose(int question, int option) {
 }
 
 bool QuestionPickerModel::send() {
-    if (!canSend() || !sync_)
-        return false;
-    submitting_ = true;
-    emit stateChanged();
-    deliver(answers_.answerRecord());
-    return true;
-}
-
-QCoro::Task<void> QuestionPickerModel::deliver(QJsonArray record) {
-    QPointer<QuestionPickerModel> self(this);
-    const QString sessionId = sessionId_, permissionId = permissionId_;
-    bool delivered = false;
-    try {
-        co_await sessionAnswerQuestion(*sync_, sessionId, permissionId, record);
-        delivered = true;
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    // On success the spinner stays until the request stops being pending.
-    if (!delivered || !pending()) {
-        submitting_ = false;
-        emit stateChanged();
-    }
+    // On success the spinner stays until the request stops being pending; on failure it can be sent again.
+    return canSend() && ledger_ &&
+           ledger_->answerQuestion(sessionId_, permissionId_, answers_.answerRecord());
 }
 
 // ---- CardFiles

@@ -7,13 +7,10 @@
 #include <QPointer>
 #include <QVariant>
 
-namespace QCoro {
-template <typename T> class Task;
-}
-
 namespace tandry {
 
 class Sync;
+class PermissionLedger;
 
 // A tool card's header and generic body for QML, from the `tool` map of the message list.
 class ToolCardModel : public QObject {
@@ -75,8 +72,8 @@ public:
     QString style() const;
     QVariantList buttons() const;
     bool pending() const;
-    QString busyKey() const { return busyKey_; }
-    bool locked() const { return !pending() || !busyKey_.isEmpty() || delivered_; }
+    QString busyKey() const;
+    bool locked() const;
     int sentCount() const { return sentCount_; }
 
     // Sends the answer of the button `key`; false when the press does not count.
@@ -88,14 +85,13 @@ signals:
     void answerFailed();
 
 private:
-    QCoro::Task<void> send(QString key);
+    QString requestId() const;
+    void onLedgerChanged(const QString& sessionId, const QString& requestId);
     QPointer<Sync> sync_;
+    QPointer<PermissionLedger> ledger_;
     QString sessionId_, toolName_;
     QVariantMap permission_;
     QJsonValue toolInput_, metadata_;
-    QString busyKey_;
-    QString deliveredFor_; // the request id an answer was delivered for
-    bool delivered_ = false;
     int sentCount_ = 0;
 };
 
@@ -124,8 +120,9 @@ public:
     void setToolInput(const QJsonValue& input);
     QVariantList questions() const;
     bool pending() const { return status_ == QLatin1String("pending"); }
-    bool submitting() const { return submitting_; }
-    bool canSend() const { return pending() && !submitting_ && answers_.complete(); }
+    // An answer on its way, or delivered while the request still waits.
+    bool submitting() const;
+    bool canSend() const { return pending() && !submitting() && answers_.complete(); }
     QString statusLabel() const { return questionStatusLabel(status_); }
     QString summary() const { return answers_.hasSelections() ? answers_.summary() : QString(); }
 
@@ -138,12 +135,11 @@ signals:
     void stateChanged();
 
 private:
-    QCoro::Task<void> deliver(QJsonArray record);
     QPointer<Sync> sync_;
+    QPointer<PermissionLedger> ledger_;
     QString sessionId_, permissionId_, status_;
     QJsonValue toolInput_;
     QuestionAnswers answers_;
-    bool submitting_ = false;
     int revision_ = 0;
 };
 

@@ -136,6 +136,11 @@ QString CardsFixture::permissionStatus(const QString& toolName, const QString& c
     return {};
 }
 
+QString CardsFixture::permissionMode() const {
+    const Session* session = m_client->sync->storage().session(m_sessionId);
+    return session ? session->permissionMode.value_or(QString()) : QString();
+}
+
 void CardsFixture::refuseNextPermission() {
     m_client->control(
         "POST", "/rpc-behaviour",

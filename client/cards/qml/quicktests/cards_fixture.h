@@ -57,6 +57,8 @@ public:
     Q_INVOKABLE QString permissionStatus(const QString& toolName, const QString& command) const;
     Q_INVOKABLE int agentTextCount(const QString& text) const;
     Q_INVOKABLE int userTextCount(const QString& text) const;
+    // The session's permission mode in the client's store.
+    Q_INVOKABLE QString permissionMode() const;
     // The companion refuses the next `permission` call of the session.
     Q_INVOKABLE void refuseNextPermission();
     // The answers the companion recorded for the request `id` (null while there are none).

@@ -298,5 +298,33 @@ Item {
             compare(fixture.completedRequest("toolu_codex").status, "approved")
             tryVerify(() => fixture.agentTextCount("Done: cargo test") === 1, 15000)
         }
+
+        // A prompt drawn again for the same request (its row scrolled out and back) sends no second answer:
+        // neither while the first is on its way nor once it was delivered; and an allow-all-edits still sets
+        // the session's mode when its row is gone before the answer returns.
+        function test_11_redrawnPromptSendsNoSecondAnswer() {
+            fixture.requestPermission("toolu_edit", "notes.md", "Write the notes")
+            tryVerify(() => fixture.permissionStatus("Bash", "notes.md") === "pending", 15000)
+            const before = fixture.rpcCount("permission")
+            const props = { width: 600, client: fixture, sessionId: fixture.sessionId, toolName: "Write",
+                            toolInput: { file_path: "notes.md" }, permission: { id: "toolu_edit", status: "pending" } }
+            let first = createTemporaryObject(footerComponent, root, props)
+            verify(first.prompt.press("allowAllEdits"))
+            first.destroy()
+            wait(0)
+            const second = createTemporaryObject(footerComponent, root, props)
+            compare(second.prompt.busyKey, "allowAllEdits")
+            verify(second.prompt.locked)
+            verify(!second.prompt.press("yes"))
+            tryVerify(() => fixture.rpcCount("permission") === before + 1, 10000)
+            tryVerify(() => second.prompt.busyKey === "", 10000)
+            tryVerify(() => fixture.permissionMode() === "acceptEdits", 10000)
+            // Delivered, and this copy of the request still says pending: a third drawing sends nothing either.
+            const third = createTemporaryObject(footerComponent, root, props)
+            verify(third.prompt.locked)
+            verify(!third.prompt.press("no"))
+            wait(200)
+            compare(fixture.rpcCount("permission"), before + 1)
+        }
     }
 }
