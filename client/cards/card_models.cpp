@@ -98,7 +98,14 @@ QObject* PermissionPromptModel::sync() const {
 void PermissionPromptModel::setSync(QObject* sync) {
     if (ledger_)
         disconnect(ledger_, nullptr, this, nullptr);
+    if (sync_)
+        disconnect(&sync_->storage(), nullptr, this, nullptr);
     sync_ = qobject_cast<Sync*>(sync);
+    if (sync_)
+        connect(&sync_->storage(), &Storage::sessionUpdated, this, [this](const QString& sessionId) {
+            if (sessionId == sessionId_)
+                emit stateChanged();
+        });
     ledger_ = sync_ ? &PermissionLedger::of(*sync_) : nullptr;
     if (ledger_) {
         connect(ledger_, &PermissionLedger::changed, this, &PermissionPromptModel::onLedgerChanged);
@@ -133,10 +140,15 @@ QString PermissionPromptModel::busyKey() const {
     return ledger_ ? ledger_->inFlight(sessionId_, requestId()) : QString();
 }
 
+bool PermissionPromptModel::canAnswer() const {
+    const Session* session = sync_ ? sync_->storage().session(sessionId_) : nullptr;
+    return !session || mayAnswerPermissions(session->record);
+}
+
 bool PermissionPromptModel::locked() const {
     // After a delivered answer, until the agent state says the request is over, a second one would only race
     // the first.
-    return !pending() || (ledger_ && ledger_->busy(sessionId_, requestId()));
+    return !pending() || !canAnswer() || (ledger_ && ledger_->busy(sessionId_, requestId()));
 }
 
 QString PermissionPromptModel::style() const {

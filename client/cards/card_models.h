@@ -63,6 +63,8 @@ class PermissionPromptModel : public QObject {
     Q_PROPERTY(QString busyKey READ busyKey NOTIFY stateChanged) // the answer in flight, else empty
     Q_PROPERTY(bool locked READ locked NOTIFY stateChanged)      // no press counts now
     Q_PROPERTY(int sentCount READ sentCount NOTIFY stateChanged) // answers sent by this prompt
+    // False for a session shared with this account for viewing only.
+    Q_PROPERTY(bool canAnswer READ canAnswer NOTIFY stateChanged)
 public:
     explicit PermissionPromptModel(QObject* parent = nullptr);
     QObject* sync() const;
@@ -75,6 +77,7 @@ public:
     QString busyKey() const;
     bool locked() const;
     int sentCount() const { return sentCount_; }
+    bool canAnswer() const;
 
     // Sends the answer of the button `key`; false when the press does not count.
     Q_INVOKABLE bool press(const QString& key);

@@ -28,6 +28,13 @@ QString toolPattern(const QString& toolName, const QJsonValue& input) {
     return toolName;
 }
 
+bool mayAnswerPermissions(const QJsonObject& sessionRecord) {
+    const QJsonValue shared = sessionRecord.value(QStringLiteral("shared"));
+    if (!shared.isObject())
+        return true;
+    return shared.toObject().value(QStringLiteral("role")).toString() == QLatin1String("collaborator");
+}
+
 namespace {
 
 QList<PermissionButton> claudeButtons(const QString& toolName, const QJsonValue& input,

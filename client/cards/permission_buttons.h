@@ -3,6 +3,7 @@
 #include "store/message.h"
 #include "sync/operations.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -16,6 +17,10 @@ PermissionStyle permissionStyle(const QString& toolName, const QString& flavor);
 bool isEditTool(const QString& toolName);
 // What "don't ask again" allows: the tool name, or "Bash(<command>)" for a Bash command.
 QString toolPattern(const QString& toolName, const QJsonValue& input);
+
+// Whether this account may answer a session's permission requests: its own sessions, and those shared with it
+// as a collaborator (a viewer only looks).
+bool mayAnswerPermissions(const QJsonObject& sessionRecord);
 
 // One answer row of the prompt. Keys: "yes", "allowAllEdits", "dontAskAgain", "no" (Claude) and "approved",
 // "approvedForSession", "abort" (Codex).

@@ -15,7 +15,7 @@ Column {
     property var metadata: null
     property var client: null
     // False for someone who may only look at the session.
-    property bool canAnswer: true
+    readonly property bool canAnswer: promptModel.canAnswer
 
     readonly property bool isQuestion: toolName === "mcp__tandry__ask_user"
     readonly property alias prompt: promptModel

@@ -251,7 +251,7 @@ Item {
             PermissionFooter {
                 id: footer
                 width: parent.width
-                visible: toolView.card.hasPermission === true && toolView.sessionId !== ""
+                visible: toolView.card.hasPermission === true && toolView.sessionId !== "" && canAnswer
                 permission: toolView.tool && toolView.tool.permission ? toolView.tool.permission : ({})
                 sessionId: toolView.sessionId
                 toolName: toolView.tool ? toolView.tool.name : ""

@@ -152,6 +152,19 @@ private slots:
         QCOMPARE(toolPattern("Bash", QJsonObject{{"command", 3}}), QString("Bash"));
     }
 
+    // Only the account's own sessions and those shared with it as a collaborator take answers.
+    void whoMayAnswer() {
+        const auto record = [](const char* json) {
+            return QJsonDocument::fromJson(json).object();
+        };
+        QVERIFY(mayAnswerPermissions(record(R"({"id":"s1"})")));
+        QVERIFY(mayAnswerPermissions(record(R"({"shared":{"ownerName":"Ann","role":"collaborator"}})")));
+        QVERIFY(!mayAnswerPermissions(record(R"({"shared":{"ownerName":"Ann","role":"viewer"}})")));
+        QVERIFY(!mayAnswerPermissions(record(R"({"shared":{"ownerName":"Ann"}})")));
+        QVERIFY(!mayAnswerPermissions(record(R"({"shared":{"role":["collaborator"]}})")));
+        QVERIFY(mayAnswerPermissions(record(R"({"shared":null})")));
+    }
+
     void questionPicker() {
         const QJsonObject input = QJsonDocument::fromJson(R"({"questions":[
             {"header":"Scope","question":"Which parts?","multiSelect":true,
