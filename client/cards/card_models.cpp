@@ -33,28 +33,50 @@ ToolMetadata metadataOf(const QJsonValue& value) {
 // ---- ToolCardModel
 
 void ToolCardModel::setTool(const QVariantMap& tool) {
+    if (tool == tool_)
+        return;
     tool_ = tool;
-    emit inputChanged();
-    update();
+    invalidate();
 }
 
 void ToolCardModel::setMetadata(const QJsonValue& metadata) {
+    if (metadata == metadata_)
+        return;
     metadata_ = metadata;
-    emit inputChanged();
-    update();
+    invalidate();
 }
 
 void ToolCardModel::setChildren(const QVariantList& children) {
+    if (children == children_)
+        return;
     children_ = children;
+    invalidate();
+}
+
+void ToolCardModel::invalidate() {
+    stale_ = true;
     emit inputChanged();
-    update();
+    emit cardChanged();
+}
+
+QVariantMap ToolCardModel::card() const {
+    compute();
+    return card_;
+}
+
+QVariantMap ToolCardModel::header() const {
+    compute();
+    return header_;
 }
 
 QString ToolCardModel::elapsedText(double createdAtMs, double nowMs) {
     return formatElapsed(elapsedSeconds(createdAtMs, nowMs));
 }
 
-void ToolCardModel::update() {
+void ToolCardModel::compute() const {
+    if (!stale_)
+        return;
+    stale_ = false;
     const ToolCall tool = toolCallFromJson(QJsonObject::fromVariantMap(tool_));
     const ToolCardState s =
         toolCardState(tool, metadataOf(metadata_), messagesFromJson(QJsonArray::fromVariantList(children_)));
@@ -82,7 +104,6 @@ void ToolCardModel::update() {
                         {"hasPermission", tool.permission.has_value()}};
     const ToolHeaderState header = toolHeaderState(tool);
     header_ = QVariantMap{{"title", header.title}, {"subtitle", header.subtitle}, {"icon", header.icon}};
-    emit cardChanged();
 }
 
 // ---- PermissionPromptModel

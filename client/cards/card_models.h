@@ -28,8 +28,8 @@ public:
     void setMetadata(const QJsonValue& metadata);
     QVariantList children() const { return children_; }
     void setChildren(const QVariantList& children);
-    QVariantMap card() const { return card_; }
-    QVariantMap header() const { return header_; }
+    QVariantMap card() const;
+    QVariantMap header() const;
 
     // "12.0s" for a call created at `createdAtMs`, at `nowMs`.
     Q_INVOKABLE static QString elapsedText(double createdAtMs, double nowMs);
@@ -39,12 +39,16 @@ signals:
     void cardChanged();
 
 private:
-    void update();
+    // The card is worked out when it is read: a new row sets the tool, metadata and children one by one, and
+    // the same values given again (a row's data re-read) change nothing.
+    void invalidate();
+    void compute() const;
     QVariantMap tool_;
     QJsonValue metadata_;
     QVariantList children_;
-    QVariantMap card_;
-    QVariantMap header_;
+    mutable bool stale_ = true;
+    mutable QVariantMap card_;
+    mutable QVariantMap header_;
 };
 
 // The answer buttons under a tool call that waits for the user's consent. One answer at a time: presses while

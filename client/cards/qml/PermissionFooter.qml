@@ -69,8 +69,10 @@ Column {
             // The given answer: a bar down the left edge.
             Rectangle {
                 visible: row.modelData.marked
+                y: 8
                 width: 3
-                height: parent.height
+                height: parent.height - 16
+                radius: 1.5
                 color: Theme.colors.text
             }
             // The keyboard's place.

@@ -1,3 +1,4 @@
+#include "cards/card_models.h"
 #include "cards/card_text.h"
 #include "cards/mcp_title.h"
 #include "cards/tool_card.h"
@@ -6,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tandry;
@@ -222,6 +224,30 @@ private slots:
         QCOMPARE(unknown.title, QString("Frobnicate"));
         QCOMPARE(unknown.subtitle, QString());
         QCOMPARE(unknown.icon, QString("ionicons/construct-outline"));
+    }
+
+    // A row's data given again (the list re-reads a row) changes nothing; a real change is seen.
+    void sameInputKeepsTheCard() {
+        ToolCardModel model;
+        const QVariantMap tool =
+            QJsonDocument::fromJson(R"({"name":"Bash","state":"running","input":{"command":"ls"}})")
+                .object()
+                .toVariantMap();
+        model.setTool(tool);
+        model.setChildren({});
+        model.setMetadata(QJsonValue());
+        QCOMPARE(model.card().value("title").toString(), QString("Terminal"));
+        QSignalSpy changed(&model, &ToolCardModel::cardChanged);
+        model.setTool(tool);
+        model.setChildren({});
+        model.setMetadata(QJsonValue());
+        QCOMPARE(changed.count(), 0);
+        QVariantMap done = tool;
+        done["state"] = "completed";
+        model.setTool(done);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model.card().value("showElapsed").toBool(), false);
+        QCOMPARE(model.header().value("subtitle").toString(), QString("ls"));
     }
 
     void badMapsDoNotCrash() {
