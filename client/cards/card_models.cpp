@@ -293,6 +293,20 @@ CardFiles::CardFiles(QObject* parent)
               QStringLiteral("/attachments")) {
 }
 
+QVariantMap CardFiles::attachments(QObject* sync, const QString& sessionId, const QString& messageId) const {
+    QVariantList images, files;
+    const auto* engine = qobject_cast<Sync*>(sync);
+    const SessionMessages* session = engine ? engine->storage().sessionMessages(sessionId) : nullptr;
+    const MessagePtr message = session && !messageId.isEmpty() ? session->messages.find(messageId) : nullptr;
+    if (message && message->kind == Message::Kind::UserText) {
+        for (const ImageAttachment& image : message->images.value_or(QList<ImageAttachment>()))
+            images.append(QVariantMap{{"mimeType", image.mimeType}, {"data", image.data}});
+        for (const FileAttachment& file : message->files.value_or(QList<FileAttachment>()))
+            files.append(QVariantMap{{"name", file.name}, {"mimeType", file.mimeType}, {"data", file.data}});
+    }
+    return {{"images", images}, {"files", files}};
+}
+
 QString CardFiles::writeAttachment(const QString& mimeType, const QString& base64) const {
     const auto path = tandry::writeAttachment(folder_, mimeType, base64);
     return path ? QUrl::fromLocalFile(*path).toString() : QString();

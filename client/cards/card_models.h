@@ -157,6 +157,11 @@ class CardFiles : public QObject {
     Q_PROPERTY(QString folder MEMBER folder_ NOTIFY folderChanged)
 public:
     explicit CardFiles(QObject* parent = nullptr);
+    // The pictures and files of the user's message `messageId`, read from the store when a bubble shows them
+    // (the message list's maps carry only their count and names): {images: [{mimeType, data}], files: [{name,
+    // mimeType, data}]}, empty lists when the message is not there.
+    Q_INVOKABLE QVariantMap attachments(QObject* sync, const QString& sessionId,
+                                        const QString& messageId) const;
     // The file address of the written copy, or an empty text on failure.
     Q_INVOKABLE QString writeAttachment(const QString& mimeType, const QString& base64) const;
     Q_INVOKABLE QString suggestedImageName(const QString& source) const;

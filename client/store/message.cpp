@@ -91,21 +91,13 @@ QJsonObject toJsonObject(const Message& message) {
         break;
     }
     insertIf(object, "displayText", message.displayText);
-    if (message.images) {
+    if (message.images)
         object.insert("imageCount", int(message.images->size()));
-        QJsonArray images;
-        for (const ImageAttachment& image : *message.images)
-            images.append(QJsonObject{{"mimeType", image.mimeType}, {"data", image.data}});
-        object.insert("images", images);
-    }
     if (message.files) {
-        QJsonArray names, files;
-        for (const FileAttachment& file : *message.files) {
+        QJsonArray names;
+        for (const FileAttachment& file : *message.files)
             names.append(file.name);
-            files.append(QJsonObject{{"name", file.name}, {"mimeType", file.mimeType}, {"data", file.data}});
-        }
         object.insert("fileNames", names);
-        object.insert("files", files);
     }
     if (message.meta)
         object.insert("meta", message.meta->toValue());

@@ -26,6 +26,13 @@ Item {
         CardText.sendOption(client ? client.sync : null, sessionId, title)
     }
 
+    // A user's pictures and files, from the store when the bubble is drawn; a map made by hand may carry them.
+    readonly property var userAttachments: kind !== "user-text" ? ({ images: [], files: [] })
+        : message.images || message.files ? ({ images: message.images || [], files: message.files || [] })
+        : message.imageCount > 0 || (message.fileNames || []).length > 0
+            ? files.attachments(client ? client.sync : null, sessionId, message.id || "")
+            : ({ images: [], files: [] })
+
     function openFile(file) {
         const url = files.writeAttachment(file.mimeType || "", file.data || "")
         if (url !== "")
@@ -82,7 +89,7 @@ Item {
                         id: attachments
                         spacing: 8
                         Repeater {
-                            model: view.message.images || []
+                            model: view.userAttachments.images
                             delegate: Image {
                                 required property var modelData
                                 readonly property string address: "data:" + modelData.mimeType + ";base64," + modelData.data
@@ -99,7 +106,7 @@ Item {
                             }
                         }
                         Repeater {
-                            model: view.message.files || []
+                            model: view.userAttachments.files
                             delegate: Rectangle {
                                 id: chip
                                 required property var modelData

@@ -154,7 +154,20 @@ Item {
             tryVerify(() => fixture.permissionStatus("Bash", "npm test") === "pending", 15000)
             const user = rowOf("user-text", m => m.text === "Run the tests")
             verify(user)
-            compare(user.message.images.length, 1)
+            // The row's map names the attachments; the bubble reads their bytes from the store.
+            compare(user.message.imageCount, 1)
+            verify(user.message.images === undefined)
+            compare(user.userAttachments.images.length, 1)
+            compare(user.userAttachments.files[0].mimeType, "application/x-sh")
+            const pictures = []
+            function collect(item) {
+                if (!item) return
+                if (item.source !== undefined && String(item.source).startsWith("data:image/png")) pictures.push(item)
+                for (let i = 0; i < (item.children || []).length; ++i) collect(item.children[i])
+            }
+            collect(user)
+            compare(pictures.length, 1)
+            tryCompare(pictures[0], "status", Image.Ready)
             verify(texts(user, []).indexOf("../../notes.sh") >= 0)
 
             let card = null
