@@ -18,6 +18,8 @@ QCoro::Task<RestAnswer> RestClient::call(AuthCredentials credentials, const char
                        {"Content-Type", "application/json"}};
     if (body)
         request.body = toJson(*body);
+    if (m_deps.scope)
+        request.scope = QPointer<QObject>(m_deps.scope);
     QNetworkAccessManager* network = m_deps.network;
     const auto address = m_deps.serverUrl;
     // Named first: gcc 12 destroys a closure temporary twice when it is an argument inside a co_await.

@@ -126,12 +126,14 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     m_todosSync = std::make_unique<InvalidateSync>([this] { return refreshTodos(); }, retry);
     if (!m_deps.network)
         m_ownNetwork = std::make_unique<QNetworkAccessManager>();
+    m_calls = std::make_unique<QObject>();
     m_rest = std::make_unique<RestClient>(
         RestClient::Dependencies{m_deps.network ? m_deps.network : m_ownNetwork.get(),
-                                 [url = m_deps.serverUrl] { return url; }, m_deps.log, retry});
+                                 [url = m_deps.serverUrl] { return url; }, m_deps.log, retry, true, m_calls.get()});
     m_runnerRest = std::make_unique<RestClient>(
         RestClient::Dependencies{m_deps.network ? m_deps.network : m_ownNetwork.get(),
-                                 [url = m_deps.serverUrl] { return url; }, m_deps.log, retry, false});
+                                 [url = m_deps.serverUrl] { return url; }, m_deps.log, retry, false,
+                                 m_calls.get()});
     m_activity = std::make_unique<ActivityUpdateAccumulator>(
         [this](const ActivityUpdateAccumulator::Batch& batch) { flushActivityUpdates(batch); },
         kActivityDelayMs, &*m_scheduler);
@@ -151,6 +153,8 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
 
 Sync::~Sync() {
     m_life.end();
+    // Calls still out would hold their connections until their time-outs; their coroutines park on the guard.
+    m_calls.reset();
     for (const auto& unsubscribe : m_unsubscribe)
         unsubscribe();
     if (m_openSessionTimer)

@@ -216,6 +216,8 @@ private:
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
         m_friendsSync, m_feedSync, m_artifactsSync, m_todosSync;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    // The scope of this engine's REST calls: its end (first thing on destruction) aborts every call in flight.
+    std::unique_ptr<QObject> m_calls;
     // Calls a caller waits for retry inside the REST client; a refresh runner's fetch makes single attempts
     // and its runner's backoff is the one retry.
     std::unique_ptr<RestClient> m_rest;

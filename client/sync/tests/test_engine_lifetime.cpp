@@ -33,6 +33,8 @@ class EngineLifetimeTest : public QObject {
     std::unique_ptr<ApiSocket> socket;
     std::unique_ptr<Sync> sync;
     int retryWaits = 0;
+    qsizetype firstRequest = 0;  // the peer outlives each test's engine: where this test's requests start
+    qsizetype firstDropped = 0;
 
     // Starts a call and tells whether it ever ended.
     template <typename T> std::shared_ptr<bool> started(QCoro::Task<T> task) {
@@ -57,6 +59,8 @@ class EngineLifetimeTest : public QObject {
 private slots:
     void init() {
         peer.onRequest([](const RestPeer::Request&) { return std::nullopt; }); // hold every call
+        firstRequest = peer.requests().size();
+        firstDropped = peer.dropped().size();
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
         Storage::Hooks hooks;
@@ -130,6 +134,44 @@ private slots:
             QCOMPARE(*joined, false);
         }
         QCOMPARE(peer.requests().size(), sent); // no retry after the end
+    }
+
+    // The peer never answers: the engine's own REST calls (friends, feed, artifacts, tasks) are closed when it
+    // ends, not left open until their time-outs.
+    void endingCancelsItsCallsStillOut() {
+        const QList<QByteArray> ownPaths{"/v1/friends", "/v1/feed", "/v1/artifacts", "/v1/kv"};
+        const auto isOwn = [&](const QByteArray& target) {
+            return std::any_of(ownPaths.begin(), ownPaths.end(),
+                               [&](const QByteArray& path) { return target.startsWith(path); });
+        };
+        QTRY_VERIFY(peer.held() >= 6); // as many as the network manager runs at once to one host
+        QList<QByteArray> ownCalls;
+        for (const auto& request : peer.requests().mid(firstRequest)) {
+            if (isOwn(request.target))
+                ownCalls.append(request.target);
+        }
+        QVERIFY(!ownCalls.isEmpty());
+        QCOMPARE(peer.dropped().size(), firstDropped);
+        const auto changes = std::make_shared<int>(0);
+        connect(storage.get(), &Storage::changed, this, [changes] { ++*changes; });
+
+        sync.reset();
+
+        const auto droppedOwnCalls = [&] {
+            QList<QByteArray> dropped;
+            for (const auto& target : peer.dropped().mid(firstDropped)) {
+                if (isOwn(target))
+                    dropped.append(target);
+            }
+            std::sort(dropped.begin(), dropped.end());
+            return dropped;
+        };
+        std::sort(ownCalls.begin(), ownCalls.end());
+        QTRY_COMPARE_WITH_TIMEOUT(droppedOwnCalls(), ownCalls, 3000);
+        QTest::qWait(700); // past every retry wait
+        for (const auto& request : peer.requests().mid(firstRequest)) // queued ones never left either
+            QVERIFY(!isOwn(request.target) || ownCalls.contains(request.target));
+        QCOMPARE(*changes, 0);
     }
 };
 
