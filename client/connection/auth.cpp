@@ -11,7 +11,7 @@
 
 namespace tandry {
 
-AuthChallenge authChallenge(const QByteArray& secret) {
+AuthChallenge authChallenge(QByteArrayView secret) {
     if (secret.size() != crypto_sign_SEEDBYTES)
         throw ConnectionError(QStringLiteral("The account secret must be 32 bytes"));
     if (sodium_init() < 0)
@@ -34,7 +34,13 @@ AuthChallenge authChallenge(const QByteArray& secret) {
 
 QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network, QString serverAddress,
                                                  QByteArray secret) {
-    const AuthChallenge signed_ = authChallenge(secret);
+    co_return co_await authGetToken(network, serverAddress, SecureBytes::takeOver(secret));
+}
+
+QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network, QString serverAddress,
+                                                 SecureBytes secret) {
+    const AuthChallenge signed_ = authChallenge(secret.view());
+    secret.wipe(); // the request below takes long; the key is not needed for it
     const QJsonObject body{
         {QStringLiteral("challenge"), encodeBase64(signed_.challenge)},
         {QStringLiteral("signature"), encodeBase64(signed_.signature)},

@@ -173,12 +173,14 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
     if (m_started)
         co_return;
     m_started = true; // a failed start is not tried again on this page
-    const auto secret = decodeBase64(credentials.secret, Base64Variant::Url);
-    const int length = secret ? int(secret->size()) : 0;
+    auto decoded = decodeBase64(credentials.secret, Base64Variant::Url);
+    SecureBytes secret = decoded ? SecureBytes::takeOver(*decoded) : SecureBytes();
+    const int length = int(secret.size());
     if (length != 32)
         throw std::runtime_error(
             QString::fromUtf8("Invalid secret key length: %1, expected 32").arg(length).toStdString());
-    auto encryption = Encryption::create(*secret);
+    auto encryption = Encryption::create(secret.view());
+    secret.wipe(); // the encryption root keeps its own keys
     if (!encryption)
         throw std::runtime_error("Invalid secret key length: 32, expected 32");
     const QString serverID = parseToken(credentials.token);
