@@ -13,6 +13,7 @@
 #include "store/persistence.h"
 #include "store/session_helpers.h"
 #include "store/storage.h"
+#include "sync/open_session_refresher.h"
 #include "sync/operations.h"
 #include "sync/timing.h"
 
@@ -30,8 +31,6 @@ namespace {
 constexpr int kActivityDelayMs = 2000;
 constexpr int kSettingsRereadDelayMs = 1000;
 constexpr int kSettingsWriteAttempts = 5;
-constexpr int kThinkingRefetchMs = 5000;
-constexpr int kIdleRefetchMs = 30000;
 constexpr int kFeedPageSize = 100;
 constexpr int kFeedMaxItems = 500;
 const QString kInvalidFeed = QStringLiteral("Invalid feed response format");
@@ -147,6 +146,7 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     shell.ripgrep = [this](QString sessionId, QStringList args) -> QCoro::Task<RipgrepResult> {
         co_return co_await sessionRipgrep(*this, sessionId, args, QString()); // parks once the engine is gone
     };
+    m_openSession = std::make_unique<OpenSessionRefresher>(*this);
     m_gitStatus = std::make_unique<GitStatusSync>(
         *m_deps.storage, std::move(shell), [this] { return now(); }, retry, &*m_scheduler);
 }
@@ -157,8 +157,6 @@ Sync::~Sync() {
     m_calls.reset();
     for (const auto& unsubscribe : m_unsubscribe)
         unsubscribe();
-    if (m_openSessionTimer)
-        m_scheduler->cancel(*m_openSessionTimer);
 }
 
 QCoro::Task<> Sync::create(AuthCredentials credentials) {
@@ -283,33 +281,7 @@ void Sync::onSessionVisible(const QString& sessionId) {
 }
 
 void Sync::setOpenSession(const QString& sessionId) {
-    m_openSession = sessionId;
-    scheduleOpenSessionRefetch();
-}
-
-void Sync::scheduleOpenSessionRefetch() {
-    if (m_openSessionTimer)
-        m_scheduler->cancel(*m_openSessionTimer);
-    m_openSessionTimer.reset();
-    if (m_openSession.isEmpty() || m_appState != u"active")
-        return;
-    const Session* session = m_deps.storage->session(m_openSession);
-    m_openSessionThinking = session && session->thinking;
-    const int interval = m_openSessionThinking ? kThinkingRefetchMs : kIdleRefetchMs;
-    m_openSessionTimer = m_scheduler->schedule(QString::fromUtf8("open-session-refetch"), interval, [this] {
-        m_openSessionTimer.reset();
-        if (!m_openSession.isEmpty())
-            resyncSessionMessages(m_openSession);
-        scheduleOpenSessionRefetch();
-    });
-}
-
-void Sync::rearmOpenSessionRefetchOnThinkingChange() {
-    if (!m_openSessionTimer)
-        return; // not running (no open session, or not active)
-    const Session* session = m_deps.storage->session(m_openSession);
-    if ((session && session->thinking) != m_openSessionThinking)
-        scheduleOpenSessionRefetch();
+    m_openSession->setOpenSession(sessionId);
 }
 
 QCoro::Task<> Sync::awaitMessages(QString sessionId) {
@@ -339,7 +311,7 @@ void Sync::setAppState(const QString& state) {
     m_appState = state;
     if (state != u"active") {
         log(QString::fromUtf8("📱 App state changed to: ") + state);
-        scheduleOpenSessionRefetch();
+        m_openSession->reschedule();
         return;
     }
     if (!becameActive)
@@ -353,7 +325,7 @@ void Sync::setAppState(const QString& state) {
     m_friendsSync->invalidate();
     m_feedSync->invalidate();
     m_todosSync->invalidate();
-    scheduleOpenSessionRefetch();
+    m_openSession->reschedule();
 }
 
 void Sync::setPresence(const AppPresence& presence) {

@@ -33,6 +33,7 @@ class ApiSocket;
 class ArtifactEncryption;
 class Encryption;
 class Log;
+class OpenSessionRefresher;
 class Persistence;
 class RestClient;
 class Storage;
@@ -198,9 +199,6 @@ private:
     void notifyInBackground(const QString& sessionId, const NormalizedMessage& message);
     void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
     void onChannelConnected();
-    void scheduleOpenSessionRefetch();
-    // Activity alone leaves the open session's timer running; only a change of `thinking` re-arms it.
-    void rearmOpenSessionRefetchOnThinkingChange();
 
     Dependencies m_deps;
     SchedulerRef m_scheduler;
@@ -234,9 +232,7 @@ private:
     bool m_applyingUpdates = false;
     Waiters m_updatesDrained;
 
-    QString m_openSession;
-    std::optional<Scheduler::Handle> m_openSessionTimer;
-    bool m_openSessionThinking = false; // the flag the timer's period was chosen for
+    std::unique_ptr<OpenSessionRefresher> m_openSession;
     std::vector<std::function<void()>> m_unsubscribe;
     LifeGuard m_life;
 };

@@ -5,6 +5,7 @@
 #include "encryption/update_schemas.h"
 #include "store/session_helpers.h"
 #include "store/storage.h"
+#include "sync/open_session_refresher.h"
 #include "sync/sync.h"
 
 #include <utility> // before deferred.h, which uses std::exchange
@@ -220,8 +221,7 @@ void Sync::onUpdateSession(const QJsonObject& body, double seq, double createdAt
     session.record.insert("updatedAt", createdAt);
     session.record.insert("seq", seq);
     applySessions({session});
-    if (sessionId == m_openSession)
-        rearmOpenSessionRefetchOnThinkingChange();
+    m_openSession->onSessionChanged(sessionId);
     if (hasAgentState)
         m_gitStatus->invalidate(sessionId);
 }
@@ -374,8 +374,8 @@ void Sync::flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch) {
     }
     if (!sessions.empty())
         applySessions(sessions);
-    if (!m_openSession.isEmpty() && batch.contains(m_openSession))
-        rearmOpenSessionRefetchOnThinkingChange();
+    if (batch.contains(m_openSession->openSession()))
+        m_openSession->onSessionChanged(m_openSession->openSession());
 }
 
 } // namespace tandry
