@@ -13,6 +13,7 @@
 #include "store/persistence.h"
 #include "store/session_helpers.h"
 #include "store/storage.h"
+#include "sync/message_sender.h"
 #include "sync/open_session_refresher.h"
 #include "sync/operations.h"
 #include "sync/timing.h"
@@ -92,20 +93,6 @@ QHash<QString, std::optional<QByteArray>> openDataKeys(const Encryption& encrypt
     return keys;
 }
 
-ContextItem::Kind contextKind(Message::Kind kind) {
-    switch (kind) {
-    case Message::Kind::UserText:
-        return ContextItem::Kind::UserText;
-    case Message::Kind::AgentText:
-        return ContextItem::Kind::AgentText;
-    case Message::Kind::ToolCall:
-        return ContextItem::Kind::ToolCall;
-    case Message::Kind::AgentEvent:
-        break;
-    }
-    return ContextItem::Kind::AgentEvent;
-}
-
 } // namespace
 
 Sync::Sync(Dependencies dependencies, QObject* parent)
@@ -147,6 +134,14 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
         co_return co_await sessionRipgrep(*this, sessionId, args, QString()); // parks once the engine is gone
     };
     m_openSession = std::make_unique<OpenSessionRefresher>(*this);
+    m_sender = std::make_unique<MessageSender>(
+        *this, MessageSender::Hooks{[this] {
+                                        return m_deps.makeLocalId ? m_deps.makeLocalId()
+                                                                  : QUuid::createUuid()
+                                                                        .toString(QUuid::WithoutBraces)
+                                                                        .toLower();
+                                    },
+                                    [this] { return now(); }, [this](const QString& line) { log(line); }});
     m_gitStatus = std::make_unique<GitStatusSync>(
         *m_deps.storage, std::move(shell), [this] { return now(); }, retry, &*m_scheduler);
 }
@@ -655,7 +650,7 @@ QCoro::Task<> Sync::fetchMessages(QString sessionId) {
             continue;
         }
         received.insert(message->id);
-        markDelivered(sessionId, message->localId);
+        m_sender->markDelivered(sessionId, message->localId);
         if (message->message)
             normalized.push_back(std::move(*message->message));
     }
@@ -695,70 +690,16 @@ void Sync::removeSessionLocally(const QString& sessionId) {
 
 QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString displayText,
                                 QList<OutgoingAttachment> images, QList<OutgoingAttachment> files) {
-    const auto encryptor = m_encryption ? m_encryption->getSessionEncryption(sessionId) : nullptr;
-    const Session* session = m_deps.storage->session(sessionId);
-    if (!encryptor || !session)
-        co_return;
-    SessionModes modes;
-    modes.permissionMode = session->permissionMode.value_or(QString::fromUtf8("default"));
-    modes.modelMode = session->modelMode.value_or(QString::fromUtf8("default"));
-    modes.effortMode = session->effortMode.value_or(QString::fromUtf8("default"));
-    const QString localId = m_deps.makeLocalId ? m_deps.makeLocalId()
-                                               : QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-
-    QList<ContextItem> context;
-    if (const SessionMessages* messages = m_deps.storage->sessionMessages(sessionId)) {
-        int taken = 0;
-        for (const auto& message : messages->messages.items()) {
-            if (taken++ == 10)
-                break;
-            const QString itemText = message->kind == Message::Kind::ToolCall
-                                         ? (message->tool ? message->tool->name : QString())
-                                         : message->text;
-            context.append({contextKind(message->kind), itemText});
-        }
-    }
-    const QJsonObject record = buildUserRecord(text, displayText, images, files, modes,
-                                               buildThreadContext(getSessionName(*session), context));
-    const QString sealed = encryptor->encryptRawRecord(record);
-
-    // The local echo is in the list before the message leaves.
-    if (auto echo = normalizeRawMessage(localId, localId, double(now()), record))
-        applyMessages(sessionId, {*echo});
-    // A message that waited for the link and is then dropped (the channel stopped for good, or the new
-    // connection takes less) fails as one refused at once would.
-    auto undelivered = [this, life = lifetime(), sessionId, localId] {
-        if (life.alive() && m_undelivered.remove(localId))
-            markFailed(sessionId, localId);
-    };
-    bool sent = false;
-    try {
-        sent = m_deps.socket->send(QString::fromUtf8("message"),
-                                   QJsonObject{{"sid", sessionId},
-                                               {"message", sealed},
-                                               {"localId", localId},
-                                               {"sentFrom", "web"},
-                                               {"permissionMode", modes.permissionMode}},
-                                   std::move(undelivered));
-    } catch (const std::exception& error) {
-        log(QString::fromUtf8("✉️ A message could not be sent: ") + QString::fromUtf8(error.what()));
-    }
-    if (!sent) {
-        markFailed(sessionId, localId);
-        co_return;
-    }
-    m_undelivered.insert(localId, sessionId);
-    emit deliveryChanged(sessionId, localId);
+    co_await m_sender->send(std::move(sessionId), std::move(text), std::move(displayText), std::move(images),
+                            std::move(files));
 }
 
-void Sync::markFailed(const QString& sessionId, const QString& localId) {
-    m_failedDelivery.insert(localId, sessionId);
-    emit deliveryChanged(sessionId, localId);
+bool Sync::isPendingDelivery(const QString& localId) const {
+    return m_sender->isPending(localId);
 }
 
-void Sync::markDelivered(const QString& sessionId, const std::optional<QString>& localId) {
-    if (localId && m_undelivered.remove(*localId))
-        emit deliveryChanged(sessionId, *localId);
+bool Sync::isFailedDelivery(const QString& localId) const {
+    return m_sender->isFailed(localId);
 }
 
 } // namespace tandry

@@ -33,6 +33,7 @@ class ApiSocket;
 class ArtifactEncryption;
 class Encryption;
 class Log;
+class MessageSender;
 class OpenSessionRefresher;
 class Persistence;
 class RestClient;
@@ -93,10 +94,10 @@ public:
     QCoro::Task<> sendMessage(QString sessionId, QString text, QString displayText = {},
                               QList<OutgoingAttachment> images = {}, QList<OutgoingAttachment> files = {});
     // True from the local echo until the server's copy of the message has been seen.
-    bool isPendingDelivery(const QString& localId) const { return m_undelivered.contains(localId); }
+    bool isPendingDelivery(const QString& localId) const;
     // True when the channel refused the message or dropped it unsent (closed for good, or the message is
     // over the server's limit): it will not arrive, and the echo stays only as a record of what was written.
-    bool isFailedDelivery(const QString& localId) const { return m_failedDelivery.contains(localId); }
+    bool isFailedDelivery(const QString& localId) const;
     // The session on screen, re-fetched every 5 s while its agent thinks, else every 30 s, while active.
     void setOpenSession(const QString& sessionId);
 
@@ -180,8 +181,6 @@ private:
     QCoro::Task<> refreshTodos();
     std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
     Settings openSettings(const QJsonValue& sealed) const;
-    void markDelivered(const QString& sessionId, const std::optional<QString>& localId);
-    void markFailed(const QString& sessionId, const QString& localId);
 
     QCoro::Task<> drainUpdates();
     // Awaits `work` for at most `ms` (it goes on in the background after that); true when it ended in time.
@@ -222,8 +221,6 @@ private:
     std::unique_ptr<RestClient> m_runnerRest;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
     QHash<QString, QSet<QString>> m_received;
-    QHash<QString, QString> m_undelivered;         // local id -> session id
-    QHash<QString, QString> m_failedDelivery;      // local id -> session id
     QHash<QString, QByteArray> m_artifactDataKeys; // artifact id -> its opened data key
     std::unique_ptr<ActivityUpdateAccumulator> m_activity;
     std::unique_ptr<GitStatusSync> m_gitStatus;
@@ -233,6 +230,7 @@ private:
     Waiters m_updatesDrained;
 
     std::unique_ptr<OpenSessionRefresher> m_openSession;
+    std::unique_ptr<MessageSender> m_sender;
     std::vector<std::function<void()>> m_unsubscribe;
     LifeGuard m_life;
 };

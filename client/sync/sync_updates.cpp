@@ -5,6 +5,7 @@
 #include "encryption/update_schemas.h"
 #include "store/session_helpers.h"
 #include "store/storage.h"
+#include "sync/message_sender.h"
 #include "sync/open_session_refresher.h"
 #include "sync/sync.h"
 
@@ -142,7 +143,7 @@ QCoro::Task<> Sync::onNewMessage(QJsonObject body, double seq, double createdAt)
     const auto decrypted = encryptor->openMessage(body.value("message"));
     if (decrypted && decrypted->readable) {
         m_received[sessionId].insert(decrypted->id);
-        markDelivered(sessionId, decrypted->localId);
+        m_sender->markDelivered(sessionId, decrypted->localId);
         const auto& message = decrypted->message;
         if (const Session* stored = m_deps.storage->session(sessionId)) {
             Session session = *stored;
