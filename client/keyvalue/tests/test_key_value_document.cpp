@@ -66,7 +66,8 @@ private slots:
         QVERIFY(document.write(QJsonObject{{"a", "old"}}));
         const QByteArray before = contentsOf(document.path());
         const QString held = dir.path() + "/held";
-        QCOMPARE(::link(QFile::encodeName(document.path()).constData(), QFile::encodeName(held).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(document.path()).constData(), QFile::encodeName(held).constData()),
+                 0);
 
         QVERIFY(document.write(QJsonObject{{"a", "new"}, {"b", QString(10000, 'x')}}));
         QCOMPARE(contentsOf(held), before);
