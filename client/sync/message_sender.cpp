@@ -82,7 +82,8 @@ QCoro::Task<> MessageSender::send(QString sessionId, QString text, QString displ
                                                 {"permissionMode", modes.permissionMode}},
                                     std::move(undelivered));
     } catch (const std::exception& error) {
-        m_hooks.log(QString::fromUtf8("✉️ A message could not be sent: ") + QString::fromUtf8(error.what()));
+        m_hooks.log(QString::fromUtf8("✉️ A message could not be sent: ") +
+                    QString::fromUtf8(error.what()));
     }
     if (!sent) {
         markFailed(sessionId, localId);

@@ -22,7 +22,8 @@ public:
     const QString& openSession() const { return m_openSession; }
     // Arms the timer afresh for the open session and the application's state (none unless active).
     void reschedule();
-    // A session's state changed in the store: re-arms the timer when it is the open one and `thinking` flipped.
+    // A session's state changed in the store: re-arms the timer when it is the open one and `thinking`
+    // flipped.
     void onSessionChanged(const QString& sessionId);
 
 private:

@@ -35,6 +35,8 @@ class Encryption;
 class Log;
 class MessageSender;
 class OpenSessionRefresher;
+class ResourceFetchers;
+class SettingsWriter;
 class Persistence;
 class RestClient;
 class Storage;
@@ -104,7 +106,7 @@ public:
     void resyncSessionMessages(const QString& sessionId);
     void onSessionVisible(const QString& sessionId);
     void applySettings(const QJsonObject& delta);
-    QJsonObject pendingSettings() const { return m_pendingSettings; }
+    QJsonObject pendingSettings() const;
     QCoro::Task<> refreshProfile();
     QCoro::Task<> refreshSessions();
     QCoro::Task<> refreshMachines();
@@ -165,22 +167,11 @@ private:
     QCoro::Task<> start(AuthCredentials credentials, bool waitForAccount);
     InvalidateSync* runner(std::function<QCoro::Task<>()> command);
     InvalidateSync& messagesSync(const QString& sessionId);
-    QCoro::Task<HttpResponse> get(QString path);
-    QCoro::Task<HttpResponse> send(QByteArray method, QString path, QJsonObject body);
     void log(const QString& line) const;
     qint64 now() const;
 
-    QCoro::Task<> fetchSessions();
-    QCoro::Task<> fetchMachines();
-    QCoro::Task<> syncSettings();
-    QCoro::Task<> fetchProfile();
-    QCoro::Task<> fetchFriends();
-    QCoro::Task<> fetchFeed();
-    QCoro::Task<> fetchMessages(QString sessionId);
     QCoro::Task<QJsonObject> fetchTodos(const RestClient& client);
     QCoro::Task<> refreshTodos();
-    std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
-    Settings openSettings(const QJsonValue& sealed) const;
 
     QCoro::Task<> drainUpdates();
     // Awaits `work` for at most `ms` (it goes on in the background after that); true when it ended in time.
@@ -207,20 +198,18 @@ private:
     QString m_serverID;
     QString m_appState = QStringLiteral("active");
     bool m_looking = true;
-    QJsonObject m_pendingSettings;
-    quint64 m_settingsChanges = 0; // counts local changes, so a settings run sees those made while it waited
 
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
         m_friendsSync, m_feedSync, m_artifactsSync, m_todosSync;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
-    // The scope of this engine's REST calls: its end (first thing on destruction) aborts every call in flight.
+    // The scope of this engine's REST calls: its end (first thing on destruction) aborts every call in
+    // flight.
     std::unique_ptr<QObject> m_calls;
     // Calls a caller waits for retry inside the REST client; a refresh runner's fetch makes single attempts
     // and its runner's backoff is the one retry.
     std::unique_ptr<RestClient> m_rest;
     std::unique_ptr<RestClient> m_runnerRest;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
-    QHash<QString, QSet<QString>> m_received;
     QHash<QString, QByteArray> m_artifactDataKeys; // artifact id -> its opened data key
     std::unique_ptr<ActivityUpdateAccumulator> m_activity;
     std::unique_ptr<GitStatusSync> m_gitStatus;
@@ -231,6 +220,8 @@ private:
 
     std::unique_ptr<OpenSessionRefresher> m_openSession;
     std::unique_ptr<MessageSender> m_sender;
+    std::unique_ptr<ResourceFetchers> m_fetchers;
+    std::unique_ptr<SettingsWriter> m_settings;
     std::vector<std::function<void()>> m_unsubscribe;
     LifeGuard m_life;
 };

@@ -7,6 +7,7 @@
 #include "store/storage.h"
 #include "sync/message_sender.h"
 #include "sync/open_session_refresher.h"
+#include "sync/resource_fetchers.h"
 #include "sync/sync.h"
 
 #include <utility> // before deferred.h, which uses std::exchange
@@ -137,12 +138,12 @@ QCoro::Task<> Sync::onNewMessage(QJsonObject body, double seq, double createdAt)
     const QString sessionId = body.value("sid").toString();
     const auto encryptor = m_encryption ? m_encryption->getSessionEncryption(sessionId) : nullptr;
     if (!encryptor) {
-        co_await awaitBounded(fetchSessions(), kUpdateFetchWaitMs);
+        co_await awaitBounded(m_fetchers->fetchSessions(), kUpdateFetchWaitMs);
         co_return;
     }
     const auto decrypted = encryptor->openMessage(body.value("message"));
     if (decrypted && decrypted->readable) {
-        m_received[sessionId].insert(decrypted->id);
+        m_fetchers->received(sessionId).insert(decrypted->id);
         m_sender->markDelivered(sessionId, decrypted->localId);
         const auto& message = decrypted->message;
         if (const Session* stored = m_deps.storage->session(sessionId)) {
@@ -152,7 +153,7 @@ QCoro::Task<> Sync::onNewMessage(QJsonObject body, double seq, double createdAt)
             session.lastMessageAt = decrypted->createdAt;
             applySessions({session});
         } else {
-            co_await awaitBounded(fetchSessions(), kUpdateFetchWaitMs);
+            co_await awaitBounded(m_fetchers->fetchSessions(), kUpdateFetchWaitMs);
         }
         if (message) {
             applyMessages(sessionId, {*message});
@@ -279,7 +280,7 @@ QCoro::Task<> Sync::onNewFeedPost(QJsonObject body) {
     if (kind == u"friend_request" || kind == u"friend_accepted") {
         const QString uid = post.value("uid").toString();
         const QStringList userIds{uid};
-        if (!co_await awaitBounded(assumeUsers(userIds), kUpdateFetchWaitMs)) {
+        if (!co_await awaitBounded(m_fetchers->assumeUsers(userIds), kUpdateFetchWaitMs)) {
             // The author is still being looked up: the feed's own read brings the item once it is known.
             m_feedSync->invalidate();
             co_return;
