@@ -13,11 +13,13 @@
 #include "store/persistence.h"
 #include "store/session_helpers.h"
 #include "store/storage.h"
+#include "sync/artifact_sync.h"
 #include "sync/message_sender.h"
 #include "sync/open_session_refresher.h"
 #include "sync/operations.h"
 #include "sync/resource_fetchers.h"
 #include "sync/settings_writer.h"
+#include "sync/task_sync.h"
 #include "sync/timing.h"
 
 #include <QDateTime>
@@ -75,8 +77,8 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     m_machinesSync = std::make_unique<InvalidateSync>([this] { return m_fetchers->fetchMachines(); }, retry);
     m_friendsSync = std::make_unique<InvalidateSync>([this] { return m_fetchers->fetchFriends(); }, retry);
     m_feedSync = std::make_unique<InvalidateSync>([this] { return m_fetchers->fetchFeed(); }, retry);
-    m_artifactsSync = std::make_unique<InvalidateSync>([this] { return fetchArtifactsList(); }, retry);
-    m_todosSync = std::make_unique<InvalidateSync>([this] { return refreshTodos(); }, retry);
+    m_artifactsSync = std::make_unique<InvalidateSync>([this] { return m_artifacts->fetchList(); }, retry);
+    m_todosSync = std::make_unique<InvalidateSync>([this] { return m_tasks->refresh(); }, retry);
     if (!m_deps.network)
         m_ownNetwork = std::make_unique<QNetworkAccessManager>();
     m_calls = std::make_unique<QObject>();
@@ -99,27 +101,23 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     shell.ripgrep = [this](QString sessionId, QStringList args) -> QCoro::Task<RipgrepResult> {
         co_return co_await sessionRipgrep(*this, sessionId, args, QString()); // parks once the engine is gone
     };
+    // The parts, each with one job; they reach one another only through this facade.
+    const SyncServices services{m_rest.get(), m_runnerRest.get(), [this](const QString& line) { log(line); },
+                                [this] {
+                                    return now();
+                                }};
+    MessageSender::Hooks senderHooks{
+        [this] {
+            return m_deps.makeLocalId ? m_deps.makeLocalId()
+                                      : QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        },
+        services.now, services.log};
     m_openSession = std::make_unique<OpenSessionRefresher>(*this);
-    m_sender = std::make_unique<MessageSender>(
-        *this,
-        MessageSender::Hooks{[this] {
-                                 return m_deps.makeLocalId
-                                            ? m_deps.makeLocalId()
-                                            : QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-                             },
-                             [this] { return now(); },
-                             [this](const QString& line) {
-                                 log(line);
-                             }});
-    m_fetchers = std::make_unique<ResourceFetchers>(*this,
-                                                    SyncServices{m_rest.get(), m_runnerRest.get(),
-                                                                 [this](const QString& line) { log(line); },
-                                                                 [this] {
-                                                                     return now();
-                                                                 }},
-                                                    *m_sender);
-    m_settings = std::make_unique<SettingsWriter>(*this, m_deps.persistence,
-                                                  [this](const QString& line) { log(line); });
+    m_sender = std::make_unique<MessageSender>(*this, std::move(senderHooks));
+    m_fetchers = std::make_unique<ResourceFetchers>(*this, services, *m_sender);
+    m_settings = std::make_unique<SettingsWriter>(*this, m_deps.persistence, services.log);
+    m_artifacts = std::make_unique<ArtifactSync>(*this, services);
+    m_tasks = std::make_unique<TaskSync>(*this, services);
     m_gitStatus = std::make_unique<GitStatusSync>(
         *m_deps.storage, std::move(shell), [this] { return now(); }, retry, &*m_scheduler);
 }
@@ -333,6 +331,28 @@ QJsonObject Sync::pendingSettings() const {
 
 QCoro::Task<> Sync::assumeUsers(QStringList userIds) {
     co_await m_fetchers->assumeUsers(std::move(userIds));
+}
+
+// ---- artifacts and tasks ----
+
+QCoro::Task<> Sync::fetchArtifactsList() {
+    co_await m_artifacts->fetchList();
+}
+
+QCoro::Task<std::optional<QJsonObject>> Sync::fetchArtifactWithBody(QString id) {
+    co_return co_await m_artifacts->fetchWithBody(std::move(id));
+}
+
+QCoro::Task<QString> Sync::createArtifact(ArtifactContent content) {
+    co_return co_await m_artifacts->create(std::move(content));
+}
+
+QCoro::Task<> Sync::updateArtifact(QString id, ArtifactContent content) {
+    co_await m_artifacts->update(std::move(id), std::move(content));
+}
+
+QCoro::Task<> Sync::initializeTodoSync() {
+    co_await m_tasks->initialize();
 }
 
 // ---- store writes ----

@@ -37,6 +37,8 @@ class MessageSender;
 class OpenSessionRefresher;
 class ResourceFetchers;
 class SettingsWriter;
+class ArtifactSync;
+class TaskSync;
 class Persistence;
 class RestClient;
 class Storage;
@@ -170,9 +172,6 @@ private:
     void log(const QString& line) const;
     qint64 now() const;
 
-    QCoro::Task<QJsonObject> fetchTodos(const RestClient& client);
-    QCoro::Task<> refreshTodos();
-
     QCoro::Task<> drainUpdates();
     // Awaits `work` for at most `ms` (it goes on in the background after that); true when it ended in time.
     QCoro::Task<bool> awaitBounded(QCoro::Task<> work, int ms);
@@ -182,10 +181,6 @@ private:
     void onUpdateAccount(const QJsonObject& body, double createdAt);
     void onUpdateMachine(const QJsonObject& body, double seq, double createdAt);
     QCoro::Task<> onNewFeedPost(QJsonObject body);
-    void applyTodoSocketUpdates(const QJsonArray& changes);
-    void onNewArtifact(const QJsonObject& body);
-    std::unique_ptr<ArtifactEncryption> openArtifactKey(const QString& id, const QJsonValue& wrapped);
-    void onUpdateArtifact(const QJsonObject& body, double seq, double createdAt);
     void notifyInBackground(const QString& sessionId, const NormalizedMessage& message);
     void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
     void onChannelConnected();
@@ -210,7 +205,6 @@ private:
     std::unique_ptr<RestClient> m_rest;
     std::unique_ptr<RestClient> m_runnerRest;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
-    QHash<QString, QByteArray> m_artifactDataKeys; // artifact id -> its opened data key
     std::unique_ptr<ActivityUpdateAccumulator> m_activity;
     std::unique_ptr<GitStatusSync> m_gitStatus;
 
@@ -222,6 +216,8 @@ private:
     std::unique_ptr<MessageSender> m_sender;
     std::unique_ptr<ResourceFetchers> m_fetchers;
     std::unique_ptr<SettingsWriter> m_settings;
+    std::unique_ptr<ArtifactSync> m_artifacts;
+    std::unique_ptr<TaskSync> m_tasks;
     std::vector<std::function<void()>> m_unsubscribe;
     LifeGuard m_life;
 };

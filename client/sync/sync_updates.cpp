@@ -5,10 +5,12 @@
 #include "encryption/update_schemas.h"
 #include "store/session_helpers.h"
 #include "store/storage.h"
+#include "sync/artifact_sync.h"
 #include "sync/message_sender.h"
 #include "sync/open_session_refresher.h"
 #include "sync/resource_fetchers.h"
 #include "sync/sync.h"
+#include "sync/task_sync.h"
 
 #include <utility> // before deferred.h, which uses std::exchange
 
@@ -79,8 +81,8 @@ QCoro::Task<bool> Sync::awaitBounded(QCoro::Task<> work, int ms) {
         }
         finished.resolve(true);
     }(std::move(work), finished);
-    const auto timer =
-        m_scheduler->schedule(QString::fromUtf8("update-fetch-wait"), ms, [finished] { finished.resolve(false); });
+    const auto timer = m_scheduler->schedule(QString::fromUtf8("update-fetch-wait"), ms,
+                                             [finished] { finished.resolve(false); });
     const bool inTime = co_await finished;
     co_await stayAlive(life);
     m_scheduler->cancel(timer);
@@ -115,12 +117,11 @@ QCoro::Task<> Sync::applyUpdate(QJsonObject container) {
         m_friendsSync->invalidate();
         m_feedSync->invalidate();
     } else if (kind == u"new-artifact") {
-        onNewArtifact(body);
+        m_artifacts->onNewArtifact(body);
     } else if (kind == u"update-artifact") {
-        onUpdateArtifact(body, seq, createdAt);
+        m_artifacts->onUpdateArtifact(body, seq, createdAt);
     } else if (kind == u"delete-artifact") {
-        m_deps.storage->deleteArtifact(body.value("artifactId").toString());
-        m_artifactDataKeys.remove(body.value("artifactId").toString());
+        m_artifacts->onDeleteArtifact(body);
     } else if (kind == u"new-feed-post") {
         co_await onNewFeedPost(body);
     } else if (kind == u"kv-batch-update") {
@@ -130,7 +131,7 @@ QCoro::Task<> Sync::applyUpdate(QJsonObject container) {
                 todoChanges.append(change);
         }
         if (!todoChanges.isEmpty())
-            applyTodoSocketUpdates(todoChanges);
+            m_tasks->applyChanges(todoChanges);
     }
 }
 
@@ -291,53 +292,6 @@ QCoro::Task<> Sync::onNewFeedPost(QJsonObject body) {
         }
     }
     m_deps.storage->applyFeedItems({item});
-}
-
-void Sync::applyTodoSocketUpdates(const QJsonArray& changes) {
-    if (!m_credentials || !m_encryption)
-        return;
-    const auto& stored = m_deps.storage->state().todoState;
-    if (!stored) {
-        m_todosSync->invalidate(); // not loaded yet: read the whole list
-        return;
-    }
-    QJsonObject todos = stored->value("todos").toObject();
-    QJsonObject versions = stored->value("versions").toObject();
-    QJsonArray undone = stored->value("undoneOrder").toArray();
-    QJsonArray done = stored->value("doneOrder").toArray();
-    const auto without = [](const QJsonArray& order, const QString& id) {
-        QJsonArray kept;
-        for (const auto& value : order) {
-            if (value.toString() != id)
-                kept.append(value);
-        }
-        return kept;
-    };
-    for (const auto& value : changes) {
-        const QJsonObject change = value.toObject();
-        const QString key = change.value("key").toString();
-        versions.insert(key, change.value("version"));
-        const QString id = key.mid(5);
-        if (change.value("value").isNull()) {
-            if (key != u"todo.index") {
-                todos.remove(id);
-                undone = without(undone, id);
-                done = without(done, id);
-            }
-            continue;
-        }
-        const auto opened = m_encryption->decryptRaw(change.value("value").toString());
-        if (!opened)
-            continue;
-        if (key == u"todo.index") {
-            undone = opened->toObject().value("undoneOrder").toArray();
-            done = opened->toObject().value("completedOrder").toArray();
-        } else if (!id.isEmpty() && id != u"index") {
-            todos.insert(id, *opened);
-        }
-    }
-    m_deps.storage->applyTodos(
-        QJsonObject{{"todos", todos}, {"undoneOrder", undone}, {"doneOrder", done}, {"versions", versions}});
 }
 
 void Sync::handleEphemeralUpdate(const QJsonValue& payload) {
