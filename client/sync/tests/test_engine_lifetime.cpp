@@ -145,12 +145,16 @@ private slots:
                                [&](const QByteArray& path) { return target.startsWith(path); });
         };
         QTRY_VERIFY(peer.held() >= 6); // as many as the network manager runs at once to one host
-        QList<QByteArray> ownCalls;
-        for (const auto& request : peer.requests().mid(firstRequest)) {
-            if (isOwn(request.target))
-                ownCalls.append(request.target);
-        }
-        QVERIFY(!ownCalls.isEmpty());
+        const auto ownRequests = [&] {
+            QList<QByteArray> own;
+            for (const auto& request : peer.requests().mid(firstRequest)) {
+                if (isOwn(request.target))
+                    own.append(request.target);
+            }
+            std::sort(own.begin(), own.end());
+            return own;
+        };
+        QVERIFY(!ownRequests().isEmpty());
         QCOMPARE(peer.dropped().size(), firstDropped);
         const auto changes = std::make_shared<int>(0);
         connect(storage.get(), &Storage::changed, this, [changes] { ++*changes; });
@@ -166,11 +170,11 @@ private slots:
             std::sort(dropped.begin(), dropped.end());
             return dropped;
         };
-        std::sort(ownCalls.begin(), ownCalls.end());
-        QTRY_COMPARE_WITH_TIMEOUT(droppedOwnCalls(), ownCalls, 3000);
+        // Every one of them that reached the peer (one still on its way when the engine ended included).
+        QTRY_COMPARE_WITH_TIMEOUT(droppedOwnCalls(), ownRequests(), 3000);
+        const QList<QByteArray> cancelled = ownRequests();
         QTest::qWait(700); // past every retry wait
-        for (const auto& request : peer.requests().mid(firstRequest)) // queued ones never left either
-            QVERIFY(!isOwn(request.target) || ownCalls.contains(request.target));
+        QCOMPARE(ownRequests(), cancelled); // neither tried again nor sent from the queue
         QCOMPARE(*changes, 0);
     }
 };
