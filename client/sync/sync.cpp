@@ -21,6 +21,7 @@
 #include "sync/settings_writer.h"
 #include "sync/task_sync.h"
 #include "sync/timing.h"
+#include "sync/update_applier.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -32,8 +33,6 @@
 namespace tandry {
 
 namespace {
-
-constexpr int kActivityDelayMs = 2000;
 
 // The sealing of remote calls, looked up in the account's encryption root.
 class EncryptionKeys final : public RemoteCallKeys {
@@ -88,9 +87,6 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     m_runnerRest = std::make_unique<RestClient>(RestClient::Dependencies{
         m_deps.network ? m_deps.network : m_ownNetwork.get(), [url = m_deps.serverUrl] { return url; },
         m_deps.log, retry, false, m_calls.get()});
-    m_activity = std::make_unique<ActivityUpdateAccumulator>(
-        [this](const ActivityUpdateAccumulator::Batch& batch) { flushActivityUpdates(batch); },
-        kActivityDelayMs, &*m_scheduler);
     RemoteShell shell;
     // Answers that arrive after this object is gone are dropped with the work that asked for them.
     shell.bash = [this](QString sessionId, QString command, QString cwd,
@@ -118,6 +114,9 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     m_settings = std::make_unique<SettingsWriter>(*this, m_deps.persistence, services.log);
     m_artifacts = std::make_unique<ArtifactSync>(*this, services);
     m_tasks = std::make_unique<TaskSync>(*this, services);
+    m_updates = std::make_unique<UpdateApplier>(
+        *this, UpdateApplier::Parts{*m_fetchers, *m_sender, *m_artifacts, *m_tasks, *m_openSession},
+        services.log);
     m_gitStatus = std::make_unique<GitStatusSync>(
         *m_deps.storage, std::move(shell), [this] { return now(); }, retry, &*m_scheduler);
 }
@@ -331,6 +330,20 @@ QJsonObject Sync::pendingSettings() const {
 
 QCoro::Task<> Sync::assumeUsers(QStringList userIds) {
     co_await m_fetchers->assumeUsers(std::move(userIds));
+}
+
+// ---- realtime ----
+
+void Sync::handleUpdate(const QJsonValue& payload) {
+    m_updates->handleUpdate(payload);
+}
+
+void Sync::handleEphemeralUpdate(const QJsonValue& payload) {
+    m_updates->handleEphemeralUpdate(payload);
+}
+
+QCoro::Task<> Sync::awaitUpdates() {
+    co_await m_updates->awaitUpdates();
 }
 
 // ---- artifacts and tasks ----

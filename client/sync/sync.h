@@ -39,6 +39,7 @@ class ResourceFetchers;
 class SettingsWriter;
 class ArtifactSync;
 class TaskSync;
+class UpdateApplier;
 class Persistence;
 class RestClient;
 class Storage;
@@ -172,17 +173,6 @@ private:
     void log(const QString& line) const;
     qint64 now() const;
 
-    QCoro::Task<> drainUpdates();
-    // Awaits `work` for at most `ms` (it goes on in the background after that); true when it ended in time.
-    QCoro::Task<bool> awaitBounded(QCoro::Task<> work, int ms);
-    QCoro::Task<> applyUpdate(QJsonObject container);
-    QCoro::Task<> onNewMessage(QJsonObject body, double seq, double createdAt);
-    void onUpdateSession(const QJsonObject& body, double seq, double createdAt);
-    void onUpdateAccount(const QJsonObject& body, double createdAt);
-    void onUpdateMachine(const QJsonObject& body, double seq, double createdAt);
-    QCoro::Task<> onNewFeedPost(QJsonObject body);
-    void notifyInBackground(const QString& sessionId, const NormalizedMessage& message);
-    void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
     void onChannelConnected();
 
     Dependencies m_deps;
@@ -205,12 +195,7 @@ private:
     std::unique_ptr<RestClient> m_rest;
     std::unique_ptr<RestClient> m_runnerRest;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
-    std::unique_ptr<ActivityUpdateAccumulator> m_activity;
     std::unique_ptr<GitStatusSync> m_gitStatus;
-
-    std::deque<QJsonValue> m_updates;
-    bool m_applyingUpdates = false;
-    Waiters m_updatesDrained;
 
     std::unique_ptr<OpenSessionRefresher> m_openSession;
     std::unique_ptr<MessageSender> m_sender;
@@ -218,6 +203,7 @@ private:
     std::unique_ptr<SettingsWriter> m_settings;
     std::unique_ptr<ArtifactSync> m_artifacts;
     std::unique_ptr<TaskSync> m_tasks;
+    std::unique_ptr<UpdateApplier> m_updates;
     std::vector<std::function<void()>> m_unsubscribe;
     LifeGuard m_life;
 };
