@@ -31,16 +31,16 @@ namespace tandry {
 
 class ApiSocket;
 class ArtifactEncryption;
+class ArtifactSync;
 class Encryption;
 class Log;
 class MessageSender;
 class OpenSessionRefresher;
+class Persistence;
 class ResourceFetchers;
 class SettingsWriter;
-class ArtifactSync;
 class TaskSync;
 class UpdateApplier;
-class Persistence;
 class RestClient;
 class Storage;
 struct HttpResponse;
@@ -55,7 +55,9 @@ struct ArtifactContent {
 
 // The one object that keeps the store in step with the server: it owns the credentials and the encryption
 // root, runs one refresh runner per resource and per opened session, applies realtime updates in arrival
-// order and sends the user's messages.
+// order and sends the user's messages. It is the facade over parts with one job each: ResourceFetchers (each
+// runner's read), SettingsWriter, MessageSender, UpdateApplier (the realtime queue), OpenSessionRefresher,
+// ArtifactSync and TaskSync; the start, the runners and the application-state triggers stay here.
 class Sync : public QObject {
     Q_OBJECT
 
@@ -197,6 +199,7 @@ private:
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
     std::unique_ptr<GitStatusSync> m_gitStatus;
 
+    // The parts (see the class comment); declared after everything they use, so they end first.
     std::unique_ptr<OpenSessionRefresher> m_openSession;
     std::unique_ptr<MessageSender> m_sender;
     std::unique_ptr<ResourceFetchers> m_fetchers;
