@@ -4,7 +4,6 @@
 #include "connection/log.h"
 #include "connection/reconnect_delay.h"
 #include "connection/tandry_error.h"
-#include "connection/token_storage.h"
 #include "encryption/encryption.h"
 
 #include <QJsonObject>
@@ -78,25 +77,6 @@ QUrl ApiSocket::channelUrl(const QString& endpoint) {
     url.setQuery(query);
     url.setFragment({});
     return url;
-}
-
-namespace {
-template <typename Target> std::optional<RawSealer> sealerOf(std::shared_ptr<Target> target) {
-    if (!target)
-        return std::nullopt;
-    return RawSealer{[target](const QJsonValue& value) { return target->encryptRaw(value); },
-                     [target](const QString& text) {
-                         return target->decryptRaw(text);
-                     }};
-}
-} // namespace
-
-std::optional<RawSealer> EncryptionRemoteCallKeys::sessionSealer(const QString& sessionId) {
-    return sealerOf(m_encryption->getSessionEncryption(sessionId));
-}
-
-std::optional<RawSealer> EncryptionRemoteCallKeys::machineSealer(const QString& machineId) {
-    return sealerOf(m_encryption->getMachineEncryption(machineId));
 }
 
 void ApiSocket::initialize(ApiSocketConfig config, const Encryption* encryption) {
@@ -488,14 +468,14 @@ QCoro::Task<QJsonValue> ApiSocket::emitWithAck(QString event, QJsonValue data) {
 QCoro::Task<QJsonValue> ApiSocket::sessionRPC(QString sessionId, QString method, QJsonValue params) {
     std::optional<RawSealer> sealer = m_keys ? m_keys->sessionSealer(sessionId) : std::nullopt;
     if (!sealer)
-        throw ConnectionError(QStringLiteral("Session encryption not found for ") + sessionId);
+        throw ClientError(QStringLiteral("Session encryption not found for ") + sessionId);
     co_return co_await remoteCall(sessionId, std::move(sealer), std::move(method), std::move(params));
 }
 
 QCoro::Task<QJsonValue> ApiSocket::machineRPC(QString machineId, QString method, QJsonValue params) {
     std::optional<RawSealer> sealer = m_keys ? m_keys->machineSealer(machineId) : std::nullopt;
     if (!sealer)
-        throw ConnectionError(QStringLiteral("Machine encryption not found for ") + machineId);
+        throw ClientError(QStringLiteral("Machine encryption not found for ") + machineId);
     co_return co_await remoteCall(machineId, std::move(sealer), std::move(method), std::move(params));
 }
 
@@ -503,32 +483,17 @@ QCoro::Task<QJsonValue> ApiSocket::remoteCall(QString targetId, std::optional<Ra
                                               QString method, QJsonValue params) {
     if (!m_started)
         throw ConnectionError(kNotConnected);
-    const QJsonObject envelope{{QStringLiteral("method"), targetId + QLatin1Char(':') + method},
-                               {QStringLiteral("params"), sealer->encryptRaw(params)}};
+    const QJsonObject envelope = sealRemoteCall(*sealer, targetId, method, params);
     const QJsonValue answer = co_await emitWithAck(QStringLiteral("rpc-call"), envelope);
-    const QJsonObject ack = answer.toObject();
-    if (ack.value(QLatin1String("ok")).toBool() != true)
-        throw ConnectionError(QStringLiteral("RPC call failed"));
-    const QJsonValue result = ack.value(QLatin1String("result"));
-    if (!result.isString())
-        co_return QJsonValue();
-    co_return sealer->decryptRaw(result.toString()).value_or(QJsonValue());
+    co_return openRemoteCallAnswer(*sealer, answer);
 }
 
 QCoro::Task<HttpResponse> ApiSocket::request(QString path, RequestOptions options) {
     if (!m_config)
         throw ConnectionError(QStringLiteral("SyncSocket not initialized"));
-    const auto credentials = co_await m_deps.tokenStorage->getCredentials();
-    if (!credentials)
-        throw ConnectionError(QStringLiteral("No authentication credentials"));
-    HttpRequest request;
-    request.method = options.method;
-    request.url = serverUrl(m_config->endpoint, path);
-    request.headers.append({"Authorization", "Bearer " + credentials->token.toUtf8()});
-    // A caller's header of the same name replaces ours (set later wins).
-    request.headers.append(options.headers);
-    request.body = options.body;
-    co_return co_await sendHttp(m_deps.network, request);
+    // Nothing of the channel is touched once the request is out: it may end meanwhile.
+    co_return co_await channelRequest(m_deps.tokenStorage, m_deps.network, m_config->endpoint,
+                                      std::move(path), std::move(options));
 }
 
 } // namespace tandry

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "connection/channel_request.h"
 #include "connection/frame_codec.h"
 #include "connection/http.h"
+#include "connection/remote_call_sealing.h"
 #include "connection/scheduler.h"
 
 #include <QCoroTask>
@@ -33,35 +35,9 @@ struct ApiSocketConfig {
     QString token;
 };
 
-// The sealing a remote call needs for one target (a session or a machine).
-struct RawSealer {
-    std::function<QString(const QJsonValue&)> encryptRaw;
-    std::function<std::optional<QJsonValue>(const QString&)> decryptRaw;
-};
-
-// Looks up the sealing of a session or machine in the account's encryption; nullopt when it is unknown.
-class RemoteCallKeys {
-public:
-    virtual ~RemoteCallKeys() = default;
-    virtual std::optional<RawSealer> sessionSealer(const QString& sessionId) = 0;
-    virtual std::optional<RawSealer> machineSealer(const QString& machineId) = 0;
-};
-
-// Remote-call keys looked up in the account's encryption root.
-class EncryptionRemoteCallKeys final : public RemoteCallKeys {
-public:
-    explicit EncryptionRemoteCallKeys(const Encryption* encryption)
-        : m_encryption(encryption) {}
-    std::optional<RawSealer> sessionSealer(const QString& sessionId) override;
-    std::optional<RawSealer> machineSealer(const QString& machineId) override;
-
-private:
-    const Encryption* m_encryption;
-};
-
 // The client's one realtime channel: Socket.IO 5 over Engine.IO 4 on a WebSocket, with reconnection, a send
-// buffer while the link is down, acknowledgements, sealed remote calls, and an authorised fetch on the same
-// server.
+// buffer while the link is down and acknowledgements (this file); sealed remote calls over it (their sealing
+// in remote_call_sealing.h), and an authorised fetch on the same server (channel_request.h).
 class ApiSocket : public QObject {
     Q_OBJECT
 
@@ -99,11 +75,7 @@ public:
     QCoro::Task<QJsonValue> sessionRPC(QString sessionId, QString method, QJsonValue params);
     QCoro::Task<QJsonValue> machineRPC(QString machineId, QString method, QJsonValue params);
 
-    struct RequestOptions {
-        QByteArray method = "GET";
-        QList<QPair<QByteArray, QByteArray>> headers;
-        std::optional<QByteArray> body;
-    };
+    using RequestOptions = ChannelRequestOptions;
     QCoro::Task<HttpResponse> request(QString path, RequestOptions options);
 
     // The URL the channel opens for a server address.

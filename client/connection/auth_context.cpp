@@ -45,7 +45,7 @@ QCoro::Task<> AuthContext::login(QString token, QString secret) {
     const AuthCredentials credentials{token, secret};
     const auto life = m_life.token();
     if (!co_await whileAlive(life, m_storage->setCredentials(credentials)))
-        throw ConnectionError(QStringLiteral("Failed to save credentials"));
+        throw ClientError(QStringLiteral("Failed to save credentials"));
     if (m_hooks.startSync)
         co_await whileAlive(life, m_hooks.startSync(credentials));
     setState({true, credentials});
@@ -56,7 +56,7 @@ QCoro::Task<> AuthContext::logout() {
     // signing out fails as a whole and nothing else is reset.
     const auto life = m_life.token();
     if (!co_await whileAlive(life, m_storage->removeCredentials()))
-        throw ConnectionError(QStringLiteral("Failed to remove credentials"));
+        throw ClientError(QStringLiteral("Failed to remove credentials"));
     if (m_hooks.resetAnalytics)
         m_hooks.resetAnalytics();
     if (m_hooks.clearLocalStore)
@@ -79,7 +79,7 @@ QCoro::Task<> signInWithSecret(AuthContext* context, QNetworkAccessManager* netw
     const std::optional<QString> token =
         co_await whileAlive(life, authGetToken(network, serverUrl, std::move(secret)));
     if (!token)
-        throw ConnectionError(QStringLiteral("Authentication failed"));
+        throw ClientError(QStringLiteral("Authentication failed"));
     co_await context->login(*token, credential);
 }
 

@@ -17,7 +17,7 @@ std::optional<QJsonValue> HttpResponse::json() const {
 
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request) {
     if (!request.url.isValid())
-        throw ConnectionError(QStringLiteral("Invalid request address"));
+        throw ClientError(QStringLiteral("Invalid request address"));
     if (request.scope && !*request.scope)
         throw ConnectionError(QStringLiteral("Request cancelled"));
     QNetworkRequest networkRequest(request.url);

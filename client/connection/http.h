@@ -42,9 +42,10 @@ struct HttpRequest {
     std::optional<QPointer<QObject>> scope;
 };
 
-// Sends one request and returns the answer whatever its status; fails (ConnectionError) only when no HTTP
-// answer came back at all, "Network request timed out" when it went quiet for longer than its time-out,
-// "Request cancelled" when its scope ended first.
+// Sends one request and returns the answer whatever its status. Fails with ConnectionError only when no HTTP
+// answer came back at all: "Network request timed out" when it went quiet for longer than its time-out,
+// "Request cancelled" when its scope ended first. A URL it refuses to send fails with ClientError "Invalid
+// request address".
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request);
 
 // The server address followed by a path, as one URL (the path may carry a query); an invalid URL when a path

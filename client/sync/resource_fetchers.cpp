@@ -193,7 +193,7 @@ QCoro::Task<> ResourceFetchers::fetchFeed() {
         try {
             page = co_await whileAlive(
                 m_sync.lifetime(), tandry::fetchFeed(*m_services.runnerRest, *m_sync.credentials(), options));
-        } catch (const ConnectionError& error) {
+        } catch (const ClientError& error) {
             if (error.message() != kInvalidFeed)
                 throw; // the request failed: the runner tries again
             m_services.log(QString::fromUtf8("📰 ") + error.message());

@@ -80,7 +80,7 @@ private slots:
                          reinterpret_cast<const unsigned char*>(signed_.publicKey.constData())),
                      0);
         }
-        QVERIFY_THROWS_EXCEPTION(ConnectionError, authChallenge(QByteArray(31, 'x')));
+        QVERIFY_THROWS_EXCEPTION(ClientError, authChallenge(QByteArray(31, 'x')));
     }
 
     void parseToken_data() {
@@ -105,7 +105,7 @@ private slots:
         QString actual;
         try {
             actual = tandry::parseToken(token);
-        } catch (const ConnectionError& error) {
+        } catch (const ClientError& error) {
             actual = "!" + error.message();
         }
         QCOMPARE(actual, result);
