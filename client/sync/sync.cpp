@@ -2,16 +2,10 @@
 
 #include "connection/api_socket.h"
 #include "connection/auth.h"
-#include "connection/feed_client.h"
-#include "connection/friends_client.h"
-#include "connection/http.h"
 #include "connection/log.h"
 #include "connection/rest_client.h"
-#include "connection/tandry_error.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
-#include "store/persistence.h"
-#include "store/session_helpers.h"
 #include "store/storage.h"
 #include "sync/artifact_sync.h"
 #include "sync/message_sender.h"
@@ -24,46 +18,11 @@
 #include "sync/update_applier.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QUuid>
 #include <stdexcept>
 
 namespace tandry {
-
-namespace {
-
-// The sealing of remote calls, looked up in the account's encryption root.
-class EncryptionKeys final : public RemoteCallKeys {
-public:
-    explicit EncryptionKeys(Encryption* encryption)
-        : m_encryption(encryption) {}
-
-    std::optional<RawSealer> sessionSealer(const QString& sessionId) override {
-        const auto session = m_encryption->getSessionEncryption(sessionId);
-        if (!session)
-            return std::nullopt;
-        return RawSealer{[session](const QJsonValue& value) { return session->encryptRaw(value); },
-                         [session](const QString& text) {
-                             return session->decryptRaw(text);
-                         }};
-    }
-    std::optional<RawSealer> machineSealer(const QString& machineId) override {
-        const auto machine = m_encryption->getMachineEncryption(machineId);
-        if (!machine)
-            return std::nullopt;
-        return RawSealer{[machine](const QJsonValue& value) { return machine->encryptRaw(value); },
-                         [machine](const QString& text) {
-                             return machine->decryptRaw(text);
-                         }};
-    }
-
-private:
-    Encryption* m_encryption;
-};
-
-} // namespace
 
 Sync::Sync(Dependencies dependencies, QObject* parent)
     : QObject(parent)
@@ -167,7 +126,7 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
                                               [this](const QJsonValue& v) { handleEphemeralUpdate(v); }));
     m_unsubscribe.push_back(channel.onReconnected([this] { onChannelConnected(); }));
     channel.initialize(ApiSocketConfig{m_deps.serverUrl, credentials.token},
-                       std::make_shared<EncryptionKeys>(m_encryption.get()));
+                       std::make_shared<EncryptionRemoteCallKeys>(m_encryption.get()));
     m_deps.storage->setSocketStatus(socketStatusName(channel.status()));
 
     m_sessionsSync->invalidate();
