@@ -170,7 +170,6 @@ signals:
 
 private:
     QCoro::Task<> start(AuthCredentials credentials, bool waitForAccount);
-    InvalidateSync* runner(std::function<QCoro::Task<>()> command);
     InvalidateSync& messagesSync(const QString& sessionId);
     void log(const QString& line) const;
     qint64 now() const;
