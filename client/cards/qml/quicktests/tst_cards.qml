@@ -339,5 +339,34 @@ Item {
             wait(200)
             compare(fixture.rpcCount("permission"), before + 1)
         }
+
+        // The same for the question picker: a picker drawn again after its answer went out keeps its spinner
+        // and sends nothing more.
+        function test_12_redrawnPickerSendsNoSecondAnswer() {
+            fixture.requestPermission("toolu_ask2", "make docs", "Write the docs")
+            tryVerify(() => fixture.permissionStatus("Bash", "make docs") === "pending", 15000)
+            const before = fixture.rpcCount("permission")
+            const props = { width: 600, client: fixture, sessionId: fixture.sessionId, toolName: "mcp__tandry__ask_user",
+                            toolInput: { questions: [{ question: "Which?", options: [{ label: "A" }, { label: "B" }] }] },
+                            permission: { id: "toolu_ask2", status: "pending" } }
+            const first = createTemporaryObject(footerComponent, root, props)
+            const picker = find(first, "questionPicker")
+            picker.answers.choose(0, 1)
+            verify(picker.answers.send())
+            first.destroy()
+            wait(0)
+            const second = createTemporaryObject(footerComponent, root, props)
+            const again = find(second, "questionPicker")
+            verify(again.answers.submitting)
+            again.answers.choose(0, 0)
+            verify(!again.answers.canSend)
+            verify(!again.answers.send())
+            tryVerify(() => fixture.rpcCount("permission") === before + 1, 10000)
+            tryVerify(() => JSON.stringify(fixture.recordedAnswers("toolu_ask2")) === JSON.stringify([{ header: "Which?", selected: ["B"] }]), 10000)
+            verify(again.answers.submitting)
+            verify(!again.answers.send())
+            wait(200)
+            compare(fixture.rpcCount("permission"), before + 1)
+        }
     }
 }
