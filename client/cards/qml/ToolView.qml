@@ -126,18 +126,37 @@ Item {
                         width: headerRow.width - 34 - trailing.width - (trailing.width > 0 ? 10 : 0)
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
-                        UiText {
+                        // The title, then the status after a blank in a lighter hand; the title gives way first.
+                        Item {
                             width: parent.width
-                            // Both come from the agent: escaped, so that no markup in them is followed.
-                            text: toolView.card.status
-                                  ? toolView.htmlEscape(toolView.card.title) + " <span style='font-weight:400; opacity:0.3'>"
-                                    + toolView.htmlEscape(toolView.card.status) + "</span>"
-                                  : toolView.card.title
-                            textFormat: toolView.card.status ? Text.StyledText : Text.PlainText
-                            size: 14
-                            weight: Font.Medium
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                            height: titleText.implicitHeight
+                            UiText {
+                                id: titleText
+                                objectName: "toolTitle"
+                                width: Math.min(implicitWidth, parent.width - (statusText.visible
+                                    ? Math.min(statusText.implicitWidth, parent.width / 2) + 5 : 0))
+                                text: toolView.card.title || ""
+                                textFormat: Text.PlainText
+                                size: 14
+                                weight: Font.Medium
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            UiText {
+                                id: statusText
+                                objectName: "toolStatus"
+                                visible: text !== ""
+                                x: titleText.width + 5
+                                width: parent.width - x
+                                anchors.baseline: titleText.baseline
+                                text: toolView.card.status || ""
+                                textFormat: Text.PlainText
+                                size: 15
+                                weight: Font.Normal
+                                opacity: 0.3
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
                         }
                         UiText {
                             visible: text !== ""
@@ -260,10 +279,6 @@ Item {
                 client: toolView.client
             }
         }
-    }
-
-    function htmlEscape(text) {
-        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
     }
 
     function loadBody() {

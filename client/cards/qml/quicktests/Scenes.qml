@@ -111,7 +111,9 @@ Rectangle {
                         root.tool("CodexPatch", "completed", { changes: {} },
                                   { result: "ok", permission: { id: "c2", status: "approved", decision: "approved_for_session" } }),
                         root.tool("CodexBash", "error", { command: ["rm", "-rf", "/"], parsed_cmd: [{ type: "unknown" }] },
-                                  { result: "aborted", permission: { id: "c3", status: "denied", decision: "abort" } })
+                                  { result: "aborted", permission: { id: "c3", status: "denied", decision: "abort" } }),
+                        root.tool("MultiEdit", "running", { file_path: "src/parser/tokenizer.ts",
+                                  edits: [{ old_string: "a", new_string: "b" }, { old_string: "c", new_string: "d" }] })
                     ] : root.scene === "questions" ? [
                         root.tool("mcp__tandry__ask_user", "running", root.questions, { permission: { id: "q1", status: "pending" } }),
                         root.tool("mcp__tandry__ask_user", "completed", root.questions, { result: "ok", permission: { id: "q2", status: "approved" } })

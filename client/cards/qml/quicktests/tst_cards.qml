@@ -368,5 +368,23 @@ Item {
             wait(200)
             compare(fixture.rpcCount("permission"), before + 1)
         }
+
+        Component { id: toolComponent; ToolView {} }
+
+        // A tool's status follows its title on the same line, lighter, as text the agent wrote (no markup).
+        function test_13_statusBesideTitle() {
+            const card = createTemporaryObject(toolComponent, root, { width: 500, tool: {
+                name: "MultiEdit", state: "completed", createdAt: Date.now(),
+                input: { file_path: "/repo/<b>x</b>.ts", edits: [{ old_string: "a", new_string: "b" }] } } })
+            const title = find(card, "toolTitle")
+            const status = find(card, "toolStatus")
+            verify(status.visible)
+            compare(status.opacity, 0.3)
+            compare(status.textFormat, Text.PlainText)
+            verify(status.text.indexOf("<b>x</b>") >= 0, status.text)
+            compare(title.text, "/repo/<b>x</b>.ts")
+            verify(status.x >= title.x + title.width)
+            compare(status.font.pixelSize === title.font.pixelSize, false)
+        }
     }
 }
