@@ -117,6 +117,8 @@ QObject* PermissionPromptModel::sync() const {
     return sync_.data();
 }
 void PermissionPromptModel::setSync(QObject* sync) {
+    if (sync == sync_.data())
+        return;
     if (ledger_)
         disconnect(ledger_, nullptr, this, nullptr);
     if (sync_)
@@ -149,6 +151,9 @@ QString PermissionPromptModel::requestId() const {
 }
 
 void PermissionPromptModel::setPermission(const QVariantMap& permission) {
+    // The same request given again (its row's data re-read) keeps the rows, and the keyboard's place on them.
+    if (permission == permission_)
+        return;
     permission_ = permission;
     emit inputChanged();
 }
@@ -213,6 +218,8 @@ QObject* QuestionPickerModel::sync() const {
     return sync_.data();
 }
 void QuestionPickerModel::setSync(QObject* sync) {
+    if (sync == sync_.data())
+        return;
     if (ledger_)
         disconnect(ledger_, nullptr, this, nullptr);
     sync_ = qobject_cast<Sync*>(sync);

@@ -1,9 +1,11 @@
+#include "cards/card_models.h"
 #include "cards/permission_buttons.h"
 #include "cards/question_answers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tandry;
@@ -163,6 +165,23 @@ private slots:
         QVERIFY(!mayAnswerPermissions(record(R"({"shared":{"ownerName":"Ann"}})")));
         QVERIFY(!mayAnswerPermissions(record(R"({"shared":{"role":["collaborator"]}})")));
         QVERIFY(mayAnswerPermissions(record(R"({"shared":null})")));
+    }
+
+    // The same request given again keeps the rows (a rebuilt list would lose the keyboard's place).
+    void sameRequestKeepsTheRows() {
+        PermissionPromptModel model;
+        model.setProperty("toolName", "Bash");
+        const QVariantMap request{{"id", "req-1"}, {"status", "pending"}};
+        model.setPermission(request);
+        QSignalSpy inputs(&model, &PermissionPromptModel::inputChanged);
+        model.setPermission(request);
+        model.setSync(nullptr);
+        QCOMPARE(inputs.count(), 0);
+        QCOMPARE(model.buttons().size(), 3);
+        QVERIFY(!model.press("yes")); // no engine to send with
+        model.setPermission({{"id", "req-1"}, {"status", "approved"}});
+        QCOMPARE(inputs.count(), 1);
+        QVERIFY(model.locked());
     }
 
     void questionPicker() {
