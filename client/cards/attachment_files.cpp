@@ -2,7 +2,10 @@
 
 #include "connection/private_file.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QUrl>
 #include <QUuid>
@@ -20,12 +23,26 @@ QString attachmentExtension(const QString& mimeType) {
     return known.value(base, QStringLiteral("bin"));
 }
 
+namespace {
+
+void removeOldCopies(const QString& folder) {
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kAttachmentLifetimeSecs);
+    QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (file.lastModified().toUTC() < before)
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
+} // namespace
+
 std::optional<QString> writeAttachment(const QString& folder, const QString& mimeType,
                                        const QString& base64) {
     const auto decoded =
         QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
+    removeOldCopies(folder);
     const QString name =
         QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + attachmentExtension(mimeType);
     const QString path = QDir(folder).filePath(name);

@@ -11,7 +11,9 @@ namespace tandry {
 // only from a short list of document types, and never executable.
 QString attachmentExtension(const QString& mimeType);
 // Writes the decoded bytes to <folder>/<random>.<extension> with mode 0600; the path, or nothing on failure
-// (bad base64, unwritable folder).
+// (bad base64, unwritable folder). Copies opened earlier than `kAttachmentLifetimeSecs` ago are removed
+// first: the viewer they were handed to has long read them, and decrypted files do not pile up on the disk.
+constexpr qint64 kAttachmentLifetimeSecs = 3600;
 std::optional<QString> writeAttachment(const QString& folder, const QString& mimeType, const QString& base64);
 
 // An image given as a data address ("data:image/png;base64,..."): its type and bytes.

@@ -3,6 +3,7 @@
 
 #include <QUrl>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -52,6 +53,25 @@ private slots:
         QVERIFY(*writeAttachment(folder, mimeType, "aGk=") != *path);
         QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ExeOther),
                  QFile::Permissions());
+    }
+
+    // Copies handed to a viewer long ago are removed when the next one is written; recent ones stay.
+    void oldCopiesGo() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("attachments");
+        const auto old = writeAttachment(folder, "text/plain", "b2xk");
+        const auto recent = writeAttachment(folder, "text/plain", "bmV3");
+        QVERIFY(old && recent);
+        QFile aged(*old);
+        QVERIFY(aged.open(QIODevice::ReadWrite));
+        QVERIFY(aged.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-kAttachmentLifetimeSecs - 60),
+                                 QFileDevice::FileModificationTime));
+        aged.close();
+        const auto next = writeAttachment(folder, "text/plain", "bmV4dA==");
+        QVERIFY(next);
+        QVERIFY(!QFile::exists(*old));
+        QVERIFY(QFile::exists(*recent));
+        QVERIFY(QFile::exists(*next));
     }
 
     void badDataWritesNothing() {
