@@ -96,7 +96,9 @@ void ToolMessageModel::refresh() {
     m_loaded = loaded;
     m_found = bool(found);
     const bool wasGone = m_gone;
-    m_gone = !found && (loaded || m_removed);
+    // Without both ids there is nothing to look for yet, so nothing to miss either.
+    const bool asked = !m_sessionId.isEmpty() && !m_messageId.isEmpty();
+    m_gone = asked && !found && (loaded || m_removed);
     m_kind.clear();
     m_text.clear();
     m_message.clear();

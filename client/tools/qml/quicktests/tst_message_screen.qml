@@ -1,0 +1,116 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Tools
+
+// The full tool screen over the fixture's store: the tool's title and state on top, its full view, plain text
+// for a text message, and going back once the message goes away.
+Item {
+    id: root
+    width: 900
+    height: 800
+
+    Component {
+        id: screenComponent
+        MessageScreen { anchors.fill: parent; client: fixture }
+    }
+
+    TestCase {
+        name: "MessageScreen"
+        when: windowShown
+
+        // ToolBody's `children` are the sub-agent's messages: its drawn content is its view.
+        function kidsOf(item) {
+            if (item.handled !== undefined && item.viewName !== undefined)
+                return item.view ? [item.view] : []
+            return item.children
+        }
+
+        function findNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const kids = kidsOf(item)
+            for (let i = 0; i < kids.length; ++i) {
+                const found = findNamed(kids[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_toolCallWithItsOwnFullView() {
+            const id = fixture.addToolCall("s-bash", "Bash", { command: "make check" },
+                                           { stdout: "all good", stderr: "" })
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-bash", messageId: id } })
+            tryVerify(() => screen.model.found)
+            compare(screen.title, "Terminal")
+            compare(findNamed(screen, "toolTitle").text, "Terminal")
+            compare(findNamed(screen, "toolSubtitle").text, "make check")
+            compare(findNamed(screen, "statusIndicator").mark, "tick")
+            tryVerify(() => findNamed(screen, "commandView") !== null)
+            compare(findNamed(screen, "stdoutText").text, "all good")
+        }
+
+        function test_genericFullViewForOtherTools() {
+            const id = fixture.addToolCall("s-read", "Read", { file_path: "/home/me/repo/a.txt" }, "file text")
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-read", messageId: id } })
+            tryVerify(() => screen.model.found && screen.bodyReady)
+            const generic = findNamed(screen, "toolFullView")
+            verify(generic && generic.visible)
+            verify(findNamed(generic, "fullSection-input") !== null)
+            verify(findNamed(generic, "fullSection-output") !== null)
+            compare(findNamed(findNamed(generic, "fullSection-output"), "codeText").text, "file text")
+        }
+
+        function test_runningCallShowsSpinner() {
+            const id = fixture.addToolCall("s-run", "Grep", { pattern: "TODO" })
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-run", messageId: id } })
+            tryVerify(() => screen.model.found)
+            compare(findNamed(screen, "statusIndicator").mark, "spinner")
+            verify(findNamed(screen, "statusSpinner").visible)
+        }
+
+        function test_textMessageIsPlain() {
+            const id = fixture.addAgentText("s-text", "**not bold** here")
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-text", messageId: id } })
+            tryVerify(() => screen.model.found && screen.bodyReady)
+            compare(findNamed(screen, "plainText").text, "**not bold** here")
+            verify(!findNamed(screen, "toolBar").visible)
+        }
+
+        function test_goesBackWhenTheMessageDisappears() {
+            const id = fixture.addToolCall("s-gone", "Edit", { file_path: "/a", old_string: "a", new_string: "b" })
+            fixture.navigator.setCurrentPath("/session/s-gone/message/" + id)
+            const before = fixture.navigator.backCount
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-gone", messageId: id } })
+            const closed = createTemporaryObject(spyComponent, root, { target: screen, signalName: "closed" })
+            tryVerify(() => screen.model.found)
+            compare(closed.count, 0)
+            fixture.removeSession("s-gone")
+            compare(closed.count, 1)
+            compare(fixture.navigator.backCount, before + 1)
+        }
+
+        function test_goesBackWhenLoadedWithoutTheMessage() {
+            fixture.addAgentText("s-missing", "hello")
+            fixture.navigator.setCurrentPath("/session/s-missing/message/nope")
+            const before = fixture.navigator.backCount
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-missing", messageId: "nope" } })
+            compare(screen.model.gone, true)
+            compare(fixture.navigator.backCount, before + 1)
+        }
+
+        function test_waitsWhileTheSessionIsNotLoaded() {
+            fixture.navigator.setCurrentPath("/session/s-none/message/x")
+            const before = fixture.navigator.backCount
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-none", messageId: "x" } })
+            wait(30)
+            verify(findNamed(screen, "loading").visible)
+            compare(fixture.navigator.backCount, before)
+        }
+    }
+
+    Component { id: spyComponent; SignalSpy {} }
+}
