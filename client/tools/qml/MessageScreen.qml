@@ -106,7 +106,10 @@ Rectangle {
                         id: body
                         objectName: "toolBody"
                         visible: handled
-                        width: parent.width
+                        // A narrow window keeps the terminal block off the window's edges.
+                        readonly property real inset: column.sidePadding === 0 && viewName === "BashViewFull" ? 12 : 0
+                        x: inset
+                        width: parent.width - 2 * inset
                         tool: message.tool
                         metadata: message.metadata
                         sessionId: message.sessionId

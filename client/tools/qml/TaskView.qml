@@ -61,8 +61,8 @@ Column {
         visible: view.content.moreText !== undefined && view.content.moreText !== ""
         text: view.content.moreText || ""
         textFormat: Text.PlainText
+        face: Typography.defaultFace("italic")
         size: 14
-        font.italic: true
         color: Theme.colors.textSecondary
         opacity: 0.7
     }

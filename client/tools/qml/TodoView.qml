@@ -18,16 +18,19 @@ Column {
 
     Repeater {
         model: view.todos
-        UiText {
+        Text {
             objectName: "todoItem"
             required property var modelData
+            readonly property font face: Typography.font(Typography.body, 14)
             width: view.width
             topPadding: 2
             bottomPadding: 2
             text: modelData.mark + modelData.content
             textFormat: Text.PlainText
-            size: 14
             wrapMode: Text.Wrap
+            // Set one by one: a whole font here would lose the strike-through.
+            font.family: face.family
+            font.pixelSize: 14
             font.strikeout: modelData.struck
             color: modelData.colour === "#666" && Theme.dark ? "#9A9A9A" : modelData.colour
         }
