@@ -93,12 +93,24 @@ void ToolMessageModel::refresh() {
     const bool loaded = entry && entry->isLoaded;
     const MessagePtr found = entry && !m_messageId.isEmpty() ? entry->messages.find(m_messageId) : nullptr;
 
+    // Without both ids there is nothing to look for yet, so nothing to miss either.
+    const bool asked = !m_sessionId.isEmpty() && !m_messageId.isEmpty();
+    const bool gone = asked && !found && (loaded || m_removed);
+    const QVariant metadata = [this] {
+        const Session* session = m_storage ? m_storage->session(m_sessionId) : nullptr;
+        return session && session->metadata ? QVariant(session->metadata->toVariantMap()) : QVariant();
+    }();
+    // Other messages of the session change all the time while its agent works: this one is redrawn only when
+    // it changed itself.
+    if (m_hasShown && found == m_shown && loaded == m_loaded && gone == m_gone && metadata == m_metadata)
+        return;
+    m_hasShown = true;
+    m_shown = found;
+
     m_loaded = loaded;
     m_found = bool(found);
     const bool wasGone = m_gone;
-    // Without both ids there is nothing to look for yet, so nothing to miss either.
-    const bool asked = !m_sessionId.isEmpty() && !m_messageId.isEmpty();
-    m_gone = asked && !found && (loaded || m_removed);
+    m_gone = gone;
     m_kind.clear();
     m_text.clear();
     m_message.clear();
@@ -108,9 +120,7 @@ void ToolMessageModel::refresh() {
     m_subtitle.clear();
     m_icon.clear();
     m_statusMark.clear();
-    m_metadata = QVariant();
-    if (const Session* session = m_storage ? m_storage->session(m_sessionId) : nullptr; session && session->metadata)
-        m_metadata = session->metadata->toVariantMap();
+    m_metadata = metadata;
     if (found) {
         const QJsonObject map = toJsonObject(*found);
         m_message = map.toVariantMap();

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace tandry {
 
 class Storage;
@@ -79,6 +81,8 @@ private:
     QVariantMap m_message, m_tool;
     QVariantList m_children;
     QVariant m_metadata;
+    std::shared_ptr<const Message> m_shown; // the message the maps were made from
+    bool m_hasShown = false;
 };
 
 } // namespace tandry

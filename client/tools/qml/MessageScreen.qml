@@ -86,6 +86,22 @@ Rectangle {
         contentHeight: column.height + 12
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // The keyboard scrolls the message too.
+        focus: true
+        function scrollBy(delta) {
+            contentY = Math.max(0, Math.min(contentHeight - height, contentY + delta))
+        }
+        Keys.onUpPressed: scrollBy(-40)
+        Keys.onDownPressed: scrollBy(40)
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) {
+                scrollBy((event.key === Qt.Key_PageUp ? -1 : 1) * (height - 40))
+                event.accepted = true
+            } else if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                contentY = event.key === Qt.Key_Home ? 0 : Math.max(0, contentHeight - height)
+                event.accepted = true
+            }
+        }
         QQC.ScrollBar.vertical: QQC.ScrollBar { policy: scroller.contentHeight > scroller.height ? QQC.ScrollBar.AsNeeded : QQC.ScrollBar.AlwaysOff }
 
         Column {

@@ -73,6 +73,11 @@ private slots:
         QCOMPARE(model.statusMark(), QString("tick"));
         QCOMPARE(gone.count(), 0);
 
+        // Other messages arriving leave this one's maps alone.
+        QSignalSpy changed(&model, &ToolMessageModel::changed);
+        f.storage.applyMessages("s", {f.agent("m3", 30, {NormalizedText{"more words", "u3", {}}})});
+        QCOMPARE(changed.count(), 0);
+
         f.storage.deleteSession("s");
         QVERIFY(model.gone());
         QCOMPARE(gone.count(), 1);

@@ -64,6 +64,24 @@ Item {
             compare(findNamed(findNamed(generic, "fullSection-output"), "codeText").text, "file text")
         }
 
+        function test_keyboardScrollsALongMessage() {
+            let lines = ""
+            for (let i = 0; i < 200; ++i)
+                lines += "line " + i + "\n"
+            const id = fixture.addToolCall("s-long", "Read", { file_path: "/home/me/repo/long.txt" }, lines)
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-long", messageId: id } })
+            tryVerify(() => screen.model.found && screen.bodyReady)
+            const scroller = findNamed(screen, "scroller")
+            tryVerify(() => scroller.contentHeight > scroller.height)
+            scroller.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            compare(scroller.contentY, 40)
+            keyClick(Qt.Key_End)
+            compare(scroller.contentY, scroller.contentHeight - scroller.height)
+            keyClick(Qt.Key_Home)
+            compare(scroller.contentY, 0)
+        }
+
         function test_runningCallShowsSpinner() {
             const id = fixture.addToolCall("s-run", "Grep", { pattern: "TODO" })
             const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-run", messageId: id } })
