@@ -21,6 +21,11 @@ Rectangle {
     property bool wrapOutput: true
 
     readonly property var lines: ToolViews.commandLines(stdout, stderr, error, output, hideEmptyOutput)
+    // A huge output shows its first lines until the rest is asked for.
+    property bool showAll: false
+    readonly property var stdoutPiece: ToolViews.piece(lines.stdout, showAll)
+    readonly property var stderrPiece: ToolViews.piece(lines.stderr, showAll)
+    readonly property int hiddenLines: stdoutPiece.hiddenLines + stderrPiece.hiddenLines
     readonly property var terminal: Theme.colors.terminal
     // The command wraps under itself; only unwrapped output lines make the block wider.
     readonly property real contentWidth: wrapOutput ? 320 : Math.max(320, outText.implicitWidth, errText.implicitWidth,
@@ -71,7 +76,7 @@ Rectangle {
             visible: block.lines.stdout !== ""
             width: block.wrapOutput ? parent.width : implicitWidth
             topPadding: 8
-            text: block.lines.stdout
+            text: block.stdoutPiece.text
             textFormat: Text.PlainText
             face: Typography.mono
             size: 13
@@ -86,7 +91,7 @@ Rectangle {
             visible: block.lines.stderr !== ""
             width: block.wrapOutput ? parent.width : implicitWidth
             topPadding: 8
-            text: block.lines.stderr
+            text: block.stderrPiece.text
             textFormat: Text.PlainText
             face: Typography.mono
             size: 13
@@ -109,6 +114,22 @@ Rectangle {
             lineHeightMode: Text.FixedHeight
             wrapMode: block.wrapOutput ? Text.WrapAnywhere : Text.NoWrap
             color: block.terminal.error
+        }
+        UiText {
+            objectName: "showAllOutput"
+            visible: block.hiddenLines > 0
+            topPadding: 8
+            text: ToolViews.moreLinesLabel(block.hiddenLines)
+            textFormat: Text.PlainText
+            face: Typography.mono
+            size: 13
+            color: block.terminal.prompt
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Keys.onReturnPressed: block.showAll = true
+            Keys.onSpacePressed: block.showAll = true
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: block.showAll = true }
         }
         UiText {
             objectName: "emptyOutputText"

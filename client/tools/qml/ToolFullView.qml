@@ -58,19 +58,39 @@ Column {
             Rectangle {
                 visible: ["input", "output", "raw"].indexOf(section.modelData.key) >= 0
                 width: parent.width
-                height: visible ? code.implicitHeight + 24 : 0
+                height: visible ? code.implicitHeight + 24 + (more.visible ? more.implicitHeight + 8 : 0) : 0
                 radius: 6
                 color: Theme.colors.surfaceHigh
+                property bool showAll: false
+                readonly property var piece: ToolViews.piece(section.modelData.text, showAll)
                 SelectableText {
                     id: code
                     objectName: "codeText"
                     x: 12
                     y: 12
                     width: parent.width - 24
-                    text: section.modelData.text
+                    text: parent.piece.text
                     face: Typography.mono
                     size: 12
                     wrapMode: TextEdit.WrapAnywhere
+                }
+                // A huge value shows its first lines until the rest is asked for.
+                UiText {
+                    id: more
+                    objectName: "showAllCode"
+                    visible: parent.piece.hiddenLines > 0
+                    x: 12
+                    y: code.y + code.implicitHeight + 8
+                    text: ToolViews.moreLinesLabel(parent.piece.hiddenLines)
+                    textFormat: Text.PlainText
+                    size: 13
+                    color: Theme.colors.textLink
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Keys.onReturnPressed: parent.showAll = true
+                    Keys.onSpacePressed: parent.showAll = true
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: more.parent.showAll = true }
                 }
             }
             // Error: the error box.

@@ -1,5 +1,6 @@
 #include "toolstypes.h"
 
+#include "tools/text_piece.h"
 #include "tools/tool_full_view.h"
 #include "tools/tool_view_content.h"
 #include "tools/tool_view_registry.h"
@@ -58,6 +59,17 @@ QVariantList ToolViewsQml::fullViewSections(const QVariant& tool, const QVariant
         out << QVariantMap{{"key", section.key},   {"title", section.title}, {"icon", section.icon},
                            {"colour", section.colour}, {"text", section.text},   {"detail", section.detail}};
     return out;
+}
+
+QVariantMap ToolViewsQml::piece(const QString& text, bool whole) const {
+    if (whole)
+        return {{"text", text}, {"hiddenLines", 0}};
+    const TextPiece first = firstPiece(text);
+    return {{"text", first.text}, {"hiddenLines", first.hiddenLines}};
+}
+
+QString ToolViewsQml::moreLinesLabel(int hiddenLines) const {
+    return hiddenLines == 1 ? QStringLiteral("Show 1 more line") : QStringLiteral("Show %1 more lines").arg(hiddenLines);
 }
 
 int ToolViewsQml::longestLine(const QString& first, const QString& second) const {

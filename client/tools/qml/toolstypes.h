@@ -35,6 +35,10 @@ public:
                                          bool hideEmptyOutput) const;
     // The generic full view's sections.
     Q_INVOKABLE QVariantList fullViewSections(const QVariant& tool, const QVariant& messages, bool devMode) const;
+    // The first piece of a long text: {text, hiddenLines}; the whole text when `whole` is set.
+    Q_INVOKABLE QVariantMap piece(const QString& text, bool whole) const;
+    // The label of the button that shows the rest.
+    Q_INVOKABLE QString moreLinesLabel(int hiddenLines) const;
     // The length in characters of the longest line of either text, for a sideways-scrolling diff.
     Q_INVOKABLE int longestLine(const QString& first, const QString& second) const;
 };

@@ -2,6 +2,7 @@
 #include "tools/tool_full_view.h"
 #include "tools/tool_view_content.h"
 #include "tools/tool_view_registry.h"
+#include "tools/text_piece.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -328,6 +329,27 @@ private slots:
         QCOMPARE(toolStatusMark("completed"), QString("tick"));
         QCOMPARE(toolStatusMark("error"), QString("cross"));
         QCOMPARE(toolStatusMark("odd"), QString());
+    }
+
+    void longTextsAreShownInAPiece_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("hidden");
+        QTest::newRow("short: all") << "a\nb\nc" << "a\nb\nc" << 0;
+        QTest::newRow("at the line limit: all") << "1\n2\n3\n" << "1\n2\n3\n" << 0;
+        QTest::newRow("over the line limit") << "1\n2\n3\n4\n5" << "1\n2\n3" << 2;
+        QTest::newRow("over, with a final break") << "1\n2\n3\n4\n5\n" << "1\n2\n3" << 2;
+        QTest::newRow("over the character limit") << "aaaa\nbbbb\ncccc" << "aaaa\nbbbb" << 1;
+        QTest::newRow("one giant line is cut") << QString(50, u'x') << QString(12, u'x') << 1;
+        QTest::newRow("empty") << "" << "" << 0;
+    }
+    void longTextsAreShownInAPiece() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(int, hidden);
+        const TextPiece piece = firstPiece(text, 3, 12);
+        QCOMPARE(piece.text, shown);
+        QCOMPARE(piece.hiddenLines, hidden);
     }
 
     void toolMapRoundTrips() {

@@ -82,6 +82,25 @@ Item {
             compare(scroller.contentY, 0)
         }
 
+        function test_hugeOutputShowsItsFirstLines() {
+            let lines = []
+            for (let i = 1; i <= 2500; ++i)
+                lines.push("row " + i)
+            const id = fixture.addToolCall("s-huge", "Bash", { command: "seq" }, lines.join("\n"))
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-huge", messageId: id } })
+            tryVerify(() => findNamed(screen, "stdoutText") !== null)
+            const out = findNamed(screen, "stdoutText")
+            tryVerify(() => out.text.endsWith("row 2000"), 2000, out.text.slice(-40))
+            const more = findNamed(screen, "showAllOutput")
+            tryVerify(() => more.visible)
+            compare(more.text, "Show 500 more lines")
+            // Far below the fold: reached by keyboard.
+            more.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(out.text.endsWith("row 2500"))
+            verify(!more.visible)
+        }
+
         function test_runningCallShowsSpinner() {
             const id = fixture.addToolCall("s-run", "Grep", { pattern: "TODO" })
             const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-run", messageId: id } })
