@@ -32,7 +32,6 @@ Column {
                 textFormat: Text.PlainText
                 face: Typography.mono
                 size: 14
-                weight: Font.Medium
                 color: Theme.colors.textSecondary
                 elide: Text.ElideRight
             }
