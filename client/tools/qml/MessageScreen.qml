@@ -122,8 +122,8 @@ Rectangle {
                         id: body
                         objectName: "toolBody"
                         visible: handled
-                        // A narrow window keeps the terminal block off the window's edges.
-                        readonly property real inset: column.sidePadding === 0 && viewName === "BashViewFull" ? 12 : 0
+                        // A narrow window keeps the views off the window's edges.
+                        readonly property real inset: column.sidePadding === 0 ? 12 : 0
                         x: inset
                         width: parent.width - 2 * inset
                         tool: message.tool
