@@ -46,7 +46,8 @@ ToolMetadata metadataFromJson(const QJsonValue& value) {
 }
 
 QJsonObject validatedInput(const ToolCall& tool) {
-    const QJsonValue input = tool.input.isUndefined() ? QJsonValue(QJsonValue::Undefined) : tool.input.toValue();
+    const QJsonValue input =
+        tool.input.isUndefined() ? QJsonValue(QJsonValue::Undefined) : tool.input.toValue();
     const auto it = knownTools().constFind(tool.name);
     if (it == knownTools().constEnd())
         return input.toObject();

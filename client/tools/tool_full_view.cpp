@@ -18,7 +18,8 @@ QString indentedJson(const QJsonValue& value) {
         document = QJsonDocument(value.toArray());
     else {
         // A scalar: its JSON form, taken from a one-element list.
-        const QString compact = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+        const QString compact =
+            QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
         return compact.mid(1, compact.size() - 2);
     }
     const QStringList lines = QString::fromUtf8(document.toJson(QJsonDocument::Indented)).split(u'\n');
@@ -66,7 +67,8 @@ QString toolStatusMark(const QString& state) {
     return {};
 }
 
-QList<FullViewSection> fullViewSections(const QJsonObject& toolMap, const QJsonArray& messages, bool devMode) {
+QList<FullViewSection> fullViewSections(const QJsonObject& toolMap, const QJsonArray& messages,
+                                        bool devMode) {
     QList<FullViewSection> sections;
     const QString state = toolMap.value("state").toString();
     const QJsonValue description = toolMap.value("description");
@@ -75,29 +77,37 @@ QList<FullViewSection> fullViewSections(const QJsonObject& toolMap, const QJsonA
     const QJsonValue result = toolMap.value("result");
 
     if (description.isString() && !description.toString().isEmpty())
-        sections << FullViewSection{"description", t("tools.fullView.description"),
-                                    "tools/ionicons-information-circle", "#5856D6", description.toString(), {}};
+        sections << FullViewSection{
+            "description", t("tools.fullView.description"), "tools/ionicons-information-circle",
+            "#5856D6",     description.toString(),          {}};
     if (!input.isUndefined() && !input.isNull())
-        sections << FullViewSection{"input", t("tools.fullView.inputParams"), "tools/ionicons-log-in", "#5856D6",
-                                    indentedJson(input), {}};
+        sections << FullViewSection{
+            "input", t("tools.fullView.inputParams"), "tools/ionicons-log-in", "#5856D6", indentedJson(input),
+            {}};
     if (state == u"completed" && hasResult)
-        sections << FullViewSection{"output", t("tools.fullView.output"), "tools/ionicons-log-out", "#34C759",
-                                    printedValue(result), {}};
+        sections << FullViewSection{"output",  t("tools.fullView.output"), "tools/ionicons-log-out",
+                                    "#34C759", printedValue(result),       {}};
     if (state == u"error" && hasResult)
-        sections << FullViewSection{"error", t("tools.fullView.error"), "tools/ionicons-close-circle", "#FF3B30",
-                                    printedValue(result), {}};
+        sections << FullViewSection{"error",   t("tools.fullView.error"), "tools/ionicons-close-circle",
+                                    "#FF3B30", printedValue(result),      {}};
     if (state == u"completed" && !hasResult)
-        sections << FullViewSection{"completed", t("tools.fullView.completed"), "tools/ionicons-checkmark-circle",
-                                    "#34C759", {}, t("tools.fullView.noOutput")};
+        sections << FullViewSection{
+            "completed", t("tools.fullView.completed"), "tools/ionicons-checkmark-circle", "#34C759",
+            {},          t("tools.fullView.noOutput")};
     if (devMode) {
         QJsonObject raw;
         for (const char* key : {"name", "state", "description", "input", "result", "createdAt", "startedAt",
                                 "completedAt", "permission"})
-            raw.insert(QLatin1String(key), toolMap.contains(QLatin1String(key)) ? toolMap.value(QLatin1String(key))
-                                                                                  : QJsonValue());
+            raw.insert(QLatin1String(key), toolMap.contains(QLatin1String(key))
+                                               ? toolMap.value(QLatin1String(key))
+                                               : QJsonValue());
         raw.insert("messages", messages);
-        sections << FullViewSection{"raw", t("tools.fullView.rawJsonDevMode"), "tools/ionicons-code-slash", "#FF9500",
-                                    indentedJson(raw), {}};
+        sections << FullViewSection{"raw",
+                                    t("tools.fullView.rawJsonDevMode"),
+                                    "tools/ionicons-code-slash",
+                                    "#FF9500",
+                                    indentedJson(raw),
+                                    {}};
     }
     return sections;
 }

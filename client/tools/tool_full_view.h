@@ -14,7 +14,8 @@ namespace tandry {
 struct ToolHeaderText {
     QString title;    // the catalogue's title (without session metadata), else the raw tool name
     QString subtitle; // the catalogue's subtitle, else empty
-    QString icon;     // "tools/<set>-<name>", the module's copy of the icon; a generic tool icon for unknown tools
+    QString
+        icon; // "tools/<set>-<name>", the module's copy of the icon; a generic tool icon for unknown tools
     bool operator==(const ToolHeaderText&) const = default;
 };
 ToolHeaderText toolHeaderText(const ToolCall& tool);
@@ -23,8 +24,8 @@ ToolHeaderText toolHeaderText(const ToolCall& tool);
 QString toolStatusMark(const QString& state);
 
 struct FullViewSection {
-    QString key;    // "description", "input", "output", "error", "completed", "raw"
-    QString title;  // translated heading; empty for "completed"
+    QString key;   // "description", "input", "output", "error", "completed", "raw"
+    QString title; // translated heading; empty for "completed"
     QString icon;
     QString colour;
     QString text;   // the section's text (JSON indented by 2 where the value is not a text)

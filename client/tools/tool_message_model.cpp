@@ -10,7 +10,8 @@
 namespace tandry {
 
 ToolMessageModel::ToolMessageModel(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+}
 
 QObject* ToolMessageModel::storageObject() const {
     return m_storage.data();
@@ -76,16 +77,18 @@ void ToolMessageModel::reconnect() {
                                        if (sessionId == m_sessionId)
                                            refresh();
                                    });
-    m_removedConnection = connect(m_storage, &Storage::sessionRemoved, this, [this](const QString& sessionId) {
-        if (sessionId != m_sessionId)
-            return;
-        m_removed = true;
-        refresh();
-    });
-    m_sessionConnection = connect(m_storage, &Storage::sessionUpdated, this, [this](const QString& sessionId) {
-        if (sessionId == m_sessionId)
+    m_removedConnection =
+        connect(m_storage, &Storage::sessionRemoved, this, [this](const QString& sessionId) {
+            if (sessionId != m_sessionId)
+                return;
+            m_removed = true;
             refresh();
-    });
+        });
+    m_sessionConnection =
+        connect(m_storage, &Storage::sessionUpdated, this, [this](const QString& sessionId) {
+            if (sessionId == m_sessionId)
+                refresh();
+        });
 }
 
 void ToolMessageModel::refresh() {

@@ -144,14 +144,18 @@ CommandLines commandLines(const CommandStreams& streams, const std::optional<QSt
     CommandLines lines;
     const bool given = streams.standardOutput || streams.standardError || streams.error;
     if (given) {
-        const auto blank = [](const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); };
+        const auto blank = [](const std::optional<QString>& text) {
+            return !text || text->trimmed().isEmpty();
+        };
         if (!blank(streams.standardOutput))
             lines.standardOutput = *streams.standardOutput;
         if (!blank(streams.standardError))
             lines.standardError = *streams.standardError;
         if (streams.error && !streams.error->isEmpty())
             lines.error = *streams.error;
-        const auto empty = [](const std::optional<QString>& text) { return !text || text->isEmpty(); };
+        const auto empty = [](const std::optional<QString>& text) {
+            return !text || text->isEmpty();
+        };
         if (empty(streams.standardOutput) && empty(streams.standardError) && empty(streams.error) &&
             !hideEmptyOutput)
             lines.emptyOutput = QStringLiteral("[Command completed with no output]");

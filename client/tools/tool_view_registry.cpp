@@ -6,9 +6,14 @@ namespace tandry {
 
 QString getToolViewComponent(const QString& toolName) {
     static const QHash<QString, QString> registry{
-        {"Edit", "EditView"},          {"MultiEdit", "MultiEditView"},        {"Write", "WriteView"},
-        {"TodoWrite", "TodoView"},     {"ExitPlanMode", "ExitPlanToolView"},  {"exit_plan_mode", "ExitPlanToolView"},
-        {"Task", "TaskView"},          {"CodexDiff", "CodexDiffView"},
+        {"Edit", "EditView"},
+        {"MultiEdit", "MultiEditView"},
+        {"Write", "WriteView"},
+        {"TodoWrite", "TodoView"},
+        {"ExitPlanMode", "ExitPlanToolView"},
+        {"exit_plan_mode", "ExitPlanToolView"},
+        {"Task", "TaskView"},
+        {"CodexDiff", "CodexDiffView"},
     };
     return registry.value(toolName);
 }

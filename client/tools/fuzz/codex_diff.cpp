@@ -1,4 +1,5 @@
-// Reads arbitrary text as a Codex unified diff: any input gives two texts and a name, never a crash or a hang.
+// Reads arbitrary text as a Codex unified diff: any input gives two texts and a name, never a crash or a
+// hang.
 #include "tools/codex_diff.h"
 
 #include <cstddef>

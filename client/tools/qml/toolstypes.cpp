@@ -40,11 +40,12 @@ QVariantMap ToolViewsQml::content(const QString& view, const QVariant& tool, con
 }
 
 QVariantMap ToolViewsQml::commandLines(const QVariant& standardOutput, const QVariant& standardError,
-                                       const QVariant& error, const QVariant& output, bool hideEmptyOutput) const {
-    const std::optional<QString> given = output.isValid() && !output.isNull() ? std::optional(output.toString())
-                                                                               : std::nullopt;
-    const CommandLines lines = tandry::commandLines({stream(standardOutput), stream(standardError), stream(error)},
-                                                    given, hideEmptyOutput);
+                                       const QVariant& error, const QVariant& output,
+                                       bool hideEmptyOutput) const {
+    const std::optional<QString> given =
+        output.isValid() && !output.isNull() ? std::optional(output.toString()) : std::nullopt;
+    const CommandLines lines = tandry::commandLines(
+        {stream(standardOutput), stream(standardError), stream(error)}, given, hideEmptyOutput);
     return {{"stdout", lines.standardOutput},
             {"stderr", lines.standardError},
             {"error", lines.error},
@@ -52,11 +53,12 @@ QVariantMap ToolViewsQml::commandLines(const QVariant& standardOutput, const QVa
             {"commandSuffix", lines.commandSuffix}};
 }
 
-QVariantList ToolViewsQml::fullViewSections(const QVariant& tool, const QVariant& messages, bool devMode) const {
+QVariantList ToolViewsQml::fullViewSections(const QVariant& tool, const QVariant& messages,
+                                            bool devMode) const {
     QVariantList out;
     for (const FullViewSection& section :
          tandry::fullViewSections(jsonOf(tool).toObject(), jsonOf(messages).toArray(), devMode))
-        out << QVariantMap{{"key", section.key},   {"title", section.title}, {"icon", section.icon},
+        out << QVariantMap{{"key", section.key},       {"title", section.title}, {"icon", section.icon},
                            {"colour", section.colour}, {"text", section.text},   {"detail", section.detail}};
     return out;
 }
@@ -69,7 +71,8 @@ QVariantMap ToolViewsQml::piece(const QString& text, bool whole) const {
 }
 
 QString ToolViewsQml::moreLinesLabel(int hiddenLines) const {
-    return hiddenLines == 1 ? QStringLiteral("Show 1 more line") : QStringLiteral("Show %1 more lines").arg(hiddenLines);
+    return hiddenLines == 1 ? QStringLiteral("Show 1 more line")
+                            : QStringLiteral("Show %1 more lines").arg(hiddenLines);
 }
 
 int ToolViewsQml::longestLine(const QString& first, const QString& second) const {

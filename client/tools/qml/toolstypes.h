@@ -34,7 +34,8 @@ public:
                                          const QVariant& error, const QVariant& output,
                                          bool hideEmptyOutput) const;
     // The generic full view's sections.
-    Q_INVOKABLE QVariantList fullViewSections(const QVariant& tool, const QVariant& messages, bool devMode) const;
+    Q_INVOKABLE QVariantList fullViewSections(const QVariant& tool, const QVariant& messages,
+                                              bool devMode) const;
     // The first piece of a long text: {text, hiddenLines}; the whole text when `whole` is set.
     Q_INVOKABLE QVariantMap piece(const QString& text, bool whole) const;
     // The label of the button that shows the rest.

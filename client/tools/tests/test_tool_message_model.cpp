@@ -20,9 +20,13 @@ struct Fixture {
 
     static Storage::Hooks hooks(int& nextId) {
         Storage::Hooks h;
-        h.now = [] { return qint64(1'000'000); };
+        h.now = [] {
+            return qint64(1'000'000);
+        };
         h.standalone = true;
-        h.makeLocalId = [&nextId] { return QStringLiteral("local-%1").arg(++nextId); };
+        h.makeLocalId = [&nextId] {
+            return QStringLiteral("local-%1").arg(++nextId);
+        };
         return h;
     }
 
@@ -59,7 +63,9 @@ private slots:
         QVERIFY(!model.gone()); // not loaded yet: wait, do not go back
 
         f.storage.applyMessages(
-            "s", {f.agent("m1", 10, {NormalizedToolCall{"t1", "Bash", QJsonObject{{"command", "make"}}, {}, "u1", {}}})});
+            "s",
+            {f.agent("m1", 10,
+                     {NormalizedToolCall{"t1", "Bash", QJsonObject{{"command", "make"}}, {}, "u1", {}}})});
         QVERIFY(model.loaded());
         QVERIFY(model.found());
         QCOMPARE(model.kind(), QString("tool-call"));
@@ -69,7 +75,8 @@ private slots:
         QCOMPARE(model.tool().value("name").toString(), QString("Bash"));
         QCOMPARE(model.metadata().toMap().value("path").toString(), QString("/home/me/repo"));
 
-        f.storage.applyMessages("s", {f.agent("m2", 20, {NormalizedToolResult{"t1", "built", false, "u2", {}, {}}})});
+        f.storage.applyMessages(
+            "s", {f.agent("m2", 20, {NormalizedToolResult{"t1", "built", false, "u2", {}, {}}})});
         QCOMPARE(model.statusMark(), QString("tick"));
         QCOMPARE(gone.count(), 0);
 

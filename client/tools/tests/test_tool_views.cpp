@@ -1,8 +1,8 @@
+#include "tools/text_piece.h"
 #include "tools/tool_call_json.h"
 #include "tools/tool_full_view.h"
 #include "tools/tool_view_content.h"
 #include "tools/tool_view_registry.h"
-#include "tools/text_piece.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,20 +46,48 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("full");
-        QTest::newRow("Edit") << "Edit" << "EditView" << "EditViewFull";
-        QTest::newRow("MultiEdit") << "MultiEdit" << "MultiEditView" << "MultiEditViewFull";
-        QTest::newRow("Write") << "Write" << "WriteView" << "";
-        QTest::newRow("TodoWrite") << "TodoWrite" << "TodoView" << "";
-        QTest::newRow("ExitPlanMode") << "ExitPlanMode" << "ExitPlanToolView" << "";
-        QTest::newRow("exit_plan_mode") << "exit_plan_mode" << "ExitPlanToolView" << "";
-        QTest::newRow("Task") << "Task" << "TaskView" << "";
-        QTest::newRow("CodexDiff") << "CodexDiff" << "CodexDiffView" << "";
-        QTest::newRow("Bash: full view only") << "Bash" << "" << "BashViewFull";
-        QTest::newRow("CodexBash: none") << "CodexBash" << "" << "";
-        QTest::newRow("CodexPatch: none") << "CodexPatch" << "" << "";
-        QTest::newRow("Read: none") << "Read" << "" << "";
-        QTest::newRow("case matters") << "edit" << "" << "";
-        QTest::newRow("MCP tool") << "mcp__tandry__ask_user" << "" << "";
+        QTest::newRow("Edit") << "Edit"
+                              << "EditView"
+                              << "EditViewFull";
+        QTest::newRow("MultiEdit") << "MultiEdit"
+                                   << "MultiEditView"
+                                   << "MultiEditViewFull";
+        QTest::newRow("Write") << "Write"
+                               << "WriteView"
+                               << "";
+        QTest::newRow("TodoWrite") << "TodoWrite"
+                                   << "TodoView"
+                                   << "";
+        QTest::newRow("ExitPlanMode") << "ExitPlanMode"
+                                      << "ExitPlanToolView"
+                                      << "";
+        QTest::newRow("exit_plan_mode") << "exit_plan_mode"
+                                        << "ExitPlanToolView"
+                                        << "";
+        QTest::newRow("Task") << "Task"
+                              << "TaskView"
+                              << "";
+        QTest::newRow("CodexDiff") << "CodexDiff"
+                                   << "CodexDiffView"
+                                   << "";
+        QTest::newRow("Bash: full view only") << "Bash"
+                                              << ""
+                                              << "BashViewFull";
+        QTest::newRow("CodexBash: none") << "CodexBash"
+                                         << ""
+                                         << "";
+        QTest::newRow("CodexPatch: none") << "CodexPatch"
+                                          << ""
+                                          << "";
+        QTest::newRow("Read: none") << "Read"
+                                    << ""
+                                    << "";
+        QTest::newRow("case matters") << "edit"
+                                      << ""
+                                      << "";
+        QTest::newRow("MCP tool") << "mcp__tandry__ask_user"
+                                  << ""
+                                  << "";
     }
     void registriesMapExactNames() {
         QFETCH(QString, name);
@@ -77,12 +105,15 @@ private slots:
             << QJsonValue(QJsonObject{{"file_path", "/r/a.ts"},
                                       {"old_string", "\n        if (a) {\n            b();\n        }\n"},
                                       {"new_string", "        if (a) {\n            c();\n        }"}})
-            << "if (a) {\n    b();\n}" << "if (a) {\n    c();\n}";
+            << "if (a) {\n    b();\n}"
+            << "if (a) {\n    c();\n}";
         QTest::newRow("missing strings are empty") << QJsonValue(QJsonObject{{"file_path", "/r/a.ts"}}) << ""
-                                                    << "";
+                                                   << "";
         QTest::newRow("an input that does not validate counts as missing")
-            << QJsonValue(QJsonObject{{"old_string", 42}, {"new_string", "kept?"}}) << "" << "";
-        QTest::newRow("input not an object") << QJsonValue("text") << "" << "";
+            << QJsonValue(QJsonObject{{"old_string", 42}, {"new_string", "kept?"}}) << ""
+            << "";
+        QTest::newRow("input not an object") << QJsonValue("text") << ""
+                                             << "";
     }
     void editTrimsSharedIndentation() {
         QFETCH(QJsonValue, input);
@@ -116,7 +147,8 @@ private slots:
     void writeShowsContentOrPlaceholder_data() {
         QTest::addColumn<QJsonValue>("input");
         QTest::addColumn<QString>("content");
-        QTest::newRow("content") << QJsonValue(QJsonObject{{"file_path", "/f"}, {"content", "a\nb"}}) << "a\nb";
+        QTest::newRow("content") << QJsonValue(QJsonObject{{"file_path", "/f"}, {"content", "a\nb"}})
+                                 << "a\nb";
         QTest::newRow("empty content stays empty") << QJsonValue(QJsonObject{{"content", ""}}) << "";
         QTest::newRow("no content") << QJsonValue(QJsonObject{{"file_path", "/f"}}) << "<no contents>";
         QTest::newRow("content not a text") << QJsonValue(QJsonObject{{"content", 5}}) << "<no contents>";
@@ -131,10 +163,10 @@ private slots:
 
     void todoListPrefersNewTodos() {
         const QJsonObject input{{"todos", todos({{"old item", "pending"}})}};
-        const QJsonObject result{{"oldTodos", todos({})},
-                                 {"newTodos", todos({{"Write tests", "completed"},
-                                                     {"Fix bug", "in_progress"},
-                                                     {"Ship", "pending"}})}};
+        const QJsonObject result{
+            {"oldTodos", todos({})},
+            {"newTodos",
+             todos({{"Write tests", "completed"}, {"Fix bug", "in_progress"}, {"Ship", "pending"}})}};
         const QList<TodoLine> lines = todoLines(call("TodoWrite", input, "completed", result));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], (TodoLine{"Write tests", "completed", "☑ ", "#34C759", true}));
@@ -143,14 +175,16 @@ private slots:
 
         // Without a result, or with one that does not validate, the input's list is shown.
         QCOMPARE(todoLines(call("TodoWrite", input, "running")).first().content, QString("old item"));
-        const QJsonObject badResult{{"newTodos", QJsonArray{QJsonObject{{"content", "x"}, {"status", "odd"}}}}};
+        const QJsonObject badResult{
+            {"newTodos", QJsonArray{QJsonObject{{"content", "x"}, {"status", "odd"}}}}};
         QCOMPARE(todoLines(call("TodoWrite", input, "completed", badResult)).first().content,
                  QString("old item"));
         QVERIFY(todoLines(call("TodoWrite", QJsonObject{})).isEmpty());
     }
 
     void planOrEmpty() {
-        QCOMPARE(planText(call("ExitPlanMode", QJsonObject{{"plan", "# Plan\n1. a"}})), QString("# Plan\n1. a"));
+        QCOMPARE(planText(call("ExitPlanMode", QJsonObject{{"plan", "# Plan\n1. a"}})),
+                 QString("# Plan\n1. a"));
         QCOMPARE(planText(call("exit_plan_mode", QJsonObject{})), QString("<empty>"));
         QCOMPARE(planText(call("ExitPlanMode", QJsonObject{{"plan", 3}})), QString("<empty>"));
     }
@@ -165,14 +199,17 @@ private slots:
             << QJsonArray{text, childCall("Alpha", "completed"), childCall("Beta", "error")}
             << QStringList{"Alpha", "Beta"} << QStringList{"completed", "error"} << "";
         QTest::newRow("five: the last three and +2 more tools")
-            << QJsonArray{childCall("One", "completed"), childCall("Two", "completed"),
-                          childCall("Three", "completed"), childCall("Four", "error"), text,
+            << QJsonArray{childCall("One", "completed"),
+                          childCall("Two", "completed"),
+                          childCall("Three", "completed"),
+                          childCall("Four", "error"),
+                          text,
                           childCall("Five", "running")}
             << QStringList{"Three", "Four", "Five"} << QStringList{"completed", "error", "running"}
             << "+2 more tools";
         QTest::newRow("four: +1 more tool")
-            << QJsonArray{childCall("A", "completed"), childCall("B", "completed"), childCall("C", "completed"),
-                          childCall("D", "completed")}
+            << QJsonArray{childCall("A", "completed"), childCall("B", "completed"),
+                          childCall("C", "completed"), childCall("D", "completed")}
             << QStringList{"B", "C", "D"} << QStringList{"completed", "completed", "completed"}
             << "+1 more tool";
         QTest::newRow("other states and malformed children are left out")
@@ -204,12 +241,13 @@ private slots:
     void codexDiffViewReadsTheInput() {
         const QString diff = "diff --git a/n.txt b/n.txt\nnew file mode 100644\n--- /dev/null\n+++ b/n.txt\n"
                              "@@ -0,0 +1,2 @@\n+hello\n+world\n";
-        const QJsonObject view =
-            toolViewContent("CodexDiffView", toolMap("CodexDiff", QJsonObject{{"unified_diff", diff}}), {}, {});
+        const QJsonObject view = toolViewContent(
+            "CodexDiffView", toolMap("CodexDiff", QJsonObject{{"unified_diff", diff}}), {}, {});
         QCOMPARE(view.value("fileName").toString(), QString("n.txt"));
         QCOMPARE(view.value("oldText").toString(), QString());
         QCOMPARE(view.value("newText").toString(), QString("hello\nworld"));
-        const QJsonObject none = toolViewContent("CodexDiffView", toolMap("CodexDiff", QJsonObject{}), {}, {});
+        const QJsonObject none =
+            toolViewContent("CodexDiffView", toolMap("CodexDiff", QJsonObject{}), {}, {});
         QCOMPARE(none.value("newText").toString(), QString());
         QCOMPARE(none.value("fileName").toString(), QString());
     }
@@ -221,10 +259,11 @@ private slots:
         QTest::addColumn<QJsonValue>("err");
         QTest::addColumn<QJsonValue>("error");
         const QJsonValue none(QJsonValue::Null);
-        QTest::newRow("text result is the output") << "completed" << QJsonValue("total 0\n") << QJsonValue("total 0\n")
-                                                   << none << none;
+        QTest::newRow("text result is the output")
+            << "completed" << QJsonValue("total 0\n") << QJsonValue("total 0\n") << none << none;
         QTest::newRow("stdout and stderr")
-            << "completed" << QJsonValue(QJsonObject{{"stdout", "ok"}, {"stderr", "warn"}, {"interrupted", false}})
+            << "completed"
+            << QJsonValue(QJsonObject{{"stdout", "ok"}, {"stderr", "warn"}, {"interrupted", false}})
             << QJsonValue("ok") << QJsonValue("warn") << none;
         QTest::newRow("a list is printed as JSON")
             << "completed" << QJsonValue(QJsonArray{1, "a"}) << QJsonValue("[1,\"a\"]") << none << none;
@@ -234,8 +273,8 @@ private slots:
         QTest::newRow("a number result") << "completed" << QJsonValue(12) << QJsonValue("12") << none << none;
         QTest::newRow("error text") << "error" << QJsonValue("Permission denied") << none << none
                                     << QJsonValue("Permission denied");
-        QTest::newRow("error object: nothing") << "error" << QJsonValue(QJsonObject{{"error", "x"}}) << none << none
-                                               << none;
+        QTest::newRow("error object: nothing")
+            << "error" << QJsonValue(QJsonObject{{"error", "x"}}) << none << none << none;
     }
     void bashStreamsFromTheResult() {
         QFETCH(QString, state);
@@ -243,8 +282,8 @@ private slots:
         QFETCH(QJsonValue, out);
         QFETCH(QJsonValue, err);
         QFETCH(QJsonValue, error);
-        const QJsonObject view =
-            toolViewContent("BashViewFull", toolMap("Bash", QJsonObject{{"command", "ls"}}, state, result), {}, {});
+        const QJsonObject view = toolViewContent(
+            "BashViewFull", toolMap("Bash", QJsonObject{{"command", "ls"}}, state, result), {}, {});
         QCOMPARE(view.value("command").toString(), QString("ls"));
         QCOMPARE(view.value("stdout"), out);
         QCOMPARE(view.value("stderr"), err);
@@ -262,14 +301,17 @@ private slots:
             << QVariantList{"", "", no} << no << false << QStringList{"", "", "", empty, ""};
         QTest::newRow("given as nothing still counts as given")
             << QVariantList{QString(), no, no} << no << false << QStringList{"", "", "", empty, ""};
-        QTest::newRow("empty, hidden") << QVariantList{"", "", ""} << no << true << QStringList{"", "", "", "", ""};
+        QTest::newRow("empty, hidden")
+            << QVariantList{"", "", ""} << no << true << QStringList{"", "", "", "", ""};
         QTest::newRow("blank output is not shown but is not empty either")
             << QVariantList{"  \n", no, no} << no << false << QStringList{"", "", "", "", ""};
         QTest::newRow("all three") << QVariantList{"out", "err", "boom"} << no << false
                                    << QStringList{"out", "err", "boom", "", ""};
         QTest::newRow("only an output: appended to the command")
-            << QVariantList{no, no, no} << QVariant("result") << false << QStringList{"", "", "", "", "\n---\nresult"};
-        QTest::newRow("nothing at all") << QVariantList{no, no, no} << no << false << QStringList{"", "", "", "", ""};
+            << QVariantList{no, no, no} << QVariant("result") << false
+            << QStringList{"", "", "", "", "\n---\nresult"};
+        QTest::newRow("nothing at all")
+            << QVariantList{no, no, no} << no << false << QStringList{"", "", "", "", ""};
     }
     void commandBlockLines() {
         QFETCH(QVariantList, streams);
@@ -279,16 +321,17 @@ private slots:
         const auto optional = [](const QVariant& v) {
             return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
         };
-        const CommandLines got = commandLines({optional(streams[0]), optional(streams[1]), optional(streams[2])},
-                                              optional(output), hideEmpty);
-        QCOMPARE((QStringList{got.standardOutput, got.standardError, got.error, got.emptyOutput, got.commandSuffix}),
+        const CommandLines got = commandLines(
+            {optional(streams[0]), optional(streams[1]), optional(streams[2])}, optional(output), hideEmpty);
+        QCOMPARE((QStringList{got.standardOutput, got.standardError, got.error, got.emptyOutput,
+                              got.commandSuffix}),
                  lines);
     }
 
     void genericFullViewSections() {
-        const QJsonObject completed{{"name", "mcp__x__y"},    {"state", "completed"},
+        const QJsonObject completed{{"name", "mcp__x__y"},     {"state", "completed"},
                                     {"description", "Does y"}, {"input", QJsonObject{{"a", QJsonArray{1}}}},
-                                    {"result", "done"},       {"createdAt", 5}};
+                                    {"result", "done"},        {"createdAt", 5}};
         QList<FullViewSection> sections = fullViewSections(completed, {}, false);
         QCOMPARE(sections.size(), 3);
         QCOMPARE(sections[0].title, QString("Description"));
@@ -335,13 +378,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("hidden");
-        QTest::newRow("short: all") << "a\nb\nc" << "a\nb\nc" << 0;
-        QTest::newRow("at the line limit: all") << "1\n2\n3\n" << "1\n2\n3\n" << 0;
-        QTest::newRow("over the line limit") << "1\n2\n3\n4\n5" << "1\n2\n3" << 2;
-        QTest::newRow("over, with a final break") << "1\n2\n3\n4\n5\n" << "1\n2\n3" << 2;
-        QTest::newRow("over the character limit") << "aaaa\nbbbb\ncccc" << "aaaa\nbbbb" << 1;
+        QTest::newRow("short: all") << "a\nb\nc"
+                                    << "a\nb\nc" << 0;
+        QTest::newRow("at the line limit: all") << "1\n2\n3\n"
+                                                << "1\n2\n3\n"
+                                                << 0;
+        QTest::newRow("over the line limit") << "1\n2\n3\n4\n5"
+                                             << "1\n2\n3" << 2;
+        QTest::newRow("over, with a final break") << "1\n2\n3\n4\n5\n"
+                                                  << "1\n2\n3" << 2;
+        QTest::newRow("over the character limit") << "aaaa\nbbbb\ncccc"
+                                                  << "aaaa\nbbbb" << 1;
         QTest::newRow("one giant line is cut") << QString(50, u'x') << QString(12, u'x') << 1;
-        QTest::newRow("empty") << "" << "" << 0;
+        QTest::newRow("empty") << ""
+                               << "" << 0;
     }
     void longTextsAreShownInAPiece() {
         QFETCH(QString, text);
@@ -361,8 +411,8 @@ private slots:
         original.startedAt = 13;
         original.description = QString("d");
         original.result = QJsonValue("bad");
-        original.permission = ToolPermission{"p1", "denied", QString("no"), std::nullopt, std::nullopt,
-                                             QString("denied"), std::nullopt};
+        original.permission = ToolPermission{"p1",         "denied",          QString("no"), std::nullopt,
+                                             std::nullopt, QString("denied"), std::nullopt};
         QCOMPARE(toolCallFromJson(toJsonObject(original)), original);
     }
 };

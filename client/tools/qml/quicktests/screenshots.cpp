@@ -1,6 +1,6 @@
 // Renders every tool view in a card and the message screen for the full views, in the light and dark themes,
-// wide and narrow, to PNG files under the build tree, for people to look at. Fails when QML reports a warning,
-// a scene never draws or a picture comes out blank.
+// wide and narrow, to PNG files under the build tree, for people to look at. Fails when QML reports a
+// warning, a scene never draws or a picture comes out blank.
 #include "tools_fixture.h"
 #include "uicontext.h"
 

@@ -22,7 +22,9 @@ ToolsFixture::ToolsFixture() {
     m_persistence = std::make_unique<Persistence>(*m_kv);
     Storage::Hooks hooks;
     hooks.standalone = true;
-    hooks.makeLocalId = [this] { return QStringLiteral("local-%1").arg(++m_nextId); };
+    hooks.makeLocalId = [this] {
+        return QStringLiteral("local-%1").arg(++m_nextId);
+    };
     m_storage = std::make_unique<Storage>(*m_persistence, hooks);
 }
 
@@ -47,7 +49,8 @@ void ToolsFixture::ensureSession(const QString& sessionId) {
     if (m_storage->session(sessionId))
         return;
     Session session;
-    session.record = {{"id", sessionId}, {"createdAt", 1}, {"updatedAt", 1}, {"active", true}, {"activeAt", 1}};
+    session.record = {
+        {"id", sessionId}, {"createdAt", 1}, {"updatedAt", 1}, {"active", true}, {"activeAt", 1}};
     session.metadata = QJsonObject{{"path", "/home/me/repo"}, {"host", "laptop"}};
     std::vector<Session> all = m_storage->allSessions();
     all.push_back(session);
