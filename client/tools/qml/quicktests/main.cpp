@@ -1,4 +1,5 @@
 #include "tools_fixture.h"
+#include "screenshot_checks.h"
 #include "uicontext.h"
 
 #include <QQmlContext>
@@ -18,6 +19,7 @@ class Setup : public QObject {
     Q_OBJECT
 
 public Q_SLOTS:
+    void applicationAvailable() { tandry::screenshots::countWarnings(); }
     void qmlEngineAvailable(QQmlEngine* engine) {
         m_context = std::make_unique<tandry::UiContext>(m_settings);
         m_context->install(*engine);
@@ -25,7 +27,12 @@ public Q_SLOTS:
         m_fixture = std::make_unique<tandry::testing::ToolsFixture>();
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
     }
-    void cleanupTestCase() { m_fixture.reset(); }
+    void cleanupTestCase() {
+        m_fixture.reset();
+        // A warning from the views (a binding error, a missing icon) fails the run.
+        if (tandry::screenshots::warningCount() > 0)
+            qFatal("%d warnings from the tool views", tandry::screenshots::warningCount());
+    }
 
 private:
     tandry::FixedThemeSettings m_settings{QStringLiteral("light")};
