@@ -25,7 +25,8 @@ Rectangle {
     property bool showAll: false
     readonly property var stdoutPiece: ToolViews.piece(lines.stdout, showAll)
     readonly property var stderrPiece: ToolViews.piece(lines.stderr, showAll)
-    readonly property int hiddenLines: stdoutPiece.hiddenLines + stderrPiece.hiddenLines
+    readonly property var errorPiece: ToolViews.piece(lines.error, showAll)
+    readonly property int hiddenLines: stdoutPiece.hiddenLines + stderrPiece.hiddenLines + errorPiece.hiddenLines
     readonly property var terminal: Theme.colors.terminal
     // The command wraps under itself; only unwrapped output lines make the block wider.
     readonly property real contentWidth: wrapOutput ? 320 : Math.max(320, outText.implicitWidth, errText.implicitWidth,
@@ -106,7 +107,7 @@ Rectangle {
             visible: block.lines.error !== ""
             width: block.wrapOutput ? parent.width : implicitWidth
             topPadding: 8
-            text: block.lines.error
+            text: block.errorPiece.text
             textFormat: Text.PlainText
             face: Typography.mono
             size: 13

@@ -97,20 +97,41 @@ Column {
             Rectangle {
                 visible: section.modelData.key === "error"
                 width: parent.width
-                height: visible ? errorText.implicitHeight + 24 : 0
+                height: visible ? errorText.implicitHeight + 24 + (moreError.visible ? moreError.implicitHeight + 8 : 0)
+                                : 0
                 radius: 6
                 color: Theme.colors.box.error.background
                 border.color: Theme.colors.box.error.border
                 border.width: 1
+                property bool showAll: false
+                readonly property var piece: ToolViews.piece(visible ? section.modelData.text : "", showAll)
                 SelectableText {
                     id: errorText
                     objectName: "errorText"
                     x: 12
                     y: 12
                     width: parent.width - 24
-                    text: section.modelData.text
+                    text: parent.piece.text
                     size: 13
                     color: Theme.colors.box.error.text
+                }
+                // A huge error shows its first lines until the rest is asked for.
+                UiText {
+                    id: moreError
+                    objectName: "showAllError"
+                    visible: parent.piece.hiddenLines > 0
+                    x: 12
+                    y: errorText.y + errorText.implicitHeight + 8
+                    text: ToolViews.moreLinesLabel(parent.piece.hiddenLines)
+                    textFormat: Text.PlainText
+                    size: 13
+                    color: Theme.colors.textLink
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Keys.onReturnPressed: parent.showAll = true
+                    Keys.onSpacePressed: parent.showAll = true
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: moreError.parent.showAll = true }
                 }
             }
             // Finished without output.

@@ -30,6 +30,8 @@ Column {
             size: 14
             weight: Font.Medium
             color: Theme.colors.header.tint
+            // One line, however many the title has.
+            maximumLineCount: 1
             elide: Text.ElideRight
         }
     }
@@ -42,6 +44,8 @@ Column {
         textFormat: Text.PlainText
         size: 11
         color: Theme.colors.textSecondary
+        // A many-line command keeps the bar one subtitle line tall.
+        maximumLineCount: 1
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
     }

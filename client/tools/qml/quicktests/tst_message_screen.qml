@@ -101,6 +101,41 @@ Item {
             verify(!more.visible)
         }
 
+        function test_hugeErrorAndLongCommandStayBounded() {
+            let lines = []
+            for (let i = 1; i <= 2500; ++i)
+                lines.push("line " + i)
+            const script = "cat > notes.txt <<'EOF'\n" + lines.join("\n") + "\nEOF"
+            const id = fixture.addToolCall("s-heredoc", "Bash", { command: script }, "fatal: " + lines.join("\n"), true)
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-heredoc", messageId: id } })
+            tryVerify(() => screen.model.found && screen.bodyReady)
+            // The title bar keeps one line of the command, however many it has.
+            const bar = findNamed(screen, "toolBar")
+            verify(bar.height <= 64, "bar height " + bar.height)
+            compare(findNamed(screen, "toolSubtitle").lineCount, 1)
+            verify(findNamed(screen, "toolSubtitle").truncated)
+            // The error shows its first lines until the rest is asked for.
+            tryVerify(() => findNamed(screen, "errorText") !== null)
+            const error = findNamed(screen, "errorText")
+            verify(error.text.endsWith("line 2000"), error.text.slice(-40))
+            const more = findNamed(screen, "showAllOutput")
+            verify(more.visible)
+            more.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(error.text.endsWith("line 2500"))
+            // The error of a tool without a view of its own is cut the same way.
+            const other = fixture.addToolCall("s-grep-error", "Grep", { pattern: "x" }, lines.join("\n"), true)
+            const generic = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-grep-error", messageId: other } })
+            tryVerify(() => generic.model.found && generic.bodyReady)
+            const box = findNamed(findNamed(generic, "fullSection-error"), "errorText")
+            verify(box.text.endsWith("line 2000"), box.text.slice(-40))
+            const moreError = findNamed(findNamed(generic, "fullSection-error"), "showAllError")
+            compare(moreError.text, "Show 500 more lines")
+            moreError.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            verify(box.text.endsWith("line 2500"))
+        }
+
         function test_runningCallShowsSpinner() {
             const id = fixture.addToolCall("s-run", "Grep", { pattern: "TODO" })
             const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-run", messageId: id } })
