@@ -29,4 +29,11 @@ TextPiece firstPiece(const QString& text, int maxLines, int maxChars) {
     return {shown.endsWith(u'\n') ? shown.chopped(1) : shown, hidden};
 }
 
+TextPiece shownPiece(const QString& text, bool whole) {
+    TextPiece piece = whole ? TextPiece{text, 0} : firstPiece(text);
+    if (piece.text.endsWith(u'\n'))
+        piece.text.chop(1);
+    return piece;
+}
+
 } // namespace tandry

@@ -73,8 +73,10 @@ QList<FullViewSection> fullViewSections(const QJsonObject& toolMap, const QJsonA
     const QString state = toolMap.value("state").toString();
     const QJsonValue description = toolMap.value("description");
     const QJsonValue input = toolMap.value("input");
-    const bool hasResult = toolMap.contains("result") && !toolMap.value("result").isUndefined();
     const QJsonValue result = toolMap.value("result");
+    // A null or empty result is no result: the call produced nothing to show.
+    const bool hasResult =
+        !result.isUndefined() && !result.isNull() && !(result.isString() && result.toString().isEmpty());
 
     if (description.isString() && !description.toString().isEmpty())
         sections << FullViewSection{

@@ -115,6 +115,8 @@ CommandStreams bashStreams(const ToolCall& tool) {
     if (tool.result.isUndefined())
         return streams;
     const QJsonValue result = tool.result.toValue();
+    if (result.isNull())
+        return streams; // no result, not the text "null"
     if (tool.state == u"completed") {
         if (result.isString()) {
             streams.standardOutput = result.toString();

@@ -64,10 +64,8 @@ QVariantList ToolViewsQml::fullViewSections(const QVariant& tool, const QVariant
 }
 
 QVariantMap ToolViewsQml::piece(const QString& text, bool whole) const {
-    if (whole)
-        return {{"text", text}, {"hiddenLines", 0}};
-    const TextPiece first = firstPiece(text);
-    return {{"text", first.text}, {"hiddenLines", first.hiddenLines}};
+    const TextPiece shown = shownPiece(text, whole);
+    return {{"text", shown.text}, {"hiddenLines", shown.hiddenLines}};
 }
 
 QString ToolViewsQml::moreLinesLabel(int hiddenLines) const {

@@ -273,6 +273,8 @@ private slots:
         QTest::newRow("a number result") << "completed" << QJsonValue(12) << QJsonValue("12") << none << none;
         QTest::newRow("error text") << "error" << QJsonValue("Permission denied") << none << none
                                     << QJsonValue("Permission denied");
+        QTest::newRow("a null result is no result")
+            << "completed" << QJsonValue(QJsonValue::Null) << none << none << none;
         QTest::newRow("error object: nothing")
             << "error" << QJsonValue(QJsonObject{{"error", "x"}}) << none << none << none;
     }
@@ -348,6 +350,17 @@ private slots:
         QCOMPARE(sections.last().title, QString("Tool completed successfully"));
         QCOMPARE(sections.last().detail, QString("No output was produced"));
 
+        // A null or empty result is no output either, not an empty box or the text "null".
+        for (const QJsonValue& nothing : {QJsonValue(QJsonValue::Null), QJsonValue("")}) {
+            QJsonObject empty = noResult;
+            empty.insert("result", nothing);
+            sections = fullViewSections(empty, {}, false);
+            QCOMPARE(sections.size(), 2);
+            QCOMPARE(sections.last().key, QString("completed"));
+            empty.insert("state", "error");
+            QCOMPARE(fullViewSections(empty, {}, false).size(), 1); // the input alone
+        }
+
         QJsonObject error = completed;
         error.insert("state", "error");
         error.insert("result", QJsonObject{{"error", "nope"}});
@@ -400,6 +413,23 @@ private slots:
         const TextPiece piece = firstPiece(text, 3, 12);
         QCOMPARE(piece.text, shown);
         QCOMPARE(piece.hiddenLines, hidden);
+    }
+
+    void shownTextsEndWithoutAnEmptyLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("output ending its last line") << "total 0\n" << false << "total 0";
+        QTest::newRow("asked for in whole") << "a\nb\n" << true << "a\nb";
+        QTest::newRow("one break only: a blank last line stays") << "a\n\n" << true << "a\n";
+        QTest::newRow("no final break") << "a\nb" << false << "a\nb";
+        QTest::newRow("just a line break") << "\n" << false << "";
+    }
+    void shownTextsEndWithoutAnEmptyLine() {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        QFETCH(QString, shown);
+        QCOMPARE(shownPiece(text, whole).text, shown);
     }
 
     void toolMapRoundTrips() {
