@@ -19,14 +19,19 @@ Item {
     readonly property bool wrapLines: client && client.storage ? client.storage.settings.wrapLinesInDiffs === true
                                                                 : false
     readonly property alias diff: diffView
+    // A huge file shows the diff of its first lines until the rest is asked for: every row is an item.
+    property bool showAll: false
+    readonly property var oldPiece: ToolViews.linesPiece(oldText, showAll)
+    readonly property var newPiece: ToolViews.linesPiece(newText, showAll)
+    readonly property int hiddenLines: Math.max(oldPiece.hiddenLines, newPiece.hiddenLines)
 
-    implicitHeight: scroller.height
+    implicitHeight: scroller.height + (more.visible ? more.height : 0)
     width: parent ? parent.width : implicitWidth
 
     FontMetrics { id: mono; font: Typography.font(Typography.mono, 13) }
 
     // The widest row: the longest line, its number and mark, and the row's padding.
-    readonly property real rowsWidth: ToolViews.longestLine(oldText, newText) * mono.averageCharacterWidth
+    readonly property real rowsWidth: ToolViews.longestLine(oldPiece.text, newPiece.text) * mono.averageCharacterWidth
                                       + (showLineNumbers ? mono.averageCharacterWidth * 5 + 8 : 0)
                                       + (showPlusMinusSymbols ? mono.averageCharacterWidth * 2 : 0) + 32
 
@@ -47,12 +52,31 @@ Item {
             objectName: "toolDiff"
             width: root.wrapLines ? root.width : Math.max(root.width, root.rowsWidth)
             height: implicitHeight
-            oldText: root.oldText
-            newText: root.newText
+            oldText: root.oldPiece.text
+            newText: root.newPiece.text
             showLineNumbers: root.showLineNumbers
             showPlusMinusSymbols: root.showPlusMinusSymbols
             wrapLines: root.wrapLines
             style: root.style
         }
+    }
+    UiText {
+        id: more
+        objectName: "showAllDiff"
+        visible: root.hiddenLines > 0
+        y: scroller.height
+        x: 12
+        height: visible ? implicitHeight + 16 : 0
+        verticalAlignment: Text.AlignVCenter
+        text: ToolViews.moreLinesLabel(root.hiddenLines)
+        textFormat: Text.PlainText
+        size: 13
+        color: Theme.colors.textLink
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Keys.onReturnPressed: root.showAll = true
+        Keys.onSpacePressed: root.showAll = true
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.showAll = true }
     }
 }

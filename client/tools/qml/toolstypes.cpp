@@ -68,6 +68,11 @@ QVariantMap ToolViewsQml::piece(const QString& text, bool whole) const {
     return {{"text", shown.text}, {"hiddenLines", shown.hiddenLines}};
 }
 
+QVariantMap ToolViewsQml::linesPiece(const QString& text, bool whole) const {
+    const TextPiece first = whole ? TextPiece{text, 0} : firstPiece(text);
+    return {{"text", first.text}, {"hiddenLines", first.hiddenLines}};
+}
+
 QString ToolViewsQml::moreLinesLabel(int hiddenLines) const {
     return hiddenLines == 1 ? QStringLiteral("Show 1 more line")
                             : QStringLiteral("Show %1 more lines").arg(hiddenLines);

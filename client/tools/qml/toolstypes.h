@@ -38,6 +38,8 @@ public:
                                               bool devMode) const;
     // The first piece of a long text: {text, hiddenLines}; the whole text when `whole` is set.
     Q_INVOKABLE QVariantMap piece(const QString& text, bool whole) const;
+    // The same for a side of a diff, keeping the text's last line break as it is.
+    Q_INVOKABLE QVariantMap linesPiece(const QString& text, bool whole) const;
     // The label of the button that shows the rest.
     Q_INVOKABLE QString moreLinesLabel(int hiddenLines) const;
     // The length in characters of the longest line of either text, for a sideways-scrolling diff.

@@ -51,6 +51,38 @@ Item {
             return out
         }
 
+        function findNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const kids = kidsOf(item)
+            for (let i = 0; i < kids.length; ++i) {
+                const found = findNamed(kids[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_hugeWriteShowsItsFirstLines() {
+            let lines = []
+            for (let i = 1; i <= 2500; ++i)
+                lines.push("const value" + i + " = " + i + ";")
+            const body = createTemporaryObject(bodyComponent, root, {
+                tool: { name: "Write", state: "completed", input: { file_path: "/a.ts", content: lines.join("\n") },
+                        createdAt: 1 } })
+            const diff = diffs(body, [])[0]
+            verify(diff.newText.endsWith("const value2000 = 2000;"), diff.newText.slice(-40))
+            const more = findNamed(body, "showAllDiff")
+            verify(more.visible)
+            compare(more.text, "Show 500 more lines")
+            more.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(diff.newText.endsWith("const value2500 = 2500;"))
+            verify(!more.visible)
+        }
+
         function test_eachCase_data() {
             return fixture.cases().map(c => ({ tag: c.name, entry: c }))
         }
