@@ -71,10 +71,14 @@ Rectangle {
         anchors.fill: parent
         sourceComponent: MessageScreen {
             client: root.client
+            // A call completed without a result is told its end with an empty one.
             routeParams: ({ id: "shots", messageId: root.client.addToolCall("shots", root.entry.tool.name,
                                                                               root.entry.tool.input,
-                                                                              root.entry.tool.result,
-                                                                              root.entry.tool.state === "error") })
+                                                                              root.entry.tool.result !== undefined
+                                                                              ? root.entry.tool.result
+                                                                              : (root.entry.tool.state === "completed" ? "" : undefined),
+                                                                              root.entry.tool.state === "error",
+                                                                              root.entry.tool.description || "") })
         }
     }
 }

@@ -69,10 +69,11 @@ QString ToolsFixture::apply(const QString& sessionId, std::vector<NormalizedAgen
 }
 
 QString ToolsFixture::addToolCall(const QString& sessionId, const QString& name, const QVariant& input,
-                                  const QVariant& result, bool isError) {
+                                  const QVariant& result, bool isError, const QString& description) {
     const QString callId = QStringLiteral("call-%1").arg(m_clock);
+    const std::optional<QString> told = description.isEmpty() ? std::nullopt : std::optional(description);
     const QString messageId =
-        apply(sessionId, {NormalizedToolCall{callId, name, jsonOf(input), std::nullopt, callId + "u", {}}});
+        apply(sessionId, {NormalizedToolCall{callId, name, jsonOf(input), told, callId + "u", {}}});
     if (result.isValid() && !result.isNull())
         apply(sessionId, {NormalizedToolResult{callId, jsonOf(result), isError, callId + "r", {}, {}}});
     return messageId;

@@ -54,9 +54,11 @@ public:
     // Every case of tool_cases.json: {name, tool, children, metadata, fullView, expect}.
     Q_INVOKABLE QVariantList cases() const;
     Q_INVOKABLE QVariantMap caseNamed(const QString& name) const;
-    // A session (created when new) gets a tool call, with its result when one is given; the message's id.
+    // A session (created when new) gets a tool call, with its result when one is given, and its description
+    // when not empty; the message's id.
     Q_INVOKABLE QString addToolCall(const QString& sessionId, const QString& name, const QVariant& input,
-                                    const QVariant& result = {}, bool isError = false);
+                                    const QVariant& result = {}, bool isError = false,
+                                    const QString& description = {});
     Q_INVOKABLE QString addAgentText(const QString& sessionId, const QString& text);
     Q_INVOKABLE void removeSession(const QString& sessionId);
 
