@@ -46,6 +46,9 @@ Item {
             headerShadowVisible: false
             canGoBack: page.canGoBack
             headerLeft: page.canGoBack ? backComponent : null
+            // A screen may add a subtitle and a right-hand button to its header.
+            subtitle: page.screenItem && typeof page.screenItem.headerSubtitle === "string" ? page.screenItem.headerSubtitle : ""
+            headerRight: page.screenItem && page.screenItem.headerRight ? page.screenItem.headerRight : null
         }
         Item {
             id: content

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace tandry {
+
+// Data handed to a screen opened by route (a task's prompt for the new-session screen): kept in memory under
+// a fresh id that goes into the route, and taken once by the screen.
+QString storeTempData(const QJsonObject& data);
+// The data kept under `id`, removed as it is read; nothing for an unknown id or a second read.
+std::optional<QJsonObject> getTempData(const QString& id);
+
+} // namespace tandry
