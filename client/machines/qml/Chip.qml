@@ -30,7 +30,7 @@ Rectangle {
         id: row
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 10; rightMargin: 10 }
         spacing: 6
-        Icon { visible: chip.icon !== ""; name: chip.icon; size: 15; color: Theme.colors.textSecondary }
+        Icon { visible: chip.icon !== ""; name: chip.icon; size: 15; Layout.preferredWidth: 15; Layout.preferredHeight: 15; color: Theme.colors.textSecondary }
         UiText {
             Layout.fillWidth: true
             text: chip.text

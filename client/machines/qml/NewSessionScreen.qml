@@ -205,7 +205,7 @@ Rectangle {
                     RowLayout {
                         anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
                         spacing: 8
-                        Icon { name: "ionicons/git-branch-outline"; size: 16; color: Theme.colors.textSecondary }
+                        Icon { name: "ionicons/git-branch-outline"; size: 16; Layout.preferredWidth: 16; Layout.preferredHeight: 16; color: Theme.colors.textSecondary }
                         QQC.TextField {
                             id: branchInput
                             objectName: "branchInput"

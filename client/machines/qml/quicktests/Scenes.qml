@@ -43,7 +43,7 @@ Rectangle {
             headerLeft: Component {
                 RowLayout {
                     spacing: 4
-                    Icon { name: "ionicons/chevron-forward"; rotation: 180; color: Theme.colors.header.tint; size: 20 }
+                    Icon { name: "ionicons/chevron-forward"; rotation: 180; color: Theme.colors.header.tint; size: 20; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
                     UiText { text: "Back"; color: Theme.colors.header.tint; size: 15 }
                 }
             }
