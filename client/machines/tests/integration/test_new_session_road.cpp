@@ -237,6 +237,26 @@ private slots:
             "displayName"));
     }
 
+    void followsAMachineThatComesOnline() {
+        SyncHarness empty(standIn, standIn.createAccount());
+        QVERIFY(empty.restoreConnected());
+        NewSessionModel model;
+        model.setSyncObject(empty.sync.get());
+        model.open("A prompt", {});
+        QCOMPARE(model.text(), QStringLiteral("A prompt"));
+        QVERIFY(model.machineId().isEmpty());
+        QCOMPARE(model.path(), QStringLiteral("/home/"));
+        QSignalSpy alerts(&model, &NewSessionModel::alertRequested);
+        model.start();
+        QCOMPARE(alerts.first().at(1).toString(), QStringLiteral("Please select a machine to start the session"));
+        QVERIFY(!model.sending());
+
+        const QJsonObject arrived = empty.control("POST", "/machines").toObject();
+        await(empty.sync->refreshMachines()); // a machine the client has no key for yet comes with a refresh
+        QTRY_COMPARE_WITH_TIMEOUT(model.machineId(), arrived.value("id").toString(), kWait);
+        QCOMPARE(model.path(), arrived.value("root").toString());
+    }
+
     void stopsTheDaemon() {
         MachineScreenModel screen;
         screen.setSyncObject(client->sync.get());
