@@ -74,7 +74,7 @@ Rectangle {
             spacing: 8
             UiText {
                 Layout.fillWidth: true
-                text: composer.model ? composer.model.permissionMode + " \u00b7 " + composer.model.modelMode + " \u00b7 " + composer.model.effortMode : ""
+                text: composer.model ? "Permission " + composer.model.permissionMode + "  \u00b7  Model " + composer.model.modelMode + "  \u00b7  Effort " + composer.model.effortMode : ""
                 size: 12
                 color: Theme.colors.textSecondary
                 elide: Text.ElideRight
@@ -84,7 +84,7 @@ Rectangle {
                 objectName: "sendButton"
                 readonly property bool ready: composer.model !== null && !composer.model.sending && composer.model.text.trim() !== ""
                 width: 34; height: 34; radius: 17
-                color: ready ? Theme.colors.button.primary.background : Theme.colors.surfaceHighest
+                color: ready ? Theme.colors.text : Theme.colors.surfaceHighest
                 Accessible.role: Accessible.Button
                 Accessible.name: "Send"
                 Icon {
@@ -92,7 +92,7 @@ Rectangle {
                     visible: !(composer.model && composer.model.sending)
                     name: "ionicons/arrow-up"
                     size: 18
-                    color: sendButton.ready ? Theme.colors.button.primary.tint : Theme.colors.textSecondary
+                    color: sendButton.ready ? Theme.colors.surface : Theme.colors.textSecondary
                 }
                 QQC.BusyIndicator {
                     anchors.centerIn: parent

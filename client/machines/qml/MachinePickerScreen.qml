@@ -50,7 +50,9 @@ Rectangle {
                     title: modelData.title
                     subtitle: modelData.subtitle
                     icon: "ionicons/desktop-outline"
-                    detail: Translations.t("status.online")
+                    rightElement: Component {
+                        UiText { text: Translations.t("status.online"); size: 15; color: Theme.colors.status.connected }
+                    }
                     selected: modelData.id === (screen.routeParams.selectedId || "")
                     pressable: true
                     showChevron: false

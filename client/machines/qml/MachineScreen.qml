@@ -156,7 +156,7 @@ Rectangle {
                     objectName: "startButton"
                     anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
                     width: 34; height: 34; radius: 17
-                    color: screen.canLaunch ? Theme.colors.button.primary.background : Theme.colors.surfaceHighest
+                    color: screen.canLaunch ? Theme.colors.text : Theme.colors.surfaceHighest
                     Accessible.role: Accessible.Button
                     Accessible.name: "Start"
                     Icon {
@@ -165,7 +165,7 @@ Rectangle {
                         visible: !machine.spawning
                         name: "ionicons/play"
                         size: 16
-                        color: screen.canLaunch ? Theme.colors.button.primary.tint : Theme.colors.textSecondary
+                        color: screen.canLaunch ? Theme.colors.surface : Theme.colors.textSecondary
                     }
                     QQC.BusyIndicator {
                         anchors.centerIn: parent
