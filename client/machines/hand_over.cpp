@@ -12,7 +12,22 @@ QHash<QString, QJsonObject>& kept() {
     return data;
 }
 
+TaskLinker& installedLinker() {
+    static TaskLinker linker;
+    return linker;
+}
+
 } // namespace
+
+void setTaskLinker(TaskLinker linker) {
+    installedLinker() = std::move(linker);
+}
+
+void linkTaskToSession(const QString& taskId, const QString& sessionId, const QString& taskTitle,
+                       const QString& title) {
+    if (installedLinker())
+        installedLinker()(taskId, sessionId, taskTitle, title);
+}
 
 QString storeTempData(const QJsonObject& data) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -312,6 +312,12 @@ QCoro::Task<> NewSessionModel::run() {
             throw std::runtime_error("Session spawning failed - no session ID returned.");
         }
 
+        const QString taskId = m_handOver.value(QStringLiteral("taskId")).toString();
+        const QString taskTitle = m_handOver.value(QStringLiteral("taskTitle")).toString();
+        if (!taskId.isEmpty() && !taskTitle.isEmpty())
+            linkTaskToSession(taskId, sessionId, taskTitle,
+                              taskLinkTitle(m_handOver.value(QStringLiteral("prompt")).toString(), taskTitle));
+
         co_await whileAlive(syncLife, sync->refreshSessions());
         co_await stayAlive(life);
         Storage& storage = sync->storage();

@@ -1,6 +1,7 @@
 // Starting sessions and managing a machine against the stand-in server and companion, over real sockets: a
 // new folder, a worktree, a second machine, a daemon's refusal, and a rename that the session list shows.
 #include "frame/session_rows.h"
+#include "machines/hand_over.h"
 #include "machines/machine_folders.h"
 #include "machines/machine_screen_model.h"
 #include "machines/new_session_model.h"
@@ -167,6 +168,30 @@ private slots:
         auto next = openScreen();
         QCOMPARE(next->machineId(), machineB);
         QCOMPARE(next->path(), homeB);
+    }
+
+    void handOverStartsWithTheTasksPromptAndLinksTheTask() {
+        QStringList links;
+        setTaskLinker([&links](const QString& taskId, const QString& sessionId, const QString&, const QString& title) {
+            links << taskId + "|" + sessionId + "|" + title;
+        });
+        const QString dataId = storeTempData(QJsonObject{{"prompt", "Work on this task: Ship the release"},
+                                                         {"agentType", "codex"},
+                                                         {"taskId", "task-1"},
+                                                         {"taskTitle", "Ship the release"}});
+        auto model = std::make_unique<NewSessionModel>();
+        model->setSyncObject(client->sync.get());
+        model->open("ignored when data is handed over", dataId);
+        QCOMPARE(model->text(), QStringLiteral("Work on this task: Ship the release"));
+        QCOMPARE(model->agent(), QStringLiteral("codex"));
+        QCOMPARE(model->modelMode(), QStringLiteral("gpt-5-codex-high"));
+        model->selectMachine(machineA);
+        const Outcome outcome = start(*model);
+        setTaskLinker({});
+        QVERIFY2(!outcome.sessionId.isEmpty(), qPrintable(outcome.alert));
+        QCOMPARE(links, QStringList{"task-1|" + outcome.sessionId + "|Work on: Ship the release"});
+        QCOMPARE(client->storage->session(outcome.sessionId)->metadataText("flavor"), QStringLiteral("codex"));
+        QCOMPARE(getTempData(dataId), std::nullopt); // taken once
     }
 
     void showsTheDaemonsRefusal() {
