@@ -14,6 +14,7 @@ Rectangle {
     property var client: null
     readonly property alias model: machine
     readonly property alias launcherInput: launcher
+    readonly property alias list: list
     readonly property string title: machine.found ? machine.title : ""
     readonly property string headerSubtitle: machine.found ? Translations.t(machine.online ? "status.online" : "status.offline") : ""
     readonly property Component headerRight: machine.found ? pencil : null
@@ -231,11 +232,18 @@ Rectangle {
             ItemRow {
                 objectName: "stopDaemon"
                 readonly property bool stopped: machine.daemonStatus === "stopped"
-                title: Translations.t("machine.stopDaemon")
+                Accessible.name: Translations.t("machine.stopDaemon")
                 pressable: !stopped && !machine.stopping
                 disabled: stopped || machine.stopping
                 showChevron: false
                 onPressed: screen.askStop()
+                // The title in the daemon's status colour rather than the row's text colour.
+                UiText {
+                    anchors { left: parent.left; leftMargin: 60; verticalCenter: parent.verticalCenter }
+                    text: Translations.t("machine.stopDaemon")
+                    size: 16
+                    color: machine.daemonStatus === "stopped" ? "#999" : "#FF9500"
+                }
                 leftElement: Component {
                     Item {
                         Icon {

@@ -20,7 +20,24 @@ Rectangle {
             return item.model.rows.length > 0
         if (scene === "machine")
             return item.model.found
+        if (scene === "machine-end")
+            return item.model.found && scrolled
         return item.model.machineId !== ""
+    }
+
+    property bool scrolled: false
+    // The machine screen scrolled to its end once its groups are laid out.
+    Timer {
+        running: root.scene === "machine-end" && !root.scrolled
+        interval: 100
+        repeat: true
+        onTriggered: {
+            const screen = loader.item
+            if (!screen || !screen.model.found || screen.list.contentHeight <= screen.list.height)
+                return
+            screen.list.contentY = screen.list.contentHeight - screen.list.height
+            root.scrolled = true
+        }
     }
 
     width: 1000
