@@ -275,6 +275,16 @@ Item {
             screen.model.text = "   "
             screen.send()
             compare(screen.model.sending, false, "a blank message starts nothing")
+
+            // Joining from a link: one without its key is refused; a whole one opens the join screen.
+            screen.joinFromLink()
+            compare(Modal.top.title, "Join shared session")
+            Modal.submitPrompt("https://app.tandry.dev/session/join?t=abc")
+            compare(Modal.top.title, "Invalid share link")
+            Modal.hideAll()
+            screen.joinFromLink()
+            Modal.submitPrompt("  https://example.org/session/join?t=tok%2Fen#k=xyz_-  ")
+            compare(fixture.navigator.lastRoute, "/session/join?t=tok%2Fen&k=xyz_-")
         }
 
         function test_zz_stopDaemon() {
