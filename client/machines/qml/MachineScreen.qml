@@ -16,7 +16,9 @@ Rectangle {
     readonly property alias launcherInput: launcher
     readonly property alias list: list
     readonly property string title: machine.found ? machine.title : ""
-    readonly property string headerSubtitle: machine.found ? Translations.t(machine.online ? "status.online" : "status.offline") : ""
+    readonly property string statusText: machine.found ? Translations.t(machine.online ? "status.online" : "status.offline") : ""
+    // The header's title: the machine's name with a desktop icon, and its online state under it.
+    readonly property Component headerTitle: machine.found ? titleComponent : null
     readonly property Component headerRight: machine.found ? pencil : null
     readonly property real sidePadding: width <= 700 ? 8 : 16
     // Where a route goes, for hosts without a navigator.
@@ -42,6 +44,40 @@ Rectangle {
                 navigator.back()
                 navigator.back()
                 navigator.navigateToSession(sessionId)
+            }
+        }
+    }
+
+    Component {
+        id: titleComponent
+        Column {
+            objectName: "machineTitle"
+            spacing: 1
+            Row {
+                spacing: 6
+                Icon { name: "ionicons/desktop-outline"; size: 18; color: Theme.colors.header.tint; anchors.verticalCenter: parent.verticalCenter }
+                UiText {
+                    text: machine.title
+                    face: Typography.header
+                    size: 17
+                    weight: Font.DemiBold
+                    color: Theme.colors.header.tint
+                    elide: Text.ElideRight
+                }
+            }
+            Row {
+                spacing: 5
+                Rectangle {
+                    width: 6; height: 6; radius: 3
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: machine.online ? "#34C759" : "#999"
+                }
+                UiText {
+                    objectName: "machineStatus"
+                    text: screen.statusText
+                    size: 12
+                    color: machine.online ? "#34C759" : "#999"
+                }
             }
         }
     }

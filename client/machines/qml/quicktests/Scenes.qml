@@ -57,6 +57,11 @@ Rectangle {
                  : loader.item && loader.item.title !== undefined ? loader.item.title : ""
             subtitle: loader.item && typeof loader.item.headerSubtitle === "string" ? loader.item.headerSubtitle : ""
             headerRight: loader.item && loader.item.headerRight ? loader.item.headerRight : null
+            titleItem: Loader {
+                width: parent ? parent.width : 0
+                visible: item !== null
+                sourceComponent: loader.item && loader.item.headerTitle ? loader.item.headerTitle : null
+            }
             headerLeft: Component {
                 RowLayout {
                     spacing: 4

@@ -180,7 +180,7 @@ Item {
             const screen = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.machineId } })
             verify(screen.model.found)
             compare(screen.title, "atlas.local")
-            compare(screen.headerSubtitle, "online")
+            compare(screen.statusText, "online")
             compare(screen.model.daemonStatus, "likely alive")
             verify(!find(screen, "offlineGroup").visible)
             compare(screen.model.knownFolderCount, 7)
@@ -209,7 +209,7 @@ Item {
         function test_machineScreenOfflineAndMissing() {
             const offline = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.offlineMachineId } })
             verify(find(offline, "offlineGroup").visible)
-            compare(offline.headerSubtitle, "offline")
+            compare(offline.statusText, "offline")
             compare(offline.model.daemonStatus, "stopped")
             verify(find(offline, "stopDaemon").disabled)
             offline.launcherInput.value = "~/somewhere"
