@@ -12,7 +12,6 @@
 #include "text/translations.h"
 
 #include <QUrl>
-#include <QUrlQuery>
 #include <stdexcept>
 
 namespace tandry {
@@ -208,11 +207,9 @@ void NewSessionModel::selectPath(const QString& path) {
 }
 
 QString NewSessionModel::machinePickerRoute() const {
-    QUrlQuery query;
-    if (!m_machineId.isEmpty())
-        query.addQueryItem(QStringLiteral("selectedId"), QString::fromUtf8(QUrl::toPercentEncoding(m_machineId)));
-    const QString text = query.toString(QUrl::FullyEncoded);
-    return QStringLiteral("/new/pick/machine") + (text.isEmpty() ? QString() : QLatin1Char('?') + text);
+    if (m_machineId.isEmpty())
+        return QStringLiteral("/new/pick/machine");
+    return QStringLiteral("/new/pick/machine?selectedId=") + QString::fromUtf8(QUrl::toPercentEncoding(m_machineId));
 }
 
 QString NewSessionModel::pathPickerRoute() const {

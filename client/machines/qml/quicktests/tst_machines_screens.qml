@@ -269,8 +269,9 @@ Item {
             verify(screen.model.agent !== agent)
             find(screen, "machineChip").clicked()
             compare(fixture.navigator.lastRoute, "/new/pick/machine?selectedId=" + fixture.machineId)
+            NewSessionCallbacks.selectPath("/work/a b&c")
             find(screen, "pathChipFallback").clicked()
-            verify(fixture.navigator.lastRoute.startsWith("/new/pick/path?machineId=" + fixture.machineId + "&selectedPath="))
+            compare(fixture.navigator.lastRoute, "/new/pick/path?machineId=" + fixture.machineId + "&selectedPath=%2Fwork%2Fa%20b%26c")
 
             screen.model.text = "   "
             screen.send()
