@@ -18,7 +18,7 @@ Rectangle {
 
     MachinePickerModel {
         id: machines
-        sync: screen.client ? screen.client.sync : null
+        sync: screen.client && screen.client.sync ? screen.client.sync : null
     }
 
     function choose(machineId) {

@@ -28,7 +28,7 @@ Rectangle {
 
     MachineScreenModel {
         id: machine
-        sync: screen.client ? screen.client.sync : null
+        sync: screen.client && screen.client.sync ? screen.client.sync : null
         machineId: screen.routeParams.id || ""
         onAlertRequested: (title, message) => Modal.alert(title, message)
         onDirectoryApprovalRequested: (directory) => {

@@ -23,7 +23,7 @@ Rectangle {
 
     NewSessionModel {
         id: newSession
-        sync: screen.client ? screen.client.sync : null
+        sync: screen.client && screen.client.sync ? screen.client.sync : null
         onAlertRequested: (title, message) => Modal.alert(title, message)
         onSessionStarted: (sessionId) => {
             const navigator = screen.client ? screen.client.navigator : null

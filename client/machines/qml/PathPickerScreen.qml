@@ -40,7 +40,7 @@ Rectangle {
     PathPickerModel {
         id: picker
         lister: screen.lister
-        sync: screen.client ? screen.client.sync : null
+        sync: screen.client && screen.client.sync ? screen.client.sync : null
         machineId: screen.routeParams.machineId || ""
         input: field.value
     }
