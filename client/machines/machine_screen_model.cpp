@@ -55,10 +55,15 @@ void MachineScreenModel::setSyncObject(QObject* sync) {
     auto* typed = qobject_cast<Sync*>(sync);
     if (typed == m_sync)
         return;
-    disconnect(m_storeConnection);
+    for (const auto& connection : m_storeConnections)
+        disconnect(connection);
+    m_storeConnections.clear();
     m_sync = typed;
-    if (m_sync)
-        m_storeConnection = connect(&m_sync->storage(), &Storage::changed, this, &MachineScreenModel::reload);
+    if (m_sync) {
+        // Machines and sessions only: message traffic does not rebuild the screen.
+        m_storeConnections << connect(&m_sync->storage(), &Storage::machinesChanged, this, &MachineScreenModel::reload)
+                           << connect(&m_sync->storage(), &Storage::sessionsChanged, this, &MachineScreenModel::reload);
+    }
     emit inputsChanged();
     reload();
 }

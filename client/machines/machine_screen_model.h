@@ -97,7 +97,7 @@ private:
     QJsonObject metadata() const;
 
     QPointer<Sync> m_sync;
-    QMetaObject::Connection m_storeConnection;
+    QList<QMetaObject::Connection> m_storeConnections;
     QString m_machineId;
     std::optional<QJsonObject> m_machine;
     QStringList m_folders;

@@ -260,6 +260,8 @@ QCoro::Task<> NewSessionModel::run() {
     const QString machineId = m_machineId;
     const QString chosenPath = m_path;
     const QString text = m_text;
+    const QString agent = m_agent;
+    const AgentModes modes{m_permissionMode, m_modelMode, m_effortMode};
     QString directory = chosenPath;
 
     if (m_sessionType == u"worktree" && worktreeOffered()) {
@@ -294,7 +296,7 @@ QCoro::Task<> NewSessionModel::run() {
         request.machineId = machineId;
         request.directory = directory;
         request.approvedNewDirectoryCreation = true;
-        request.agent = m_agent;
+        request.agent = agent;
         QCoro::Task<QJsonObject> spawning = machineSpawnNewSession(*sync, request);
         const QJsonObject answer = co_await std::move(spawning);
         co_await stayAlive(life);
@@ -318,9 +320,9 @@ QCoro::Task<> NewSessionModel::run() {
         co_await whileAlive(syncLife, sync->refreshSessions());
         co_await stayAlive(life);
         Storage& storage = sync->storage();
-        storage.updateSessionPermissionMode(sessionId, m_permissionMode);
-        storage.updateSessionModelMode(sessionId, m_modelMode);
-        storage.updateSessionEffortMode(sessionId, m_effortMode);
+        storage.updateSessionPermissionMode(sessionId, modes.permissionMode);
+        storage.updateSessionModelMode(sessionId, modes.modelMode);
+        storage.updateSessionEffortMode(sessionId, modes.effortMode);
         co_await whileAlive(syncLife, sync->sendMessage(sessionId, text));
         co_await stayAlive(life);
         setSending(false);

@@ -49,10 +49,16 @@ void PathPickerModel::setSyncObject(QObject* sync) {
     auto* typed = qobject_cast<Sync*>(sync);
     if (typed == m_sync)
         return;
-    disconnect(m_storeConnection);
+    for (const auto& connection : m_storeConnections)
+        disconnect(connection);
+    m_storeConnections.clear();
     m_sync = typed;
-    if (m_sync)
-        m_storeConnection = connect(&m_sync->storage(), &Storage::changed, this, &PathPickerModel::storeChanged);
+    if (m_sync) {
+        const Storage* storage = &m_sync->storage();
+        m_storeConnections << connect(storage, &Storage::machinesChanged, this, &PathPickerModel::storeChanged)
+                           << connect(storage, &Storage::sessionsChanged, this, &PathPickerModel::storeChanged)
+                           << connect(storage, &Storage::settingsChanged, this, &PathPickerModel::storeChanged);
+    }
     emit inputsChanged();
     emit storeChanged();
     m_debounce.start();
@@ -156,21 +162,22 @@ QCoro::Task<> PathPickerModel::list(QString parent) {
     if (m_machineId.isEmpty() || (!m_lister && !m_sync))
         co_return;
     const auto life = m_life.token();
+    const QString machineId = m_machineId;
     m_requested = true;
     m_requestedParent = parent;
     ++m_listings;
     QJsonObject answer;
     if (m_lister) {
-        QCoro::Task<QJsonObject> call = m_lister->listDirectory(m_machineId, folderToList(parent));
+        QCoro::Task<QJsonObject> call = m_lister->listDirectory(machineId, folderToList(parent));
         answer = co_await std::move(call);
     } else {
         const auto syncLife = m_sync->lifetime();
-        QCoro::Task<QJsonObject> call = machineListDirectory(*m_sync, m_machineId, folderToList(parent));
+        QCoro::Task<QJsonObject> call = machineListDirectory(*m_sync, machineId, folderToList(parent));
         answer = co_await whileAlive(syncLife, std::move(call));
     }
     co_await stayAlive(life);
     // A failed listing, or one that ends after the parent changed again, changes nothing.
-    if (!answer.value(QStringLiteral("success")).toBool() || parentFolder() != parent)
+    if (!answer.value(QStringLiteral("success")).toBool() || parentFolder() != parent || machineId != m_machineId)
         co_return;
     m_entries = answer.value(QStringLiteral("entries")).toArray();
     m_listedParent = parent;

@@ -81,7 +81,7 @@ private:
 
     QPointer<Sync> m_sync;
     QPointer<DirectoryLister> m_lister;
-    QMetaObject::Connection m_storeConnection;
+    QList<QMetaObject::Connection> m_storeConnections;
     QString m_machineId;
     QString m_input;
     QString m_pendingParent;   // the parent the debounce will list
