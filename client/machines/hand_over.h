@@ -15,8 +15,8 @@ std::optional<QJsonObject> getTempData(const QString& id);
 
 // Links a task to a session started for it: the task list installs the call that writes the link; until it
 // does, a link goes nowhere.
-using TaskLinker = std::function<void(const QString& taskId, const QString& sessionId, const QString& taskTitle,
-                                      const QString& title)>;
+using TaskLinker = std::function<void(const QString& taskId, const QString& sessionId,
+                                      const QString& taskTitle, const QString& title)>;
 void setTaskLinker(TaskLinker linker);
 void linkTaskToSession(const QString& taskId, const QString& sessionId, const QString& taskTitle,
                        const QString& title);

@@ -30,7 +30,8 @@ void MachinePickerModel::setSyncObject(QObject* sync) {
     disconnect(m_connection);
     m_sync = typed;
     if (m_sync)
-        m_connection = connect(&m_sync->storage(), &Storage::machinesChanged, this, &MachinePickerModel::changed);
+        m_connection =
+            connect(&m_sync->storage(), &Storage::machinesChanged, this, &MachinePickerModel::changed);
     emit changed();
 }
 

@@ -41,7 +41,8 @@ QString localDateTime(double ms) {
 } // namespace
 
 MachineScreenModel::MachineScreenModel(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+}
 
 MachineScreenModel::~MachineScreenModel() {
     m_life.end();
@@ -61,8 +62,10 @@ void MachineScreenModel::setSyncObject(QObject* sync) {
     m_sync = typed;
     if (m_sync) {
         // Machines and sessions only: message traffic does not rebuild the screen.
-        m_storeConnections << connect(&m_sync->storage(), &Storage::machinesChanged, this, &MachineScreenModel::reload)
-                           << connect(&m_sync->storage(), &Storage::sessionsChanged, this, &MachineScreenModel::reload);
+        m_storeConnections << connect(&m_sync->storage(), &Storage::machinesChanged, this,
+                                      &MachineScreenModel::reload)
+                           << connect(&m_sync->storage(), &Storage::sessionsChanged, this,
+                                      &MachineScreenModel::reload);
     }
     emit inputsChanged();
     reload();
@@ -175,7 +178,8 @@ QVariantList MachineScreenModel::machineDetails() const {
     for (const auto& row : optional) {
         const QString value = textOf(meta.value(QLatin1String(row.field)));
         if (!value.isEmpty())
-            rows << detail(QLatin1String(row.key), QLatin1String(row.fallback), value, row.mono, row.mono ? 13 : 0);
+            rows << detail(QLatin1String(row.key), QLatin1String(row.fallback), value, row.mono,
+                           row.mono ? 13 : 0);
     }
     const double seen = m_machine->value(QStringLiteral("activeAt")).toDouble();
     rows << detail(QStringLiteral("machine.lastSeen"), QStringLiteral("Last Seen"),
@@ -237,9 +241,9 @@ QCoro::Task<> MachineScreenModel::runLaunch(QString input, bool approved) {
     } else {
         // The call folds a failed request into an error answer of its own wording.
         const QString message = answer.value(QStringLiteral("errorMessage")).toString();
-        emit alertRequested(t(QStringLiteral("common.error")),
-                            launchFailureMessage(message.isEmpty() ? QStringLiteral("Failed to spawn session")
-                                                                   : message));
+        emit alertRequested(
+            t(QStringLiteral("common.error")),
+            launchFailureMessage(message.isEmpty() ? QStringLiteral("Failed to spawn session") : message));
     }
 }
 
@@ -303,7 +307,8 @@ QCoro::Task<> MachineScreenModel::runRename(QString typed) {
     }
     co_await stayAlive(life);
     if (ok) {
-        emit alertRequested(t(QStringLiteral("common.success")), QStringLiteral("Machine renamed successfully"));
+        emit alertRequested(t(QStringLiteral("common.success")),
+                            QStringLiteral("Machine renamed successfully"));
     } else {
         emit alertRequested(t(QStringLiteral("common.error")),
                             failure.isEmpty() ? QStringLiteral("Failed to rename machine") : failure);

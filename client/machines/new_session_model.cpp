@@ -35,7 +35,8 @@ bool isActive(const std::vector<QJsonObject>& machines, const QString& id) {
 } // namespace
 
 NewSessionModel::NewSessionModel(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+}
 
 NewSessionModel::~NewSessionModel() {
     m_life.end();
@@ -54,8 +55,10 @@ void NewSessionModel::setSyncObject(QObject* sync) {
     m_sync = typed;
     if (m_sync) {
         Storage* storage = &m_sync->storage();
-        m_machinesConnection = connect(storage, &Storage::machinesChanged, this, &NewSessionModel::followMachines);
-        m_sessionsConnection = connect(storage, &Storage::sessionsChanged, this, &NewSessionModel::followMachines);
+        m_machinesConnection =
+            connect(storage, &Storage::machinesChanged, this, &NewSessionModel::followMachines);
+        m_sessionsConnection =
+            connect(storage, &Storage::sessionsChanged, this, &NewSessionModel::followMachines);
     }
     emit syncChanged();
     emit choiceChanged();
@@ -157,9 +160,10 @@ void NewSessionModel::open(const QString& prompt, const QString& dataId) {
 
     m_agent = initialAgent(textOf(m_handOver.value(QStringLiteral("agentType"))),
                            state.settings.text(QStringLiteral("lastUsedAgent")));
-    const AgentModes modes = restoreModes(m_agent, state.settings.text(QStringLiteral("lastUsedPermissionMode")),
-                                          state.settings.text(QStringLiteral("lastUsedModelMode")),
-                                          state.settings.text(QStringLiteral("lastUsedEffortMode")));
+    const AgentModes modes =
+        restoreModes(m_agent, state.settings.text(QStringLiteral("lastUsedPermissionMode")),
+                     state.settings.text(QStringLiteral("lastUsedModelMode")),
+                     state.settings.text(QStringLiteral("lastUsedEffortMode")));
     m_permissionMode = modes.permissionMode;
     m_modelMode = modes.modelMode;
     m_effortMode = modes.effortMode;
@@ -209,14 +213,16 @@ void NewSessionModel::selectPath(const QString& path) {
 QString NewSessionModel::machinePickerRoute() const {
     if (m_machineId.isEmpty())
         return QStringLiteral("/new/pick/machine");
-    return QStringLiteral("/new/pick/machine?selectedId=") + QString::fromUtf8(QUrl::toPercentEncoding(m_machineId));
+    return QStringLiteral("/new/pick/machine?selectedId=") +
+           QString::fromUtf8(QUrl::toPercentEncoding(m_machineId));
 }
 
 QString NewSessionModel::pathPickerRoute() const {
     if (m_machineId.isEmpty())
         return {};
-    return QStringLiteral("/new/pick/path?machineId=") + QString::fromUtf8(QUrl::toPercentEncoding(m_machineId)) +
-           QStringLiteral("&selectedPath=") + QString::fromUtf8(QUrl::toPercentEncoding(m_path));
+    return QStringLiteral("/new/pick/path?machineId=") +
+           QString::fromUtf8(QUrl::toPercentEncoding(m_machineId)) + QStringLiteral("&selectedPath=") +
+           QString::fromUtf8(QUrl::toPercentEncoding(m_path));
 }
 
 QString NewSessionModel::joinRoute(const QString& link) const {
@@ -242,11 +248,13 @@ void NewSessionModel::start() {
     if (m_sending || !m_sync)
         return;
     if (m_machineId.isEmpty()) {
-        emit alertRequested(t(QStringLiteral("common.error")), t(QStringLiteral("newSession.noMachineSelected")));
+        emit alertRequested(t(QStringLiteral("common.error")),
+                            t(QStringLiteral("newSession.noMachineSelected")));
         return;
     }
     if (m_path.trimmed().isEmpty()) {
-        emit alertRequested(t(QStringLiteral("common.error")), t(QStringLiteral("newSession.noPathSelected")));
+        emit alertRequested(t(QStringLiteral("common.error")),
+                            t(QStringLiteral("newSession.noPathSelected")));
         return;
     }
     run();
@@ -288,9 +296,9 @@ QCoro::Task<> NewSessionModel::run() {
     try {
         const auto recent = parseRecentMachinePaths(
             sync->storage().state().settings.value(QStringLiteral("recentMachinePaths")));
-        sync->applySettings(QJsonObject{
-            {QStringLiteral("recentMachinePaths"),
-             recentMachinePathsJson(rememberMachinePath(recent, machineId, chosenPath))}});
+        sync->applySettings(
+            QJsonObject{{QStringLiteral("recentMachinePaths"),
+                         recentMachinePathsJson(rememberMachinePath(recent, machineId, chosenPath))}});
 
         SpawnRequest request;
         request.machineId = machineId;
@@ -314,8 +322,9 @@ QCoro::Task<> NewSessionModel::run() {
         const QString taskId = m_handOver.value(QStringLiteral("taskId")).toString();
         const QString taskTitle = m_handOver.value(QStringLiteral("taskTitle")).toString();
         if (!taskId.isEmpty() && !taskTitle.isEmpty())
-            linkTaskToSession(taskId, sessionId, taskTitle,
-                              taskLinkTitle(m_handOver.value(QStringLiteral("prompt")).toString(), taskTitle));
+            linkTaskToSession(
+                taskId, sessionId, taskTitle,
+                taskLinkTitle(m_handOver.value(QStringLiteral("prompt")).toString(), taskTitle));
 
         co_await whileAlive(syncLife, sync->refreshSessions());
         co_await stayAlive(life);

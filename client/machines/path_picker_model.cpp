@@ -55,9 +55,10 @@ void PathPickerModel::setSyncObject(QObject* sync) {
     m_sync = typed;
     if (m_sync) {
         const Storage* storage = &m_sync->storage();
-        m_storeConnections << connect(storage, &Storage::machinesChanged, this, &PathPickerModel::storeChanged)
-                           << connect(storage, &Storage::sessionsChanged, this, &PathPickerModel::storeChanged)
-                           << connect(storage, &Storage::settingsChanged, this, &PathPickerModel::storeChanged);
+        m_storeConnections
+            << connect(storage, &Storage::machinesChanged, this, &PathPickerModel::storeChanged)
+            << connect(storage, &Storage::sessionsChanged, this, &PathPickerModel::storeChanged)
+            << connect(storage, &Storage::settingsChanged, this, &PathPickerModel::storeChanged);
     }
     emit inputsChanged();
     emit storeChanged();
@@ -177,7 +178,8 @@ QCoro::Task<> PathPickerModel::list(QString parent) {
     }
     co_await stayAlive(life);
     // A failed listing, or one that ends after the parent changed again, changes nothing.
-    if (!answer.value(QStringLiteral("success")).toBool() || parentFolder() != parent || machineId != m_machineId)
+    if (!answer.value(QStringLiteral("success")).toBool() || parentFolder() != parent ||
+        machineId != m_machineId)
         co_return;
     m_entries = answer.value(QStringLiteral("entries")).toArray();
     m_listedParent = parent;

@@ -56,7 +56,8 @@ private slots:
     }
 
     void handOverDataIsTakenOnce() {
-        const QJsonObject data{{"prompt", "Work on this task: ship it"}, {"taskId", "t1"}, {"taskTitle", "Ship"}};
+        const QJsonObject data{
+            {"prompt", "Work on this task: ship it"}, {"taskId", "t1"}, {"taskTitle", "Ship"}};
         const QString id = storeTempData(data);
         QVERIFY(!storeTempData(data).isEmpty());
         QCOMPARE(getTempData(id), std::optional<QJsonObject>(data));

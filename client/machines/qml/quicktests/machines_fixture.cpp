@@ -29,7 +29,10 @@ MachinesFixture::MachinesFixture() {
     if (!m_standIn.available())
         return;
     m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
-    const QJsonObject first = m_client->control("POST", "/machines", QJsonObject{{"metadata", QJsonObject{{"host", "atlas.local"}}}}).toObject();
+    const QJsonObject first =
+        m_client
+            ->control("POST", "/machines", QJsonObject{{"metadata", QJsonObject{{"host", "atlas.local"}}}})
+            .toObject();
     m_machineId = first.value("id").toString();
     m_home = first.value("root").toString();
     m_secondMachineId = m_client
@@ -40,14 +43,16 @@ MachinesFixture::MachinesFixture() {
                             .value("id")
                             .toString();
     m_offlineMachineId =
-        m_client->control("POST", "/machines",
-                          QJsonObject{{"active", false}, {"metadata", QJsonObject{{"host", "old-laptop"}}}})
+        m_client
+            ->control("POST", "/machines",
+                      QJsonObject{{"active", false}, {"metadata", QJsonObject{{"host", "old-laptop"}}}})
             .toObject()
             .value("id")
             .toString();
     for (const char* folder : {"api", "web", "docs", "infra", "mobile", "scripts", "tools"})
-        m_client->control("POST", "/sessions",
-                          QJsonObject{{"machineId", m_machineId}, {"folder", QStringLiteral("projects/") + folder}});
+        m_client->control(
+            "POST", "/sessions",
+            QJsonObject{{"machineId", m_machineId}, {"folder", QStringLiteral("projects/") + folder}});
     m_ready = m_client->restoreConnected();
 }
 
@@ -59,8 +64,12 @@ QObject* MachinesFixture::sync() const {
 
 bool MachinesFixture::hasSessionIn(const QString& folder) {
     const QString wanted = QDir(m_home).filePath(folder);
-    const QJsonArray sessions =
-        m_client->control("GET", "/state").toObject().value("companion").toObject().value("sessions").toArray();
+    const QJsonArray sessions = m_client->control("GET", "/state")
+                                    .toObject()
+                                    .value("companion")
+                                    .toObject()
+                                    .value("sessions")
+                                    .toArray();
     for (const QJsonValue& session : sessions) {
         if (session.toObject().value("path").toString() == wanted)
             return true;

@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     const QList<QPair<QString, QSize>> sizes{{QStringLiteral("desktop"), QSize(1000, 720)},
                                              {QStringLiteral("narrow"), QSize(420, 760)}};
-    for (const QString& scene : {QStringLiteral("new"), QStringLiteral("pick-machine"), QStringLiteral("pick-path"),
-                                 QStringLiteral("machine"), QStringLiteral("machine-end")}) {
+    for (const QString& scene :
+         {QStringLiteral("new"), QStringLiteral("pick-machine"), QStringLiteral("pick-path"),
+          QStringLiteral("machine"), QStringLiteral("machine-end")}) {
         for (const auto& [sizeName, size] : sizes) {
             for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
                 QQuickView view;

@@ -81,7 +81,9 @@ private slots:
         machineA = a.value("id").toString();
         homeA = a.value("root").toString();
         client->control("POST", "/sessions",
-                        QJsonObject{{"machineId", machineA}, {"folder", "projects/app"}, {"git", true},
+                        QJsonObject{{"machineId", machineA},
+                                    {"folder", "projects/app"},
+                                    {"git", true},
                                     {"files", QJsonObject{{"README.md", "app\n"}}}});
         const QJsonObject b =
             client->control("POST", "/machines", QJsonObject{{"metadata", QJsonObject{{"host", "bench"}}}})
@@ -107,10 +109,11 @@ private slots:
         const QJsonObject spawned = companionSession(outcome.sessionId);
         QCOMPARE(spawned.value("path").toString(), folder);
         QCOMPARE(spawned.value("machineId").toString(), machineA);
-        QTRY_VERIFY_WITH_TIMEOUT(QJsonDocument(companionSession(outcome.sessionId).value("received").toArray())
-                                     .toJson()
-                                     .contains("Hello from the new-session screen"),
-                                 kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QJsonDocument(companionSession(outcome.sessionId).value("received").toArray())
+                .toJson()
+                .contains("Hello from the new-session screen"),
+            kWait);
         QVERIFY(client->storage->session(outcome.sessionId));
         QCOMPARE(recentPaths().value(0), (RecentMachinePath{machineA, folder}));
     }
@@ -172,9 +175,8 @@ private slots:
 
     void handOverStartsWithTheTasksPromptAndLinksTheTask() {
         QStringList links;
-        setTaskLinker([&links](const QString& taskId, const QString& sessionId, const QString&, const QString& title) {
-            links << taskId + "|" + sessionId + "|" + title;
-        });
+        setTaskLinker([&links](const QString& taskId, const QString& sessionId, const QString&,
+                               const QString& title) { links << taskId + "|" + sessionId + "|" + title; });
         const QString dataId = storeTempData(QJsonObject{{"prompt", "Work on this task: Ship the release"},
                                                          {"agentType", "codex"},
                                                          {"taskId", "task-1"},
@@ -190,7 +192,8 @@ private slots:
         setTaskLinker({});
         QVERIFY2(!outcome.sessionId.isEmpty(), qPrintable(outcome.alert));
         QCOMPARE(links, QStringList{"task-1|" + outcome.sessionId + "|Work on: Ship the release"});
-        QCOMPARE(client->storage->session(outcome.sessionId)->metadataText("flavor"), QStringLiteral("codex"));
+        QCOMPARE(client->storage->session(outcome.sessionId)->metadataText("flavor"),
+                 QStringLiteral("codex"));
         QCOMPARE(getTempData(dataId), std::nullopt); // taken once
     }
 
@@ -251,15 +254,22 @@ private slots:
         QVERIFY(!groupNames().contains("atlas"));
         // Every other member of the metadata stays.
         const QJsonObject stored = companion().value("machines").toArray().at(0).toObject();
-        QCOMPARE(stored.value("metadata").toObject().value("displayName").toString(), QStringLiteral("Lab box"));
+        QCOMPARE(stored.value("metadata").toObject().value("displayName").toString(),
+                 QStringLiteral("Lab box"));
         QCOMPARE(stored.value("metadata").toObject().value("homeDir").toString(), homeA);
 
         // Blanks take the custom name away again.
         screen.rename("   ");
         QTRY_COMPARE_WITH_TIMEOUT(screen.title(), QStringLiteral("atlas"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(groupNames().contains("atlas"), kWait);
-        QVERIFY(!companion().value("machines").toArray().at(0).toObject().value("metadata").toObject().contains(
-            "displayName"));
+        QVERIFY(!companion()
+                     .value("machines")
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value("metadata")
+                     .toObject()
+                     .contains("displayName"));
     }
 
     void followsAMachineThatComesOnline() {
@@ -273,7 +283,8 @@ private slots:
         QCOMPARE(model.path(), QStringLiteral("/home/"));
         QSignalSpy alerts(&model, &NewSessionModel::alertRequested);
         model.start();
-        QCOMPARE(alerts.first().at(1).toString(), QStringLiteral("Please select a machine to start the session"));
+        QCOMPARE(alerts.first().at(1).toString(),
+                 QStringLiteral("Please select a machine to start the session"));
         QVERIFY(!model.sending());
 
         const QJsonObject arrived = empty.control("POST", "/machines").toObject();
