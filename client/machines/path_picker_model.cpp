@@ -31,7 +31,8 @@ PathPickerModel::PathPickerModel(QObject* parent)
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(150);
     connect(&m_debounce, &QTimer::timeout, this, [this] {
-        if (m_requested && m_pendingParent == m_requestedParent)
+        // Listed already, or on its way: a listing that failed or was dropped as stale is asked for again.
+        if ((m_listed && m_pendingParent == m_listedParent) || m_inFlight.contains(m_pendingParent))
             return;
         list(m_pendingParent);
     });
@@ -78,7 +79,7 @@ void PathPickerModel::setMachineId(const QString& id) {
     if (id == m_machineId)
         return;
     m_machineId = id;
-    m_requested = false;
+    m_inFlight.clear(); // what is still on its way is for the other machine, and is dropped
     m_listed = false;
     m_entries = {};
     emit inputsChanged();
@@ -164,8 +165,7 @@ QCoro::Task<> PathPickerModel::list(QString parent) {
         co_return;
     const auto life = m_life.token();
     const QString machineId = m_machineId;
-    m_requested = true;
-    m_requestedParent = parent;
+    m_inFlight << parent;
     ++m_listings;
     QJsonObject answer;
     if (m_lister) {
@@ -177,6 +177,8 @@ QCoro::Task<> PathPickerModel::list(QString parent) {
         answer = co_await whileAlive(syncLife, std::move(call));
     }
     co_await stayAlive(life);
+    if (machineId == m_machineId)
+        m_inFlight.removeOne(parent);
     // A failed listing, or one that ends after the parent changed again, changes nothing.
     if (!answer.value(QStringLiteral("success")).toBool() || parentFolder() != parent ||
         machineId != m_machineId)

@@ -84,9 +84,8 @@ private:
     QList<QMetaObject::Connection> m_storeConnections;
     QString m_machineId;
     QString m_input;
-    QString m_pendingParent;   // the parent the debounce will list
-    QString m_requestedParent; // the last one asked for
-    bool m_requested = false;
+    QString m_pendingParent; // the parent the debounce will list
+    QStringList m_inFlight;  // the parents whose listing is on its way
     QString m_listedParent;
     bool m_listed = false;
     QJsonArray m_entries;
