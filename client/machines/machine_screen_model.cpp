@@ -233,17 +233,17 @@ QCoro::Task<> MachineScreenModel::runLaunch(QString input, bool approved) {
     co_await stayAlive(life);
     m_spawning = false;
     emit busyChanged();
-    const QString type = answer.value(QStringLiteral("type")).toString();
-    if (type == u"success") {
-        emit sessionOpened(answer.value(QStringLiteral("sessionId")).toString());
-    } else if (type == u"requestToApproveDirectoryCreation") {
-        emit directoryApprovalRequested(answer.value(QStringLiteral("directory")).toString());
-    } else {
-        // The call folds a failed request into an error answer of its own wording.
-        const QString message = answer.value(QStringLiteral("errorMessage")).toString();
-        emit alertRequested(
-            t(QStringLiteral("common.error")),
-            launchFailureMessage(message.isEmpty() ? QStringLiteral("Failed to spawn session") : message));
+    const LaunchOutcome outcome = launchOutcome(answer);
+    switch (outcome.kind) {
+    case LaunchOutcome::OpenSession:
+        emit sessionOpened(outcome.value);
+        break;
+    case LaunchOutcome::ApproveDirectory:
+        emit directoryApprovalRequested(outcome.value);
+        break;
+    case LaunchOutcome::Alert:
+        emit alertRequested(t(QStringLiteral("common.error")), outcome.value);
+        break;
     }
 }
 
