@@ -54,6 +54,13 @@ class TestPathPickerModel : public QObject {
             model.setListerObject(&lister);
             model.setMachineId("m1");
         }
+        ~Picker() {
+            // Every listing still waiting ends, so that no call is left hanging.
+            QStringList pending = lister.requests;
+            pending.removeDuplicates();
+            for (const QString& path : pending)
+                lister.resolve(path, {});
+        }
         // Types `input` and lets the debounce run out.
         void type(const QString& input) {
             model.setInput(input);
