@@ -13,8 +13,8 @@ QString storeTempData(const QJsonObject& data);
 // The data kept under `id`, removed as it is read; nothing for an unknown id or a second read.
 std::optional<QJsonObject> getTempData(const QString& id);
 
-// Links a task to a session started for it: the task list installs the call that writes the link; until it
-// does, a link goes nowhere.
+// Links a task to a session started for it through the installed call (installTaskLinker in task_links.h
+// writes it into the task list); with none installed a link goes nowhere.
 using TaskLinker = std::function<void(const QString& taskId, const QString& sessionId,
                                       const QString& taskTitle, const QString& title)>;
 void setTaskLinker(TaskLinker linker);
