@@ -107,6 +107,18 @@ Rectangle {
             objectName: "folderGroup"
             visible: picker.foldersShown && picker.folders.length > 0
             title: "Folders in " + picker.listedFolder
+            // The folder as it is written: file names are case-sensitive, so only the label is upper-cased.
+            titleElement: Component {
+                UiText {
+                    objectName: "folderGroupTitle"
+                    text: "FOLDERS IN " + picker.listedFolder
+                    size: 14
+                    weight: Font.Medium
+                    letterSpacing: 0.1
+                    color: Theme.colors.groupped.sectionTitle
+                    elide: Text.ElideMiddle
+                }
+            }
             Repeater {
                 model: picker.foldersShown ? picker.folders : []
                 ItemRow {

@@ -113,6 +113,15 @@ Item {
             tryVerify(() => screen.model.foldersShown)
             find(screen, "folder:usr").pressed()
             compare(screen.input.value, "/usr/")
+
+            // A folder with capitals is shown as it is written, not upper-cased with the label.
+            screen.input.value = "/Volumes/Data/"
+            tryVerify(() => lister.requests.indexOf("/Volumes/Data") >= 0)
+            lister.resolve("/Volumes/Data", ["Src"])
+            tryVerify(() => screen.model.foldersShown && screen.model.listedFolder === "/Volumes/Data")
+            const drawnTitle = find(screen, "folderGroupTitle")
+            verify(drawnTitle && drawnTitle.visible, "the folder group draws its own title")
+            compare(drawnTitle.text, "FOLDERS IN /Volumes/Data")
         }
 
         function test_pathPickerRecentFoldersAndConfirm() {
@@ -174,6 +183,21 @@ Item {
             compare(machineSpy.count, 1)
             compare(machineSpy.signalArguments[0][0], fixture.secondMachineId)
             compare(fixture.navigator.backs, 1)
+        }
+
+        function test_aSelectedLastRowKeepsTheCardsRoundedCorner() {
+            const screen = createTemporaryObject(machinePicker, root, {
+                client: fixture, routeParams: { selectedId: fixture.machineId }
+            })
+            tryVerify(() => screen.model.rows.length === 2)
+            const row = find(screen, "machine:" + fixture.machineId)
+            waitForRendering(screen)
+            const image = grabImage(screen)
+            const middle = row.mapToItem(screen, row.width / 2, row.height / 2)
+            const corner = row.mapToItem(screen, 1, row.height - 1)
+            verify(Qt.colorEqual(image.pixel(middle.x, middle.y), Theme.colors.surfaceSelected), "the row is marked")
+            verify(!Qt.colorEqual(image.pixel(corner.x, corner.y), Theme.colors.surfaceSelected),
+                   "the mark stays inside the card's rounded corner")
         }
 
         function test_machineScreenFoldersAndDetails() {
