@@ -93,7 +93,9 @@ void installTaskLinker(Sync& sync, RestClient::Dependencies rest) {
     });
 }
 
-void removeTaskLinker() {
+void removeTaskLinker(const Sync& sync) {
+    if (!installedWriter() || !installedWriter()->writesFor(sync))
+        return;
     setTaskLinker({});
     installedWriter().reset();
 }

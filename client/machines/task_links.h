@@ -22,6 +22,7 @@ public:
     // task written back with the server's current version. Signed out, or a task the list does not hold:
     // nothing. A failed or conflicting write is dropped; the local link stays until the list loads again.
     QCoro::Task<> link(QString taskId, QString sessionId, QString title, qint64 now);
+    bool writesFor(const Sync& sync) const { return &m_sync == &sync; }
 
 private:
     // Shared with the writes on their way, which may outlive the writer.
@@ -30,8 +31,9 @@ private:
     std::shared_ptr<AsyncLock> m_lock; // the writes of the task list, one at a time in arrival order
 };
 
-// Makes the new-session screen's task links go through a writer of this engine (until `removeTaskLinker`).
+// Makes the new-session screen's task links go through a writer of this engine, until the engine's
+// `removeTaskLinker` (which leaves a writer of another engine in place).
 void installTaskLinker(Sync& sync, RestClient::Dependencies rest);
-void removeTaskLinker();
+void removeTaskLinker(const Sync& sync);
 
 } // namespace tandry

@@ -71,7 +71,7 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
 
 // The bridge reads the engine, which goes before the channel and the store it writes to.
 ClientRoot::~ClientRoot() {
-    removeTaskLinker();
+    removeTaskLinker(*m_sync);
     m_siriBridge.reset();
     m_sync.reset();
     m_socket.reset();

@@ -113,7 +113,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(storedVersion() > loadedVersion, kWait);
         QVERIFY(!serverTask("todo.t2").value("linkedSessions").toObject().contains("s-new"));
         QVERIFY(!await(kvGet(rest, credentials, "todo.unknown")));
-        removeTaskLinker();
+        removeTaskLinker(*client.sync);
     }
 };
 
