@@ -140,16 +140,21 @@ QVariantList MachineScreenModel::daemonDetails() const {
     if (!m_machine)
         return rows;
     const QJsonObject state = m_machine->value(QStringLiteral("daemonState")).toObject();
-    if (state.contains(QStringLiteral("pid")))
+    // Present means given: a daemon that reported null for a field has no row for it.
+    const auto given = [&state](const char* field) {
+        const QJsonValue value = state.value(QLatin1String(field));
+        return !value.isNull() && !value.isUndefined();
+    };
+    if (given("pid"))
         rows << detail(QStringLiteral("machine.lastKnownPid"), QStringLiteral("Last Known PID"),
                        textOf(state.value(QStringLiteral("pid"))), true, 13);
-    if (state.contains(QStringLiteral("httpPort")))
+    if (given("httpPort"))
         rows << detail(QStringLiteral("machine.lastKnownHttpPort"), QStringLiteral("Last Known HTTP Port"),
                        textOf(state.value(QStringLiteral("httpPort"))), true, 13);
     if (state.value(QStringLiteral("startTime")).isDouble())
         rows << detail(QStringLiteral("machine.startedAt"), QStringLiteral("Started At"),
                        localDateTime(state.value(QStringLiteral("startTime")).toDouble()));
-    if (state.contains(QStringLiteral("startedWithCliVersion")))
+    if (given("startedWithCliVersion"))
         rows << detail(QStringLiteral("machine.cliVersion"), QStringLiteral("CLI Version"),
                        textOf(state.value(QStringLiteral("startedWithCliVersion"))), true, 13);
     rows << detail(QStringLiteral("machine.daemonStateVersion"), QStringLiteral("Daemon State Version"),

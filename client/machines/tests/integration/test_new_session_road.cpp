@@ -293,6 +293,32 @@ private slots:
         QCOMPARE(model.path(), arrived.value("root").toString());
     }
 
+    void machineScreenLeavesOutDetailsTheDaemonDidNotReport() {
+        const QJsonObject created =
+            client
+                ->control(
+                    "POST", "/machines",
+                    QJsonObject{{"metadata", QJsonObject{{"host", "sparse"}, {"username", QJsonValue()}}},
+                                {"daemonState", QJsonObject{{"pid", QJsonValue()},
+                                                            {"httpPort", QJsonValue()},
+                                                            {"startedWithCliVersion", QJsonValue()}}}})
+                .toObject();
+        const QString id = created.value("id").toString();
+        client->sync->machinesSync().invalidate();
+        QTRY_VERIFY_WITH_TIMEOUT(client->storage->state().machines.contains(id), kWait);
+        MachineScreenModel model;
+        model.setSyncObject(client->sync.get());
+        model.setMachineId(id);
+        QVERIFY(model.found());
+        QStringList daemonKeys, machineKeys;
+        for (const QVariant& row : model.daemonDetails())
+            daemonKeys << row.toMap().value("key").toString();
+        for (const QVariant& row : model.machineDetails())
+            machineKeys << row.toMap().value("key").toString();
+        QCOMPARE(daemonKeys, (QStringList{"machine.startedAt", "machine.daemonStateVersion"}));
+        QVERIFY(!machineKeys.contains("machine.username"));
+    }
+
     void stopsTheDaemon() {
         MachineScreenModel screen;
         screen.setSyncObject(client->sync.get());
