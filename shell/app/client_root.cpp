@@ -3,6 +3,7 @@
 #include "connection/api_socket.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
+#include "machines/task_links.h"
 #include "siribridge/siri_bridge.h"
 #include "siribridge/siri_snapshot.h"
 #include "store/key_value_store.h"
@@ -57,6 +58,9 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     sync.network = &m_network;
     sync.serverUrl = m_server->getServerUrl();
     m_sync = std::make_unique<Sync>(sync);
+    // Sessions started from a task are linked back to it in the task list.
+    installTaskLinker(*m_sync, RestClient::Dependencies{&m_network, [url = sync.serverUrl] { return url; },
+                                                        m_log.get(), Backoff{}});
 
     connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
@@ -67,6 +71,7 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
 
 // The bridge reads the engine, which goes before the channel and the store it writes to.
 ClientRoot::~ClientRoot() {
+    removeTaskLinker(*m_sync);
     m_siriBridge.reset();
     m_sync.reset();
     m_socket.reset();

@@ -37,6 +37,7 @@ Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_MachinesPlugin)
 
 namespace tandry::shell {
 
