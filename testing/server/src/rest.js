@@ -4,6 +4,7 @@
 const c = require('./crypto');
 const { Router, HttpError, requireText, requireNumber, requireBase64 } = require('./http-util');
 const { sessionView, machineView, now } = require('./state');
+const { addAgentRelayRoutes } = require('./agent-relay');
 
 const KV_LIMIT = 100;
 const KV_LIST_LIMIT = 1000;
@@ -474,6 +475,8 @@ function buildRestRouter(store) {
       return { success: true, results };
     }),
   );
+
+  addAgentRelayRoutes(router, authed);
 
   return router;
 }
