@@ -13,6 +13,14 @@ namespace {
 
 constexpr int kReplyCap = 8;
 constexpr int kMaxHops = 3;
+
+// A reply keeps the server's reply id, so that the copy another device recovers from the reply inbox is
+// recognised as the same message.
+QJsonObject withReplyId(QJsonObject message, const QString& replyId) {
+    if (!replyId.isEmpty())
+        message.insert("replyId", replyId);
+    return message;
+}
 constexpr int kTranscriptLength = 24;
 
 } // namespace
@@ -272,7 +280,7 @@ void RoomsDispatch::directDispatch(std::shared_ptr<Batch> batch, const QJsonObje
             const auto message = buildAgentReply(storage_, batch->threadId, agent, *response.reply,
                                                  {batch->reactTargetId, {}});
             if (message)
-                post(batch->threadId, machine, *message);
+                post(batch->threadId, machine, withReplyId(*message, response.replyId));
             storage_.markReplyRendered(response.replyId);
         }
         storage_.setAgentThinking(batch->threadId, agentId, false);
@@ -399,7 +407,7 @@ void RoomsDispatch::finishRound(std::shared_ptr<ChannelRun> run, std::function<v
         const auto message = buildAgentReply(storage_, batch.threadId, job.agent, reply,
                                              {batch.reactTargetId, job.parentName});
         if (message) {
-            post(batch.threadId, "local", *message);
+            post(batch.threadId, "local", withReplyId(*message, response.replyId));
             batch.messages.append(*message);
         }
         storage_.markReplyRendered(response.replyId);
