@@ -22,9 +22,26 @@ WatcherRunner::~WatcherRunner() {
 void WatcherRunner::tick() {
     const qint64 now = storage_.clock().nowMs();
     for (const QJsonObject& watcher : loadRoomWatchers(storage_)) {
-        if (watcher.value("enabled").toBool() && !running_.contains(watcher.value("id").toString()) &&
-            qint64(watcher.value("nextRunAt").toDouble()) <= now)
+        const QString id = watcher.value("id").toString();
+        const qint64 dueAt = qint64(watcher.value("nextRunAt").toDouble());
+        if (!watcher.value("enabled").toBool() || running_.contains(id) || claiming_.contains(id) || dueAt > now)
+            continue;
+        if (!claim_) {
             run(watcher);
+            continue;
+        }
+        claiming_.insert(id);
+        std::weak_ptr<bool> alive = alive_;
+        claim_(watcher, [this, alive, id, dueAt](bool won) {
+            if (alive.expired())
+                return;
+            claiming_.remove(id);
+            const auto current = getRoomWatcher(storage_, id);
+            // Run only what was claimed: the watcher may have been changed or run meanwhile.
+            if (won && current && current->value("enabled").toBool() &&
+                qint64(current->value("nextRunAt").toDouble()) == dueAt)
+                run(*current);
+        });
     }
 }
 

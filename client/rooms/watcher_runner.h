@@ -20,6 +20,11 @@ public:
     WatcherRunner(RoomsStorage& storage, AgentSend send, QTimeZone zone = QTimeZone::systemTimeZone());
     ~WatcherRunner();
 
+    // Decides whether this device may take a due run: `decided(true)` only when no other device took it. The
+    // answer may come later; without a claim every due run is taken here.
+    using ClaimRun = std::function<void(const QJsonObject& watcher, std::function<void(bool)> decided)>;
+    void setClaim(ClaimRun claim) { claim_ = std::move(claim); }
+
     // Runs every enabled watcher that is due and not already running (the owner calls this every 30 s).
     void tick();
     // Runs one watcher at once, due or not, enabled or not.
@@ -33,7 +38,9 @@ private:
     RoomsStorage& storage_;
     AgentSend send_;
     QTimeZone zone_;
+    ClaimRun claim_;
     QSet<QString> running_;
+    QSet<QString> claiming_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
