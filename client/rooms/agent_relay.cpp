@@ -42,7 +42,9 @@ AgentResponse decodeAgentChatAnswer(int status, const QByteArray& body) {
         return response;
     }
     if (!json || !json->isObject()) {
-        response.error = QStringLiteral("Agent chat answer is not readable");
+        // The answer broke off on the way (the agent's turn may well have run): a failure of the network, tried
+        // again with the same request id.
+        response.error = QStringLiteral("Network request failed: the answer was cut off");
         return response;
     }
     response.ok = true;

@@ -84,7 +84,9 @@ function addAgentRelayRoutes(router, authed) {
       }
       const { status, json, step } = await answer;
       if (first && step.dropAnswer) {
-        // The turn ran but its answer is lost on the way back.
+        // The turn ran but its answer is lost on the way back: the connection ends inside the answer, so no
+        // client can take the call for one that never arrived.
+        res.socket.end('HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n{"rep');
         res.socket.destroy();
         return new Promise(() => {});
       }
