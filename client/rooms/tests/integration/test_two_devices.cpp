@@ -19,10 +19,10 @@ namespace {
 struct Device : RoomsFixture {
     FakeScheduler timers;
     RoomsService service;
-    Device(StandIn& standIn, const QString& name, qint64 start)
+    Device(StandIn& standIn, const QString& name, qint64 start, int chatTimeoutMs = 20000)
         : service(RoomsService::Dependencies{standIn.network(), [&standIn] { return standIn.url(); }, &rooms,
                                              &timers, nullptr, Backoff(BackoffOptions{{}, 50, {}, {}}),
-                                             QTimeZone::utc(), name, 20000}) {
+                                             QTimeZone::utc(), name, chatTimeoutMs}) {
         now = start;
     }
     bool quiet() { return !service.sync().isPulling() && service.sync().pushesInFlight() == 0; }
@@ -157,6 +157,44 @@ private slots:
         a.settle();
         QCOMPARE(a.texts(thread).count("CI is green"), 1);
         QCOMPARE(b.texts(thread).count("CI is green"), 1);
+    }
+
+    void activityIsPolledAndAChatCallHasATimeLimit() {
+        const StandIn::Account other = standIn.createAccount();
+        Device device(standIn, "device-c", 1700000000000, 600);
+        device.rooms.seedDefaultRooms();
+        device.service.start({other.token, other.secret});
+        device.settle();
+        const QJsonObject claude = device.agentNamed("Claude");
+        const QString thread = claude.value("threadId").toString();
+        const QString agentId = claude.value("id").toString();
+        standIn.control("POST", "/control/accounts/" + other.id + "/agent/script",
+                        QJsonObject{{"turns", QJsonArray{QJsonObject{{"reply", "Slow"}, {"delayMs", 400},
+                                                                      {"steps", QJsonArray{QJsonObject{{"kind", "read"}, {"text", "a.txt"}}}}},
+                                                         QJsonObject{{"reply", "Too slow"}, {"delayMs", 2000}}}}});
+        device.service.dispatch().send(thread, "read it");
+        // The direct thread's conversation id is the agent's id.
+        ActivityPoller& poller = device.service.activity();
+        poller.start({{agentId, agentId, "tui", {}}});
+        // Polls follow one another on the timer; the test fires it until the turn shows.
+        for (int i = 0; i < 40 && !poller.isWorking(agentId, false); ++i) {
+            QTest::qWait(25);
+            device.timers.fire("rooms-activity");
+        }
+        QVERIFY(poller.isWorking(agentId, false));
+        QCOMPARE(poller.activityOf(agentId).steps.first().value("text").toString(), QStringLiteral("a.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!device.service.dispatch().isRunning(thread), 5000);
+        QVERIFY(device.timers.fire("rooms-activity"));
+        QTRY_VERIFY_WITH_TIMEOUT(poller.activityOf(agentId).done, 5000);
+        poller.stop();
+        QVERIFY(!device.timers.isPending("rooms-activity"));
+
+        // A turn longer than the call's limit fails with the time-out, which is not tried again.
+        device.now += 1000;
+        device.service.dispatch().send(thread, "and this");
+        QTRY_VERIFY_WITH_TIMEOUT(!device.service.dispatch().isRunning(thread), 10000);
+        QCOMPARE(device.texts(thread).last(), QStringLiteral("⚠️ Claude couldn't reply: Network request timed out"));
+        QVERIFY(!device.timers.isPending("rooms-retry"));
     }
 };
 
