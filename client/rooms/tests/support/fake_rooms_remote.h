@@ -5,6 +5,7 @@
 #include "rooms/rooms_remote.h"
 #include "rooms/rooms_sync.h"
 
+#include <QCoroTimer>
 #include <QHash>
 #include <QSet>
 
@@ -25,8 +26,11 @@ struct FakeRoomsRemote final : tandry::rooms::RoomsRemote {
     std::function<void(const QString& key)> beforeSet; // runs before a write is checked (another device's turn)
     QList<tandry::rooms::InboxReply> inbox;
     int sets = 0;
+    int delayMs = 0; // every call answers this much later, on the event loop
 
     QCoro::Task<tandry::rooms::RemoteValue> get(QString key) override {
+        if (delayMs)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
         if (failingReads.contains(key))
             throw std::runtime_error("Network request failed");
         const auto found = entries.constFind(key);
@@ -35,6 +39,8 @@ struct FakeRoomsRemote final : tandry::rooms::RoomsRemote {
         co_return tandry::rooms::RemoteValue{found->value, found->version};
     }
     QCoro::Task<qint64> set(QString key, QString value, qint64 version) override {
+        if (delayMs)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
         if (beforeSet) {
             auto hook = std::move(beforeSet); // once
             beforeSet = nullptr;
@@ -50,7 +56,11 @@ struct FakeRoomsRemote final : tandry::rooms::RoomsRemote {
         entries.insert(key, {value, current < 0 ? 1 : current + 1});
         co_return entries.value(key).version;
     }
-    QCoro::Task<QList<tandry::rooms::InboxReply>> replies() override { co_return inbox; }
+    QCoro::Task<QList<tandry::rooms::InboxReply>> replies() override {
+        if (delayMs)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        co_return inbox;
+    }
 };
 
 // Timers that fire only when the test says so.
