@@ -165,6 +165,17 @@ private slots:
         device.rooms.seedDefaultRooms();
         device.service.start({other.token, other.secret});
         device.settle();
+        // The page's timers: a pull every 7 s and a watcher tick every 30 s, each running on after it fires.
+        QVERIFY(device.timers.isPending("rooms-pull") && device.timers.isPending("rooms-tick"));
+        QVERIFY(device.timers.fire("rooms-pull"));
+        QVERIFY(device.timers.isPending("rooms-pull"));
+        QTRY_VERIFY_WITH_TIMEOUT(device.quiet(), 5000);
+        device.service.start({other.token, other.secret}); // a second start adds no timers
+        int repeating = 0;
+        for (const auto& [handle, timer] : device.timers.pending)
+            repeating += timer.first == u"rooms-pull" || timer.first == u"rooms-tick";
+        QCOMPARE(repeating, 2);
+        device.settle();
         const QJsonObject claude = device.agentNamed("Claude");
         const QString thread = claude.value("threadId").toString();
         const QString agentId = claude.value("id").toString();
