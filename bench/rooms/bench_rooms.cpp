@@ -37,7 +37,10 @@ struct Channel {
     KeyValueStore store{folder.path(), "rooms"};
     qint64 now = 1700000000000;
     int letter = 0;
-    RoomsStorage rooms{store, RoomsClock{[this] { return now++; }, [this] { return letter++ % 36; }}};
+    RoomsStorage rooms{store, RoomsClock{[this] { return now++; },
+                                         [this] {
+                                             return letter++ % 36;
+                                         }}};
     QStringList names;
     QString threadId;
     QJsonObject history; // the threads document with the 2,000 messages
@@ -98,10 +101,11 @@ void BM_ChannelRoundOf8Agents(benchmark::State& state) {
         channel.reset();
         const double t2 = cpuSeconds();
         for (int i = 0; i < 8; ++i)
-            channel.rooms.appendMessagesToThread(
-                channel.threadId, "local",
-                {QJsonObject{{"id", QString("a-%1-x").arg(channel.now++)}, {"role", "assistant"},
-                             {"content", "Looked at it"}, {"authorName", agent.value("name")}}});
+            channel.rooms.appendMessagesToThread(channel.threadId, "local",
+                                                 {QJsonObject{{"id", QString("a-%1-x").arg(channel.now++)},
+                                                              {"role", "assistant"},
+                                                              {"content", "Looked at it"},
+                                                              {"authorName", agent.value("name")}}});
         const double t3 = cpuSeconds();
         ours += t1 - t0;
         floor += t3 - t2;

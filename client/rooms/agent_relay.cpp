@@ -42,8 +42,8 @@ AgentResponse decodeAgentChatAnswer(int status, const QByteArray& body) {
         return response;
     }
     if (!json || !json->isObject()) {
-        // The answer broke off on the way (the agent's turn may well have run): a failure of the network, tried
-        // again with the same request id.
+        // The answer broke off on the way (the agent's turn may well have run): a failure of the network,
+        // tried again with the same request id.
         response.error = QStringLiteral("Network request failed: the answer was cut off");
         return response;
     }
@@ -131,8 +131,9 @@ QCoro::Task<AgentResponse> AgentRelay::chat(AgentRequest agentRequest) {
 
 QCoro::Task<AgentActivity> AgentRelay::activity(QString sessionId, QString gatewayType, QString machineId) {
     const LifeGuard::Token token = m_guard.token();
-    QList<QPair<QString, QString>> query{{"sessionId", sessionId},
-                                         {"gatewayType", gatewayType.isEmpty() ? QStringLiteral("tui") : gatewayType}};
+    QList<QPair<QString, QString>> query{
+        {"sessionId", sessionId},
+        {"gatewayType", gatewayType.isEmpty() ? QStringLiteral("tui") : gatewayType}};
     if (!machineId.trimmed().isEmpty())
         query.append({"machineId", machineId.trimmed()});
     HttpRequest http = request(m_deps, "GET", withQuery(QStringLiteral("/v1/agent/activity"), query));

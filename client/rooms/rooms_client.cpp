@@ -14,7 +14,8 @@ RoomsClient::RoomsClient(Dependencies dependencies, QObject* parent)
 RoomsClient::~RoomsClient() = default;
 
 bool RoomsClient::start() {
-    const std::optional<AuthCredentials> credentials = m_deps.credentials ? m_deps.credentials() : std::nullopt;
+    const std::optional<AuthCredentials> credentials =
+        m_deps.credentials ? m_deps.credentials() : std::nullopt;
     if (!credentials)
         return false;
     const bool wasStarted = m_service->isStarted();

@@ -119,7 +119,8 @@ QJsonValue mergeRecordDocument(const QJsonObject& local, const QJsonObject& serv
         }
         mine.removeIf([&](const QJsonObject& record) {
             const QString name = record.value("name").toString();
-            return defaultNames.contains(name) && !serverIds.contains(idOf(record)) && serverNames.contains(name);
+            return defaultNames.contains(name) && !serverIds.contains(idOf(record)) &&
+                   serverNames.contains(name);
         });
     }
     QStringList deleted = stringList(local.value("deleted"));
@@ -192,7 +193,8 @@ QJsonObject mergeThread(const QJsonObject& local, const QJsonObject& server) {
     const bool localBase = number(local, "updatedAt") >= number(server, "updatedAt");
     QJsonObject out = localBase ? local : server;
     const double clearedAt = std::max(number(local, "clearedAt"), number(server, "clearedAt"));
-    QList<QJsonObject> messages = messageUnion(objects(local.value("messages")), objects(server.value("messages")));
+    QList<QJsonObject> messages =
+        messageUnion(objects(local.value("messages")), objects(server.value("messages")));
     if (clearedAt > 0)
         messages.removeIf([&](const QJsonObject& m) { return double(messageTime(idOf(m))) < clearedAt; });
     QJsonArray list;
@@ -280,12 +282,9 @@ QJsonValue mergeMemory(const QJsonObject& local, const QJsonObject& server) {
 } // namespace
 
 const QList<SyncedDocument>& syncedDocuments() {
-    static const QList<SyncedDocument> documents{{kAgentsKey, "rooms.agents"},
-                                                 {kChannelsKey, "rooms.channels"},
-                                                 {kSelfProfileKey, "rooms.profile"},
-                                                 {kThreadsKey, "rooms.threads"},
-                                                 {kWatchersKey, "rooms.watchers"},
-                                                 {kMemoryKey, "rooms.threadMemory"}};
+    static const QList<SyncedDocument> documents{
+        {kAgentsKey, "rooms.agents"},   {kChannelsKey, "rooms.channels"}, {kSelfProfileKey, "rooms.profile"},
+        {kThreadsKey, "rooms.threads"}, {kWatchersKey, "rooms.watchers"}, {kMemoryKey, "rooms.threadMemory"}};
     return documents;
 }
 
@@ -311,8 +310,9 @@ std::optional<QJsonValue> mergeRoomsDocument(const QString& localKey, const std:
     if (localKey == kThreadsKey)
         return mergeThreads(l, s);
     if (localKey == kSelfProfileKey)
-        return QJsonObject{{"name", firstNonEmpty(l.value("name"), s.value("name"), "You")},
-                           {"avatarUrl", firstNonEmpty(l.value("avatarUrl"), s.value("avatarUrl"), QJsonValue::Null)}};
+        return QJsonObject{
+            {"name", firstNonEmpty(l.value("name"), s.value("name"), "You")},
+            {"avatarUrl", firstNonEmpty(l.value("avatarUrl"), s.value("avatarUrl"), QJsonValue::Null)}};
     if (localKey == kMemoryKey)
         return mergeMemory(l, s);
     return local;

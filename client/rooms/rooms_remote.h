@@ -37,13 +37,14 @@ public:
     virtual ~RoomsRemote() = default;
     virtual QCoro::Task<RemoteValue> get(QString key) = 0;
     virtual QCoro::Task<qint64> set(QString key, QString value, qint64 version) = 0; // the new version
-    virtual QCoro::Task<QList<InboxReply>> replies() = 0;                          // empty on any failure
+    virtual QCoro::Task<QList<InboxReply>> replies() = 0;                            // empty on any failure
 };
 
 // The server's store through the REST client (which waits out network failures itself) and the agent relay.
 class ServerRoomsRemote final : public RoomsRemote {
 public:
-    ServerRoomsRemote(const RestClient& client, std::function<AuthCredentials()> credentials, AgentRelay& relay);
+    ServerRoomsRemote(const RestClient& client, std::function<AuthCredentials()> credentials,
+                      AgentRelay& relay);
     QCoro::Task<RemoteValue> get(QString key) override;
     QCoro::Task<qint64> set(QString key, QString value, qint64 version) override;
     QCoro::Task<QList<InboxReply>> replies() override;

@@ -11,7 +11,9 @@ RoomsService::RoomsService(Dependencies dependencies)
     Scheduler& scheduler = *m_deps.scheduler;
     m_rest = std::make_unique<RestClient>(
         RestClient::Dependencies{m_deps.network, m_deps.serverUrl, m_deps.log, m_deps.backoff, true});
-    auto credentials = [this] { return m_credentials.value_or(AuthCredentials{}); };
+    auto credentials = [this] {
+        return m_credentials.value_or(AuthCredentials{});
+    };
     m_relay = std::make_unique<AgentRelay>(
         AgentRelay::Dependencies{m_deps.network, m_deps.serverUrl, credentials, m_deps.chatTimeoutMs});
     m_remote = std::make_unique<ServerRoomsRemote>(*m_rest, credentials, *m_relay);
@@ -24,7 +26,8 @@ RoomsService::RoomsService(Dependencies dependencies)
                                return std::nullopt;
                            return m_encryption->decryptRaw(text);
                        }};
-    m_sync = std::make_unique<RoomsSync>(*m_deps.storage, *m_remote, std::move(sealer), scheduler, m_deps.deviceId);
+    m_sync = std::make_unique<RoomsSync>(*m_deps.storage, *m_remote, std::move(sealer), scheduler,
+                                         m_deps.deviceId);
     const Wait wait = [&scheduler](int ms, std::function<void()> then) {
         scheduler.schedule("rooms-retry", ms, std::move(then));
     };
@@ -100,7 +103,7 @@ void RoomsService::claim(const QJsonObject& watcher, std::function<void(bool)> d
         co_await stayAlive(token);
         decided(won);
     }(this, m_guard.token(), watcher.value("id").toString(), qint64(watcher.value("nextRunAt").toDouble()),
-      std::move(decided));
+                                          std::move(decided));
 }
 
 } // namespace tandry::rooms

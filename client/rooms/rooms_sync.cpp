@@ -65,10 +65,11 @@ RoomsSync::~RoomsSync() {
 void RoomsSync::schedulePush(const QString& localKey) {
     if (const auto found = m_pushTimers.constFind(localKey); found != m_pushTimers.cend())
         m_scheduler.cancel(*found);
-    m_pushTimers.insert(localKey, m_scheduler.schedule("rooms-push:" + localKey, kPushDelayMs, [this, localKey] {
-        m_pushTimers.remove(localKey);
-        push(localKey); // runs on its own; the guard ends it with this object
-    }));
+    m_pushTimers.insert(localKey,
+                        m_scheduler.schedule("rooms-push:" + localKey, kPushDelayMs, [this, localKey] {
+                            m_pushTimers.remove(localKey);
+                            push(localKey); // runs on its own; the guard ends it with this object
+                        }));
 }
 
 QCoro::Task<RoomsSync::ServerRead> RoomsSync::readServer(QString serverKey) {
@@ -189,7 +190,8 @@ std::optional<QJsonObject> RoomsSync::renderRecoveredReply(const QString& thread
                 lastUserMessage = message.value("id").toString();
         }
     }
-    std::optional<QJsonObject> message = buildAgentReply(m_storage, threadId, agent, raw, {lastUserMessage, {}});
+    std::optional<QJsonObject> message =
+        buildAgentReply(m_storage, threadId, agent, raw, {lastUserMessage, {}});
     if (!message)
         return std::nullopt;
     if (!replyId.isEmpty())

@@ -1,5 +1,6 @@
 // A synced document as it comes from the server (once opened), merged with this device's copy: any JSON gives
-// a document of the key's shape, every local record survives unless deleted, and merging again changes nothing.
+// a document of the key's shape, every local record survives unless deleted, and merging again changes
+// nothing.
 #include "rooms/rooms_merge.h"
 
 #include <QJsonArray>
@@ -17,13 +18,17 @@ static void check(bool condition) {
 
 static const QJsonObject& localCopy(const QString& key) {
     static const QHash<QString, QJsonObject> copies{
-        {"rooms-agents", QJsonDocument::fromJson(R"({"agents":[{"id":"a1","name":"Claude","createdAt":1,"updatedAt":2},
-            {"id":"a2","name":"Mine","updatedAt":3}],"deleted":["old"]})").object()},
-        {"rooms-channels", QJsonDocument::fromJson(R"({"channels":[{"id":"c1","name":"general"}],"deleted":[]})").object()},
+        {"rooms-agents",
+         QJsonDocument::fromJson(R"({"agents":[{"id":"a1","name":"Claude","createdAt":1,"updatedAt":2},
+            {"id":"a2","name":"Mine","updatedAt":3}],"deleted":["old"]})")
+             .object()},
+        {"rooms-channels",
+         QJsonDocument::fromJson(R"({"channels":[{"id":"c1","name":"general"}],"deleted":[]})").object()},
         {"rooms-self-profile", QJsonDocument::fromJson(R"({"name":"Ann","avatarUrl":null})").object()},
         {"agent-chat-threads", QJsonDocument::fromJson(R"({"threads":[{"id":"t1","updatedAt":5,"messages":[
             {"id":"m-170000000000-a","content":"hi","reactions":["x"]},{"id":"r-170000000001-b","content":"yo","replyId":"R"}]}],
-            "threadOrder":["t1"]})").object()},
+            "threadOrder":["t1"]})")
+                                   .object()},
         {"rooms-watchers", QJsonDocument::fromJson(R"({"watchers":[{"id":"w1","updatedAt":1}]})").object()},
         {"rooms-thread-memory", QJsonDocument::fromJson(R"({"t1:a1":{"text":"m","updatedAt":4}})").object()}};
     return copies.find(key).value();

@@ -17,18 +17,27 @@ private slots:
         QTest::addColumn<QString>("replyId");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("retried"); // whether dispatch tries the call again
-        QTest::newRow("reply") << 200 << QByteArray("{\"reply\":\"Hi\",\"replyId\":\"r1\"}") << true << "Hi" << "r1" << "" << false;
-        QTest::newRow("null reply") << 200 << QByteArray("{\"reply\":null}") << true << "<none>" << "" << "" << false;
-        QTest::newRow("error text") << 503 << QByteArray("{\"error\":\"Gateway down\"}") << false << "<none>" << ""
+        QTest::newRow("reply") << 200 << QByteArray("{\"reply\":\"Hi\",\"replyId\":\"r1\"}") << true << "Hi"
+                               << "r1"
+                               << "" << false;
+        QTest::newRow("null reply") << 200 << QByteArray("{\"reply\":null}") << true << "<none>"
+                                    << ""
+                                    << "" << false;
+        QTest::newRow("error text") << 503 << QByteArray("{\"error\":\"Gateway down\"}") << false << "<none>"
+                                    << ""
                                     << "Gateway down" << false;
-        QTest::newRow("no JSON") << 503 << QByteArray("<html>") << false << "<none>" << "" << "Agent chat failed: 503"
-                                 << false;
-        QTest::newRow("empty error") << 500 << QByteArray("{\"error\":\"\"}") << false << "<none>" << ""
+        QTest::newRow("no JSON") << 503 << QByteArray("<html>") << false << "<none>"
+                                 << ""
+                                 << "Agent chat failed: 503" << false;
+        QTest::newRow("empty error") << 500 << QByteArray("{\"error\":\"\"}") << false << "<none>"
+                                     << ""
                                      << "Agent chat failed: 500" << false;
         // An answer broken off on the way: the turn may have run, so it is asked again under the same id.
-        QTest::newRow("cut off") << 200 << QByteArray("{\"rep") << false << "<none>" << ""
+        QTest::newRow("cut off") << 200 << QByteArray("{\"rep") << false << "<none>"
+                                 << ""
                                  << "Network request failed: the answer was cut off" << true;
-        QTest::newRow("not an object") << 200 << QByteArray("[1]") << false << "<none>" << ""
+        QTest::newRow("not an object") << 200 << QByteArray("[1]") << false << "<none>"
+                                       << ""
                                        << "Network request failed: the answer was cut off" << true;
     }
     void chatAnswers() {
@@ -43,17 +52,19 @@ private slots:
     }
 
     void activityAndInbox() {
-        const AgentActivity busy =
-            decodeAgentActivity(200, "{\"steps\":[{\"kind\":\"read\",\"text\":\"a\"},\"junk\"],\"done\":false}");
+        const AgentActivity busy = decodeAgentActivity(
+            200, "{\"steps\":[{\"kind\":\"read\",\"text\":\"a\"},\"junk\"],\"done\":false}");
         QCOMPARE(busy.steps.size(), 1);
         QVERIFY(!busy.done);
-        QVERIFY(decodeAgentActivity(200, "{\"steps\":\"x\",\"done\":\"no\"}").done); // only false means working
+        QVERIFY(
+            decodeAgentActivity(200, "{\"steps\":\"x\",\"done\":\"no\"}").done); // only false means working
         QVERIFY(decodeAgentActivity(500, "{\"steps\":[{}],\"done\":false}").done);
         QVERIFY(decodeAgentActivity(200, "oops").steps.isEmpty());
 
-        const QList<InboxReply> replies = decodeInboxReplies(
-            200, "{\"replies\":[{\"replyId\":\"r1\",\"threadId\":\"t\",\"agentId\":\"a\",\"reply\":\"x\"},{\"threadId\":\"t\"},3,"
-            "{\"replyId\":\"r2\"}]}");
+        const QList<InboxReply> replies =
+            decodeInboxReplies(200, "{\"replies\":[{\"replyId\":\"r1\",\"threadId\":\"t\",\"agentId\":\"a\","
+                                    "\"reply\":\"x\"},{\"threadId\":\"t\"},3,"
+                                    "{\"replyId\":\"r2\"}]}");
         QCOMPARE(replies.size(), 2);
         QCOMPARE(replies[0].threadId, QStringLiteral("t"));
         QVERIFY(replies[1].threadId.isEmpty());

@@ -66,11 +66,13 @@ private slots:
             kAgentsKey,
             json(R"({"agents":[{"id":"a","name":"A","updatedAt":5},{"id":"b","name":"B-local","updatedAt":9},
                      {"id":"l","name":"Local only"},{"name":"no id"}],"deleted":["x"]})"),
-            json(R"({"agents":[{"id":"x","name":"X edited","updatedAt":99},{"id":"b","name":"B-server","updatedAt":9},
+            json(
+                R"({"agents":[{"id":"x","name":"X edited","updatedAt":99},{"id":"b","name":"B-server","updatedAt":9},
                      {"id":"a","name":"A-server","updatedAt":6}],"deleted":["gone"]})"));
         const QJsonObject doc = merged->toObject();
         // S's order first, the later edit wins (L on a tie), then L's new records; a deletion beats an edit.
-        QCOMPARE(field(doc.value("agents").toArray(), "name"), QStringList({"B-local", "A-server", "Local only"}));
+        QCOMPARE(field(doc.value("agents").toArray(), "name"),
+                 QStringList({"B-local", "A-server", "Local only"}));
         QCOMPARE(doc.value("deleted").toArray(), QJsonArray({"x", "gone"}));
         // A missing side gives the other unchanged.
         QCOMPARE(*mergeRoomsDocument(kWatchersKey, std::nullopt, json(R"({"watchers":[]})")),
@@ -82,9 +84,11 @@ private slots:
         // Two devices seeded their defaults before they ever synced.
         const auto agents = mergeRoomsDocument(
             kAgentsKey,
-            json(R"({"agents":[{"id":"l1","name":"Claude","createdAt":1},{"id":"l2","name":"Coder","createdAt":1},
+            json(
+                R"({"agents":[{"id":"l1","name":"Claude","createdAt":1},{"id":"l2","name":"Coder","createdAt":1},
                      {"id":"l3","name":"Mine","createdAt":1}]})"),
-            json(R"({"agents":[{"id":"s1","name":"Claude","createdAt":2},{"id":"s2","name":"Pi","createdAt":2},
+            json(
+                R"({"agents":[{"id":"s1","name":"Claude","createdAt":2},{"id":"s2","name":"Pi","createdAt":2},
                      {"id":"s3","name":"Pi","createdAt":1,"avatarUrl":"https:\/\/a/p.png"},
                      {"id":"s4","name":"Mine","createdAt":2}]})"));
         // L's Claude gives way to the account's; of two Pis the one with an avatar stays, in the first one's
@@ -93,20 +97,23 @@ private slots:
                  QStringList({"s1", "s3", "s4", "l2", "l3"}));
         const auto channels = mergeRoomsDocument(
             kChannelsKey, json(R"({"channels":[{"id":"c2","name":"dev","createdAt":1}]})"),
-            json(R"({"channels":[{"id":"c1","name":"general","createdAt":5},{"id":"c3","name":"dev","createdAt":3}]})"));
+            json(
+                R"({"channels":[{"id":"c1","name":"general","createdAt":5},{"id":"c3","name":"dev","createdAt":3}]})"));
         QCOMPARE(field(channels->toObject().value("channels").toArray(), "id"), QStringList({"c1", "c3"}));
     }
 
     void threadsMergeMessagesAndClears() {
         const auto merged = mergeRoomsDocument(
             kThreadsKey,
-            json(R"({"threads":[{"id":"t","title":"","updatedAt":10,"createdAt":6,"clearedAt":0,"archived":true,"messages":[
+            json(
+                R"({"threads":[{"id":"t","title":"","updatedAt":10,"createdAt":6,"clearedAt":0,"archived":true,"messages":[
                 {"id":"m-100000000000-a","content":"hi","reactions":["👍"]},
                 {"id":"m-100000000003-c","content":"local new"},
                 {"id":"r-100000000005-x","content":"live reply","replyId":"R1"},
                 {"id":"m-100000000004-q","content":"q","ask":{"question":"?","answered":"yes"}}]},
                 {"id":"only-local","messages":[]}],"threadOrder":["only-local","t"]})"),
-            json(R"({"threads":[{"id":"t","title":"Server title","updatedAt":8,"createdAt":4,"clearedAt":100000000001,"messages":[
+            json(
+                R"({"threads":[{"id":"t","title":"Server title","updatedAt":8,"createdAt":4,"clearedAt":100000000001,"messages":[
                 {"id":"m-100000000000-a","content":"hi","reactions":["🎉"]},
                 {"id":"m-100000000002-b","content":"server long","reactions":[]},
                 {"id":"m-100000000004-q","content":"q","ask":{"question":"?"}},
@@ -116,8 +123,9 @@ private slots:
         const QJsonObject thread = doc.value("threads").toArray().at(0).toObject();
         // Older than the clear time is gone everywhere; a reply recovered on one device and shown live on the
         // other is one message; messages stay in time order.
-        QCOMPARE(field(thread.value("messages").toArray(), "id"),
-                 QStringList({"m-100000000002-b", "m-100000000003-c", "m-100000000004-q", "r-100000000009-y"}));
+        QCOMPARE(
+            field(thread.value("messages").toArray(), "id"),
+            QStringList({"m-100000000002-b", "m-100000000003-c", "m-100000000004-q", "r-100000000009-y"}));
         const QJsonObject asked = thread.value("messages").toArray().at(2).toObject();
         QCOMPARE(asked.value("ask").toObject().value("answered").toString(), QStringLiteral("yes"));
         QCOMPARE(thread.value("title").toString(), QStringLiteral("Server title"));
@@ -129,9 +137,11 @@ private slots:
         // Of two copies the longer content wins, the server's on equal length; reactions are all kept.
         const auto copies = mergeRoomsDocument(
             kThreadsKey,
-            json(R"({"threads":[{"id":"t","messages":[{"id":"m-100000000000-a","content":"abc","pinned":true,"reactions":["👍"]},
+            json(
+                R"({"threads":[{"id":"t","messages":[{"id":"m-100000000000-a","content":"abc","pinned":true,"reactions":["👍"]},
                 {"id":"m-100000000001-b","content":"longer here"}]}]})"),
-            json(R"({"threads":[{"id":"t","messages":[{"id":"m-100000000000-a","content":"xyz","reactions":["🎉","👍"]},
+            json(
+                R"({"threads":[{"id":"t","messages":[{"id":"m-100000000000-a","content":"xyz","reactions":["🎉","👍"]},
                 {"id":"m-100000000001-b","content":"short"}]}]})"));
         const QJsonArray messages =
             copies->toObject().value("threads").toArray().at(0).toObject().value("messages").toArray();
@@ -145,10 +155,14 @@ private slots:
                  QJsonValue(json(R"({"name":"Ann","avatarUrl":"https:\/\/a/b.png"})")));
         QCOMPARE(*mergeRoomsDocument(kSelfProfileKey, json(R"({"name":""})"), json(R"({})")),
                  QJsonValue(json(R"({"name":"You","avatarUrl":null})")));
-        QCOMPARE(*mergeRoomsDocument(kMemoryKey,
-                                     json(R"({"t:a":{"text":"mine","updatedAt":5},"t:b":{"text":"newer here","updatedAt":9}})"),
-                                     json(R"({"t:a":{"text":"theirs","updatedAt":5},"t:b":{"text":"old","updatedAt":2},"t:c":{"text":"c","updatedAt":1}})")),
-                 QJsonValue(json(R"({"t:a":{"text":"theirs","updatedAt":5},"t:b":{"text":"newer here","updatedAt":9},"t:c":{"text":"c","updatedAt":1}})")));
+        QCOMPARE(
+            *mergeRoomsDocument(
+                kMemoryKey,
+                json(R"({"t:a":{"text":"mine","updatedAt":5},"t:b":{"text":"newer here","updatedAt":9}})"),
+                json(
+                    R"({"t:a":{"text":"theirs","updatedAt":5},"t:b":{"text":"old","updatedAt":2},"t:c":{"text":"c","updatedAt":1}})")),
+            QJsonValue(json(
+                R"({"t:a":{"text":"theirs","updatedAt":5},"t:b":{"text":"newer here","updatedAt":9},"t:c":{"text":"c","updatedAt":1}})")));
     }
 
     void newDeviceTakesTheAccountsRoomsAndSeedsNothing() {
@@ -182,7 +196,8 @@ private slots:
         QCOMPARE(int(device.timers.pending.size()), 1); // one debounced push per key
         QVERIFY(device.firePush(kSelfProfileKey));
         QCOMPARE(server.sets, writes + 1);
-        QCOMPARE(serverDocument(server, "rooms.profile").toObject().value("name").toString(), QStringLiteral("Annabel"));
+        QCOMPARE(serverDocument(server, "rooms.profile").toObject().value("name").toString(),
+                 QStringLiteral("Annabel"));
         // A write that leaves the document as the server has it sends nothing.
         device.rooms.saveSelfProfile("Annabel", {});
         device.firePush(kSelfProfileKey);
@@ -207,8 +222,10 @@ private slots:
                                             {QJsonObject{{"id", "u-" + QString::number(d->now) + "-" + tag},
                                                          {"role", "user"},
                                                          {"content", "from " + tag}}});
-            createRoomWatcher(d->rooms, {{"name", "W" + tag}, {"enabled", false},
-                                         {"schedule", QJsonObject{{"kind", "interval"}, {"everyMs", 60000}}}});
+            createRoomWatcher(d->rooms,
+                              {{"name", "W" + tag},
+                               {"enabled", false},
+                               {"schedule", QJsonObject{{"kind", "interval"}, {"everyMs", 60000}}}});
             d->rooms.setThreadMemory(threadId, tag, "memory " + tag);
         }
         a.rooms.saveSelfProfile("Ann", {});
@@ -232,7 +249,8 @@ private slots:
             QCOMPARE(d->rooms.threadMemory(threadId, "A"), QStringLiteral("memory A"));
             QCOMPARE(d->rooms.threadMemory(threadId, "B"), QStringLiteral("memory B"));
             QCOMPARE(d->rooms.selfProfile().value("name").toString(), QStringLiteral("Ann"));
-            QCOMPARE(d->rooms.selfProfile().value("avatarUrl").toString(), QStringLiteral("https://b/avatar.png"));
+            QCOMPARE(d->rooms.selfProfile().value("avatarUrl").toString(),
+                     QStringLiteral("https://b/avatar.png"));
         }
         // Deleting on one device removes it on the other, even after an edit there.
         const QString agentB = a.rooms.agents().last().value("id").toString();
@@ -285,21 +303,27 @@ private slots:
         a.pull();
         b.pull();
         const QJsonObject agent = a.rooms.agents().first();
-        createRoomWatcher(a.rooms, {{"name", "CI"}, {"agentId", agent.value("id")},
-                                    {"threadId", agent.value("threadId")}, {"prompt", "check"}, {"enabled", true},
-                                    {"schedule", QJsonObject{{"kind", "interval"}, {"everyMs", 60000}}}},
+        createRoomWatcher(a.rooms,
+                          {{"name", "CI"},
+                           {"agentId", agent.value("id")},
+                           {"threadId", agent.value("threadId")},
+                           {"prompt", "check"},
+                           {"enabled", true},
+                           {"schedule", QJsonObject{{"kind", "interval"}, {"everyMs", 60000}}}},
                           QTimeZone::utc());
         a.firePush(kWatchersKey);
         b.pull();
         int requests = 0;
-        const AgentSend send = [&](const AgentRequest&, std::function<void(AgentResponse)>) { ++requests; };
+        const AgentSend send = [&](const AgentRequest&, std::function<void(AgentResponse)>) {
+            ++requests;
+        };
         WatcherRunner runnerA(a.rooms, send, QTimeZone::utc());
         WatcherRunner runnerB(b.rooms, send, QTimeZone::utc());
         for (auto [runner, device] : {std::pair{&runnerA, &a}, std::pair{&runnerB, &b}}) {
             RoomsSync* sync = &device->sync;
             runner->setClaim([sync](const QJsonObject& watcher, std::function<void(bool)> decided) {
-                decided(QCoro::waitFor(
-                    sync->claimWatcherRun(watcher.value("id").toString(), qint64(watcher.value("nextRunAt").toDouble()))));
+                decided(QCoro::waitFor(sync->claimWatcherRun(watcher.value("id").toString(),
+                                                             qint64(watcher.value("nextRunAt").toDouble()))));
             });
         }
         a.now += 61000;
@@ -320,9 +344,10 @@ private slots:
         const QJsonObject agent = a.rooms.agents().first();
         const QString threadId = agent.value("threadId").toString();
         // A showed R1 live; the server kept it, R2 (while no page was open) and one for a deleted agent.
-        a.rooms.appendMessagesToThread(threadId, "local",
-                                       {QJsonObject{{"id", "r-1699999990000-x"}, {"role", "assistant"},
-                                                    {"content", "live"}, {"replyId", "R1"}}});
+        a.rooms.appendMessagesToThread(
+            threadId, "local",
+            {QJsonObject{
+                {"id", "r-1699999990000-x"}, {"role", "assistant"}, {"content", "live"}, {"replyId", "R1"}}});
         a.rooms.markReplyRendered("R1");
         server.inbox = {{"R1", threadId, agent.value("id").toString(), "live"},
                         {"R2", threadId, agent.value("id").toString(), "while away [[REACT:👍]]"},

@@ -62,7 +62,8 @@ class TwoDevicesTest : public QObject {
     }
     int turns() { return int(relayState().value("turns").toArray().size()); }
     void script(const QJsonArray& turns) {
-        standIn.control("POST", "/control/accounts/" + account.id + "/agent/script", QJsonObject{{"turns", turns}});
+        standIn.control("POST", "/control/accounts/" + account.id + "/agent/script",
+                        QJsonObject{{"turns", turns}});
     }
 
 private slots:
@@ -87,7 +88,8 @@ private slots:
         const QString thread = claude.value("threadId").toString();
 
         // A message sent on A, and one more while the agent still works: two turns, the second batched.
-        script({QJsonObject{{"reply", "First answer"}, {"delayMs", 300}}, QJsonObject{{"reply", "Second answer"}}});
+        script({QJsonObject{{"reply", "First answer"}, {"delayMs", 300}},
+                QJsonObject{{"reply", "Second answer"}}});
         a.service.dispatch().send(thread, "hello");
         a.now += 10;
         a.service.dispatch().send(thread, "and this too");
@@ -123,7 +125,9 @@ private slots:
 
         // A reply the server kept while no page listened shows once on both devices, whoever drains first.
         standIn.control("POST", "/control/accounts/" + account.id + "/agent/replies",
-                        QJsonObject{{"threadId", thread}, {"agentId", claude.value("id")}, {"reply", "While you were away"}});
+                        QJsonObject{{"threadId", thread},
+                                    {"agentId", claude.value("id")},
+                                    {"reply", "While you were away"}});
         b.settle();
         a.settle();
         b.settle();
@@ -133,10 +137,15 @@ private slots:
         QCOMPARE(a.texts(thread), b.texts(thread));
 
         // A watcher due on both devices runs on one.
-        const QJsonObject watcher = createRoomWatcher(
-            a.rooms, {{"name", "CI"}, {"agentId", claude.value("id")}, {"threadId", thread}, {"prompt", "check CI"},
-                      {"enabled", true}, {"schedule", QJsonObject{{"kind", "interval"}, {"everyMs", 60000}}}},
-            QTimeZone::utc());
+        const QJsonObject watcher =
+            createRoomWatcher(a.rooms,
+                              {{"name", "CI"},
+                               {"agentId", claude.value("id")},
+                               {"threadId", thread},
+                               {"prompt", "check CI"},
+                               {"enabled", true},
+                               {"schedule", QJsonObject{{"kind", "interval"}, {"everyMs", 60000}}}},
+                              QTimeZone::utc());
         a.settle();
         b.settle();
         QVERIFY(getRoomWatcher(b.rooms, watcher.value("id").toString()));
@@ -179,10 +188,14 @@ private slots:
         const QJsonObject claude = device.agentNamed("Claude");
         const QString thread = claude.value("threadId").toString();
         const QString agentId = claude.value("id").toString();
-        standIn.control("POST", "/control/accounts/" + other.id + "/agent/script",
-                        QJsonObject{{"turns", QJsonArray{QJsonObject{{"reply", "Slow"}, {"delayMs", 400},
-                                                                      {"steps", QJsonArray{QJsonObject{{"kind", "read"}, {"text", "a.txt"}}}}},
-                                                         QJsonObject{{"reply", "Too slow"}, {"delayMs", 2000}}}}});
+        standIn.control(
+            "POST", "/control/accounts/" + other.id + "/agent/script",
+            QJsonObject{
+                {"turns", QJsonArray{QJsonObject{{"reply", "Slow"},
+                                                 {"delayMs", 400},
+                                                 {"steps", QJsonArray{QJsonObject{{"kind", "read"},
+                                                                                  {"text", "a.txt"}}}}},
+                                     QJsonObject{{"reply", "Too slow"}, {"delayMs", 2000}}}}});
         device.service.dispatch().send(thread, "read it");
         // The direct thread's conversation id is the agent's id.
         ActivityPoller& poller = device.service.activity();
@@ -204,7 +217,8 @@ private slots:
         device.now += 1000;
         device.service.dispatch().send(thread, "and this");
         QTRY_VERIFY_WITH_TIMEOUT(!device.service.dispatch().isRunning(thread), 10000);
-        QCOMPARE(device.texts(thread).last(), QStringLiteral("⚠️ Claude couldn't reply: Network request timed out"));
+        QCOMPARE(device.texts(thread).last(),
+                 QStringLiteral("⚠️ Claude couldn't reply: Network request timed out"));
         QVERIFY(!device.timers.isPending("rooms-retry"));
     }
 };

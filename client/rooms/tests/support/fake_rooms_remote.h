@@ -23,7 +23,8 @@ struct FakeRoomsRemote final : tandry::rooms::RoomsRemote {
     QHash<QString, Entry> entries;
     QSet<QString> failingReads;  // keys whose reads fail
     QSet<QString> failingWrites; // keys whose writes fail (not a conflict)
-    std::function<void(const QString& key)> beforeSet; // runs before a write is checked (another device's turn)
+    std::function<void(const QString& key)>
+        beforeSet; // runs before a write is checked (another device's turn)
     QList<tandry::rooms::InboxReply> inbox;
     int sets = 0;
     int delayMs = 0; // every call answers this much later, on the event loop
@@ -95,5 +96,7 @@ struct FakeScheduler final : tandry::Scheduler {
 inline tandry::rooms::RoomsSealer accountSealer(const QByteArray& secret = QByteArray(32, '\x07')) {
     std::shared_ptr<tandry::Encryption> encryption = tandry::Encryption::create(secret);
     return {[encryption](const QJsonValue& value) { return encryption->encryptRaw(value); },
-            [encryption](QStringView text) { return encryption->decryptRaw(text); }};
+            [encryption](QStringView text) {
+                return encryption->decryptRaw(text);
+            }};
 }
