@@ -1,5 +1,6 @@
 #include "rooms/rooms_service.h"
 
+#include "connection/log.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "rooms/rooms_storage.h"
@@ -28,6 +29,8 @@ RoomsService::RoomsService(Dependencies dependencies)
                        }};
     m_sync = std::make_unique<RoomsSync>(*m_deps.storage, *m_remote, std::move(sealer), scheduler,
                                          m_deps.deviceId);
+    if (Log* log = m_deps.log)
+        m_sync->setWarning([log](const QString& line) { log->log(line); });
     const Wait wait = [&scheduler](int ms, std::function<void()> then) {
         scheduler.schedule("rooms-retry", ms, std::move(then));
     };

@@ -110,6 +110,12 @@ QCoro::Task<bool> RoomsSync::syncDocument(QString localKey, QString serverKey, b
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const ServerRead read = co_await readServer(serverKey);
         co_await stayAlive(token);
+        if (read.state == ServerRead::State::Unreadable && m_warn && !m_warned.contains(serverKey)) {
+            m_warned.insert(serverKey);
+            m_warn(QStringLiteral(
+                       "Rooms sync: the server's %1 does not open with this account's key; left as it is")
+                       .arg(serverKey));
+        }
         if (read.state != ServerRead::State::Read)
             co_return false; // left as it is: neither a failure nor a value that does not open is overwritten
 

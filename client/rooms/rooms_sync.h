@@ -45,6 +45,9 @@ public:
     // Pushes one document now when it differs from what the server was last known to hold.
     QCoro::Task<> push(QString localKey);
 
+    // Told once per key when the server holds a value this device cannot open (it is left as it is).
+    void setWarning(std::function<void(const QString&)> warn) { m_warn = std::move(warn); }
+
     bool pushesEnabled() const { return m_pushesEnabled; }
     bool isPulling() const { return m_pulling; }
     // Pushes started and not yet finished (for tests that wait for quiet).
@@ -77,6 +80,8 @@ private:
     int m_inFlight = 0;
     QHash<QString, QString> m_synced; // local key -> JSON text last known to equal the server's copy
     QHash<QString, Scheduler::Handle> m_pushTimers;
+    std::function<void(const QString&)> m_warn;
+    QSet<QString> m_warned;
     QList<int> m_subscriptions;
     LifeGuard m_guard;
 };

@@ -270,7 +270,12 @@ private slots:
         device.rooms.saveSelfProfile("Ann", {});
         server.failingReads.insert("rooms.agents");
         server.entries.insert("rooms.channels", {"not a sealed value", 7});
+        QStringList warnings;
+        device.sync.setWarning([&](const QString& line) { warnings.append(line); });
         device.pull();
+        device.pull();
+        QCOMPARE(warnings, QStringList({"Rooms sync: the server's rooms.channels does not open with this "
+                                        "account's key; left as it is"}));
         QVERIFY(!server.entries.contains("rooms.agents"));
         QCOMPARE(server.entries.value("rooms.channels").value, QStringLiteral("not a sealed value"));
         QVERIFY(server.entries.contains("rooms.profile")); // the other pairs went on
