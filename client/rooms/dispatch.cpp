@@ -23,6 +23,12 @@ QJsonObject withReplyId(QJsonObject message, const QString& replyId) {
 }
 constexpr int kTranscriptLength = 24;
 
+// The reply inbox showed this reply while its answer was still on the way here: it is not shown (nor its
+// markers applied) again.
+bool shownAlready(const RoomsStorage& storage, const QString& replyId) {
+    return !replyId.isEmpty() && storage.isReplyRendered(replyId);
+}
+
 } // namespace
 
 bool isRetryableError(const QString& message) {
@@ -276,7 +282,7 @@ void RoomsDispatch::directDispatch(std::shared_ptr<Batch> batch, const QJsonObje
         const QString machine = agent.value("machineId").toString("local");
         if (!response.ok) {
             post(batch->threadId, machine, errorLine(agent, response.error));
-        } else if (response.reply) {
+        } else if (response.reply && !shownAlready(storage_, response.replyId)) {
             const auto message = buildAgentReply(storage_, batch->threadId, agent, *response.reply,
                                                  {batch->reactTargetId, {}});
             if (message)
@@ -404,8 +410,10 @@ void RoomsDispatch::finishRound(std::shared_ptr<ChannelRun> run, std::function<v
                 ++cut;
             reply = reply.mid(cut);
         }
-        const auto message = buildAgentReply(storage_, batch.threadId, job.agent, reply,
-                                             {batch.reactTargetId, job.parentName});
+        const auto message = shownAlready(storage_, response.replyId)
+                                 ? std::nullopt
+                                 : buildAgentReply(storage_, batch.threadId, job.agent, reply,
+                                                   {batch.reactTargetId, job.parentName});
         if (message) {
             post(batch.threadId, "local", withReplyId(*message, response.replyId));
             batch.messages.append(*message);
