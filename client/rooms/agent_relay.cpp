@@ -123,7 +123,12 @@ QCoro::Task<AgentResponse> AgentRelay::chat(AgentRequest agentRequest) {
         co_await stayAlive(token);
         response = decodeAgentChatAnswer(answer.status, answer.body);
     } catch (const std::exception& error) {
-        response.error = QString::fromUtf8(error.what());
+        // A call that ran out of time keeps its words (it is not tried again: the turn may still be running);
+        // every other failure on the way (no such host, refused, reset) is a network failure.
+        const QString what = QString::fromUtf8(error.what());
+        response.error = what == u"Network request timed out" || what == u"Invalid request address"
+                             ? what
+                             : QStringLiteral("Network request failed");
     }
     co_await stayAlive(token);
     co_return response;

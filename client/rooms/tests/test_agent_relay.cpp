@@ -1,6 +1,9 @@
 #include "rooms/activity_poller.h"
 #include "rooms/agent_relay.h"
 
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace tandry::rooms;
@@ -47,6 +50,42 @@ private slots:
         QTEST(response.ok, "ok");
         QTEST(response.reply.value_or("<none>"), "reply");
         QTEST(response.replyId, "replyId");
+        QTEST(response.error, "error");
+        QTEST(isRetryableError(response.error), "retried");
+    }
+
+    // A call that never got an answer (no such host, nobody listening) is a network failure, tried again
+    // under the same request id; one that ran out of time is not.
+    void transportFailuresAreNetworkFailures_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("retried");
+        QTest::newRow("no such host") << "http://no-such-host.invalid"
+                                      << "Network request failed" << true;
+        QTest::newRow("refused") << "refused"
+                                 << "Network request failed" << true;
+        QTest::newRow("silent") << "silent"
+                                << "Network request timed out" << false;
+    }
+    void transportFailuresAreNetworkFailures() {
+        QFETCH(QString, server);
+        QTcpServer listening;
+        QVERIFY(listening.listen(QHostAddress::LocalHost));
+        const QString local = "http://127.0.0.1:" + QString::number(listening.serverPort());
+        if (server == u"refused")
+            listening.close();
+        const QString address = server == u"refused" || server == u"silent" ? local : server;
+        QNetworkAccessManager network;
+        AgentRelay relay({&network, [address] { return address; },
+                          [] {
+                              return tandry::AuthCredentials{"token", "secret"};
+                          },
+                          300});
+        AgentRequest request;
+        request.message = "hi";
+        request.requestId = "req-1";
+        const AgentResponse response = QCoro::waitFor(relay.chat(request));
+        QVERIFY(!response.ok);
         QTEST(response.error, "error");
         QTEST(isRetryableError(response.error), "retried");
     }
