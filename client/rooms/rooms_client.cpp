@@ -26,6 +26,12 @@ bool RoomsClient::start() {
 }
 
 void RoomsClient::send(const QString& threadId, const QString& text) {
+    // Nothing reaches an agent while signed out; a send before any Rooms screen started the service starts
+    // it, so that its calls carry the credentials.
+    if (!(m_deps.credentials && m_deps.credentials()))
+        return;
+    if (!m_service->isStarted())
+        start();
     m_service->dispatch().send(threadId, text);
 }
 

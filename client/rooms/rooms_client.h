@@ -38,7 +38,7 @@ public:
 
     // Starts (or re-credentials) the live service; false while signed out.
     Q_INVOKABLE bool start();
-    // Sends the user's message in a Rooms thread.
+    // Sends the user's message in a Rooms thread (nothing while signed out).
     Q_INVOKABLE void send(const QString& threadId, const QString& text);
     void setActive(bool active) { m_service->setActive(active); }
     bool started() const { return m_service->isStarted(); }
