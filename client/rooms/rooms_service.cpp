@@ -36,7 +36,7 @@ RoomsService::RoomsService(Dependencies dependencies)
     };
     m_dispatch = std::make_unique<RoomsDispatch>(*m_deps.storage, m_relay->sender(), wait);
     m_watchers = std::make_unique<WatcherRunner>(*m_deps.storage, m_relay->sender(), m_deps.zone);
-    m_watchers->setClaim([this](const QJsonObject& watcher, std::function<void(bool)> decided) {
+    m_watchers->setClaim([this](const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided) {
         claim(watcher, std::move(decided));
     });
     m_activity = std::make_unique<ActivityPoller>(*m_relay, scheduler);
@@ -97,16 +97,17 @@ QCoro::Task<> RoomsService::refresh() {
     co_await stayAlive(token);
 }
 
-void RoomsService::claim(const QJsonObject& watcher, std::function<void(bool)> decided) {
+void RoomsService::claim(const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided) {
     if (!m_credentials || !m_encryption || !m_sync->pushesEnabled())
-        return decided(false); // a device that has not merged the account's watchers yet runs none
+        return decided(
+            ClaimAnswer::Failed); // a device that has not merged the account's watchers yet runs none
     [](RoomsService* self, LifeGuard::Token token, QString id, qint64 dueAt,
-       std::function<void(bool)> decided) -> QCoro::Task<> {
-        const bool won = co_await self->m_sync->claimWatcherRun(id, dueAt);
+       std::function<void(ClaimAnswer)> decided) -> QCoro::Task<> {
+        const ClaimAnswer answer = co_await self->m_sync->claimWatcherRun(id, dueAt);
         co_await stayAlive(token);
-        decided(won);
+        decided(answer);
     }(this, m_guard.token(), watcher.value("id").toString(), qint64(watcher.value("nextRunAt").toDouble()),
-                                          std::move(decided));
+                                                 std::move(decided));
 }
 
 } // namespace tandry::rooms

@@ -68,7 +68,7 @@ public:
 private:
     void schedulePull();
     void scheduleTick();
-    void claim(const QJsonObject& watcher, std::function<void(bool)> decided);
+    void claim(const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided);
 
     Dependencies m_deps;
     std::optional<AuthCredentials> m_credentials;

@@ -223,7 +223,7 @@ QCoro::Task<> RoomsSync::drainReplyInbox() {
     }
 }
 
-QCoro::Task<bool> RoomsSync::claimWatcherRun(QString watcherId, qint64 dueAt) {
+QCoro::Task<ClaimAnswer> RoomsSync::claimWatcherRun(QString watcherId, qint64 dueAt) {
     const LifeGuard::Token token = m_guard.token();
     const QString key = kClaimPrefix + watcherId;
     RemoteValue current;
@@ -235,22 +235,24 @@ QCoro::Task<bool> RoomsSync::claimWatcherRun(QString watcherId, qint64 dueAt) {
     }
     co_await stayAlive(token);
     if (failed)
-        co_return false;
+        co_return ClaimAnswer::Failed;
     if (current.value) {
         // A claim that does not open holds nothing worth keeping: it is claimed over.
         const std::optional<QJsonValue> claim = m_sealer.open(*current.value);
         if (claim && qint64(claim->toObject().value("dueAt").toDouble()) >= dueAt)
-            co_return false;
+            co_return ClaimAnswer::Taken;
     }
     const QJsonObject claim{{"dueAt", double(dueAt)}, {"device", m_deviceId}};
-    bool won = true;
+    ClaimAnswer answer = ClaimAnswer::Won;
     try {
         co_await m_remote.set(key, m_sealer.seal(claim), current.version);
+    } catch (const VersionConflict&) {
+        answer = ClaimAnswer::Taken; // another device claimed it first
     } catch (...) {
-        won = false; // another device claimed it first, or the claim did not get through
+        answer = ClaimAnswer::Failed; // the claim did not get through
     }
     co_await stayAlive(token);
-    co_return won;
+    co_return answer;
 }
 
 } // namespace tandry::rooms

@@ -3,6 +3,7 @@
 #include "connection/life_guard.h"
 #include "connection/scheduler.h"
 #include "rooms/rooms_remote.h"
+#include "rooms/watcher_runner.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -54,9 +55,9 @@ public:
     int pushesInFlight() const { return m_inFlight; }
     bool pushPending() const { return !m_pushTimers.isEmpty(); }
 
-    // Claims one run of a watcher for this device: true when no device claimed the run due at `dueAt` before;
-    // false when another did, or when the claim could not be made (the run waits for the next tick).
-    QCoro::Task<bool> claimWatcherRun(QString watcherId, qint64 dueAt);
+    // Claims one run of a watcher for this device: Won when no device claimed the run due at `dueAt` before;
+    // Taken when another did; Failed when the claim could not be made (the run waits for the next tick).
+    QCoro::Task<ClaimAnswer> claimWatcherRun(QString watcherId, qint64 dueAt);
 
     // A recovered reply as a thread message (nullptr-like nullopt when nothing is left to show or the thread
     // already holds it).

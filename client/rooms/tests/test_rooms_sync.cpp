@@ -295,13 +295,15 @@ private slots:
         FakeRoomsRemote server;
         Device a(server, "a", 1700000000000);
         Device b(server, "b", 1700000000000);
-        QVERIFY(QCoro::waitFor(a.sync.claimWatcherRun("w1", 1700000060000)));
-        QVERIFY(!QCoro::waitFor(b.sync.claimWatcherRun("w1", 1700000060000)));
-        QVERIFY(!QCoro::waitFor(a.sync.claimWatcherRun("w1", 1700000060000)));
-        QVERIFY(QCoro::waitFor(b.sync.claimWatcherRun("w1", 1700000120000))); // the next run is open again
-        QVERIFY(QCoro::waitFor(a.sync.claimWatcherRun("w2", 1700000060000)));
+        QCOMPARE(QCoro::waitFor(a.sync.claimWatcherRun("w1", 1700000060000)), ClaimAnswer::Won);
+        QCOMPARE(QCoro::waitFor(b.sync.claimWatcherRun("w1", 1700000060000)), ClaimAnswer::Taken);
+        QCOMPARE(QCoro::waitFor(a.sync.claimWatcherRun("w1", 1700000060000)), ClaimAnswer::Taken);
+        // the next run is open again
+        QCOMPARE(QCoro::waitFor(b.sync.claimWatcherRun("w1", 1700000120000)), ClaimAnswer::Won);
+        QCOMPARE(QCoro::waitFor(a.sync.claimWatcherRun("w2", 1700000060000)), ClaimAnswer::Won);
         server.failingReads.insert("rooms.claim.w3");
-        QVERIFY(!QCoro::waitFor(a.sync.claimWatcherRun("w3", 1700000060000))); // no claim, no run
+        // no claim, no run
+        QCOMPARE(QCoro::waitFor(a.sync.claimWatcherRun("w3", 1700000060000)), ClaimAnswer::Failed);
 
         // Through the runners: both devices tick with the same due watcher; one agent request is sent.
         a.rooms.seedDefaultRooms();
@@ -326,7 +328,7 @@ private slots:
         WatcherRunner runnerB(b.rooms, send, QTimeZone::utc());
         for (auto [runner, device] : {std::pair{&runnerA, &a}, std::pair{&runnerB, &b}}) {
             RoomsSync* sync = &device->sync;
-            runner->setClaim([sync](const QJsonObject& watcher, std::function<void(bool)> decided) {
+            runner->setClaim([sync](const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided) {
                 decided(QCoro::waitFor(sync->claimWatcherRun(watcher.value("id").toString(),
                                                              qint64(watcher.value("nextRunAt").toDouble()))));
             });
@@ -337,6 +339,70 @@ private slots:
         runnerA.tick();
         runnerA.tick();
         QCOMPARE(requests, 1);
+    }
+
+    // An edit made on one device before another device's run reached it wins the merge with the old next run,
+    // whose run is already taken: the watcher moves past it and runs again on schedule, once.
+    void aWatcherBroughtBackToATakenRunRunsAgainOnSchedule() {
+        FakeRoomsRemote server;
+        Device a(server, "a", 1700000000000);
+        Device b(server, "b", 1700000000000);
+        a.rooms.seedDefaultRooms();
+        a.pull();
+        b.pull();
+        const QJsonObject agent = a.rooms.agents().first();
+        const QString id =
+            createRoomWatcher(a.rooms,
+                              {{"name", "CI"},
+                               {"agentId", agent.value("id")},
+                               {"threadId", agent.value("threadId")},
+                               {"prompt", "check"},
+                               {"enabled", true},
+                               {"schedule", QJsonObject{{"kind", "interval"}, {"seconds", 60}}}},
+                              QTimeZone::utc())
+                .value("id")
+                .toString();
+        a.firePush(kWatchersKey);
+        b.pull();
+        int requests = 0;
+        const AgentSend send = [&](const AgentRequest&, std::function<void(AgentResponse)> done) {
+            ++requests;
+            done({true, QStringLiteral("ok"), {}, {}});
+        };
+        WatcherRunner runnerA(a.rooms, send, QTimeZone::utc());
+        WatcherRunner runnerB(b.rooms, send, QTimeZone::utc());
+        for (auto [runner, device] : {std::pair{&runnerA, &a}, std::pair{&runnerB, &b}}) {
+            RoomsSync* sync = &device->sync;
+            runner->setClaim([sync](const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided) {
+                decided(QCoro::waitFor(sync->claimWatcherRun(watcher.value("id").toString(),
+                                                             qint64(watcher.value("nextRunAt").toDouble()))));
+            });
+        }
+        const auto tickBoth = [&] {
+            runnerA.tick();
+            runnerB.tick();
+            for (Device* device : {&a, &b})
+                device->firePush(kWatchersKey);
+            a.pull();
+            b.pull();
+            a.pull();
+        };
+        a.now += 61000;
+        runnerA.tick(); // A runs the watcher
+        QCOMPARE(requests, 1);
+        b.now += 62000;
+        updateRoomWatcher(b.rooms, id, {{"name", "CI status"}}, QTimeZone::utc()); // before A's run reached B
+        tickBoth();
+        QCOMPARE(getRoomWatcher(a.rooms, id)->value("name").toString(), QStringLiteral("CI status"));
+
+        for (int minute = 1; minute <= 5; ++minute) {
+            a.now += 60000;
+            b.now += 60000;
+            tickBoth();
+        }
+        QCOMPARE(requests, 6); // one run a minute, on one device
+        QCOMPARE(getRoomWatcher(a.rooms, id)->value("nextRunAt"),
+                 getRoomWatcher(b.rooms, id)->value("nextRunAt"));
     }
 
     void inboxShowsOnlyRepliesNotShownYet() {
