@@ -4,6 +4,7 @@
 #include "connection/log.h"
 #include "connection/server_address.h"
 #include "machines/task_links.h"
+#include "rooms/rooms_client.h"
 #include "siribridge/siri_bridge.h"
 #include "siribridge/siri_snapshot.h"
 #include "store/key_value_store.h"
@@ -16,6 +17,7 @@
 #include "encryption/random_source.h"
 
 #include <QPointer>
+#include <QUuid>
 #include <QUrl>
 
 namespace tandry::shell {
@@ -62,6 +64,17 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     installTaskLinker(*m_sync, RestClient::Dependencies{&m_network, [url = sync.serverUrl] { return url; },
                                                         m_log.get(), Backoff{}});
 
+    // Rooms keeps its documents beside the rest of the page's local storage and reaches agents through the
+    // server's relay with the engine's credentials.
+    RoomsClient::Dependencies rooms;
+    rooms.network = &m_network;
+    rooms.serverUrl = [this] { return m_server->getServerUrl(); };
+    rooms.credentials = [this] { return m_sync->credentials(); };
+    rooms.store = m_keyValues.get();
+    rooms.log = m_log.get();
+    rooms.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_rooms = std::make_unique<RoomsClient>(rooms);
+
     connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
             [this] { m_status->setConnectionStatus(m_storage->socketStatus()); });
@@ -73,12 +86,14 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
 ClientRoot::~ClientRoot() {
     removeTaskLinker(*m_sync);
     m_siriBridge.reset();
+    m_rooms.reset();
     m_sync.reset();
     m_socket.reset();
 }
 
 void ClientRoot::setWindowCondition(const WindowCondition& window) {
     m_sync->setPresence(appPresenceOf(window));
+    m_rooms->setActive(appPresenceOf(window).appState == u"active");
     // Shown or hidden (a minimised window counts as hidden), the snapshot is brought up to date.
     const bool shown = window.visible && !window.minimised;
     if (m_siriBridge && m_windowShown && *m_windowShown != shown)
@@ -138,6 +153,10 @@ void ClientRoot::followStartup() {
         m_signedIn = signedIn;
     }
     emit accountChanged();
+}
+
+QObject* ClientRoot::roomsObject() const {
+    return m_rooms.get();
 }
 
 QObject* ClientRoot::syncObject() const {
