@@ -214,6 +214,16 @@ QVariantMap SuggestionEngine::apply(int row) {
     return {{QStringLiteral("text"), applied.text}, {QStringLiteral("cursorPosition"), applied.cursorPosition}};
 }
 
+QVariantMap SuggestionEngine::row(int index) const {
+    QVariantMap record;
+    if (index < 0 || index >= m_rows.size())
+        return record;
+    const QHash<int, QByteArray> roles = roleNames();
+    for (auto it = roles.begin(); it != roles.end(); ++it)
+        record.insert(QString::fromLatin1(it.value()), data(this->index(index), it.key()));
+    return record;
+}
+
 void SuggestionEngine::clear() {
     m_word.reset();
     m_searched.clear();

@@ -84,6 +84,8 @@ public:
     // The text and caret after taking a row (the selected one, else the first, for -1); the list closes.
     Q_INVOKABLE QVariantMap apply(int row = -1);
     Q_INVOKABLE void clear();
+    // One row as a record of its roles (empty past the end).
+    Q_INVOKABLE QVariantMap row(int index) const;
 
 signals:
     void inputChanged();

@@ -98,6 +98,7 @@ Item {
     readonly property bool aborting: abortState.running
     readonly property alias suggestionCount: suggestions.count
     readonly property alias selectedSuggestion: suggestions.selectedIndex
+    readonly property alias suggestions: suggestions
     readonly property real sidePadding: fullWidth ? 0 : (Window.window && Window.window.width > 700 ? 16 : 8)
 
     implicitWidth: 600
@@ -785,11 +786,11 @@ Item {
             UiText {
                 Layout.fillWidth: true
                 textFormat: Text.StyledText
-                text: "<font color=\"" + Theme.colors.textSecondary + "\">" + escape(row.subtitle) + "</font>" + escape(row.title)
+                text: "<font color=\"" + Theme.colors.textSecondary + "\">" + htmlText(row.subtitle) + "</font>" + htmlText(row.title)
                 size: 14
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
-                function escape(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
+                function htmlText(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;") }
             }
             UiText {
                 text: Translations.t(row.isFolder ? "agentInput.suggestion.folderLabel" : "agentInput.suggestion.fileLabel")

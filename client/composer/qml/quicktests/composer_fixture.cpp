@@ -39,8 +39,12 @@ QVariantList ComposerFixture::received(const QString& sessionId) {
         return {};
     const QJsonObject state = m_client->control("GET", "/state").toObject();
     for (const QJsonValue& session : state.value("companion").toObject().value("sessions").toArray())
-        if (session.toObject().value("id").toString() == sessionId)
-            return session.toObject().value("received").toArray().toVariantList();
+        if (session.toObject().value("id").toString() == sessionId) {
+            QVariantList records;
+            for (const QJsonValue& entry : session.toObject().value("received").toArray())
+                records.append(entry.toObject().value("record").toObject().toVariantMap());
+            return records;
+        }
     return {};
 }
 

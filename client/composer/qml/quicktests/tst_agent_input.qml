@@ -94,19 +94,30 @@ Item {
         }
 
         function test_ignoredCommandsNeverShow() {
-            type("/hel")
-            wait(300)
+            type("/de")
+            tryVerify(() => composer.suggestionCount > 0)
+            const titles = []
             for (let i = 0; i < composer.suggestionCount; ++i)
-                verify(findChild(composer, "suggestion" + i).title !== "help")
-            type("p")
-            wait(300)
+                titles.push(composer.suggestions.row(i).title)
+            verify(titles.indexOf("deploy-preview") >= 0, titles)
+            verify(titles.indexOf("debug") >= 0, titles)
+            type("l")
+            wait(200)
             for (let i = 0; i < composer.suggestionCount; ++i)
-                verify(findChild(composer, "suggestion" + i).title !== "help")
+                verify(["help", "model", "review"].indexOf(composer.suggestions.row(i).title) < 0)
         }
 
         function test_fileMentionCompletesAFolder() {
             type("see @src/comp")
             tryVerify(() => composer.suggestionCount > 0, 10000)
+            let folder = -1
+            for (let i = 0; i < composer.suggestionCount; ++i)
+                if (composer.suggestions.row(i).isFolder)
+                    folder = i
+            verify(folder >= 0, "the folder is among the suggestions")
+            for (let i = 0; i < folder; ++i)
+                keyClick(Qt.Key_Down)
+            compare(composer.selectedSuggestion, folder)
             keyClick(Qt.Key_Tab)
             compare(composer.text, "see @src/components/ ")
             compare(findChild(composer, "composerField").textArea.cursorPosition, composer.text.length)

@@ -34,11 +34,12 @@ Item {
         when: windowShown
 
         function userTexts() {
-            return fixture.received(fixture.sessionId).map((r) => r.content.text)
+            return fixture.received(fixture.sessionId).map((r) => (r.content || {}).text)
         }
 
         function test_sendsAMessageWithAPicture() {
             verify(fixture.available, "the stand-in server is running")
+            analytics.events = []
             const composer = createTemporaryObject(composerComponent, window)
             composer.focusInput()
             composer.model.addImages([fixture.makeImage(2000, 1000, "#3366cc")])
@@ -53,7 +54,7 @@ Item {
             compare(composer.model.images.length, 0)
             compare(analytics.events, ["message_sent"])
             tryVerify(() => userTexts().indexOf("look at this") >= 0, 15000)
-            const record = fixture.received(fixture.sessionId).find((r) => r.content.text === "look at this")
+            const record = fixture.received(fixture.sessionId).find((r) => (r.content || {}).text === "look at this")
             compare(record.images.length, 1)
             compare(record.images[0].mimeType, "image/jpeg")
             verify(record.images[0].data.length > 100)
@@ -70,7 +71,7 @@ Item {
             keyClick(Qt.Key_Return)
             compare(composer.model.files.length, 0)
             tryVerify(() => userTexts().indexOf("/memory prefer tabs") >= 0, 15000)
-            const record = fixture.received(fixture.sessionId).find((r) => r.content.text === "/memory prefer tabs")
+            const record = fixture.received(fixture.sessionId).find((r) => (r.content || {}).text === "/memory prefer tabs")
             verify(record.files === undefined)
         }
 
@@ -84,7 +85,7 @@ Item {
             compare(composer.input.text, "\n")
             mouseClick(findChild(composer.input, "sendButton"))
             compare(composer.model.files.length, 0)
-            tryVerify(() => fixture.received(fixture.sessionId).some((r) => r.files && r.files[0].name === "data.csv"), 15000)
+            tryVerify(() => fixture.received(fixture.sessionId).some((r) => r.files !== undefined && r.files.length === 1 && r.files[0].name === "data.csv"), 15000)
         }
 
         function test_tooBigFilesAreSkippedWithAnAlert() {
