@@ -35,7 +35,7 @@ Item {
     property bool voiceActive: false
     // Abort.
     property bool showAbortButton: false
-    // Files and suggestions.
+    // Files and engine.
     property string sessionId: ""
     property var autocompletePrefixes: ["@", "/", "#"]
     property var mentionCandidates: []
@@ -68,7 +68,7 @@ Item {
     function setTextAndSelection(text, start, end) {
         field.setTextAndSelection(text, start, end)
         root.changeText(text)
-        suggestions.update(text, start, end)
+        engine.update(text, start, end)
     }
     function focusInput() { field.focusField() }
     function blurInput() { field.blur() }
@@ -96,9 +96,9 @@ Item {
     readonly property bool hasContent: text.trim().length > 0 || attachedImages.length > 0 || attachedFiles.length > 0
     readonly property bool settingsOpen: settingsPanel.opened
     readonly property bool aborting: abortState.running
-    readonly property alias suggestionCount: suggestions.count
-    readonly property alias selectedSuggestion: suggestions.selectedIndex
-    readonly property alias suggestions: suggestions
+    readonly property alias suggestionCount: engine.count
+    readonly property alias selectedSuggestion: engine.selectedIndex
+    readonly property alias suggestions: engine
     readonly property real sidePadding: fullWidth ? 0 : (Window.window && Window.window.width > 700 ? 16 : 8)
 
     implicitWidth: 600
@@ -120,7 +120,7 @@ Item {
     }
 
     SuggestionEngine {
-        id: suggestions
+        id: engine
         sync: root.sync
         sessionId: root.sessionId
         prefixes: root.autocompletePrefixes
@@ -152,7 +152,7 @@ Item {
     }
 
     function applySuggestion(row) {
-        const applied = suggestions.apply(row)
+        const applied = engine.apply(row)
         if (applied.text === undefined)
             return
         field.setTextAndSelection(applied.text, applied.cursorPosition, applied.cursorPosition)
@@ -160,12 +160,12 @@ Item {
     }
 
     function handleKey(event) {
-        const action = modes.keyAction(event.key, event.shiftKey, suggestions.count,
+        const action = modes.keyAction(event.key, event.shiftKey, engine.count,
                                        root.showAbortButton && has("abort"), abortState.running,
                                        has("permissionModeChange"), field.value)
         switch (action) {
-        case "previous": suggestions.moveUp(); return true
-        case "next": suggestions.moveDown(); return true
+        case "previous": engine.moveUp(); return true
+        case "next": engine.moveDown(); return true
         case "apply": applySuggestion(-1); return true
         case "consume": return true
         case "abort": runAbort(); return true
@@ -308,7 +308,7 @@ Item {
                                 anchors.leftMargin: 8
                                 anchors.rightMargin: 6
                                 spacing: 6
-                                Icon { name: "ionicons/document-outline"; size: 16; color: Theme.colors.textSecondary }
+                                Icon { name: "ionicons/document-outline"; size: 16; Layout.preferredWidth: 16; Layout.preferredHeight: 16; color: Theme.colors.textSecondary }
                                 UiText {
                                     Layout.fillWidth: true
                                     Layout.maximumWidth: 150
@@ -340,8 +340,8 @@ Item {
                     maxHeight: 120
                     keyPressHandler: (event) => root.handleKey(event)
                     onTextEdited: (text) => root.changeText(text)
-                    onStateChanged: (text, start, end) => suggestions.update(text, start, end)
-                    onSelectionChanged: (start, end) => suggestions.update(field.value, start, end)
+                    onStateChanged: (text, start, end) => engine.update(text, start, end)
+                    onSelectionChanged: (start, end) => engine.update(field.value, start, end)
                     Component.onCompleted: value = root.value
                 }
 
@@ -351,6 +351,12 @@ Item {
                     Layout.leftMargin: 6
                     Layout.rightMargin: 6
                     Layout.bottomMargin: 4
+                    spacing: 6
+
+                    // The buttons and chips wrap onto a second line in a narrow window.
+                    Flow {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignBottom
                     spacing: 2
 
                     ActionButton {
@@ -398,7 +404,7 @@ Item {
                         id: abortButton
                         objectName: "abortButton"
                         visible: root.has("abort") && root.showAbortButton
-                        icon: "ionicons/stop"
+                        icon: "ionicons/stop-circle-outline"
                         busy: abortState.running
                         enabled: !abortState.running
                         onClicked: root.runAbort()
@@ -419,7 +425,7 @@ Item {
                         onClicked: root.fileViewerPress()
                     }
 
-                    Item { Layout.fillWidth: true }
+                    }
 
                     // Voice (Rooms).
                     Rectangle {
@@ -482,10 +488,10 @@ Item {
     Rectangle {
         id: suggestionPanel
         objectName: "suggestionPanel"
-        visible: suggestions.count > 0
+        visible: engine.count > 0
         x: column.x + 4
         width: column.width - 8
-        height: Math.min(240, suggestionList.contentHeight + 8)
+        height: Math.min(240, engine.count * 48)
         y: column.y + box.y - height - 6
         z: 10
         radius: 12
@@ -498,15 +504,19 @@ Item {
         ListView {
             id: suggestionList
             anchors.fill: parent
-            anchors.margins: 4
             clip: true
-            model: suggestions
-            currentIndex: suggestions.selectedIndex
+            model: root.suggestions
+            currentIndex: engine.selectedIndex
             boundsBehavior: Flickable.StopAtBounds
             QQC.ScrollBar.vertical: QQC.ScrollBar { policy: suggestionList.contentHeight > suggestionList.height ? QQC.ScrollBar.AlwaysOn : QQC.ScrollBar.AlwaysOff }
             delegate: SuggestionRow {
                 width: ListView.view.width
-                selected: index === suggestions.selectedIndex
+                rowIndex: index
+                kind: model.kind
+                title: model.title
+                subtitle: model.subtitle
+                isFolder: model.isFolder
+                selected: index === engine.selectedIndex
                 onClicked: root.applySuggestion(index)
             }
         }
@@ -603,6 +613,8 @@ Item {
         signal clicked()
         width: 18
         height: 18
+        implicitWidth: 18
+        implicitHeight: 18
         radius: 9
         color: Qt.rgba(0, 0, 0, strength)
         Icon { anchors.centerIn: parent; name: "ionicons/close"; size: 12; color: "white" }
@@ -615,10 +627,10 @@ Item {
         property bool busy: false
         property bool checked: false
         signal clicked()
+        width: 32
+        height: 32
         implicitWidth: 32
         implicitHeight: 32
-        Layout.preferredWidth: 32
-        Layout.preferredHeight: 32
         Rectangle {
             anchors.fill: parent
             radius: 8
@@ -646,10 +658,10 @@ Item {
         property string icon
         property string label
         signal clicked()
-        Layout.preferredHeight: 28
-        Layout.maximumWidth: 200
-        implicitWidth: chipContent.implicitWidth + 16
-        implicitHeight: 28
+        width: Math.min(200, chipContent.implicitWidth + 16)
+        height: 32
+        implicitWidth: width
+        implicitHeight: height
         Rectangle {
             anchors.fill: parent
             radius: 8
@@ -661,7 +673,7 @@ Item {
             anchors.leftMargin: 8
             anchors.rightMargin: 8
             spacing: 4
-            Icon { name: chip.icon; size: 14; color: Theme.colors.textSecondary }
+            Icon { name: chip.icon; size: 16; Layout.preferredWidth: 16; Layout.preferredHeight: 16; color: Theme.colors.textSecondary }
             UiText {
                 Layout.fillWidth: true
                 text: chip.label
@@ -729,17 +741,18 @@ Item {
 
     component SuggestionRow: Item {
         id: row
-        required property int index
-        required property string kind
-        required property string title
-        required property string subtitle
-        required property bool isFolder
+        property int rowIndex: -1
+        property string kind
+        property string title
+        property string subtitle
+        property bool isFolder: false
         property bool selected: false
         signal clicked()
-        objectName: "suggestion" + index
+        objectName: "suggestion" + rowIndex
         height: 48
         Rectangle {
             anchors.fill: parent
+            anchors.margins: 3
             radius: 8
             color: row.selected ? Theme.colors.surfaceSelected : (rowMouse.containsMouse ? Theme.colors.surfacePressed : "transparent")
         }
@@ -772,8 +785,8 @@ Item {
             anchors.rightMargin: 12
             spacing: 10
             Rectangle {
-                width: 32
-                height: 32
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
                 radius: 16
                 color: Theme.colors.surfaceHighest
                 Icon {

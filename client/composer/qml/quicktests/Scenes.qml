@@ -38,15 +38,14 @@ Rectangle {
         spacing: 14
         Rectangle {
             Layout.alignment: Qt.AlignRight
-            Layout.maximumWidth: parent.width * 0.7
-            implicitWidth: userText.implicitWidth + 28
-            implicitHeight: userText.implicitHeight + 20
+            implicitWidth: Math.min(userText.implicitWidth, root.width * 0.7) + 28
+            implicitHeight: userText.height + 20
             radius: 14
             color: Theme.colors.userMessageBackground
             UiText {
                 id: userText
                 anchors.centerIn: parent
-                width: Math.min(implicitWidth, root.width * 0.7 - 28)
+                width: Math.min(implicitWidth, root.width * 0.7)
                 wrapMode: Text.Wrap
                 text: "Can you add keyboard shortcuts to the toolbar?"
                 color: Theme.colors.userMessageText
@@ -70,7 +69,7 @@ Rectangle {
         sessionId: root.scene === "new-session" ? "" : (root.fixture ? root.fixture.sessionId : "")
         placeholder: "Type a message ..."
         permissionMode: root.scene === "new-session" ? "" : (root.scene === "idle" ? "acceptEdits" : "default")
-        modelMode: "opus"
+        modelMode: root.scene === "attachments" ? "haiku" : "opus"
         agentType: root.scene === "new-session" ? "codex" : ""
         machineName: root.scene === "new-session" ? "studio-mac" : undefined
         currentPath: root.scene === "new-session" ? "~/code/tandry" : undefined

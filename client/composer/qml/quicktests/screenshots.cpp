@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     tandry::UiContext context(settings);
 
     bool ok = true;
-    const QList<QPair<QString, QSize>> sizes{{QStringLiteral("desktop"), QSize(1000, 520)},
-                                             {QStringLiteral("narrow"), QSize(420, 560)}};
+    const QList<QPair<QString, QSize>> sizes{{QStringLiteral("desktop"), QSize(1000, 640)},
+                                             {QStringLiteral("narrow"), QSize(420, 640)}};
     for (const QString& scene : {QStringLiteral("idle"), QStringLiteral("suggestions"), QStringLiteral("files"),
                                  QStringLiteral("attachments"), QStringLiteral("settings"),
                                  QStringLiteral("new-session")}) {
