@@ -127,6 +127,12 @@ Item {
         mentionCandidates: root.mentionCandidates
     }
 
+    GitBadgeModel {
+        id: gitBadge
+        sync: root.sync
+        sessionId: root.sessionId
+    }
+
     QtObject {
         id: abortState
         property bool running: false
@@ -418,11 +424,53 @@ Item {
                             NumberAnimation { target: shakeOffset; property: "x"; to: 0; duration: 60 }
                         }
                     }
-                    ActionButton {
+                    // The session's files, with its unstaged line counts once git has answered.
+                    Item {
+                        id: fileViewerButton
                         objectName: "fileViewerButton"
                         visible: root.sessionId !== "" && root.has("fileViewerPress")
-                        icon: "ionicons/git-branch-outline"
-                        onClicked: root.fileViewerPress()
+                        width: Math.max(32, gitRow.implicitWidth + 12)
+                        height: 32
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 8
+                            color: fileViewerMouse.containsMouse ? Theme.colors.surfacePressed : "transparent"
+                        }
+                        Row {
+                            id: gitRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "ionicons/git-branch-outline"
+                                size: gitBadge.shown ? 16 : 20
+                                color: Theme.colors.textSecondary
+                            }
+                            UiText {
+                                objectName: "gitAdded"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: gitBadge.shown && gitBadge.added > 0
+                                text: "+" + gitBadge.added
+                                size: 12
+                                face: Typography.header
+                                color: Theme.colors.gitAddedText
+                            }
+                            UiText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: gitBadge.shown && gitBadge.removed > 0
+                                text: "-" + gitBadge.removed
+                                size: 12
+                                face: Typography.header
+                                color: Theme.colors.gitRemovedText
+                            }
+                        }
+                        MouseArea {
+                            id: fileViewerMouse
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.fileViewerPress()
+                        }
                     }
 
                     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composer/agent_modes_model.h"
+#include "composer/git_badge.h"
 #include "composer/session_composer_model.h"
 #include "composer/suggestion_engine.h"
 
@@ -26,6 +27,12 @@ struct SessionComposerModelForeign {
     Q_GADGET
     QML_FOREIGN(tandry::composer::SessionComposerModel)
     QML_NAMED_ELEMENT(SessionComposerModel)
+};
+
+struct GitBadgeForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::composer::GitBadgeModel)
+    QML_NAMED_ELEMENT(GitBadgeModel)
 };
 
 } // namespace tandry::composer
