@@ -605,6 +605,7 @@ Item {
                     delegate: RadioRow {
                         required property var modelData
                         width: settingsContent.width
+                        objectName: "permission-" + modelData.value
                         label: Translations.t(modelData.labelKey)
                         marked: modes.currentPermission === modelData.value
                         onClicked: root.permissionModeChange(modelData.value)
@@ -632,6 +633,7 @@ Item {
                 }
                 SectionTitle { text: Translations.t(modes.modelTitleKey) }
                 UiText {
+                    objectName: "modelNote"
                     visible: modes.modelNoteKey !== ""
                     width: settingsContent.width - 24
                     x: 12
@@ -646,6 +648,7 @@ Item {
                     delegate: RadioRow {
                         required property var modelData
                         width: settingsContent.width
+                        objectName: "model-" + modelData.value
                         label: Translations.t(modelData.labelKey)
                         marked: modes.currentModel === modelData.value
                         onClicked: root.modelModeChange(modelData.value)

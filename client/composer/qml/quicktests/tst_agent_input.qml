@@ -203,6 +203,22 @@ Item {
             verify(button.visible)
             mouseClick(button)
             tryVerify(() => composer.settingsOpen)
+            const panel = findChild(composer, "settingsPanel").contentItem
+            const plan = findChild(panel, "permission-plan")
+            verify(plan)
+            verify(!plan.marked)
+            mouseClick(plan)
+            compare(window.permissionChanges, ["plan"])
+            verify(plan.marked)
+            verify(composer.settingsOpen) // a choice does not close the panel
+            const flick = panel.contentItem // the panel scrolls: bring the model rows into view
+            flick.contentY = flick.contentHeight - flick.height
+            wait(50)
+            mouseClick(findChild(panel, "model-haiku"))
+            compare(window.modelChanges, ["haiku"])
+            composer.metadata = { flavor: "ccr" }
+            verify(findChild(panel, "modelNote").visible)
+            verify(!findChild(panel, "model-default"))
             mouseClick(button)
             tryVerify(() => !composer.settingsOpen)
         }
