@@ -580,6 +580,7 @@ Item {
         width: Math.min(320, root.width - 16)
         height: Math.min(settingsContent.implicitHeight + 16, Math.min(440, Math.round((root.Window.window ? root.Window.window.height : 800) / 2)))
         padding: 8
+        margins: 8 // kept inside the window
         focus: true
         closePolicy: QQC.Popup.CloseOnEscape | QQC.Popup.CloseOnPressOutsideParent
         background: Rectangle {
