@@ -82,7 +82,9 @@ Item {
     // Which actions the screen gives, read once the screen has attached its handlers.
     property var handles: ({})
     function has(name) { return handles[name] === true }
-    Component.onCompleted: {
+    // Read again once the event loop turns, for screens that connect through a Loader's Connections; a screen
+    // that connects later calls it itself.
+    function refreshActions() {
         const names = ["send", "permissionModeChange", "modelModeChange", "effortModeChange", "agentClick",
                        "machineClick", "pathClick", "attachPress", "attachFilePress", "micPress", "voicePress",
                        "fileViewerPress", "abort"]
@@ -90,6 +92,10 @@ Item {
         for (const name of names)
             found[name] = ComposerSupport.handled(root, name)
         handles = found
+    }
+    Component.onCompleted: {
+        refreshActions()
+        Qt.callLater(refreshActions)
     }
 
     readonly property string text: field.value

@@ -33,6 +33,20 @@ Item {
         }
     }
 
+    Component {
+        id: loaderComponent
+        Loader {
+            id: loader
+            width: 600
+            height: 200
+            source: "qrc:/qt/qml/Tandry/Composer/AgentInput.qml"
+            Connections {
+                target: loader.item
+                function onAttachPress() {}
+            }
+        }
+    }
+
     TestCase {
         name: "AgentInput"
         when: windowShown
@@ -227,6 +241,13 @@ Item {
             verify(!findChild(composer, "imageButton").visible)
             verify(!findChild(composer, "agentChip").visible)
             verify(findChild(composer, "sendButton").visible)
+        }
+
+        function test_actionsConnectedThroughALoader() {
+            const loaded = createTemporaryObject(loaderComponent, window)
+            tryVerify(() => loaded.item !== null)
+            tryVerify(() => findChild(loaded.item, "imageButton").visible)
+            verify(!findChild(loaded.item, "fileButton").visible)
         }
     }
 }
