@@ -65,10 +65,9 @@ Item {
     // Answered by the screen with abortFinished(ok).
     signal abort()
 
+    // The field reports the new text (changeText) and the suggestion list follows.
     function setTextAndSelection(text, start, end) {
         field.setTextAndSelection(text, start, end)
-        root.changeText(text)
-        engine.update(text, start, end)
     }
     function focusInput() { field.focusField() }
     function blurInput() { field.blur() }
@@ -168,7 +167,6 @@ Item {
         if (applied.text === undefined)
             return
         field.setTextAndSelection(applied.text, applied.cursorPosition, applied.cursorPosition)
-        root.changeText(applied.text)
     }
 
     function handleKey(event) {
