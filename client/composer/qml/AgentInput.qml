@@ -286,8 +286,18 @@ Item {
                                     asynchronous: true
                                 }
                             }
+                            // Rounds the picture's corners by covering them in the box's colour.
+                            Rectangle {
+                                anchors.fill: parent
+                                anchors.margins: -4
+                                radius: 12
+                                color: "transparent"
+                                border.width: 4
+                                border.color: box.color
+                            }
                             RemoveMark {
                                 objectName: "removeImage" + index
+                                z: 1
                                 x: parent.width - width + 5
                                 y: -5
                                 strength: 0.6
