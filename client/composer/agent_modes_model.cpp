@@ -109,6 +109,8 @@ QString AgentModesModel::keyAction(int key, bool shift, int suggestionCount, boo
         return QStringLiteral("send");
     case KeyAction::NextPermissionMode:
         return QStringLiteral("permission");
+    case KeyAction::FocusNext:
+        return QStringLiteral("focusNext");
     case KeyAction::Default:
         break;
     }

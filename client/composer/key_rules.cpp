@@ -23,6 +23,8 @@ KeyAction keyAction(const KeyState& s) {
         return KeyAction::Send;
     if (backTab && s.canChangePermission)
         return KeyAction::NextPermissionMode;
+    if (s.key == Qt::Key_Tab && !s.shift)
+        return KeyAction::FocusNext;
     return KeyAction::Default;
 }
 

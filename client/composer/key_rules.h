@@ -14,6 +14,7 @@ enum class KeyAction {
     Abort,
     Send,
     NextPermissionMode,
+    FocusNext, // Tab leaves the field for the buttons, so that every action can be reached by keyboard
 };
 
 struct KeyState {
@@ -27,7 +28,8 @@ struct KeyState {
 };
 
 // The rules in order: the open suggestion list takes the arrows, Enter, Tab and Escape; then Escape aborts,
-// Enter without Shift sends a non-blank text, Shift+Tab moves to the next permission mode.
+// Enter without Shift sends a non-blank text, Shift+Tab moves to the next permission mode, Tab moves on to the
+// action row (a tab character is hardly ever meant in a message).
 KeyAction keyAction(const KeyState& state);
 
 } // namespace tandry::composer

@@ -110,6 +110,10 @@ Item {
     implicitHeight: column.implicitHeight + 8
 
     function themeColour(key) { void Theme.id; return Theme.color(key) }
+    // Space and Enter press a focused button or row.
+    function isActivationKey(event) {
+        return event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+    }
 
     onValueChanged: if (field.value !== value) field.value = value
 
@@ -181,6 +185,12 @@ Item {
         case "abort": runAbort(); return true
         case "send": root.send(); return true
         case "permission": root.permissionModeChange(modes.nextPermissionMode()); return true
+        case "focusNext": {
+            const next = field.textArea.nextItemInFocusChain(true)
+            if (next && next !== field.textArea)
+                next.forceActiveFocus(Qt.TabFocusReason)
+            return true
+        }
         }
         return false
     }
@@ -445,6 +455,10 @@ Item {
                         visible: root.sessionId !== "" && root.has("fileViewerPress")
                         width: Math.max(32, gitRow.implicitWidth + 12)
                         height: 32
+                        activeFocusOnTab: visible
+                        Accessible.role: Accessible.Button
+                        Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; root.fileViewerPress() } }
+                        FocusRing {}
                         Rectangle {
                             anchors.fill: parent
                             radius: 8
@@ -497,6 +511,10 @@ Item {
                         height: 32
                         radius: 16
                         color: root.voiceActive ? Theme.colors.button.primary.background : Theme.colors.surfaceHighest
+                        activeFocusOnTab: visible
+                        Accessible.role: Accessible.Button
+                        Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; root.voicePress() } }
+                        FocusRing { radius: 19 }
                         Icon {
                             anchors.centerIn: parent
                             name: "ionicons/mic"
@@ -518,7 +536,14 @@ Item {
                         radius: 16
                         color: drawnActive ? Theme.colors.button.primary.background : Theme.colors.button.primary.disabled
                         opacity: sendMouse.pressed ? 0.8 : 1
+                        activeFocusOnTab: usable
                         Accessible.role: Accessible.Button
+                        function activate() {
+                            if (usable)
+                                root.hasContent ? root.send() : root.micPress()
+                        }
+                        Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; activate() } }
+                        FocusRing { radius: 19 }
                         Icon {
                             anchors.centerIn: parent
                             visible: !root.isSending
@@ -538,7 +563,7 @@ Item {
                             anchors.fill: parent
                             enabled: sendButton.usable
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: root.hasContent ? root.send() : root.micPress()
+                            onClicked: sendButton.activate()
                         }
                     }
                 }
@@ -674,6 +699,17 @@ Item {
     }
 
     // Small pieces of the box.
+    // Drawn around a button or row while it has the keyboard focus.
+    component FocusRing: Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 11
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.colors.primary
+        visible: parent.activeFocus
+    }
+
     component RemoveMark: Rectangle {
         property real strength: 0.6
         signal clicked()
@@ -683,7 +719,11 @@ Item {
         implicitHeight: 18
         radius: 9
         color: Qt.rgba(0, 0, 0, strength)
+        activeFocusOnTab: visible
+        Accessible.role: Accessible.Button
+        Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; clicked() } }
         Icon { anchors.centerIn: parent; name: "ionicons/close"; size: 12; color: "white" }
+        FocusRing { radius: 11 }
         MouseArea { anchors.fill: parent; anchors.margins: -4; cursorShape: Qt.PointingHandCursor; onClicked: parent.clicked() }
     }
 
@@ -697,11 +737,15 @@ Item {
         height: 32
         implicitWidth: 32
         implicitHeight: 32
+        activeFocusOnTab: visible && enabled
+        Accessible.role: Accessible.Button
+        Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; action.clicked() } }
         Rectangle {
             anchors.fill: parent
             radius: 8
             color: action.checked || actionMouse.containsMouse ? Theme.colors.surfacePressed : "transparent"
         }
+        FocusRing {}
         Icon {
             anchors.centerIn: parent
             visible: !action.busy
@@ -728,11 +772,16 @@ Item {
         height: 32
         implicitWidth: width
         implicitHeight: height
+        activeFocusOnTab: visible
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; chip.clicked() } }
         Rectangle {
             anchors.fill: parent
             radius: 8
             color: chipMouse.containsMouse ? Theme.colors.surfacePressed : "transparent"
         }
+        FocusRing {}
         RowLayout {
             id: chipContent
             anchors.fill: parent
@@ -768,11 +817,17 @@ Item {
         property bool marked: false
         signal clicked()
         implicitHeight: 36
+        activeFocusOnTab: true
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: label
+        Accessible.checked: marked
+        Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; radio.clicked() } }
         Rectangle {
             anchors.fill: parent
             radius: 8
             color: radioMouse.containsMouse ? Theme.colors.surfacePressed : "transparent"
         }
+        FocusRing {}
         Rectangle {
             id: ring
             x: 12

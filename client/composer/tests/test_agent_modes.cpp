@@ -192,7 +192,8 @@ private slots:
         QTest::newRow("shift+enter is a new line") << int(Qt::Key_Return) << true << 0 << false << "hi"
                                                    << KeyAction::Default;
         QTest::newRow("backtab cycles") << int(Qt::Key_Backtab) << true << 0 << false << "" << KeyAction::NextPermissionMode;
-        QTest::newRow("plain tab") << int(Qt::Key_Tab) << false << 0 << false << "" << KeyAction::Default;
+        QTest::newRow("plain tab moves on to the buttons") << int(Qt::Key_Tab) << false << 0 << false << "hi"
+                                                           << KeyAction::FocusNext;
     }
     void keys() {
         QFETCH(int, key);

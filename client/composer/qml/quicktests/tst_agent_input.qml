@@ -237,6 +237,37 @@ Item {
             tryVerify(() => !composer.settingsOpen)
         }
 
+        // Tab leaves the field for the buttons; Space presses them and picks a row of the settings panel.
+        function test_keyboardReachesTheSettings() {
+            type("hi")
+            keyClick(Qt.Key_Tab)
+            compare(composer.text, "hi")
+            const button = findChild(composer, "settingsButton")
+            tryVerify(() => button.activeFocus)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => composer.settingsOpen)
+            const panel = findChild(composer, "settingsPanel").contentItem
+            const plan = findChild(panel, "permission-plan")
+            for (let i = 0; i < 6 && !plan.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(plan.activeFocus, "the permission rows take the focus")
+            keyClick(Qt.Key_Space)
+            compare(window.permissionChanges, ["plan"])
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !composer.settingsOpen)
+        }
+
+        function test_keyboardReachesTheSendButton() {
+            type("by keys")
+            keyClick(Qt.Key_Tab)
+            const send = findChild(composer, "sendButton")
+            for (let i = 0; i < 6 && !send.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(send.activeFocus)
+            keyClick(Qt.Key_Space)
+            compare(window.sent, ["by keys"])
+        }
+
         function test_buttonsFollowTheirHandlers() {
             verify(!findChild(composer, "imageButton").visible)
             verify(!findChild(composer, "agentChip").visible)

@@ -88,6 +88,21 @@ Item {
             tryVerify(() => fixture.received(fixture.sessionId).some((r) => r.files !== undefined && r.files.length === 1 && r.files[0].name === "data.csv"), 15000)
         }
 
+        function test_attachmentOnlyGoesByKeyboard() {
+            const composer = createTemporaryObject(composerComponent, window)
+            composer.focusInput()
+            composer.model.addFiles([fixture.makeFile("keys.csv", 30)])
+            tryCompare(composer.model.files, "length", 1, 10000)
+            const send = findChild(composer.input, "sendButton")
+            for (let i = 0; i < 8 && !send.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(send.activeFocus, "Tab reaches the send button")
+            compare(composer.input.text, "")
+            keyClick(Qt.Key_Space)
+            compare(composer.model.files.length, 0)
+            tryVerify(() => fixture.received(fixture.sessionId).some((r) => r.files !== undefined && r.files.length === 1 && r.files[0].name === "keys.csv"), 15000)
+        }
+
         function test_tooBigFilesAreSkippedWithAnAlert() {
             const composer = createTemporaryObject(composerComponent, window)
             const spy = createTemporaryObject(spyComponent, window, { target: composer.model })
