@@ -17,35 +17,13 @@ QString mimeTypeOf(const QString& path) {
     return type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("application/octet-stream");
 }
 
-std::optional<ImageAttachment> imageFrom(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const auto data = encodeImageForUpload(file.readAll());
-    if (!data)
-        return std::nullopt;
-    return ImageAttachment{QUrl::fromLocalFile(path).toString(), *data};
+// Only plain files are read (links followed): a pipe or a device would block the worker or never end.
+bool isPlainFile(const QFileInfo& info) {
+    return info.isFile();
 }
 
-// Adds the file, or notes its name when it is too big; an unreadable file is left out.
-void addFile(const QString& path, PreparedAttachments& out) {
-    const QFileInfo info(path);
-    if (info.size() > kMaxFileBytes) {
-        out.tooBig.append(info.fileName());
-        return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    out.files.append({info.fileName(), mimeTypeOf(path), QString::fromLatin1(file.readAll().toBase64())});
-}
-
-} // namespace
-
-std::optional<QString> encodeImageForUpload(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
+std::optional<QString> encodeImage(QIODevice* device) {
+    QImageReader reader(device);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
@@ -76,6 +54,49 @@ std::optional<QString> encodeImageForUpload(const QByteArray& bytes) {
     return QString::fromLatin1(jpeg.toBase64());
 }
 
+// The picture is decoded from the file itself, never read into memory whole first.
+std::optional<ImageAttachment> imageFrom(const QString& path) {
+    if (!isPlainFile(QFileInfo(path)))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto data = encodeImage(&file);
+    if (!data)
+        return std::nullopt;
+    return ImageAttachment{QUrl::fromLocalFile(path).toString(), *data};
+}
+
+// Adds the file, or notes its name when it is too big; an unreadable file, or one that is not a plain file,
+// is left out. At most one byte past the limit is read, so a file that grows meanwhile is still refused.
+void addFile(const QString& path, PreparedAttachments& out) {
+    const QFileInfo info(path);
+    if (!isPlainFile(info))
+        return;
+    if (info.size() > kMaxFileBytes) {
+        out.tooBig.append(info.fileName());
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        out.tooBig.append(info.fileName());
+        return;
+    }
+    out.files.append({info.fileName(), mimeTypeOf(path), QString::fromLatin1(bytes.toBase64())});
+}
+
+} // namespace
+
+std::optional<QString> encodeImageForUpload(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return encodeImage(&buffer);
+}
+
 PreparedAttachments prepareImages(const QStringList& paths) {
     PreparedAttachments out;
     for (const QString& path : paths.mid(0, kMaxPickedImages))
@@ -94,6 +115,8 @@ PreparedAttachments prepareFiles(const QStringList& paths) {
 PreparedAttachments prepareDropped(const QStringList& paths) {
     PreparedAttachments out;
     for (const QString& path : paths) {
+        if (!isPlainFile(QFileInfo(path)))
+            continue;
         if (mimeTypeOf(path).startsWith(u"image/")) {
             if (auto image = imageFrom(path)) {
                 out.images.append(std::move(*image));

@@ -1,12 +1,14 @@
 #include "composer/attachments.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace tandry::composer;
 
@@ -117,6 +119,25 @@ private slots:
         QCOMPARE(out.files[0].data, QStringLiteral("aGVsbG8K"));
         QCOMPARE(skippedFilesMessage({"a.zip", "b.iso"}), QStringLiteral("Skipped (over 12 MB): a.zip, b.iso"));
         QVERIFY(skippedFilesMessage({}).isEmpty());
+    }
+
+    // A pipe or a folder picked or dropped is left out at once: reading it would block the worker for good.
+    void onlyPlainFilesAreRead() {
+        const QString pipe = m_dir.filePath("pipe.png");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QDir(m_dir.path()).mkdir("folder.jpg"));
+        const QString folder = m_dir.filePath("folder.jpg");
+        QFile text(m_dir.filePath("kept.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("kept");
+        text.close();
+        const PreparedAttachments dropped = prepareDropped({pipe, folder, text.fileName()});
+        QVERIFY(dropped.images.isEmpty());
+        QCOMPARE(dropped.files.size(), 1);
+        QCOMPARE(dropped.files[0].name, QStringLiteral("kept.txt"));
+        QVERIFY(dropped.tooBig.isEmpty());
+        QVERIFY(prepareFiles({pipe, folder}).files.isEmpty());
+        QVERIFY(prepareImages({pipe, folder}).images.isEmpty());
     }
 
     void atMostTwentyFivePickedImages() {
