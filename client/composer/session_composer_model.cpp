@@ -1,6 +1,7 @@
 #include "composer/session_composer_model.h"
 
 #include "composer/send_plan.h"
+#include "encryption/encryption.h"
 #include "files/time_limit.h"
 #include "store/storage.h"
 #include "sync/operations.h"
@@ -124,7 +125,15 @@ bool SessionComposerModel::thinking() const {
     return session && session->thinking;
 }
 
+bool SessionComposerModel::canSend() const {
+    return m_sync && !m_sessionId.isEmpty() && m_sync->storage().session(m_sessionId) && m_sync->encryption() &&
+           m_sync->encryption()->getSessionEncryption(m_sessionId);
+}
+
 bool SessionComposerModel::send(const QString& text) {
+    // A session that cannot take a message (not loaded, no key yet) keeps what the user wrote and attached.
+    if (!canSend())
+        return false;
     QList<OutgoingAttachment> images;
     for (const ImageAttachment& image : m_images)
         images.append({{}, QStringLiteral("image/jpeg"), image.data});

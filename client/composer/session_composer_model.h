@@ -49,7 +49,8 @@ public:
     bool thinking() const;
 
     // The send action: true when there was something to send (the composer then empties its text and the
-    // draft); the attachments are cleared here.
+    // draft); the attachments are cleared here. False, with everything kept, while the session cannot take a
+    // message.
     Q_INVOKABLE bool send(const QString& text);
     Q_INVOKABLE void addImages(const QList<QUrl>& urls);
     Q_INVOKABLE void addFiles(const QList<QUrl>& urls);
@@ -77,6 +78,7 @@ private:
     QCoro::Task<> sendMessage(QString text, QList<ImageAttachment> images, QList<FileAttachment> files);
     QCoro::Task<> runAbort();
     void watchStore();
+    bool canSend() const;
 
     QPointer<Sync> m_sync;
     QString m_sessionId;

@@ -103,6 +103,20 @@ Item {
             tryVerify(() => fixture.received(fixture.sessionId).some((r) => r.files !== undefined && r.files.length === 1 && r.files[0].name === "keys.csv"), 15000)
         }
 
+        // Nothing the user wrote is thrown away when the session cannot take the message.
+        function test_unknownSessionKeepsTheDraft() {
+            const composer = createTemporaryObject(composerComponent, window, { sessionId: "no-such-session" })
+            composer.focusInput()
+            composer.model.addFiles([fixture.makeFile("kept.txt", 10)])
+            tryCompare(composer.model.files, "length", 1, 10000)
+            for (const c of "keep me")
+                keyClick(c)
+            keyClick(Qt.Key_Return)
+            compare(composer.value, "keep me")
+            compare(composer.input.text, "keep me")
+            compare(composer.model.files.length, 1)
+        }
+
         function test_tooBigFilesAreSkippedWithAnAlert() {
             const composer = createTemporaryObject(composerComponent, window)
             const spy = createTemporaryObject(spyComponent, window, { target: composer.model })
