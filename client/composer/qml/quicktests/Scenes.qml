@@ -113,6 +113,10 @@ Rectangle {
                 input.value = "Here is the screenshot of the broken layout"
             } else if (root.scene === "settings") {
                 root.find(input, "settingsButton").clicked()
+            } else if (root.scene === "keyboard") {
+                // Reached with Tab: the focused button wears a ring.
+                input.value = "Ship it"
+                root.find(input, "sendButton").forceActiveFocus(Qt.TabFocusReason)
             } else if (root.scene === "idle") {
                 input.focusInput()
             }

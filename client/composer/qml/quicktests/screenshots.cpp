@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
                                              {QStringLiteral("narrow"), QSize(420, 640)}};
     for (const QString& scene : {QStringLiteral("idle"), QStringLiteral("suggestions"), QStringLiteral("files"),
                                  QStringLiteral("attachments"), QStringLiteral("settings"),
-                                 QStringLiteral("new-session")}) {
+                                 QStringLiteral("new-session"), QStringLiteral("keyboard")}) {
         for (const auto& [sizeName, size] : sizes) {
             for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
                 QQuickView view;
