@@ -170,12 +170,14 @@ void ClientRoot::createAccount() {
 QCoro::Task<> ClientRoot::runCreateAccount() {
     QPointer<ClientRoot> guard(this);
     try {
-        const QByteArray secret = randomBytes(32);
-        const auto token = co_await authGetToken(&m_network, m_server->getServerUrl(), secret);
+        // Drawn into wiped memory; it leaves it only as the stored credential's text.
+        SecureBytes secret = randomSecret(32);
+        const QString credential = encodeBase64(secret.view(), Base64Variant::Url);
+        const auto token = co_await authGetToken(&m_network, m_server->getServerUrl(), std::move(secret));
         if (!guard)
             co_return;
         if (token) {
-            const AuthCredentials credentials{*token, encodeBase64(secret, Base64Variant::Url)};
+            const AuthCredentials credentials{*token, credential};
             const bool stored = co_await m_tokens->setCredentials(credentials);
             if (!guard)
                 co_return;
