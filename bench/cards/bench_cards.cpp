@@ -65,9 +65,9 @@ void buildCards(const QList<QJsonObject>& rows) {
     for (const QJsonObject& row : rows) {
         const QString kind = row.value(QStringLiteral("kind")).toString();
         if (kind == QLatin1String("tool-call") && row.contains(QStringLiteral("tool"))) {
-            const ToolCall tool = toolCallFromJson(row.value(QStringLiteral("tool")).toObject());
+            const ToolCall tool = toolCallFromMap(row.value(QStringLiteral("tool")).toObject());
             const ToolCardState card = toolCardState(
-                tool, std::nullopt, messagesFromJson(row.value(QStringLiteral("children")).toArray()));
+                tool, std::nullopt, messagesFromMaps(row.value(QStringLiteral("children")).toArray()));
             benchmark::DoNotOptimize(card);
             if (tool.permission) {
                 const auto buttons = permissionButtons(PermissionStyle::Claude, tool.name,

@@ -77,9 +77,9 @@ void ToolCardModel::compute() const {
     if (!stale_)
         return;
     stale_ = false;
-    const ToolCall tool = toolCallFromJson(QJsonObject::fromVariantMap(tool_));
+    const ToolCall tool = toolCallFromMap(QJsonObject::fromVariantMap(tool_));
     const ToolCardState s =
-        toolCardState(tool, metadataOf(metadata_), messagesFromJson(QJsonArray::fromVariantList(children_)));
+        toolCardState(tool, metadataOf(metadata_), messagesFromMaps(QJsonArray::fromVariantList(children_)));
     QVariantList images;
     for (const ResultImage& image : s.resultImages)
         images.append(QStringLiteral("data:%1;base64,%2").arg(image.mimeType, image.data));
@@ -186,7 +186,7 @@ QString PermissionPromptModel::style() const {
 QVariantList PermissionPromptModel::buttons() const {
     const QString flavor = metadata_.toObject().value(QStringLiteral("flavor")).toString();
     const ToolCall parsed =
-        toolCallFromJson(QJsonObject{{"permission", QJsonObject::fromVariantMap(permission_)}});
+        toolCallFromMap(QJsonObject{{"permission", QJsonObject::fromVariantMap(permission_)}});
     const ToolPermission permission = parsed.permission.value_or(ToolPermission{});
     QVariantList rows;
     for (const PermissionButton& b :

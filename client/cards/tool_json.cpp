@@ -20,7 +20,7 @@ std::optional<double> optionalNumber(const QJsonObject& object, const char* key)
 
 } // namespace
 
-ToolCall toolCallFromJson(const QJsonObject& object) {
+ToolCall toolCallFromMap(const QJsonObject& object) {
     ToolCall tool;
     tool.name = object.value(QStringLiteral("name")).toString();
     tool.state = object.value(QStringLiteral("state")).toString();
@@ -53,7 +53,7 @@ ToolCall toolCallFromJson(const QJsonObject& object) {
     return tool;
 }
 
-QList<MessagePtr> messagesFromJson(const QJsonArray& array) {
+QList<MessagePtr> messagesFromMaps(const QJsonArray& array) {
     QList<MessagePtr> messages;
     for (const QJsonValue& value : array) {
         const QJsonObject object = value.toObject();
@@ -67,8 +67,8 @@ QList<MessagePtr> messagesFromJson(const QJsonArray& array) {
         else if (kind == QLatin1String("tool-call")) {
             message->kind = Message::Kind::ToolCall;
             if (object.value(QStringLiteral("tool")).isObject())
-                message->tool = toolCallFromJson(object.value(QStringLiteral("tool")).toObject());
-            message->children = messagesFromJson(object.value(QStringLiteral("children")).toArray());
+                message->tool = toolCallFromMap(object.value(QStringLiteral("tool")).toObject());
+            message->children = messagesFromMaps(object.value(QStringLiteral("children")).toArray());
         } else if (kind == QLatin1String("agent-event"))
             message->kind = Message::Kind::AgentEvent;
         else

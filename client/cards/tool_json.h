@@ -8,7 +8,7 @@
 namespace tandry {
 
 // The tool call and child messages back from the maps that the message list gives QML (toJsonObject).
-ToolCall toolCallFromJson(const QJsonObject& object);
-QList<MessagePtr> messagesFromJson(const QJsonArray& array);
+ToolCall toolCallFromMap(const QJsonObject& object);
+QList<MessagePtr> messagesFromMaps(const QJsonArray& array);
 
 } // namespace tandry

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QJsonDocument document = QJsonDocument::fromJson(
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QJsonObject object = document.object();
-    const tandry::ToolCall tool = tandry::toolCallFromJson(object.value("tool").toObject());
-    const auto children = tandry::messagesFromJson(object.value("children").toArray());
+    const tandry::ToolCall tool = tandry::toolCallFromMap(object.value("tool").toObject());
+    const auto children = tandry::messagesFromMaps(object.value("children").toArray());
     const tandry::ToolCardState card = tandry::toolCardState(tool, std::nullopt, children);
     // A refused call never shows an error box.
     const QString status = tool.permission ? tool.permission->status : QString();

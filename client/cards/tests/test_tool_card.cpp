@@ -15,7 +15,7 @@ using namespace tandry;
 namespace {
 
 ToolCall call(const char* json) {
-    return toolCallFromJson(QJsonDocument::fromJson(QByteArray(json)).object());
+    return toolCallFromMap(QJsonDocument::fromJson(QByteArray(json)).object());
 }
 
 } // namespace
@@ -203,7 +203,7 @@ private slots:
             call(R"({"name":"Task","state":"running","input":{"description":"Look around","prompt":"p"}})");
         QVERIFY(toolCardState(task, std::nullopt, {}).minimal);
         const QList<MessagePtr> children =
-            messagesFromJson(QJsonDocument::fromJson(R"([{"kind":"agent-text","text":"hi"},
+            messagesFromMaps(QJsonDocument::fromJson(R"([{"kind":"agent-text","text":"hi"},
                 {"kind":"tool-call","tool":{"name":"Read","state":"completed","input":{}}}])")
                                  .array());
         const ToolCardState card = toolCardState(task, std::nullopt, children);
@@ -252,8 +252,8 @@ private slots:
 
     void badMapsDoNotCrash() {
         const ToolCardState card =
-            toolCardState(toolCallFromJson(QJsonObject{{"name", 5}, {"input", "x"}}), std::nullopt,
-                          messagesFromJson(QJsonArray{1, "x", QJsonObject{}}));
+            toolCardState(toolCallFromMap(QJsonObject{{"name", 5}, {"input", "x"}}), std::nullopt,
+                          messagesFromMaps(QJsonArray{1, "x", QJsonObject{}}));
         QCOMPARE(card.title, QString());
         QCOMPARE(markName(card.mark), QString("none"));
     }
