@@ -6,51 +6,20 @@
 // - rows_ratio_to_open: making those maps (the message list's share, toJsonObject), for comparison;
 // - ratio_to_floor: the card pass over the floor of the other benchmarks (AES-256-GCM and a simdjson parse).
 // Run it optimised with scripts/bench.sh.
+#include "../support/application.h"
+#include "../support/open_session.h"
 #include "../support/session_page.h"
+#include "../support/standalone_store.h"
 
 #include "cards/card_text.h"
 #include "cards/permission_buttons.h"
 #include "cards/tool_card.h"
 #include "cards/tool_json.h"
 #include "encryption/session_encryption.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
-#include "store/storage.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 using namespace tandry;
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_cards";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
-
-struct Store {
-    QTemporaryDir dir;
-    KeyValueStore kv{dir.path(), "default"};
-    Persistence persistence{kv};
-    Storage storage{persistence, [] {
-                        Storage::Hooks hooks;
-                        hooks.standalone = true;
-                        return hooks;
-                    }()};
-};
-
-void openSession(Storage& storage, const SessionEncryption& encryption, const bench::Page& page) {
-    std::vector<NormalizedMessage> messages;
-    messages.reserve(size_t(page.serverMessages.size()));
-    for (auto& opened : encryption.openMessages(page.serverMessages)) {
-        if (opened && opened->message)
-            messages.push_back(std::move(*opened->message));
-    }
-    storage.applyMessages("s1", messages);
-}
 
 QList<QJsonObject> makeRows(const QList<MessagePtr>& messages) {
     QList<QJsonObject> rows;
@@ -83,7 +52,7 @@ void buildCards(const QList<QJsonObject>& rows) {
 }
 
 void BM_CardsAgainstOpening(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_cards");
     const bench::Page page = bench::makePage(int(state.range(0)));
     const auto aes = AES256Encryption::create(bench::dataKey);
     double opening = 0;
@@ -92,10 +61,10 @@ void BM_CardsAgainstOpening(benchmark::State& state) {
     double floor = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = std::make_unique<Store>();
+        auto store = std::make_unique<bench::StandaloneStore>();
         SessionEncryption encryption("s1", aes, std::make_shared<EncryptionCache>());
         double start = bench::threadCpuNanoseconds();
-        openSession(store->storage, encryption, page);
+        bench::openSession(store->storage, encryption, page);
         opening += bench::threadCpuNanoseconds() - start;
         const QList<MessagePtr> messages = store->storage.sessionMessages("s1")->messages.items();
         start = bench::threadCpuNanoseconds();

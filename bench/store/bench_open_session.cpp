@@ -6,15 +6,10 @@
 // - resident_per_json_byte (and heap_per_json_byte): the resident memory (the heap in use) that the opened
 //   session holds, over the total size of its decrypted JSON.
 // Run it optimised with scripts/bench.sh.
+#include "../support/application.h"
+#include "../support/open_session.h"
 #include "../support/session_page.h"
-
-#include "encryption/session_encryption.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
-#include "store/storage.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
+#include "../support/standalone_store.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -24,35 +19,6 @@
 using namespace tandry;
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_open_session";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
-
-struct Store {
-    QTemporaryDir dir;
-    KeyValueStore kv{dir.path(), "default"};
-    Persistence persistence{kv};
-    Storage storage{persistence, [] {
-                        Storage::Hooks hooks;
-                        hooks.standalone = true; // no engine behind this store
-                        return hooks;
-                    }()};
-};
-
-// What the sync engine does with a fetched page of a session's messages.
-void openSession(Storage& storage, const SessionEncryption& encryption, const bench::Page& page) {
-    std::vector<NormalizedMessage> messages;
-    messages.reserve(size_t(page.serverMessages.size()));
-    for (auto& opened : encryption.openMessages(page.serverMessages)) {
-        if (opened && opened->message)
-            messages.push_back(std::move(*opened->message));
-    }
-    storage.applyMessages("s1", messages);
-}
 
 double residentBytes() {
     long pages = 0;
@@ -78,7 +44,7 @@ void BM_OpenSessionFloor(benchmark::State& state) {
 BENCHMARK(BM_OpenSessionFloor)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSession(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_open_session");
     const bench::Page page = bench::makePage(int(state.range(0)));
     const auto aes = AES256Encryption::create(bench::dataKey);
 
@@ -86,32 +52,32 @@ void BM_OpenSession(benchmark::State& state) {
     // small session opened and dropped before the baseline brings in the code and the parser's buffers, which
     // belong to the program rather than to any session.
     {
-        Store warmUp;
+        bench::StandaloneStore warmUp;
         SessionEncryption encryption("s0", aes, std::make_shared<EncryptionCache>());
-        openSession(warmUp.storage, encryption, bench::makePage(30));
+        bench::openSession(warmUp.storage, encryption, bench::makePage(30));
     }
     malloc_trim(0);
     const double residentBefore = residentBytes();
     const double heapBefore = heapInUse();
     {
-        auto store = std::make_unique<Store>();
+        auto store = std::make_unique<bench::StandaloneStore>();
         SessionEncryption encryption("s1", aes, std::make_shared<EncryptionCache>());
-        openSession(store->storage, encryption, page);
+        bench::openSession(store->storage, encryption, page);
         malloc_trim(0);
         state.counters["resident_per_json_byte"] =
             (residentBytes() - residentBefore) / double(page.plaintextBytes);
         state.counters["heap_per_json_byte"] = (heapInUse() - heapBefore) / double(page.plaintextBytes);
     }
 
-    std::unique_ptr<Store> store;
+    std::unique_ptr<bench::StandaloneStore> store;
     std::unique_ptr<SessionEncryption> encryption;
     bench::runAgainstFloor(
         state, page,
         [&] {
-            store = std::make_unique<Store>();
+            store = std::make_unique<bench::StandaloneStore>();
             encryption = std::make_unique<SessionEncryption>("s1", aes, std::make_shared<EncryptionCache>());
         },
-        [&] { openSession(store->storage, *encryption, page); });
+        [&] { bench::openSession(store->storage, *encryption, page); });
     state.counters["json_mb"] = double(page.plaintextBytes) / 1e6;
 }
 BENCHMARK(BM_OpenSession)->Arg(10'000)->Unit(benchmark::kMillisecond);
@@ -132,7 +98,7 @@ BENCHMARK(BM_OpenSessionRecordsOnly)->Arg(10'000)->Unit(benchmark::kMillisecond)
 
 // ...and the store taking them in (reducer and message list).
 void BM_OpenSessionStoreOnly(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_open_session");
     const bench::Page page = bench::makePage(int(state.range(0)));
     const auto aes = AES256Encryption::create(bench::dataKey);
     std::vector<NormalizedMessage> messages;
@@ -141,9 +107,9 @@ void BM_OpenSessionStoreOnly(benchmark::State& state) {
         if (opened && opened->message)
             messages.push_back(std::move(*opened->message));
     }
-    std::unique_ptr<Store> store;
+    std::unique_ptr<bench::StandaloneStore> store;
     bench::runAgainstFloor(
-        state, page, [&] { store = std::make_unique<Store>(); },
+        state, page, [&] { store = std::make_unique<bench::StandaloneStore>(); },
         [&] { benchmark::DoNotOptimize(store->storage.applyMessages("s1", messages)); });
 }
 BENCHMARK(BM_OpenSessionStoreOnly)->Arg(10'000)->Unit(benchmark::kMillisecond);

@@ -1,23 +1,13 @@
-#include "store/key_value_store.h"
-#include "store/message_list_model.h"
-#include "store/persistence.h"
-#include "store/storage.h"
+#include "../support/application.h"
+#include "../support/standalone_store.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
+#include "store/message_list_model.h"
 
 #include <benchmark/benchmark.h>
 
 using namespace tandry;
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_store";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 NormalizedMessage agentText(int n) {
     NormalizedMessage m;
@@ -48,17 +38,6 @@ std::vector<NormalizedMessage> history(int count) {
     return records;
 }
 
-struct Store {
-    QTemporaryDir dir;
-    KeyValueStore kv{dir.path(), "default"};
-    Persistence persistence{kv};
-    Storage storage{persistence, [] {
-                        Storage::Hooks hooks;
-                        hooks.standalone = true; // no engine behind this store
-                        return hooks;
-                    }()};
-};
-
 Session session(int n) {
     Session s;
     s.record = {{"id", QStringLiteral("s%1").arg(n)},
@@ -75,8 +54,8 @@ Session session(int n) {
 // One new record on a session that already holds `range(0)` messages, with the session's list model
 // attached: the cost should hardly grow with the history.
 void BM_ApplyOneRecord(benchmark::State& state) {
-    ensureApplication();
-    Store store;
+    bench::ensureApplication("bench_store");
+    bench::StandaloneStore store;
     store.storage.applySessions({session(1)});
     const int existing = int(state.range(0));
     store.storage.applyMessages("s1", history(existing));
@@ -93,11 +72,11 @@ void BM_ApplyOneRecord(benchmark::State& state) {
 BENCHMARK(BM_ApplyOneRecord)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadSessionInOneBatch(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_store");
     const std::vector<NormalizedMessage> records = history(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = std::make_unique<Store>();
+        auto store = std::make_unique<bench::StandaloneStore>();
         state.ResumeTiming();
         benchmark::DoNotOptimize(store->storage.applyMessages("s1", records));
         state.PauseTiming();
@@ -109,11 +88,11 @@ void BM_LoadSessionInOneBatch(benchmark::State& state) {
 BENCHMARK(BM_LoadSessionInOneBatch)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void BM_ApplySessions(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_store");
     std::vector<Session> sessions;
     for (int i = 0; i < state.range(0); ++i)
         sessions.push_back(session(i + 1));
-    Store store;
+    bench::StandaloneStore store;
     store.storage.applySessions(sessions);
     store.storage.applyReady();
     for (auto _ : state)
@@ -125,12 +104,12 @@ BENCHMARK(BM_ApplySessions)->Arg(2'000)->Unit(benchmark::kMillisecond);
 // One session's change among `range(0)`, as the sync engine applies each session's first activity event: a
 // newer update that flips whether it is active.
 void BM_ApplyOneSessionChange(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_store");
     const int count = int(state.range(0));
     std::vector<Session> sessions;
     for (int i = 0; i < count; ++i)
         sessions.push_back(session(i + 1));
-    Store store;
+    bench::StandaloneStore store;
     store.storage.applySessions(sessions);
     store.storage.applyReady();
     double clock = 1000.0 * count + 10;

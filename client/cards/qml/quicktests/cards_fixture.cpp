@@ -30,9 +30,8 @@ QJsonObject toolResult(const QString& id, const QJsonValue& content, bool isErro
 } // namespace
 
 CardsFixture::CardsFixture() {
-    if (!m_standIn.available())
+    if (!m_client)
         return;
-    m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
     const QJsonObject seeded =
         m_client
             ->control("POST", "/sessions", QJsonObject{{"files", QJsonObject{{"README.md", "# Parser\n"}}}})
@@ -83,10 +82,6 @@ CardsFixture::CardsFixture() {
 
 CardsFixture::~CardsFixture() {
     m_messages.reset();
-}
-
-QObject* CardsFixture::sync() const {
-    return m_client ? m_client->sync.get() : nullptr;
 }
 
 QObject* CardsFixture::messages() const {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sync_harness.h"
+#include "route_recorder.h"
+#include "standin_screen_fixture.h"
 
-#include <QObject>
 #include <memory>
 
 namespace tandry {
@@ -11,41 +11,21 @@ class MessageListModel;
 
 namespace tandry::testing {
 
-// Where a card's press goes in tests: the last route pushed.
-class CardRoutes : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString lastRoute MEMBER m_lastRoute NOTIFY pushed)
-public:
-    Q_INVOKABLE void push(const QString& route) {
-        m_lastRoute = route;
-        emit pushed();
-    }
-signals:
-    void pushed();
-
-private:
-    QString m_lastRoute;
-};
-
 // The application root as the cards see it (`client.sync`, `client.navigator`), signed in to the stand-in
 // with one session whose list holds an agent text, agent events, finished, failed and denied tool calls, a
 // tool result with an image and a question; requestPermission() starts a reply that waits for consent.
-class CardsFixture : public QObject {
+class CardsFixture : public StandInScreenFixture {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ sync CONSTANT)
     Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
     Q_PROPERTY(QObject* messages READ messages CONSTANT)
     Q_PROPERTY(QString sessionId MEMBER m_sessionId CONSTANT)
-    Q_PROPERTY(bool available READ available CONSTANT)
 
 public:
     CardsFixture();
     ~CardsFixture() override;
 
-    QObject* sync() const;
     QObject* navigator() { return &m_routes; }
     QObject* messages() const;
-    bool available() const { return m_ready; }
 
     // The user sends `text` with a picture and a file; the agent's reply calls Bash(`command`) and waits
     // for the answer, then goes on with "Done: <command>" (approved) or "Stopped." (denied).
@@ -67,12 +47,9 @@ public:
     Q_INVOKABLE QJsonObject completedRequest(const QString& id);
 
 private:
-    StandIn m_standIn;
-    std::unique_ptr<SyncHarness> m_client;
     std::unique_ptr<MessageListModel> m_messages;
-    CardRoutes m_routes;
+    RouteRecorder m_routes;
     QString m_sessionId;
-    bool m_ready = false;
 };
 
 } // namespace tandry::testing

@@ -7,9 +7,8 @@
 namespace tandry::testing {
 
 ComposerFixture::ComposerFixture() {
-    if (!m_standIn.available())
+    if (!m_client)
         return;
-    m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
     const QJsonObject files{
         {"README.md", "# Tokens\n"},
         {"src/components/Button.tsx", "export {}\n"},
@@ -29,10 +28,6 @@ ComposerFixture::ComposerFixture() {
 }
 
 ComposerFixture::~ComposerFixture() = default;
-
-QObject* ComposerFixture::sync() const {
-    return m_client ? m_client->sync.get() : nullptr;
-}
 
 QVariantList ComposerFixture::received(const QString& sessionId) {
     if (!m_client)

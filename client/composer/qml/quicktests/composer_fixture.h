@@ -1,8 +1,7 @@
 #pragma once
 
-#include "sync_harness.h"
+#include "standin_screen_fixture.h"
 
-#include <QObject>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVariant>
@@ -13,18 +12,13 @@ namespace tandry::testing {
 // The application root as the composer sees it (`client.sync`), signed in to the stand-in with a session on a
 // machine whose folder holds a few files, and a second session on the same machine that reports the agent's
 // slash commands (the first reports none and borrows them).
-class ComposerFixture : public QObject {
+class ComposerFixture : public StandInScreenFixture {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ sync CONSTANT)
     Q_PROPERTY(QString sessionId MEMBER m_sessionId CONSTANT)
-    Q_PROPERTY(bool available READ available CONSTANT)
 
 public:
     ComposerFixture();
     ~ComposerFixture() override;
-
-    QObject* sync() const;
-    bool available() const { return m_ready; }
 
     // The user records the companion received for the session, oldest first.
     Q_INVOKABLE QVariantList received(const QString& sessionId);
@@ -34,11 +28,8 @@ public:
     Q_INVOKABLE QUrl makeFile(const QString& name, int size);
 
 private:
-    StandIn m_standIn;
-    std::unique_ptr<SyncHarness> m_client;
     QTemporaryDir m_files;
     QString m_sessionId;
-    bool m_ready = false;
 };
 
 } // namespace tandry::testing

@@ -43,9 +43,8 @@ const char* kParserChanged = R"(export function parse(input: string, options: Pa
 } // namespace
 
 ScreenFixture::ScreenFixture() {
-    if (!m_standIn.available())
+    if (!m_client)
         return;
-    m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
     const QJsonObject files{
         {"README.md", "# Parser\n\nA small tokenizer.\n"},
         {"src/parser.ts", kParser},
@@ -85,10 +84,6 @@ ScreenFixture::ScreenFixture() {
 }
 
 ScreenFixture::~ScreenFixture() = default;
-
-QObject* ScreenFixture::sync() const {
-    return m_client ? m_client->sync.get() : nullptr;
-}
 
 QString ScreenFixture::pathParameter(const QString& path) const {
     return encodePathParameter(path);

@@ -9,9 +9,8 @@ constexpr int kWaitMs = 20000;
 }
 
 LiveFixture::LiveFixture() {
-    if (!m_standIn.available())
+    if (!m_client)
         return;
-    m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
     const auto newSession = [this] {
         return m_client->control("POST", "/sessions", QJsonObject{{"files", QJsonObject{{"a.txt", "x\n"}}}})
             .toObject()
@@ -47,10 +46,6 @@ LiveFixture::~LiveFixture() = default;
 
 QObject* LiveFixture::storage() const {
     return m_client ? m_client->storage.get() : nullptr;
-}
-
-QObject* LiveFixture::sync() const {
-    return m_client ? m_client->sync.get() : nullptr;
 }
 
 bool LiveFixture::messagesLoaded(const QString& sessionId) const {

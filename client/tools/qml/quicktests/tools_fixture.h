@@ -1,5 +1,6 @@
 #pragma once
 
+#include "back_recorder.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
@@ -11,29 +12,6 @@
 #include <memory>
 
 namespace tandry::testing {
-
-// The navigator as the message screen sees it: where it is, and how often it was asked to go back.
-class BackRecorder : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString currentPath MEMBER m_currentPath NOTIFY changed)
-    Q_PROPERTY(int backCount MEMBER m_backCount NOTIFY changed)
-public:
-    Q_INVOKABLE bool back() {
-        ++m_backCount;
-        emit changed();
-        return true;
-    }
-    Q_INVOKABLE void setCurrentPath(const QString& path) {
-        m_currentPath = path;
-        emit changed();
-    }
-signals:
-    void changed();
-
-private:
-    QString m_currentPath;
-    int m_backCount = 0;
-};
 
 // The application root as the tool views and the message screen see it (`client.storage`, `client.sync`,
 // `client.navigator`), over a store of its own, plus the tool cases of tool_cases.json.

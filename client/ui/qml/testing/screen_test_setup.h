@@ -1,0 +1,52 @@
+#pragma once
+// The setup object shared by the screens' Qt Quick test programs: the UI kit's context and the qrc import
+// path in every engine, and the program's fixture as the context property `fixture`, made once the engine
+// is there and dropped when the tests end. A program derives from it with its fixture's factory and names
+// the class in QUICK_TEST_MAIN_WITH_SETUP.
+#include "uicontext.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <functional>
+#include <memory>
+
+namespace tandry::testing {
+
+struct ScreenTestOptions {
+    // When set, any warning (a binding error, a missing icon) fails the run, named after this.
+    const char* failOnWarningsFrom = nullptr;
+    // Dates and numbers as an American English user sees them.
+    bool englishLocale = false;
+};
+
+class ScreenTestSetup : public QObject {
+    Q_OBJECT
+
+public:
+    using FixtureFactory = std::function<std::unique_ptr<QObject>()>;
+    using Options = ScreenTestOptions;
+
+    explicit ScreenTestSetup(FixtureFactory makeFixture, Options options = {});
+    ~ScreenTestSetup() override;
+
+public Q_SLOTS:
+    void applicationAvailable();
+    void qmlEngineAvailable(QQmlEngine* engine);
+    void cleanupTestCase();
+
+private:
+    FixtureFactory m_makeFixture;
+    Options m_options;
+    FixedThemeSettings m_settings{QStringLiteral("light")};
+    std::unique_ptr<UiContext> m_context;
+    std::unique_ptr<QObject> m_fixture;
+};
+
+// The setup for a fixture type that is made with no arguments.
+template <typename Fixture> class ScreenTestSetupFor : public ScreenTestSetup {
+public:
+    explicit ScreenTestSetupFor(Options options = {})
+        : ScreenTestSetup([] { return std::make_unique<Fixture>(); }, options) {}
+};
+
+} // namespace tandry::testing

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "sync_harness.h"
+
+#include <QObject>
+#include <memory>
+
+namespace tandry::testing {
+
+// The part of a screen fixture that every one of them has: a new account of the stand-in, signed in by
+// a client of its own (`client.sync`), made when the stand-in runs. A fixture seeds the account in its own
+// constructor (when `m_client` is there) and sets `m_ready` once the client sees what the screens need.
+class StandInScreenFixture : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* sync READ sync CONSTANT)
+    Q_PROPERTY(bool available READ available CONSTANT)
+
+public:
+    StandInScreenFixture();
+    ~StandInScreenFixture() override;
+
+    QObject* sync() const;
+    bool available() const { return m_ready; }
+
+protected:
+    StandIn m_standIn;
+    std::unique_ptr<SyncHarness> m_client;
+    bool m_ready = false;
+};
+
+} // namespace tandry::testing

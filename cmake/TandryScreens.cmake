@@ -1,0 +1,117 @@
+# The pieces every screen module repeats: its QML module, its icons, and its Qt Quick tests and screenshot
+# programs (client/ui/qml/testing/ holds the C++ they share).
+
+# A screen module beside a subsystem's library: static library tandry_<NAME>_qml with URI Tandry.<Name>, under
+# "/qt/qml", from the folder's *.cpp, *.h and *.qml (or the SOURCES given).
+#   tandry_screen_module(NAME files URI Tandry.Files LIBS tandry_files ... [SOURCES a.cpp ...] [IMPORTS uri ...]
+#                        [SKIP_CACHEGEN])
+# SKIP_CACHEGEN leaves the QML files interpreted (Qt 6.4's compiler mishandles some bindings to a module's
+# C++ types).
+function(tandry_screen_module)
+  cmake_parse_arguments(M "SKIP_CACHEGEN" "NAME;URI" "LIBS;SOURCES;IMPORTS" ${ARGN})
+  set(target tandry_${M_NAME}_qml)
+  string(REPLACE "." "/" uri_path "${M_URI}")
+  if(NOT M_SOURCES)
+    file(GLOB M_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  endif()
+  file(GLOB qml_files RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.qml")
+  if(M_SKIP_CACHEGEN)
+    set_source_files_properties(${qml_files} PROPERTIES QT_QML_SKIP_CACHEGEN TRUE)
+  endif()
+  set(imports "")
+  if(M_IMPORTS)
+    set(imports IMPORTS ${M_IMPORTS})
+  endif()
+  qt_add_library(${target} STATIC)
+  qt_add_qml_module(${target}
+    URI ${M_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${uri_path}"
+    SOURCES ${M_SOURCES}
+    QML_FILES ${qml_files}
+    ${imports}
+  )
+  target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${M_LIBS} Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2)
+  tandry_warnings(${target})
+endfunction()
+
+# Icons of the UI kit's npm packages, copied into the build tree and compiled into <target> as the resource
+# <NAME>, beside the kit's own under "/Tandry/Ui" so that the tinted-icon provider finds them:
+# "icons/ionicons/<name>.svg" and "icons/octicons/<name>.svg", or "icons/<FOLDER>/<set>-<name>.svg" with
+# FOLDER. OCTICON_SIZE picks the octicons' "<name>-<size>.svg" drawings under their plain names.
+#   tandry_ui_icons(<target> NAME <resource> [FOLDER f] [OCTICON_SIZE n] [IONICONS name ...] [OCTICONS name ...])
+function(tandry_ui_icons target)
+  cmake_parse_arguments(I "" "NAME;FOLDER;OCTICON_SIZE" "IONICONS;OCTICONS" ${ARGN})
+  set(packages "${PROJECT_SOURCE_DIR}/client/ui/node_modules")
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${I_NAME}")
+  set(files "")
+  foreach(set ionicons octicons)
+    if(set STREQUAL "ionicons")
+      set(names ${I_IONICONS})
+      set(from "${packages}/ionicons/dist/svg")
+    else()
+      set(names ${I_OCTICONS})
+      set(from "${packages}/@primer/octicons/build/svg")
+    endif()
+    foreach(name IN LISTS names)
+      set(source "${name}")
+      if(set STREQUAL "octicons" AND I_OCTICON_SIZE)
+        set(source "${name}-${I_OCTICON_SIZE}")
+      endif()
+      if(I_FOLDER)
+        set(alias "icons/${I_FOLDER}/${set}-${name}.svg")
+      else()
+        set(alias "icons/${set}/${name}.svg")
+      endif()
+      configure_file("${from}/${source}.svg" "${dir}/${alias}" COPYONLY)
+      list(APPEND files "${dir}/${alias}")
+    endforeach()
+  endforeach()
+  qt_add_resources(${target} "${I_NAME}" PREFIX "/Tandry/Ui" BASE "${dir}" FILES ${files})
+endfunction()
+
+# A group of a screen module's tests: the Qt Quick test program <NAME>_quicktests (every tst_*.qml of DIR,
+# its setup in QUICK, the fixture's sources in FIXTURE) and, with SCREENSHOTS, the program <NAME>_screenshots
+# that renders DIR's Scenes.qml to PNG files under the build tree (screenshots/). Both run offscreen with the
+# Basic style and a two-minute limit; with STANDIN they sign in to the stand-in server (and are disabled
+# where it cannot run).
+#   tandry_screen_tests(NAME files DIR <folder> QUICK main.cpp [SCREENSHOTS screenshots.cpp]
+#                       FIXTURE f.cpp ... LIBS ... [STANDIN] [DEFINITIONS NAME="value" ...])
+function(tandry_screen_tests)
+  cmake_parse_arguments(T "STANDIN" "NAME;DIR;QUICK;SCREENSHOTS" "FIXTURE;LIBS;DEFINITIONS" ${ARGN})
+  set(libs ${T_LIBS} tandry_screen_testing Qt6::Test)
+  if(T_STANDIN)
+    list(APPEND libs tandry_screen_standin sync_integration_harness tandry_standin_client)
+  endif()
+
+  set(quick ${T_NAME}_quicktests)
+  add_executable(${quick} ${T_QUICK} ${T_FIXTURE})
+  target_link_libraries(${quick} PRIVATE ${libs} Qt6::QuickTest)
+  target_compile_definitions(${quick} PRIVATE QUICK_TEST_SOURCE_DIR="${T_DIR}" ${T_DEFINITIONS})
+  set(tests ${quick})
+
+  if(T_SCREENSHOTS)
+    set(shots ${T_NAME}_screenshots)
+    add_executable(${shots} ${T_SCREENSHOTS} ${T_FIXTURE})
+    target_link_libraries(${shots} PRIVATE ${libs})
+    target_compile_definitions(${shots} PRIVATE SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+      SCENES_DIR="${T_DIR}" ${T_DEFINITIONS})
+    list(APPEND tests ${shots})
+  endif()
+
+  foreach(test IN LISTS tests)
+    target_include_directories(${test} PRIVATE "${T_DIR}")
+    tandry_warnings(${test})
+    add_test(NAME ${test} COMMAND ${test})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 120
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Basic")
+    if(NOT T_STANDIN)
+    elseif(COMMAND tandry_use_standin)
+      tandry_use_standin(${test})
+    else()
+      set_tests_properties(${test} PROPERTIES DISABLED TRUE)
+    endif()
+  endforeach()
+endfunction()
