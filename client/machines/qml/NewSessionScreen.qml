@@ -45,8 +45,16 @@ Rectangle {
         newSession.open(routeParams.prompt || "", routeParams.dataId || "")
         focusTimer.start()
     }
-    // The composer takes the keyboard once it exists.
-    Timer { id: focusTimer; interval: 0; onTriggered: screen.focusComposer() }
+    // The composer takes the keyboard once it exists, with the cursor after a handed-over prompt.
+    Timer {
+        id: focusTimer
+        interval: 0
+        onTriggered: {
+            const end = newSession.text.length
+            composer.setTextAndSelection(newSession.text, end, end)
+            screen.focusComposer()
+        }
+    }
 
     function open(route) {
         if (route === "")
@@ -153,16 +161,13 @@ Rectangle {
                     onEffortModeChange: (mode) => newSession.effortMode = mode
                 }
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
-                    Chip {
-                        objectName: "joinChip"
-                        icon: "ionicons/people-outline"
-                        text: Translations.t("sessionShare.joinFromLink")
-                        onClicked: screen.joinFromLink()
-                    }
-                    Item { Layout.fillWidth: true }
+                Chip {
+                    objectName: "joinChip"
+                    Layout.maximumWidth: composerColumn.width
+                    Layout.leftMargin: 4
+                    icon: "ionicons/people-outline"
+                    text: Translations.t("sessionShare.joinFromLink")
+                    onClicked: screen.joinFromLink()
                 }
 
                 Rectangle {

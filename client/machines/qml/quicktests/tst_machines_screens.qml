@@ -281,6 +281,8 @@ Item {
         function test_newSessionScreenChoosesAndHandsBack() {
             const screen = createTemporaryObject(newSessionScreen, root, { client: fixture, routeParams: { prompt: "Fix the build" } })
             compare(screen.model.text, "Fix the build")
+            tryVerify(() => composerField(screen).activeFocus, 5000)
+            compare(composerField(screen).cursorPosition, "Fix the build".length, "typing goes on after the prompt")
             verify(screen.model.machineId !== "")
             NewSessionCallbacks.selectMachine(fixture.secondMachineId)
             compare(screen.model.machineId, fixture.secondMachineId)

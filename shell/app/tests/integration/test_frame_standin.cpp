@@ -138,7 +138,8 @@ private slots:
         QTRY_VERIFY2(textArea->hasActiveFocus(), "the composer takes the keyboard when /new opens");
 
         const QString message = QStringLiteral("Write the README");
-        QTest::keyClicks(&view, message);
+        for (const QChar c : message)
+            QTest::keyClick(&view, c.toLatin1());
         QTRY_COMPARE(composer->property("text").toString(), message);
         QTest::qWait(300);
         QDir().mkpath(QDir::currentPath() + "/screenshots");
