@@ -104,17 +104,22 @@ Rectangle {
                     title: Translations.t("newSession.sessionType." + modelData)
                     pressable: true
                     showChevron: false
+                    // The row's slot sizes what it holds: the radio mark sits centred in a plain item.
                     leftElement: Component {
-                        Rectangle {
-                            width: 20; height: 20; radius: 10; x: 6; y: 6
-                            color: "transparent"
-                            border.width: 2
-                            border.color: newSession.sessionType === modelData ? Theme.colors.button.primary.background : Theme.colors.textSecondary
+                        Item {
                             Rectangle {
+                                objectName: "radioMark"
                                 anchors.centerIn: parent
-                                width: 10; height: 10; radius: 5
-                                visible: newSession.sessionType === modelData
-                                color: Theme.colors.button.primary.background
+                                width: 20; height: 20; radius: 10
+                                color: "transparent"
+                                border.width: 2
+                                border.color: newSession.sessionType === modelData ? Theme.colors.text : Theme.colors.textSecondary
+                                Rectangle {
+                                    anchors.centerIn: parent
+                                    width: 10; height: 10; radius: 5
+                                    visible: newSession.sessionType === modelData
+                                    color: Theme.colors.text
+                                }
                             }
                         }
                     }
