@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
                                              {QStringLiteral("narrow"), QSize(420, 760)}};
     for (const QString& scene :
          {QStringLiteral("new"), QStringLiteral("pick-machine"), QStringLiteral("pick-path"),
-          QStringLiteral("machine"), QStringLiteral("machine-end"),
-          QStringLiteral("new-worktree")}) {
+          QStringLiteral("machine"), QStringLiteral("machine-end"), QStringLiteral("new-worktree")}) {
         if (scene == u"new-worktree")
             fixture.enableExperiments(); // the last scene: the others show the screen without the option
         for (const auto& [sizeName, size] : sizes) {

@@ -97,8 +97,9 @@ private slots:
         const QString base = "/control/accounts/" + account.id;
         const QJsonObject machine =
             standIn
-                .control("POST", base + "/machines",
-                         QJsonObject{{"metadata", QJsonObject{{"host", "atlas.local"}, {"displayName", "Atlas"}}}})
+                .control(
+                    "POST", base + "/machines",
+                    QJsonObject{{"metadata", QJsonObject{{"host", "atlas.local"}, {"displayName", "Atlas"}}}})
                 .toObject();
         const QString home = machine.value("root").toString();
         QVERIFY(!home.isEmpty());
@@ -152,21 +153,20 @@ private slots:
         QTRY_VERIFY(!view.rootObject()->findChild<QQuickItem*>("newSessionComposer"));
 
         // The companion runs the session in the chosen folder and got the first message.
-        const QJsonArray sessions =
-            standIn.control("GET", base + "/state").toObject().value("companion").toObject().value("sessions").toArray();
+        const auto companionSessions = [&] {
+            return standIn.control("GET", base + "/state")
+                .toObject()
+                .value("companion")
+                .toObject()
+                .value("sessions")
+                .toArray();
+        };
         QJsonObject spawned;
-        for (const QJsonValue& session : sessions)
+        for (const QJsonValue& session : companionSessions())
             if (session.toObject().value("id").toString() == sessionId)
                 spawned = session.toObject();
         QCOMPARE(spawned.value("path").toString(), home);
-        QTRY_VERIFY_WITH_TIMEOUT(QJsonDocument(standIn.control("GET", base + "/state")
-                                                   .toObject()
-                                                   .value("companion")
-                                                   .toObject()
-                                                   .value("sessions")
-                                                   .toArray())
-                                     .toJson()
-                                     .contains(message.toUtf8()),
+        QTRY_VERIFY_WITH_TIMEOUT(QJsonDocument(companionSessions()).toJson().contains(message.toUtf8()),
                                  10000);
         QTest::qWait(300);
         QVERIFY(view.grabWindow().save(QDir::currentPath() + "/screenshots/new-session-started-1200.png"));
