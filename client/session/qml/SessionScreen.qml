@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Text
+import Tandry.Session
+
+// One open agent session (/session/<id>): its header, its messages growing upwards from the composer, and the
+// composer. Shows a spinner until the store's data is ready and a notice once the session is deleted.
+Rectangle {
+    id: screen
+
+    property var routeParams: ({})
+    property var client: null
+    readonly property alias model: sessionModel
+    readonly property var storage: client ? client.storage : null
+    readonly property var navigator: client ? client.navigator : null
+    readonly property string composerUrl: "qrc:/qt/qml/Tandry/Composer/SessionComposer.qml"
+    readonly property bool hasComposer: ChatSupport.hasFile(composerUrl)
+    readonly property Item chatList: listLoader.item
+    readonly property Item composer: composerLoader.item
+    // The message list is first drawn just after the screen, so that a long session opens at once.
+    property bool listReady: false
+
+    objectName: "sessionScreen"
+    color: Theme.colors.surface
+
+    SessionScreenModel {
+        id: sessionModel
+        sync: screen.client ? screen.client.sync : null
+        sessionId: screen.routeParams && screen.routeParams.id ? screen.routeParams.id : ""
+    }
+
+    Timer { interval: 10; running: true; onTriggered: screen.listReady = true }
+
+    // Focus and app state: the draft comes back on focus and is saved when the app leaves the foreground.
+    QQC.StackView.onActivated: { sessionModel.restoreDraft(); screen.focusComposer() }
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive)
+                sessionModel.restoreDraft()
+            else
+                sessionModel.saveDraftNow()
+        }
+    }
+    Component.onDestruction: sessionModel.saveDraftNow()
+
+    function goBack() {
+        // A tablet-sized window (shorter side of 600 or more) whose sidebar is collapsed opens the sidebar.
+        const tablet = Math.min(Window.width, Window.height) >= 600
+        if (tablet && storage && storage.localSettings.sidebarCollapsed === true) {
+            storage.setLocalSetting("sidebarCollapsed", false)
+            return
+        }
+        if (navigator)
+            navigator.back()
+    }
+    function openInfo() {
+        if (navigator && sessionModel.sessionId !== "")
+            navigator.push("/session/" + encodeURIComponent(sessionModel.sessionId) + "/info")
+    }
+    function focusComposer() {
+        if (composerLoader.item && composerLoader.item.focusInput)
+            composerLoader.item.focusInput()
+    }
+    function sendFallback() {
+        sessionModel.send(sessionModel.text)
+    }
+
+    SessionHeaderBar {
+        id: header
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: sessionModel.title
+        subtitle: sessionModel.subtitle
+        avatarId: sessionModel.avatarId
+        flavor: sessionModel.flavor
+        online: sessionModel.online
+        connected: sessionModel.connected
+        canGoBack: screen.navigator !== null
+        onBackPressed: screen.goBack()
+        onAvatarPressed: screen.openInfo()
+    }
+
+    // Before the data is ready.
+    QQC.BusyIndicator {
+        objectName: "sessionLoading"
+        anchors.centerIn: parent
+        width: 32; height: 32
+        visible: sessionModel.state === "loading"
+        running: visible
+    }
+
+    // The session is gone.
+    ColumnLayout {
+        objectName: "sessionDeleted"
+        visible: sessionModel.state === "deleted"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, 420)
+        spacing: 8
+        Icon { Layout.alignment: Qt.AlignHCenter; name: "ionicons/trash-outline"; size: 48; color: Theme.colors.textSecondary }
+        UiText {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: Translations.t("errors.sessionDeleted")
+            size: 20
+            weight: Font.DemiBold
+            color: Theme.colors.text
+        }
+        UiText {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: Translations.t("errors.sessionDeletedDescription")
+            size: 15
+            wrapMode: Text.Wrap
+            color: Theme.colors.textSecondary
+        }
+    }
+
+    // The session body: messages (or the empty state) above the composer.
+    Item {
+        id: body
+        objectName: "sessionBody"
+        visible: sessionModel.state === "body"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+
+        Item {
+            id: content
+            anchors { left: parent.left; right: parent.right; top: parent.top; bottom: composerArea.top }
+
+            Loader {
+                id: listLoader
+                anchors.fill: parent
+                active: screen.listReady && sessionModel.hasMessages
+                sourceComponent: ChatList {
+                    rows: sessionModel.messages
+                    metadata: sessionModel.metadata
+                    sessionId: sessionModel.sessionId
+                    client: screen.client
+                    controlledByUser: sessionModel.controlledByUser
+                }
+            }
+            SessionEmptyState {
+                anchors.fill: parent
+                visible: !sessionModel.hasMessages && sessionModel.messagesLoaded
+                machineIcon: sessionModel.machineIcon
+                host: sessionModel.host
+                path: sessionModel.subtitle
+                createdText: sessionModel.createdText
+            }
+            QQC.BusyIndicator {
+                anchors.centerIn: parent
+                width: 28; height: 28
+                visible: !sessionModel.hasMessages && !sessionModel.messagesLoaded && sessionModel.state === "body"
+                running: visible
+            }
+
+            SessionUpdatePill {
+                objectName: "updatePill"
+                visible: sessionModel.showUpdatePill
+                anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 8 }
+                onDismissed: sessionModel.dismissUpdatePill()
+            }
+        }
+
+        Item {
+            id: composerArea
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; bottomMargin: 16 }
+            height: composerLoader.item ? composerLoader.item.implicitHeight : 0
+
+            Loader {
+                id: composerLoader
+                width: Math.min(parent.width - 24, Typography.maxWidth - 24)
+                anchors.horizontalCenter: parent.horizontalCenter
+                active: sessionModel.state === "body"
+                focus: true
+                Component.onCompleted: screen.loadComposer()
+                onLoaded: Qt.callLater(screen.focusComposer)
+            }
+        }
+    }
+
+    function loadComposer() {
+        if (hasComposer) {
+            composerLoader.setSource(composerUrl, { client: screen.client, sessionId: sessionModel.sessionId,
+                                                    metadata: sessionModel.metadata, value: sessionModel.text })
+        } else {
+            composerLoader.sourceComponent = fallbackComposer
+        }
+    }
+
+    // The full composer keeps the draft through its two-way value.
+    Binding { target: composerLoader.item; property: "value"; value: sessionModel.text; when: composerLoader.item !== null }
+    Binding { target: composerLoader.item; property: "metadata"; value: sessionModel.metadata; when: screen.hasComposer && composerLoader.item !== null }
+    Connections {
+        target: composerLoader.item
+        ignoreUnknownSignals: true
+        function onValueChanged() { sessionModel.text = composerLoader.item.value }
+    }
+
+    Component {
+        id: fallbackComposer
+        ChatFallbackComposer {
+            placeholder: Translations.t("session.inputPlaceholder")
+            statusText: sessionModel.statusText
+            statusColor: sessionModel.statusColor !== "" ? sessionModel.statusColor : Theme.colors.textSecondary
+            statusDotColor: sessionModel.statusDotColor !== "" ? sessionModel.statusDotColor : "#999999"
+            statusPulsing: sessionModel.statusPulsing
+            onChangeText: (text) => sessionModel.text = text
+            onSend: screen.sendFallback()
+        }
+    }
+}

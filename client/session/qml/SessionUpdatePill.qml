@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Text
+
+// "CLI Update Required": a pill that a tap anywhere dismisses for this machine and version.
+Rectangle {
+    id: pill
+
+    signal dismissed()
+
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: 30
+    radius: height / 2
+    color: "#FFF3CD"
+    border.width: 1
+    border.color: Qt.rgba(1, 0.584, 0, 0.35)
+
+    RowLayout {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        Icon { name: "ionicons/warning"; size: 14; color: "#FF9500" }
+        UiText { text: Translations.t("sessionInfo.cliVersionOutdated"); size: 12; weight: Font.DemiBold; color: "#856404" }
+        Icon { name: "ionicons/close"; size: 14; color: "#856404" }
+    }
+    MouseArea { objectName: "updatePillArea"; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: pill.dismissed() }
+}
