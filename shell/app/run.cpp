@@ -34,6 +34,7 @@ Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_FilesPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 
 namespace tandry::shell {
 

@@ -78,16 +78,22 @@ Item {
             id: toolBox
             visible: card.kind === "tool-call"
             width: parent.width
-            height: toolDetail.visible ? toolDetail.y + toolDetail.implicitHeight + 10 : 40
+            height: 40
+            radius: 10
+            color: Theme.colors.surfaceHigh
+            border.width: 1
+            border.color: Theme.colors.divider
             Rectangle {
                 id: toolDot
-                x: 12; y: 16
+                x: 14
+                anchors.verticalCenter: parent.verticalCenter
                 width: 8; height: 8; radius: 4
                 color: card.toolState === "error" ? "#FF3B30" : card.toolState === "running" ? "#007AFF" : "#34C759"
             }
             UiText {
                 id: toolTitle
-                anchors { left: toolDot.right; leftMargin: 8; right: parent.right; rightMargin: 12; verticalCenter: toolDot.verticalCenter }
+                anchors { left: toolDot.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
+                width: Math.min(implicitWidth, parent.width * 0.4)
                 text: card.toolName
                 face: Typography.mono
                 size: 13
@@ -97,15 +103,12 @@ Item {
             }
             UiText {
                 id: toolDetail
-                visible: text !== ""
-                anchors { left: parent.left; right: parent.right; leftMargin: 28; rightMargin: 12 }
-                y: 32
+                anchors { left: toolTitle.right; leftMargin: 10; right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
                 text: card.kind === "tool-call" ? card.shownText : ""
                 size: 13
                 color: Theme.colors.textSecondary
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                wrapMode: Text.Wrap
+                maximumLineCount: 1
+                elide: Text.ElideMiddle
             }
         }
 

@@ -34,7 +34,7 @@ Rectangle {
             visible: composer.statusText !== ""
             Layout.leftMargin: 14
             spacing: 6
-            StatusDot { color: composer.statusDotColor; isPulsing: composer.statusPulsing; size: 7 }
+            StatusDot { Layout.preferredWidth: 7; Layout.preferredHeight: 7; color: composer.statusDotColor; isPulsing: composer.statusPulsing; size: 7 }
             UiText { objectName: "composerStatus"; text: composer.statusText; size: 12; color: composer.statusColor }
         }
 

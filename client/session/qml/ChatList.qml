@@ -99,7 +99,7 @@ ListView {
                 id: noticeRow
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
                 spacing: 8
-                Icon { name: "ionicons/information-circle-outline"; size: 18; color: Theme.colors.box.warning.text }
+                Icon { Layout.preferredWidth: 18; Layout.preferredHeight: 18; name: "ionicons/information-circle-outline"; size: 18; color: Theme.colors.box.warning.text }
                 UiText {
                     Layout.fillWidth: true
                     text: "Permissions shown in terminal only. Reset or send a message to control from app."

@@ -23,6 +23,8 @@ Item {
             objectName: "emptyMachineIcon"
             property string kind: empty.machineIcon
             Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 72
+            Layout.preferredHeight: 72
             Layout.bottomMargin: 10
             name: empty.icons[empty.machineIcon] || empty.icons.chip
             size: 72

@@ -98,7 +98,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width - 64, 420)
         spacing: 8
-        Icon { Layout.alignment: Qt.AlignHCenter; name: "ionicons/trash-outline"; size: 48; color: Theme.colors.textSecondary }
+        Icon { Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 48; Layout.preferredHeight: 48; name: "ionicons/trash-outline"; size: 48; color: Theme.colors.textSecondary }
         UiText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -138,6 +138,8 @@ Rectangle {
                     sessionId: sessionModel.sessionId
                     client: screen.client
                     controlledByUser: sessionModel.controlledByUser
+                    // Room for the oldest message to scroll clear of the update pill.
+                    farEndSpace: sessionModel.showUpdatePill ? 72 : 32
                 }
             }
             SessionEmptyState {

@@ -20,9 +20,9 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 6
-        Icon { name: "ionicons/warning"; size: 14; color: "#FF9500" }
+        Icon { Layout.preferredWidth: 14; Layout.preferredHeight: 14; name: "ionicons/warning"; size: 14; color: "#FF9500" }
         UiText { text: Translations.t("sessionInfo.cliVersionOutdated"); size: 12; weight: Font.DemiBold; color: "#856404" }
-        Icon { name: "ionicons/close"; size: 14; color: "#856404" }
+        Icon { Layout.preferredWidth: 12; Layout.preferredHeight: 12; name: "ionicons/close"; size: 12; color: "#856404" }
     }
     MouseArea { objectName: "updatePillArea"; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: pill.dismissed() }
 }

@@ -67,7 +67,11 @@ SessionScreenFixture::SessionScreenFixture() {
                              "tests pass."}},
         userRecord("Thanks! Please also add a test for tabs."),
     };
-    m_client->control("POST", "/sessions/" + m_sessionId + "/messages", QJsonObject{{"records", records}});
+    // One at a time, so that each has a time of its own.
+    for (const QJsonValue& record : records) {
+        m_client->control("POST", "/sessions/" + m_sessionId + "/messages", QJsonObject{{"records", QJsonArray{record}}});
+        QTest::qWait(3);
+    }
     m_ready = !m_sessionId.isEmpty() && m_client->restoreConnected() &&
               QTest::qWaitFor([this] { return m_client->storage->session(m_replySessionId) != nullptr; }, 20000);
 }
