@@ -79,6 +79,20 @@ void SessionScreenModel::setSyncObject(QObject* sync) {
     emit syncChanged();
 }
 
+QObject* SessionScreenModel::storageObject() const {
+    return storage();
+}
+
+void SessionScreenModel::setStorageObject(QObject* storage) {
+    Storage* next = qobject_cast<Storage*>(storage);
+    if (next == m_storage)
+        return;
+    detach();
+    m_storage = next;
+    attach();
+    emit syncChanged();
+}
+
 void SessionScreenModel::setSessionId(const QString& id) {
     if (id == m_sessionId)
         return;
@@ -95,6 +109,8 @@ void SessionScreenModel::setScheduler(Scheduler* scheduler) {
 }
 
 Storage* SessionScreenModel::storage() const {
+    if (m_storage)
+        return m_storage;
     return m_sync ? &m_sync->storage() : nullptr;
 }
 
@@ -126,12 +142,10 @@ void SessionScreenModel::attach() {
             refresh();
     });
 
-    Sync* sync = m_sync;
-    const QString sessionId = m_sessionId;
     m_drafts = std::make_unique<DraftKeeper>(
-        *m_scheduler, [sync = QPointer<Sync>(sync)](const QString& id, const std::optional<QString>& text) {
-            if (sync)
-                sync->storage().updateSessionDraft(id, text.value_or(QString()));
+        *m_scheduler, [store = QPointer<Storage>(store)](const QString& id, const std::optional<QString>& text) {
+            if (store)
+                store->updateSessionDraft(id, text.value_or(QString()));
         });
     applyText(QString());
     restoreDraft();
@@ -158,7 +172,7 @@ void SessionScreenModel::detach() {
 void SessionScreenModel::becomeVisibleIfShown() {
     if (!m_sync || m_sessionId.isEmpty() || m_visibleFor == m_sessionId || !session())
         return;
-    if (!m_sync->storage().isDataReady())
+    if (!storage()->isDataReady())
         return;
     m_visibleFor = m_sessionId;
     openScreens().insert(m_sync, this);

@@ -27,6 +27,8 @@ namespace tandry::session {
 class SessionScreenModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
+    // The store to read; without one, the sync engine's. A store alone shows the session but sends nothing.
+    Q_PROPERTY(QObject* storage READ storageObject WRITE setStorageObject NOTIFY syncChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY sessionIdChanged)
     // "loading", "deleted" or "body".
     Q_PROPERTY(QString state READ state NOTIFY changed)
@@ -67,6 +69,8 @@ public:
 
     QObject* syncObject() const;
     void setSyncObject(QObject* sync);
+    QObject* storageObject() const;
+    void setStorageObject(QObject* storage);
     QString sessionId() const { return m_sessionId; }
     void setSessionId(const QString& id);
     // Tests: timers of the draft keeper.
@@ -137,6 +141,7 @@ private:
     void applyText(const QString& text);
 
     QPointer<Sync> m_sync;
+    QPointer<Storage> m_storage;
     QString m_sessionId;
     QString m_text;
     SessionHeader m_header;

@@ -89,7 +89,9 @@ ListView {
             id: notice
             objectName: "controlledByUserNotice"
             visible: list.controlledByUser
-            anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 32; rightMargin: 32; topMargin: 6 }
+            // Within the cards' column, 32 from each side of it.
+            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 6 }
+            width: Math.min(parent.width, Typography.maxWidth) - 64
             height: noticeRow.implicitHeight + 20
             radius: 8
             color: Theme.colors.box.warning.background

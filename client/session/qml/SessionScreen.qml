@@ -27,7 +27,8 @@ Rectangle {
 
     SessionScreenModel {
         id: sessionModel
-        sync: screen.client ? screen.client.sync : null
+        sync: screen.client && screen.client.sync ? screen.client.sync : null
+        storage: screen.client && screen.client.storage ? screen.client.storage : null
         sessionId: screen.routeParams && screen.routeParams.id ? screen.routeParams.id : ""
     }
 
