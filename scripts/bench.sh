@@ -10,8 +10,8 @@ bash scripts/npm-install.sh
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" --target benchmarks
 
-# Every executable that a bench/<name>/ folder builds.
-mapfile -t programs < <(find build/bench/bench -mindepth 2 -maxdepth 2 -type f -perm -u+x | sort)
+# Every benchmark (bench_*) that a bench/<name>/ folder builds; the helper programs beside them are not run.
+mapfile -t programs < <(find build/bench/bench -mindepth 2 -maxdepth 2 -type f -perm -u+x -name "bench_*" | sort)
 for program in "${programs[@]}"; do
   echo "== $program"
   "$program" "$@"

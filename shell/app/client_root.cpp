@@ -114,6 +114,8 @@ QCoro::Task<> ClientRoot::start() {
             throw;
         }
     };
+    steps.voiceKey = qEnvironmentVariable("TANDRY_VOICE_KEY").trimmed();
+    steps.setVoiceKey = [this](const QString& key) { m_voiceKey = key; };
     m_startup = std::make_unique<frame::StartupSequencer>(std::move(steps));
     connect(m_startup.get(), &frame::StartupSequencer::stateChanged, this, &ClientRoot::followStartup);
     m_startup->start();

@@ -55,6 +55,10 @@ public:
     QCoro::Task<> start();
 
     Storage& storage() { return *m_storage; }
+    // The read-aloud service's key, given by the start-up once it has run: the TANDRY_VOICE_KEY setting of the
+    // environment the program starts in, empty by default. No key is built into the program, and it is never
+    // logged or handed to the screens.
+    const QString& voiceKey() const { return m_voiceKey; }
     frame::Navigator& navigator() { return m_navigator; }
     QObject* syncObject() const;
     QObject* storageObject() const;
@@ -107,6 +111,7 @@ private:
     frame::Navigator m_navigator;
     std::unique_ptr<frame::Changelog> m_changelog;
     std::unique_ptr<frame::Analytics> m_analytics;
+    QString m_voiceKey;
     std::unique_ptr<frame::StartupSequencer> m_startup;
     bool m_signedIn = false;
     bool m_creatingAccount = false;

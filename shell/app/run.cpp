@@ -3,6 +3,7 @@
 #include "app/client_root.h"
 #include "app/context_thread.h"
 #include "app/desktop_notifier.h"
+#include "app/ready_report.h"
 #include "app/shell_window.h"
 #include "app/stored_theme_settings.h"
 #include "frame/permission_indicator.h"
@@ -198,8 +199,10 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
             QCoreApplication::exit(101);
             return;
         }
-        if (QQuickWindow* window = shell.mainWindow())
+        if (QQuickWindow* window = shell.mainWindow()) {
             followWindowCondition(*window, client);
+            reportReadyFrames(*window, client);
+        }
         runAppGroupProbe();
         // Running inside the desktop program is what lets the Siri extension read a snapshot.
         client.startSiriBridge([](const QString& json) { return siri_write_state(json); });

@@ -1,10 +1,12 @@
 #include "app/shell_window.h"
 #include "frame/navigator.h"
+#include "native/single_instance.h"
 #include "themebridge.h"
 
 #include <QDir>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -246,6 +248,42 @@ private slots:
         QTest::qWait(300); // the push transition
         QVERIFY(shell.mainWindow()->grabWindow().save(QDir::currentPath() + "/screenshots/route-" +
                                                       QTest::currentDataTag() + ".png"));
+    }
+
+    // The desktop hands a link to a second launch of the program: it passes the link to the running window and
+    // leaves, and the running window shows the link's screen with home beneath it.
+    void aSecondLaunchsLinkOpensItsScreen() {
+        QTemporaryDir runtime;
+        const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const auto socketPath = SingleInstance::defaultSocketPath();
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        QVERIFY(socketPath);
+        SingleInstance running(*socketPath);
+        QCOMPARE(running.launch(QString()), SingleInstance::Launch::Running);
+        ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        connect(&running, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
+
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", runtime.path());
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        second.setProcessEnvironment(env);
+        second.start(TANDRY_BINARY, {"tandry://session/abc"});
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitCode(), 0);
+
+        const QString pageName = QStringLiteral("routePage:/session/abc");
+        QTRY_VERIFY(findItem(shell.mainWindow()->contentItem(), pageName));
+        QCOMPARE(client.navigator.depth(), 2); // home beneath
+        QQuickItem* page = findItem(shell.mainWindow()->contentItem(), pageName);
+        QTRY_VERIFY(page->property("screenItem").value<QObject*>());
+        QCOMPARE(page->property("failure").toString(), QString());
     }
 
     void linksRouteToScreens() {

@@ -109,6 +109,24 @@ Item {
             tryVerify(() => row.rowData.selected === true)
         }
 
+        // The permission quick action opens as a link: it leaves no page of its own behind, whatever it is asked
+        // (a request the session is not waiting on is not answered), and without a session it goes home.
+        function test_liveActionReplacesItselfWithTheSession() {
+            testClient.seed(3, 1)
+            settle()
+            testClient.navigator.openDeepLink("/live-action?sid=s1&pid=not-pending&do=allow")
+            settle()
+            tryCompare(testClient.navigator, "currentPath", "/session/s1")
+            compare(frame.router.depth, 2)
+            testClient.navigator.back()
+            settle()
+            compare(testClient.navigator.currentPath, "/")
+            testClient.navigator.push("/live-action?pid=p1&do=deny")
+            settle()
+            tryCompare(testClient.navigator, "currentPath", "/")
+            compare(frame.router.depth, 1)
+        }
+
         function test_paletteByKeyboard() {
             testClient.seed(6, 3)
             testClient.storage.setLocalSetting("commandPaletteEnabled", true)

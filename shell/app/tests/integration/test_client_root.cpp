@@ -52,6 +52,8 @@ private slots:
         root.start();
         QTRY_COMPARE_WITH_TIMEOUT(status.connectionStatus(), QString("connected"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 2, 10000);
+        // No voice key was set for this start: the read-aloud service gets none.
+        QCOMPARE(root.voiceKey(), QString());
 
         standIn.control("POST", base + "/sessions", QJsonObject{});
         QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 3, 10000);
@@ -75,6 +77,20 @@ private slots:
         QCOMPARE(opens.value("sessionId").toString(), session);
         QCOMPARE(opens.value("type").toString(), QString("ai-response"));
         QVERIFY(!opens.value("messageId").toString().isEmpty());
+    }
+
+    // The read-aloud key comes from the start's environment, once the signed-in start-up has run.
+    void theVoiceKeyComesFromTheEnvironment() {
+        QTemporaryDir data;
+        const StandIn::Account account = standIn.createAccount();
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QCoro::waitFor(storeCredentials(data.path(), AuthCredentials{account.token, account.secret}));
+        qputenv("TANDRY_VOICE_KEY", " voice-key-from-settings \n");
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        qunsetenv("TANDRY_VOICE_KEY");
+        QTRY_COMPARE_WITH_TIMEOUT(root.voiceKey(), QString("voice-key-from-settings"), 10000);
     }
 
     // The store reaches the engine: a changed setting is written to the server, a user look-up fetches.

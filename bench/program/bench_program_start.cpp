@@ -1,0 +1,170 @@
+// The real program's cold start, signed in to an account of 2,000 sessions on the local stand-in server: from
+// launching `tandry` to the first frame of the main view, and to the first frame with the sessions in the store,
+// against launching a bare Qt Quick window measured in the same run (the floor). Needs node and the stand-in's
+// packages (scripts/npm-install.sh); run offscreen or on a display.
+#include "standin.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
+
+namespace {
+
+constexpr int kSessions = 2'000;
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "bench_program_start";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+// The stand-in server for this run, with one account of `kSessions` sessions and a home folder signed in to it.
+struct World {
+    QTemporaryDir home;
+    QString infoFile;
+    bool ready = false;
+    QString failure;
+
+    World() {
+        infoFile = home.path() + "/standin.json";
+        QProcess start;
+        start.start(TANDRY_NODE, {TANDRY_STANDIN_FIXTURE, "start", infoFile, home.path() + "/standin.log"});
+        if (!start.waitForFinished(60000) || start.exitCode() != 0) {
+            failure = "the stand-in server did not start";
+            return;
+        }
+        qputenv("TANDRY_STANDIN_INFO", QFile::encodeName(infoFile));
+        tandry::testing::StandIn standIn;
+        if (!standIn.available()) {
+            failure = standIn.missingReason();
+            return;
+        }
+        const auto account = standIn.createAccount();
+        for (int i = 0; i < kSessions; ++i)
+            standIn.control("POST", "/control/accounts/" + account.id + "/sessions",
+                            QJsonObject{{"metadata", QJsonObject{{"name", QStringLiteral("Session %1").arg(i)},
+                                                                 {"path", QStringLiteral("/home/me/p%1").arg(i % 30)}}}});
+        QProcess signIn;
+        signIn.setProcessEnvironment(environment());
+        signIn.start(TANDRY_SIGN_IN, {"--server", standIn.url()});
+        signIn.waitForStarted();
+        signIn.write(account.secret.toUtf8() + "\n");
+        signIn.closeWriteChannel();
+        if (!signIn.waitForFinished(30000) || signIn.exitCode() != 0) {
+            failure = "signing in failed: " + QString::fromUtf8(signIn.readAllStandardError());
+            return;
+        }
+        ready = true;
+    }
+    ~World() {
+        QProcess stop;
+        stop.start(TANDRY_NODE, {TANDRY_STANDIN_FIXTURE, "stop", infoFile});
+        stop.waitForFinished(30000);
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        if (!env.contains("QT_QPA_PLATFORM"))
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TANDRY_REPORT_READY", "1");
+        env.remove("DBUS_SESSION_BUS_ADDRESS"); // never the keychain of whoever runs the benchmark
+        return env;
+    }
+};
+
+World& world() {
+    static World instance;
+    return instance;
+}
+
+// Launches `program` and waits for each of `lines` on its standard error; the milliseconds from the launch to each
+// (empty when one never came).
+std::vector<std::optional<double>> launchUntil(const QString& program, const QStringList& lines) {
+    QProcess process;
+    process.setProcessEnvironment(world().environment());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    std::vector<std::optional<double>> at(lines.size());
+    QByteArray seen;
+    while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning &&
+           std::any_of(at.begin(), at.end(), [](const auto& t) { return !t; })) {
+        process.waitForReadyRead(5);
+        seen += process.readAllStandardError();
+        for (int i = 0; i < lines.size(); ++i)
+            if (!at[i] && seen.contains(lines[i].toUtf8()))
+                at[i] = double(clock.nsecsElapsed()) / 1e6;
+    }
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(20000))
+        process.kill();
+    process.waitForFinished();
+    return at;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double bareFloorMs = 0;
+
+void BM_BareWindowStart(benchmark::State& state) {
+    ensureApplication();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto at = launchUntil(TANDRY_BARE_WINDOW, {"bare: first frame"});
+        if (!at[0]) {
+            state.SkipWithError("the bare window drew no frame");
+            return;
+        }
+        times.push_back(*at[0]);
+        state.SetIterationTime(*at[0] / 1000);
+    }
+    bareFloorMs = median(times);
+}
+BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_ProgramStart(benchmark::State& state) {
+    ensureApplication();
+    if (!world().ready) {
+        state.SkipWithError(qPrintable(world().failure));
+        return;
+    }
+    std::vector<double> mainView, sessions;
+    for (auto _ : state) {
+        const auto at = launchUntil(TANDRY_PROGRAM, {"tandry: main view shown", "tandry: sessions shown: 2000"});
+        if (!at[0] || !at[1]) {
+            state.SkipWithError("the program did not show its main view with the sessions");
+            return;
+        }
+        mainView.push_back(*at[0]);
+        sessions.push_back(*at[1]);
+        state.SetIterationTime(*at[0] / 1000);
+    }
+    state.counters["main_view_ms"] = median(mainView);
+    state.counters["sessions_shown_ms"] = median(sessions);
+    if (bareFloorMs > 0) {
+        state.counters["main_view_ratio_to_floor"] = median(mainView) / bareFloorMs;
+        state.counters["sessions_ratio_to_floor"] = median(sessions) / bareFloorMs;
+    }
+}
+BENCHMARK(BM_ProgramStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
