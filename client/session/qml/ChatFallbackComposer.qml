@@ -4,7 +4,7 @@ import Tandry.Ui
 import Tandry.Text
 
 // A plain composer for while the full one is not built in: the session's status line, a growing text field
-// (Enter sends, Shift+Enter makes a new line) and a send button.
+// (Enter sends, Shift+Enter makes a new line, Escape stops a working agent) and a send button.
 Rectangle {
     id: composer
 
@@ -14,7 +14,10 @@ Rectangle {
     property color statusColor: Theme.colors.textSecondary
     property color statusDotColor: "#999999"
     property bool statusPulsing: false
+    // Escape stops the agent while it works.
+    property bool canAbort: false
     signal send()
+    signal abort()
     signal changeText(string text)
 
     function focusInput() { field.focusField() }
@@ -55,6 +58,10 @@ Rectangle {
                 keyPressHandler: function(key) {
                     if ((key.key === Qt.Key_Return || key.key === Qt.Key_Enter) && !key.shiftKey) {
                         composer.send()
+                        return true
+                    }
+                    if (key.key === Qt.Key_Escape && composer.canAbort) {
+                        composer.abort()
                         return true
                     }
                     return false

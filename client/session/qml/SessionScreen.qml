@@ -209,6 +209,8 @@ Rectangle {
             statusColor: sessionModel.statusColor !== "" ? sessionModel.statusColor : Theme.colors.textSecondary
             statusDotColor: sessionModel.statusDotColor !== "" ? sessionModel.statusDotColor : "#999999"
             statusPulsing: sessionModel.statusPulsing
+            canAbort: sessionModel.statusState === "thinking" || sessionModel.statusState === "waiting"
+            onAbort: sessionModel.abort()
             onChangeText: (text) => sessionModel.text = text
             onSend: screen.sendFallback()
         }

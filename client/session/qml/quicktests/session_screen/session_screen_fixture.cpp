@@ -108,6 +108,15 @@ QStringList SessionScreenFixture::received(const QString& sessionId) {
     return texts;
 }
 
+int SessionScreenFixture::aborts(const QString& sessionId) {
+    const QJsonArray sessions =
+        m_client->control("GET", "/state").toObject().value("companion").toObject().value("sessions").toArray();
+    for (const QJsonValue& session : sessions)
+        if (session.toObject().value("id").toString() == sessionId)
+            return int(session.toObject().value("aborts").toArray().size());
+    return 0;
+}
+
 QString SessionScreenFixture::makeLongSession(int count) {
     const QString id = m_client
                            ->control("POST", "/sessions",

@@ -59,6 +59,8 @@ public:
     Q_INVOKABLE void scriptReply(const QString& sessionId, const QStringList& lines);
     // The texts of the user messages the companion received in the session.
     Q_INVOKABLE QStringList received(const QString& sessionId);
+    // How many abort calls the companion answered for the session.
+    Q_INVOKABLE int aborts(const QString& sessionId);
     // A new session holding `count` messages and a last one, "The newest message.", loaded into the store; its
     // id (empty on failure).
     Q_INVOKABLE QString makeLongSession(int count);

@@ -10,6 +10,7 @@ Item {
     width: 900
     height: 700
 
+    Component { id: signalSpy; SignalSpy {} }
     Component {
         id: screenComponent
         SessionScreen { anchors.fill: parent }
@@ -116,6 +117,18 @@ Item {
             tryVerify(() => fixture.received(fixture.sessionId).indexOf("Add a tab test") >= 0, 10000)
             tryVerify(() => screen.chatList.itemAtIndex(0) && screen.chatList.itemAtIndex(0).message.text === "Added a test for tabs.", 10000)
             compare(fixture.storedDraft(fixture.sessionId), "")
+        }
+
+        function test_escapeStopsTheAgent() {
+            const screen = openWithList(fixture.sessionId)
+            const field = findNamed(screen, "fallbackComposerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            const before = fixture.aborts(fixture.sessionId)
+            const finished = signalSpy.createObject(screen, { target: screen.model, signalName: "abortFinished" })
+            keyClick(Qt.Key_Escape)
+            finished.wait(10000)
+            compare(finished.signalArguments[0][0], true)
+            compare(fixture.aborts(fixture.sessionId), before + 1)
         }
 
         function test_shiftEnterMakesANewLine() {
