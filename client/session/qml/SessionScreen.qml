@@ -35,7 +35,8 @@ Rectangle {
     Timer { interval: 10; running: true; onTriggered: screen.listReady = true }
 
     // Focus and app state: the draft comes back on focus and is saved when the app leaves the foreground.
-    QQC.StackView.onActivated: { sessionModel.restoreDraft(); screen.focusComposer() }
+    // Shown again (a screen above it closed): the draft comes back into an empty composer, which takes focus.
+    onVisibleChanged: if (visible) { sessionModel.restoreDraft(); Qt.callLater(screen.focusComposer) }
     Connections {
         target: Qt.application
         function onStateChanged() {
