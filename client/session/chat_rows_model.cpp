@@ -8,6 +8,7 @@ namespace tandry::session {
 
 ChatRowsModel::ChatRowsModel(QObject* parent) : QIdentityProxyModel(parent) {
     m_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    m_labelDay = QDate::currentDate();
     // A new or removed row changes the separator of the row just newer than it.
     connect(this, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         refreshRow(first - 1);
@@ -38,7 +39,16 @@ void ChatRowsModel::setClock(std::function<qint64()> now, QTimeZone zone) {
     refreshLabels();
 }
 
+bool ChatRowsModel::refreshLabelsIfDayTurned() {
+    const QDate today = QDateTime::fromMSecsSinceEpoch(m_now(), m_zone).date();
+    if (today == m_labelDay)
+        return false;
+    refreshLabels();
+    return true;
+}
+
 void ChatRowsModel::refreshLabels() {
+    m_labelDay = QDateTime::fromMSecsSinceEpoch(m_now(), m_zone).date();
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {SeparatorRole, ClockTimeRole});
 }

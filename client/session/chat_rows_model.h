@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QIdentityProxyModel>
 #include <QTimeZone>
 #include <functional>
@@ -22,8 +23,10 @@ public:
     // The source must have a "createdAt" role.
     void setSourceModel(QAbstractItemModel* source) override;
     void setClock(std::function<qint64()> now, QTimeZone zone);
-    // The labels name "Today" and "Yesterday": call when the calendar day turns.
+    // The labels name "Today" and "Yesterday": refreshes them all.
     void refreshLabels();
+    // Refreshes them when the local calendar day has turned since they were last made; true if it had.
+    bool refreshLabelsIfDayTurned();
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -35,6 +38,7 @@ private:
     int m_createdAtRole = -1;
     std::function<qint64()> m_now;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
+    QDate m_labelDay;
 };
 
 } // namespace tandry::session

@@ -120,8 +120,8 @@ public:
     // Sends a plain text (the composer's fallback) and clears the draft; false when there is nothing to send.
     Q_INVOKABLE bool send(const QString& text);
     Q_INVOKABLE void abort();
-    // The session list's time labels turn with the calendar day.
-    Q_INVOKABLE void refreshTimeLabels() { m_rows.refreshLabels(); }
+    // The separators say "Today" and "Yesterday": called now and then, it renews them once the day has turned.
+    Q_INVOKABLE void refreshTimeLabels() { m_rows.refreshLabelsIfDayTurned(); }
 
 signals:
     void syncChanged();

@@ -33,6 +33,8 @@ Rectangle {
     }
 
     Timer { interval: 10; running: true; onTriggered: screen.listReady = true }
+    // "Today" turns into "Yesterday" at midnight.
+    Timer { interval: 60000; running: screen.visible; repeat: true; onTriggered: sessionModel.refreshTimeLabels() }
 
     // Focus and app state: the draft comes back on focus and is saved when the app leaves the foreground.
     // Shown again (a screen above it closed): the draft comes back into an empty composer, which takes focus.

@@ -148,6 +148,18 @@ private slots:
         source.prepend(at(2026, 3, 11, 11, 45)); // over an hour after 10:30
         QCOMPARE(separator(0), QString("Today 11:45"));
         QCOMPARE(separator(1), QString());
+
+        // Past midnight, "Today" becomes "Yesterday"; the rows are told once.
+        qint64 now = qint64(at(2026, 3, 11, 23, 59));
+        rows.setClock([&now] { return now; }, kZone);
+        changed.clear();
+        QVERIFY(!rows.refreshLabelsIfDayTurned());
+        QVERIFY(changed.isEmpty());
+        now = qint64(at(2026, 3, 12, 0, 1));
+        QVERIFY(rows.refreshLabelsIfDayTurned());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(separator(0), QString("Yesterday 11:45"));
+        QVERIFY(!rows.refreshLabelsIfDayTurned());
     }
 };
 

@@ -142,6 +142,24 @@ private slots:
         QCOMPARE(storage->session("s1")->draft, std::nullopt);
     }
 
+    // A switch to another session and back brings each session's own text.
+    void switchingSessionsKeepsEachDraft() {
+        storage->applySessions({makeSession("s1"), makeSession("s2")});
+        storage->applyReady();
+        auto model = open("s1");
+        model->setText("first");
+        model->setText("first session");
+        model->setSessionId("s2");
+        QCOMPARE(model->text(), QString());
+        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("first session"));
+        model->setText("second");
+        model->setSessionId("s1");
+        QCOMPARE(model->text(), QString("first session"));
+        QCOMPARE(storage->session("s2")->draft, std::optional<QString>("second"));
+        draftClock.advanceBy(5000);
+        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("first session"));
+    }
+
     void updatePillDismissedPerMachine() {
         storage->applySessions({makeSession("s1")});
         storage->applyReady();

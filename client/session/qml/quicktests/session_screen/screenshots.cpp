@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     fixture.agentSays(fixture.property("replySessionId").toString(),
                       {"I'm running in the terminal right now.", "Send a message here to take over."});
     const QString longId = fixture.makeLongSession(400);
+    // The agent of the long session is at work.
+    fixture.setThinking(longId, true);
 
     tandry::FixedThemeSettings settings{QStringLiteral("light")};
     tandry::UiContext context(settings);
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("conversation"), fixture.property("sessionId").toString(), QStringLiteral("list")},
         {QStringLiteral("times"), fixture.property("sessionId").toString(), QStringLiteral("list"), true},
         {QStringLiteral("terminal"), fixture.property("replySessionId").toString(), QStringLiteral("list")},
-        {QStringLiteral("long"), longId, QStringLiteral("list")},
+        {QStringLiteral("long-thinking"), longId, QStringLiteral("list")},
         {QStringLiteral("empty"), fixture.property("emptySessionId").toString(), QStringLiteral("empty")},
         {QStringLiteral("deleted"), QStringLiteral("gone"), QStringLiteral("deleted")},
     };

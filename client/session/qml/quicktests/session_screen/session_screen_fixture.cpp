@@ -1,5 +1,6 @@
 #include "session_screen_fixture.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 namespace tandry::testing {
@@ -162,6 +163,23 @@ QString SessionScreenFixture::makeLongSession(int count) {
 QString SessionScreenFixture::storedDraft(const QString& sessionId) const {
     const Session* session = m_client->storage->session(sessionId);
     return session && session->draft ? *session->draft : QString();
+}
+
+void SessionScreenFixture::setThinking(const QString& sessionId, bool thinking) {
+    m_client->control("POST", "/ephemeral",
+                      QJsonObject{{"payload", QJsonObject{{"type", "activity"},
+                                                          {"id", sessionId},
+                                                          {"active", true},
+                                                          {"activeAt", double(QDateTime::currentMSecsSinceEpoch())},
+                                                          {"thinking", thinking}}}});
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            const Session* session = m_client->storage->session(sessionId);
+            return session && session->thinking == thinking;
+        },
+        5000);
+    if (!arrived)
+        qWarning("The session's activity never arrived");
 }
 
 void SessionScreenFixture::setAgentState(const QString& sessionId, const QJsonObject& agentState) {

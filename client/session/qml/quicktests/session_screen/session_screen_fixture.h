@@ -65,6 +65,8 @@ public:
     // id (empty on failure).
     Q_INVOKABLE QString makeLongSession(int count);
     Q_INVOKABLE QString storedDraft(const QString& sessionId) const;
+    // The agent's activity as the companion reports it.
+    Q_INVOKABLE void setThinking(const QString& sessionId, bool thinking);
     Q_INVOKABLE void setAgentState(const QString& sessionId, const QJsonObject& agentState);
 
 private:
