@@ -145,8 +145,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->property("state").toString(), QString("body"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(model->property("messageCount").toInt(), 1, 10000);
         QCOMPARE(model->property("subtitle").toString(), QString("~/parser"));
-        // The sidebar stays beside it.
+        // The sidebar stays beside it; the composer has the keyboard, and Enter sends what is typed there.
         QVERIFY(findItem(view.rootObject(), "sidebar")->isVisible());
+        QQuickItem* field = findItem(view.rootObject(), "fallbackComposerField");
+        QVERIFY(field);
+        auto* area = field->property("textArea").value<QQuickItem*>();
+        QTRY_VERIFY(area->hasActiveFocus());
+        for (const char key : QByteArray("Ship it"))
+            QTest::keyClick(&view, key);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(model->property("messageCount").toInt(), 2, 10000);
+        QCOMPARE(area->property("text").toString(), QString());
         QTest::qWait(400);
         QDir().mkpath(QDir::currentPath() + "/screenshots");
         QVERIFY(view.grabWindow().save(QDir::currentPath() + "/screenshots/frame-session-1280.png"));
