@@ -4,7 +4,8 @@
 //   drawn, and the resident memory it added. The 100-message run is the floor: compare the two in the same
 //   run (time ratio goal at most 1.5, memory at most 40 MB more), since only the rows in view are made.
 // - BM_ScrollSessionScreen/10000: the list scrolled from the newest message to the oldest one screen at a
-//   time; worst_frame_ms is the longest single step (layout, new rows, render) under the renderer in use.
+//   time; worst_frame_ms is the longest single step (layout, new rows, render) under the renderer in use,
+//   beside the median and the 95th percentile.
 // Run offscreen (QT_QPA_PLATFORM=offscreen, the default here) or on a display, optimised with scripts/bench.sh.
 #include "../support/session_page.h"
 
@@ -25,6 +26,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
@@ -175,7 +179,7 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
     }
     for (auto _ : state) {
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        double worst = 0;
+        std::vector<double> frames;
         double total = 0;
         int steps = 0;
         QElapsedTimer step;
@@ -189,13 +193,18 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
             while (!swapped)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             const double ms = double(step.nsecsElapsed()) / 1e6;
-            worst = std::max(worst, ms);
+            frames.push_back(ms);
             total += ms;
             ++steps;
         }
         QObject::disconnect(connection);
         state.SetIterationTime(total / 1000);
-        state.counters["worst_frame_ms"] = worst;
+        state.counters["worst_frame_step"] =
+            double(std::max_element(frames.begin(), frames.end()) - frames.begin());
+        std::sort(frames.begin(), frames.end());
+        state.counters["worst_frame_ms"] = frames.empty() ? 0 : frames.back();
+        state.counters["p95_frame_ms"] = frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.95)];
+        state.counters["median_frame_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
         state.counters["frames"] = steps;
     }
 }
