@@ -33,9 +33,9 @@ Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
-Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 
 namespace tandry::shell {
 

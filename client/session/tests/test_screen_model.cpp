@@ -5,9 +5,9 @@
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
-#include "support/virtual_scheduler.h"
 #include "sync/store_hooks.h"
 #include "sync/sync.h"
+#include "sync/tests/support/virtual_scheduler.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -10,6 +10,8 @@ Rectangle {
     property string subtitle
     property int subtitleLines: -2147483648
     property string detail
+    // Text.PlainText where title, subtitle or detail can hold what other people wrote (names, labels).
+    property int textFormat: Text.AutoText
     property string icon
     property Component leftElement
     property Component rightElement
@@ -60,6 +62,7 @@ Rectangle {
                 objectName: "rowTitle"
                 width: parent.width
                 text: row.title
+                textFormat: row.textFormat
                 size: 16
                 lineHeight: 24
                 lineHeightMode: Text.FixedHeight
@@ -71,9 +74,11 @@ Rectangle {
                 color: row.destructive ? Theme.colors.textDestructive : Theme.colors.text
             }
             UiText {
+                objectName: "rowSubtitle"
                 visible: row.subtitle !== ""
                 width: parent.width
                 text: row.subtitle
+                textFormat: row.textFormat
                 size: 14
                 wrapMode: Text.Wrap
                 maximumLineCount: UiRules.itemSubtitleLines(row.subtitle, row.subtitleLines) || 10000
@@ -88,9 +93,11 @@ Rectangle {
             spacing: 4
             leftPadding: width > 0 ? 8 : 0
             UiText {
+                objectName: "rowDetail"
                 visible: row.detail !== "" && row.rightElement === null
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.detail
+                textFormat: row.textFormat
                 size: 17
                 maximumLineCount: 1
                 elide: Text.ElideRight

@@ -4,6 +4,7 @@
 const c = require('./crypto');
 const { Router, HttpError, requireText, requireNumber, requireBase64 } = require('./http-util');
 const { sessionView, machineView, now } = require('./state');
+const { addSharingRoutes } = require('./sharing');
 
 const KV_LIMIT = 100;
 const KV_LIST_LIMIT = 1000;
@@ -70,17 +71,22 @@ function buildRestRouter(store) {
   });
 
   // --- Sessions and messages ---
+  const sharing = addSharingRoutes(router, store, authed);
   router.add(
     'GET',
     '/v1/sessions',
     authed(({ account }) => {
-      const sessions = [...account.sessions.values()].sort((a, b) => b.updatedAt - a.updatedAt).map(sessionView);
+      const sessions = [...account.sessions.values()]
+        .map(sessionView)
+        .concat(sharing.sessionsSharedWith(account))
+        .sort((a, b) => b.updatedAt - a.updatedAt);
       return { sessions };
     }),
   );
 
+  // The account's own session, or one shared with it.
   const findSession = (account, id) => {
-    const session = account.sessions.get(id);
+    const session = account.sessions.get(id) || sharing.sharedSession(account, id);
     if (!session) throw new HttpError(404, 'Session not found');
     return session;
   };
