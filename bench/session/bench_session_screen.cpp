@@ -1,12 +1,14 @@
 // The session screen over a store that already holds the session's messages (the realistic mix of the store
 // benchmark: prompts, assistant turns with a tool call, 2 KB tool results):
-// - BM_OpenSessionScreen/100 and /10000: time from loading the screen to its first frame with the message list
+// - BM_OpenSessionScreen/100 and /10000: time from loading the screen to its first frame with the message
+// list
 //   drawn, and the resident memory it added. The 100-message run is the floor: compare the two in the same
 //   run (time ratio goal at most 1.5, memory at most 40 MB more), since only the rows in view are made.
 // - BM_ScrollSessionScreen/10000: the list scrolled from the newest message to the oldest one screen at a
 //   time; worst_frame_ms is the longest single step (layout, new rows, render) under the renderer in use,
 //   beside the median and the 95th percentile.
-// Run offscreen (QT_QPA_PLATFORM=offscreen, the default here) or on a display, optimised with scripts/bench.sh.
+// Run offscreen (QT_QPA_PLATFORM=offscreen, the default here) or on a display, optimised with
+// scripts/bench.sh.
 #include "../support/session_page.h"
 
 #include "encryption/encryption_cache.h"
@@ -78,7 +80,8 @@ public:
         }()) {
         Session session;
         session.record = {{"id", "s1"}, {"createdAt", 1700000000000.0}, {"active", true}, {"activeAt", 1.0}};
-        session.metadata = QJsonObject{{"path", "/home/me/parser"}, {"homeDir", "/home/me"}, {"host", "studio"}};
+        session.metadata =
+            QJsonObject{{"path", "/home/me/parser"}, {"homeDir", "/home/me"}, {"host", "studio"}};
         store.applySessions({session});
         store.applyReady();
         const bench::Page page = bench::makePage(count);
@@ -112,8 +115,8 @@ double openToFirstFrame(QQuickView& view, Client& client) {
         QQuickItem* list = chatList(view);
         listShown = list && list->property("count").toInt() > 0;
     });
-    view.setInitialProperties({{"routeParams", QVariantMap{{"id", "s1"}}},
-                               {"client", QVariant::fromValue<QObject*>(&client)}});
+    view.setInitialProperties(
+        {{"routeParams", QVariantMap{{"id", "s1"}}}, {"client", QVariant::fromValue<QObject*>(&client)}});
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Session/SessionScreen.qml")));
     view.resize(1000, 800);
     view.show();
@@ -131,7 +134,8 @@ void prepareView(QQuickView& view) {
     view.setResizeMode(QQuickView::SizeRootObjectToView);
 }
 
-// Opens a small session once, so that compiling the screen's files and loading fonts count against neither run.
+// Opens a small session once, so that compiling the screen's files and loading fonts count against neither
+// run.
 void warmUp() {
     static bool done = false;
     if (done)
@@ -164,7 +168,12 @@ void BM_OpenSessionScreen(benchmark::State& state) {
         state.counters["rows_made"] = rows;
     }
 }
-BENCHMARK(BM_OpenSessionScreen)->Arg(100)->Arg(10'000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSessionScreen)
+    ->Arg(100)
+    ->Arg(10'000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollSessionScreen(benchmark::State& state) {
     ensureApplication();
@@ -184,7 +193,8 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
         int steps = 0;
         QElapsedTimer step;
         bool swapped = false;
-        const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+        const auto connection =
+            QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
         // One screen at a time towards the oldest message, each step waited for until its frame is shown.
         while (!list->property("atYBeginning").toBool() && steps < 100000) {
             step.start();
@@ -203,7 +213,8 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
             double(std::max_element(frames.begin(), frames.end()) - frames.begin());
         std::sort(frames.begin(), frames.end());
         state.counters["worst_frame_ms"] = frames.empty() ? 0 : frames.back();
-        state.counters["p95_frame_ms"] = frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.95)];
+        state.counters["p95_frame_ms"] =
+            frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.95)];
         state.counters["median_frame_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
         state.counters["frames"] = steps;
     }

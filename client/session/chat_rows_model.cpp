@@ -6,8 +6,11 @@
 
 namespace tandry::session {
 
-ChatRowsModel::ChatRowsModel(QObject* parent) : QIdentityProxyModel(parent) {
-    m_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+ChatRowsModel::ChatRowsModel(QObject* parent)
+    : QIdentityProxyModel(parent) {
+    m_now = [] {
+        return QDateTime::currentMSecsSinceEpoch();
+    };
     m_labelDay = QDate::currentDate();
     // A new or removed row changes the separator of the row just newer than it.
     connect(this, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
@@ -72,7 +75,8 @@ QVariant ChatRowsModel::data(const QModelIndex& index, int role) const {
         const double time = createdAt(row);
         const std::optional<double> older =
             row + 1 < rowCount() ? std::optional<double>(createdAt(row + 1)) : std::nullopt;
-        return shouldShowSeparator(time, older, m_zone) ? formatSeparatorLabel(time, m_now(), m_zone) : QString();
+        return shouldShowSeparator(time, older, m_zone) ? formatSeparatorLabel(time, m_now(), m_zone)
+                                                        : QString();
     }
     if (role == ClockTimeRole)
         return formatClockTime(createdAt(index.row()), m_zone);

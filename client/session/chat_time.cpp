@@ -50,8 +50,8 @@ QString formatSeparatorLabel(double time, qint64 now, const QTimeZone& zone) {
         return t(QStringLiteral("time.yesterday")) + u' ' + clock;
     if (time <= double(now) && double(now) - time < kWeekMs)
         return locale.dayName(at.date().dayOfWeek(), QLocale::LongFormat) + u' ' + clock;
-    QString day = locale.monthName(at.date().month(), QLocale::ShortFormat) + u' ' +
-                  QString::number(at.date().day());
+    QString day =
+        locale.monthName(at.date().month(), QLocale::ShortFormat) + u' ' + QString::number(at.date().day());
     if (at.date().year() != current.date().year())
         day += u' ' + QString::number(at.date().year());
     return day + u' ' + clock;

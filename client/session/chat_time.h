@@ -9,8 +9,8 @@
 // sideways drag that reveals the times.
 namespace tandry::session {
 
-inline constexpr double kSeparatorGapMs = 3600000;   // one hour
-inline constexpr double kTimeRevealDistance = 72;    // the drag that shows the times fully (points)
+inline constexpr double kSeparatorGapMs = 3600000;    // one hour
+inline constexpr double kTimeRevealDistance = 72;     // the drag that shows the times fully (points)
 inline constexpr double kTimeRevealFadeDistance = 48; // the shift at which a time is fully opaque
 
 // The local time of day, numeric hour and two-digit minute in the user's locale; empty for no time.

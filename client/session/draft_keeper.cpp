@@ -9,13 +9,17 @@ bool isBlank(const QString& text) {
 } // namespace
 
 DraftKeeper::DraftKeeper(Scheduler& scheduler, Save save, int autoSaveInterval)
-    : m_scheduler(scheduler), m_save(std::move(save)), m_interval(autoSaveInterval) {}
+    : m_scheduler(scheduler)
+    , m_save(std::move(save))
+    , m_interval(autoSaveInterval) {
+}
 
 DraftKeeper::~DraftKeeper() {
     cancelPending();
 }
 
-std::optional<QString> DraftKeeper::restore(const QString& sessionId, const std::optional<QString>& storedDraft,
+std::optional<QString> DraftKeeper::restore(const QString& sessionId,
+                                            const std::optional<QString>& storedDraft,
                                             const QString& composerText) {
     if (sessionId != m_sessionId) {
         flush();

@@ -21,8 +21,8 @@ public:
     DraftKeeper(const DraftKeeper&) = delete;
     DraftKeeper& operator=(const DraftKeeper&) = delete;
 
-    // The screen shows a session (or gains focus again). Returns the text the composer should take: the stored
-    // draft when the composer is empty; nullopt when the composer keeps what it holds.
+    // The screen shows a session (or gains focus again). Returns the text the composer should take: the
+    // stored draft when the composer is empty; nullopt when the composer keeps what it holds.
     std::optional<QString> restore(const QString& sessionId, const std::optional<QString>& storedDraft,
                                    const QString& composerText);
     // The composer's text changed.

@@ -52,7 +52,8 @@ QCoro::Task<> abortSession(QPointer<Sync> sync, QString sessionId, LifeGuard::To
 
 } // namespace
 
-SessionScreenModel::SessionScreenModel(QObject* parent) : QObject(parent) {
+SessionScreenModel::SessionScreenModel(QObject* parent)
+    : QObject(parent) {
     m_ownScheduler = std::make_unique<QtScheduler>();
     m_scheduler = m_ownScheduler.get();
     connect(&m_rows, &QAbstractItemModel::rowsInserted, this, &SessionScreenModel::messagesChanged);
@@ -143,7 +144,8 @@ void SessionScreenModel::attach() {
     });
 
     m_drafts = std::make_unique<DraftKeeper>(
-        *m_scheduler, [store = QPointer<Storage>(store)](const QString& id, const std::optional<QString>& text) {
+        *m_scheduler,
+        [store = QPointer<Storage>(store)](const QString& id, const std::optional<QString>& text) {
             if (store)
                 store->updateSessionDraft(id, text.value_or(QString()));
         });
@@ -234,10 +236,8 @@ bool SessionScreenModel::showUpdatePill() const {
     const Session* current = session();
     if (!current)
         return false;
-    const QJsonObject acknowledged = storage()
-                                         ->state()
-                                         .localSettings.fields.value(QStringLiteral("acknowledgedCliVersions"))
-                                         .toObject();
+    const QJsonObject acknowledged =
+        storage()->state().localSettings.fields.value(QStringLiteral("acknowledgedCliVersions")).toObject();
     return shouldShowUpdatePill(current->metadata, acknowledged);
 }
 

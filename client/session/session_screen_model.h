@@ -21,9 +21,9 @@ class Sync;
 namespace tandry::session {
 
 // The session screen's state for one session id: which of its states shows, the header, the empty state, the
-// update pill, the footer notice, the composer's modes and draft, and the message rows. While the session body
-// shows it tells the sync engine the session is on screen (which fetches it at once and re-reads it every 5 s
-// while the agent thinks, else every 30 s); it keeps the composer text as the session's draft.
+// update pill, the footer notice, the composer's modes and draft, and the message rows. While the session
+// body shows it tells the sync engine the session is on screen (which fetches it at once and re-reads it
+// every 5 s while the agent thinks, else every 30 s); it keeps the composer text as the session's draft.
 class SessionScreenModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
@@ -120,7 +120,8 @@ public:
     // Sends a plain text (the composer's fallback) and clears the draft; false when there is nothing to send.
     Q_INVOKABLE bool send(const QString& text);
     Q_INVOKABLE void abort();
-    // The separators say "Today" and "Yesterday": called now and then, it renews them once the day has turned.
+    // The separators say "Today" and "Yesterday": called now and then, it renews them once the day has
+    // turned.
     Q_INVOKABLE void refreshTimeLabels() { m_rows.refreshLabelsIfDayTurned(); }
 
 signals:

@@ -11,11 +11,11 @@ enum class ScreenState { Loading, Deleted, Body };
 
 struct SessionHeader {
     QString title;
-    QString subtitle;   // the path relative to home; empty without a path
-    QString avatarId;   // empty: no avatar
+    QString subtitle; // the path relative to home; empty without a path
+    QString avatarId; // empty: no avatar
     QString flavor;
-    bool online = false;     // the avatar is drawn in colour only while online
-    bool connected = false;  // false before the data is ready
+    bool online = false;    // the avatar is drawn in colour only while online
+    bool connected = false; // false before the data is ready
     bool operator==(const SessionHeader&) const = default;
 };
 

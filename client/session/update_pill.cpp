@@ -10,7 +10,8 @@ QString field(const std::optional<QJsonObject>& metadata, const char* key) {
 }
 } // namespace
 
-bool shouldShowUpdatePill(const std::optional<QJsonObject>& metadata, const QJsonObject& acknowledgedCliVersions) {
+bool shouldShowUpdatePill(const std::optional<QJsonObject>& metadata,
+                          const QJsonObject& acknowledgedCliVersions) {
     const QString version = field(metadata, "version");
     if (version.isEmpty() || isVersionSupported(version))
         return false;

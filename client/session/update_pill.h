@@ -9,9 +9,11 @@ namespace tandry::session {
 
 // True when the metadata names a companion version that is not supported and the user has not dismissed
 // exactly that version on the session's machine.
-bool shouldShowUpdatePill(const std::optional<QJsonObject>& metadata, const QJsonObject& acknowledgedCliVersions);
+bool shouldShowUpdatePill(const std::optional<QJsonObject>& metadata,
+                          const QJsonObject& acknowledgedCliVersions);
 
-// The acknowledged map with the session's machine set to its version; nullopt without a machine id or version.
+// The acknowledged map with the session's machine set to its version; nullopt without a machine id or
+// version.
 std::optional<QJsonObject> acknowledgeUpdatePill(const std::optional<QJsonObject>& metadata,
                                                  const QJsonObject& acknowledgedCliVersions);
 

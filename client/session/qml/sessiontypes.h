@@ -27,7 +27,9 @@ class ChatSupport : public QObject {
 public:
     using QObject::QObject;
     double revealDistance() const { return kTimeRevealDistance; }
-    Q_INVOKABLE double revealShift(double horizontalMovement) const { return timeRevealShift(horizontalMovement); }
+    Q_INVOKABLE double revealShift(double horizontalMovement) const {
+        return timeRevealShift(horizontalMovement);
+    }
     Q_INVOKABLE double revealOpacity(double shift) const { return timeRevealOpacity(shift); }
     // Whether a qrc: file is compiled into the program (a card or composer module that has landed).
     Q_INVOKABLE bool hasFile(const QString& url) const {

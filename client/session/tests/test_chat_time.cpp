@@ -142,8 +142,9 @@ private slots:
         source.appendOlder(at(2026, 3, 10, 22, 30)); // 30 minutes older, same day: row 2 loses "oldest"
         QCOMPARE(separator(2), QString());
         QCOMPARE(separator(3), QString("Yesterday 22:30"));
-        QVERIFY(std::any_of(changed.begin(), changed.end(),
-                            [](const QList<QVariant>& args) { return args.at(0).toModelIndex().row() == 2; }));
+        QVERIFY(std::any_of(changed.begin(), changed.end(), [](const QList<QVariant>& args) {
+            return args.at(0).toModelIndex().row() == 2;
+        }));
 
         source.prepend(at(2026, 3, 11, 11, 45)); // over an hour after 10:30
         QCOMPARE(separator(0), QString("Today 11:45"));

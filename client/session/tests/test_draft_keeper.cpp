@@ -52,9 +52,10 @@ private slots:
     void init() {
         clock = ManualScheduler{};
         saves.clear();
-        keeper = std::make_unique<DraftKeeper>(clock, [this](const QString& id, const std::optional<QString>& text) {
-            saves.append({id, text});
-        });
+        keeper = std::make_unique<DraftKeeper>(clock,
+                                               [this](const QString& id, const std::optional<QString>& text) {
+                                                   saves.append({id, text});
+                                               });
     }
 
     // Typing waits for 2 seconds of quiet; each keystroke restarts the wait.
@@ -101,7 +102,8 @@ private slots:
         QVERIFY(!keeper->hasPendingSave());
         clock.advance(5000);
         QCOMPARE(saves.size(), 2); // "first" went at once (blank to text), then the flush; nothing more
-        QCOMPARE(keeper->restore("s1", QString("first session"), ""), std::optional<QString>("first session"));
+        QCOMPARE(keeper->restore("s1", QString("first session"), ""),
+                 std::optional<QString>("first session"));
     }
 
     // Going to the background saves a pending text; sending clears the draft and nothing is saved after.

@@ -39,8 +39,11 @@ class ScreenModelTest : public QObject {
     Session makeSession(const QString& id, bool thinking = false) {
         Session session;
         session.record = {{"id", id}, {"active", true}, {"activeAt", 1}, {"createdAt", 1}, {"updatedAt", 1}};
-        session.metadata = QJsonObject{{"path", "/home/ada/parser"}, {"homeDir", "/home/ada"},
-                                       {"machineId", "m1"}, {"version", "0.9.0"}, {"os", "darwin"}};
+        session.metadata = QJsonObject{{"path", "/home/ada/parser"},
+                                       {"homeDir", "/home/ada"},
+                                       {"machineId", "m1"},
+                                       {"version", "0.9.0"},
+                                       {"os", "darwin"}};
         session.thinking = thinking;
         return session;
     }
@@ -81,7 +84,8 @@ private slots:
         socket.reset();
     }
 
-    // Loading until the data is ready, then the body; deleted once the session goes, with the header saying so.
+    // Loading until the data is ready, then the body; deleted once the session goes, with the header saying
+    // so.
     void statesFollowTheStore() {
         auto model = open("s1");
         QSignalSpy changed(model.get(), &SessionScreenModel::changed);

@@ -54,12 +54,18 @@ private slots:
     void machineIcons_data() {
         QTest::addColumn<QString>("os");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("darwin is a laptop, though it contains win") << "darwin" << "laptop";
-        QTest::newRow("macOS") << "MacOS" << "laptop";
-        QTest::newRow("windows") << "win32" << "desktop";
-        QTest::newRow("linux") << "Linux" << "terminal";
-        QTest::newRow("missing") << "" << "chip";
-        QTest::newRow("other") << "freebsd" << "chip";
+        QTest::newRow("darwin is a laptop, though it contains win") << "darwin"
+                                                                    << "laptop";
+        QTest::newRow("macOS") << "MacOS"
+                               << "laptop";
+        QTest::newRow("windows") << "win32"
+                                 << "desktop";
+        QTest::newRow("linux") << "Linux"
+                               << "terminal";
+        QTest::newRow("missing") << ""
+                                 << "chip";
+        QTest::newRow("other") << "freebsd"
+                               << "chip";
     }
     void machineIcons() {
         QFETCH(QString, os);

@@ -1,7 +1,7 @@
-// Renders the session screen in the light and dark themes, wide and narrow, to PNG files under the build tree,
-// for people to look at: a conversation with tool calls, its times revealed, the terminal notice, an empty
-// session and a deleted one, all against the stand-in companion. Fails when QML reports a warning, a screen
-// never shows its content or a picture comes out blank.
+// Renders the session screen in the light and dark themes, wide and narrow, to PNG files under the build
+// tree, for people to look at: a conversation with tool calls, its times revealed, the terminal notice, an
+// empty session and a deleted one, all against the stand-in companion. Fails when QML reports a warning, a
+// screen never shows its content or a picture comes out blank.
 #include "session_screen_fixture.h"
 #include "uicontext.h"
 
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     // The terminal holds the permissions of the session that replies.
-    fixture.setAgentState(fixture.property("replySessionId").toString(), QJsonObject{{"controlledByUser", true}});
+    fixture.setAgentState(fixture.property("replySessionId").toString(),
+                          QJsonObject{{"controlledByUser", true}});
     fixture.agentSays(fixture.property("replySessionId").toString(),
                       {"I'm running in the terminal right now.", "Send a message here to take over."});
     const QString longId = fixture.makeLongSession(400);
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
                 view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
                 QQmlComponent themer(view.engine());
                 themer.setData("import QtQuick; import Tandry.Ui; QtObject { Component.onCompleted: "
-                               "Theme.applyThemeChoice('" + theme.toUtf8() + "', 'default') }",
+                               "Theme.applyThemeChoice('" +
+                                   theme.toUtf8() + "', 'default') }",
                                QUrl());
                 std::unique_ptr<QObject> applied(themer.create());
                 view.setInitialProperties({{"routeParams", QVariantMap{{"id", scene.sessionId}}},

@@ -8,7 +8,8 @@ namespace tandry::testing {
 namespace {
 
 QJsonObject userRecord(const QString& text) {
-    return {{"record", QJsonObject{{"role", "user"}, {"content", QJsonObject{{"type", "text"}, {"text", text}}}}}};
+    return {{"record",
+             QJsonObject{{"role", "user"}, {"content", QJsonObject{{"type", "text"}, {"text", text}}}}}};
 }
 
 QJsonObject toolCall(const QString& id, const QString& name, const QJsonObject& input) {
@@ -32,12 +33,13 @@ SessionScreenFixture::SessionScreenFixture() {
     if (!m_standIn.available())
         return;
     m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
-    m_machineId = m_client
-                      ->control("POST", "/machines",
-                                QJsonObject{{"metadata", QJsonObject{{"host", "ada-macbook"}, {"platform", "darwin"}}}})
-                      .toObject()
-                      .value("id")
-                      .toString();
+    m_machineId =
+        m_client
+            ->control("POST", "/machines",
+                      QJsonObject{{"metadata", QJsonObject{{"host", "ada-macbook"}, {"platform", "darwin"}}}})
+            .toObject()
+            .value("id")
+            .toString();
     const auto session = [this](const QString& folder, const QJsonObject& metadata) {
         return m_client
             ->control("POST", "/sessions",
@@ -46,8 +48,11 @@ SessionScreenFixture::SessionScreenFixture() {
             .value("id")
             .toString();
     };
-    m_sessionId = session("tokenizer", {{"host", "ada-macbook"}, {"os", "darwin"}, {"version", "0.9.0"},
-                                        {"summary", QJsonObject{{"text", "Tokenizer keeps whitespace"}, {"updatedAt", 1}}}});
+    m_sessionId = session(
+        "tokenizer", {{"host", "ada-macbook"},
+                      {"os", "darwin"},
+                      {"version", "0.9.0"},
+                      {"summary", QJsonObject{{"text", "Tokenizer keeps whitespace"}, {"updatedAt", 1}}}});
     m_emptySessionId = session("notes", {{"host", "ada-macbook"}, {"os", "darwin"}});
     m_replySessionId = session("replies", {{"host", "ada-macbook"}, {"os", "linux"}});
 
@@ -58,23 +63,27 @@ SessionScreenFixture::SessionScreenFixture() {
         toolResult("t1", "export function parse(input: string): Token[] { ... }"),
         toolCall("t2", "Grep", {{"pattern", "isWhitespace"}, {"path", "src"}}),
         toolResult("t2", "src/parser.ts:6\nsrc/lexer.ts:12"),
-        QJsonObject{{"text", "The whitespace check sits in the main loop. I'll add a `keepWhitespace` option to "
-                             "`ParseOptions` and skip the check when it is set."}},
+        QJsonObject{{"text",
+                     "The whitespace check sits in the main loop. I'll add a `keepWhitespace` option to "
+                     "`ParseOptions` and skip the check when it is set."}},
         toolCall("t3", "Edit", {{"file_path", "src/parser.ts"}, {"old_string", "a"}, {"new_string", "b"}}),
         toolResult("t3", "The file src/parser.ts has been updated."),
         toolCall("t4", "Bash", {{"command", "npm test"}, {"description", "Run the test suite"}}),
         toolResult("t4", "42 passing"),
-        QJsonObject{{"text", "Done: `parse(input, { keepWhitespace: true })` now keeps whitespace, and all 42 "
-                             "tests pass."}},
+        QJsonObject{{"text",
+                     "Done: `parse(input, { keepWhitespace: true })` now keeps whitespace, and all 42 "
+                     "tests pass."}},
         userRecord("Thanks! Please also add a test for tabs."),
     };
     // One at a time, so that each has a time of its own.
     for (const QJsonValue& record : records) {
-        m_client->control("POST", "/sessions/" + m_sessionId + "/messages", QJsonObject{{"records", QJsonArray{record}}});
+        m_client->control("POST", "/sessions/" + m_sessionId + "/messages",
+                          QJsonObject{{"records", QJsonArray{record}}});
         QTest::qWait(3);
     }
-    m_ready = !m_sessionId.isEmpty() && m_client->restoreConnected() &&
-              QTest::qWaitFor([this] { return m_client->storage->session(m_replySessionId) != nullptr; }, 20000);
+    m_ready =
+        !m_sessionId.isEmpty() && m_client->restoreConnected() &&
+        QTest::qWaitFor([this] { return m_client->storage->session(m_replySessionId) != nullptr; }, 20000);
 }
 
 SessionScreenFixture::~SessionScreenFixture() = default;
@@ -88,7 +97,8 @@ QObject* SessionScreenFixture::storage() const {
 }
 
 void SessionScreenFixture::agentSays(const QString& sessionId, const QStringList& lines) {
-    m_client->control("POST", "/sessions/" + sessionId + "/messages", QJsonObject{{"records", textLines(lines)}});
+    m_client->control("POST", "/sessions/" + sessionId + "/messages",
+                      QJsonObject{{"records", textLines(lines)}});
 }
 
 void SessionScreenFixture::scriptReply(const QString& sessionId, const QStringList& lines) {
@@ -98,20 +108,34 @@ void SessionScreenFixture::scriptReply(const QString& sessionId, const QStringLi
 
 QStringList SessionScreenFixture::received(const QString& sessionId) {
     QStringList texts;
-    const QJsonArray sessions =
-        m_client->control("GET", "/state").toObject().value("companion").toObject().value("sessions").toArray();
+    const QJsonArray sessions = m_client->control("GET", "/state")
+                                    .toObject()
+                                    .value("companion")
+                                    .toObject()
+                                    .value("sessions")
+                                    .toArray();
     for (const QJsonValue& session : sessions) {
         if (session.toObject().value("id").toString() != sessionId)
             continue;
         for (const QJsonValue& message : session.toObject().value("received").toArray())
-            texts << message.toObject().value("record").toObject().value("content").toObject().value("text").toString();
+            texts << message.toObject()
+                         .value("record")
+                         .toObject()
+                         .value("content")
+                         .toObject()
+                         .value("text")
+                         .toString();
     }
     return texts;
 }
 
 int SessionScreenFixture::aborts(const QString& sessionId) {
-    const QJsonArray sessions =
-        m_client->control("GET", "/state").toObject().value("companion").toObject().value("sessions").toArray();
+    const QJsonArray sessions = m_client->control("GET", "/state")
+                                    .toObject()
+                                    .value("companion")
+                                    .toObject()
+                                    .value("sessions")
+                                    .toArray();
     for (const QJsonValue& session : sessions)
         if (session.toObject().value("id").toString() == sessionId)
             return int(session.toObject().value("aborts").toArray().size());
@@ -119,14 +143,15 @@ int SessionScreenFixture::aborts(const QString& sessionId) {
 }
 
 QString SessionScreenFixture::makeLongSession(int count) {
-    const QString id = m_client
-                           ->control("POST", "/sessions",
-                                     QJsonObject{{"machineId", m_machineId},
-                                                 {"folder", QStringLiteral("long-%1").arg(count)},
-                                                 {"metadata", QJsonObject{{"host", "ada-macbook"}, {"os", "darwin"}}}})
-                           .toObject()
-                           .value("id")
-                           .toString();
+    const QString id =
+        m_client
+            ->control("POST", "/sessions",
+                      QJsonObject{{"machineId", m_machineId},
+                                  {"folder", QStringLiteral("long-%1").arg(count)},
+                                  {"metadata", QJsonObject{{"host", "ada-macbook"}, {"os", "darwin"}}}})
+            .toObject()
+            .value("id")
+            .toString();
     if (id.isEmpty())
         return {};
     const int batch = 1000;
@@ -136,9 +161,10 @@ QString SessionScreenFixture::makeLongSession(int count) {
             if (i % 2 == 0)
                 records.append(userRecord(QStringLiteral("Question %1: what does step %1 change?").arg(i)));
             else
-                records.append(QJsonObject{{"text", QStringLiteral("Answer %1: step %1 renames a variable and "
-                                                                   "updates its two callers.")
-                                                        .arg(i)}});
+                records.append(
+                    QJsonObject{{"text", QStringLiteral("Answer %1: step %1 renames a variable and "
+                                                        "updates its two callers.")
+                                             .arg(i)}});
         }
         m_client->control("POST", "/sessions/" + id + "/messages", QJsonObject{{"records", records}});
     }
@@ -166,12 +192,13 @@ QString SessionScreenFixture::storedDraft(const QString& sessionId) const {
 }
 
 void SessionScreenFixture::setThinking(const QString& sessionId, bool thinking) {
-    m_client->control("POST", "/ephemeral",
-                      QJsonObject{{"payload", QJsonObject{{"type", "activity"},
-                                                          {"id", sessionId},
-                                                          {"active", true},
-                                                          {"activeAt", double(QDateTime::currentMSecsSinceEpoch())},
-                                                          {"thinking", thinking}}}});
+    m_client->control(
+        "POST", "/ephemeral",
+        QJsonObject{{"payload", QJsonObject{{"type", "activity"},
+                                            {"id", sessionId},
+                                            {"active", true},
+                                            {"activeAt", double(QDateTime::currentMSecsSinceEpoch())},
+                                            {"thinking", thinking}}}});
     const bool arrived = QTest::qWaitFor(
         [&] {
             const Session* session = m_client->storage->session(sessionId);
@@ -183,7 +210,8 @@ void SessionScreenFixture::setThinking(const QString& sessionId, bool thinking) 
 }
 
 void SessionScreenFixture::setAgentState(const QString& sessionId, const QJsonObject& agentState) {
-    m_client->control("PUT", "/sessions/" + sessionId + "/agent-state", QJsonObject{{"agentState", agentState}});
+    m_client->control("PUT", "/sessions/" + sessionId + "/agent-state",
+                      QJsonObject{{"agentState", agentState}});
 }
 
 } // namespace tandry::testing

@@ -33,7 +33,8 @@ private:
 
 // The application root as the session screen sees it (`client.sync`, `client.storage`, `client.navigator`),
 // signed in to the stand-in with a machine and three sessions: a conversation with user and agent messages
-// and tool calls whose companion is out of date, an empty one, and one whose agent replies to what it is sent.
+// and tool calls whose companion is out of date, an empty one, and one whose agent replies to what it is
+// sent.
 class SessionScreenFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* sync READ sync CONSTANT)
@@ -61,8 +62,8 @@ public:
     Q_INVOKABLE QStringList received(const QString& sessionId);
     // How many abort calls the companion answered for the session.
     Q_INVOKABLE int aborts(const QString& sessionId);
-    // A new session holding `count` messages and a last one, "The newest message.", loaded into the store; its
-    // id (empty on failure).
+    // A new session holding `count` messages and a last one, "The newest message.", loaded into the store;
+    // its id (empty on failure).
     Q_INVOKABLE QString makeLongSession(int count);
     Q_INVOKABLE QString storedDraft(const QString& sessionId) const;
     // The agent's activity as the companion reports it.
