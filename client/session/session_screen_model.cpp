@@ -189,7 +189,12 @@ void SessionScreenModel::refresh() {
     m_status = current ? sessionStatus(*current, m_verbs.verbFor(*current), store->now(), store->zone())
                        : SessionStatus{};
     becomeVisibleIfShown();
+    const std::optional<QJsonObject> metadata = current ? current->metadata : std::nullopt;
+    const bool metadataMoved = metadata != m_metadata;
+    m_metadata = metadata;
     emit changed();
+    if (metadataMoved)
+        emit metadataChanged();
 }
 
 QString SessionScreenModel::state() const {
@@ -253,8 +258,7 @@ void SessionScreenModel::dismissUpdatePill() {
 }
 
 QVariantMap SessionScreenModel::metadata() const {
-    const Session* current = session();
-    return current && current->metadata ? current->metadata->toVariantMap() : QVariantMap();
+    return m_metadata ? m_metadata->toVariantMap() : QVariantMap();
 }
 
 QString SessionScreenModel::permissionMode() const {

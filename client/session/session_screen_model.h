@@ -49,7 +49,8 @@ class SessionScreenModel : public QObject {
     Q_PROPERTY(QString createdText READ createdText NOTIFY changed)
     Q_PROPERTY(bool controlledByUser READ controlledByUser NOTIFY changed)
     Q_PROPERTY(bool showUpdatePill READ showUpdatePill NOTIFY changed)
-    Q_PROPERTY(QVariantMap metadata READ metadata NOTIFY changed)
+    // Told apart from other changes: every message card reads it.
+    Q_PROPERTY(QVariantMap metadata READ metadata NOTIFY metadataChanged)
     Q_PROPERTY(QString permissionMode READ permissionMode NOTIFY changed)
     Q_PROPERTY(QString modelMode READ modelMode NOTIFY changed)
     Q_PROPERTY(QString effortMode READ effortMode NOTIFY changed)
@@ -128,6 +129,7 @@ signals:
     void syncChanged();
     void sessionIdChanged();
     void changed();
+    void metadataChanged();
     void messagesChanged();
     void textChanged();
     void abortFinished(bool ok);
@@ -146,6 +148,7 @@ private:
     QString m_sessionId;
     QString m_text;
     SessionHeader m_header;
+    std::optional<QJsonObject> m_metadata;
     SessionStatus m_status;
     ThinkingVerbPicker m_verbs;
     ChatRowsModel m_rows;

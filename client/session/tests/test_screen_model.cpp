@@ -101,6 +101,16 @@ private slots:
         QCOMPARE(model->machineIcon(), QString("laptop"));
         QVERIFY(!changed.isEmpty());
 
+        // The cards read the metadata: they hear of it only when it changes.
+        QSignalSpy metadata(model.get(), &SessionScreenModel::metadataChanged);
+        storage->updateSessionPermissionMode("s1", "plan");
+        QVERIFY(metadata.isEmpty());
+        Session renamed = makeSession("s1");
+        renamed.metadata->insert("path", "/home/ada/lexer");
+        storage->applySessions({renamed});
+        QCOMPARE(metadata.size(), 1);
+        QCOMPARE(model->metadata().value("path").toString(), QString("/home/ada/lexer"));
+
         storage->deleteSession("s1");
         QCOMPARE(model->state(), QString("deleted"));
         QCOMPARE(model->title(), QString("Session has been deleted"));
