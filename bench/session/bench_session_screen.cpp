@@ -128,6 +128,15 @@ double openToFirstFrame(QQuickView& view, Client& client) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The message rows that exist in the list (made for the view and its cache), not the whole session.
+int rowsMade(QQuickItem* list) {
+    int rows = 0;
+    if (list)
+        for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems())
+            rows += child->property("messageId").isValid() ? 1 : 0;
+    return rows;
+}
+
 void prepareView(QQuickView& view) {
     ui().install(*view.engine());
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -160,12 +169,7 @@ void BM_OpenSessionScreen(benchmark::State& state) {
         const double ms = openToFirstFrame(view, client);
         state.SetIterationTime(ms / 1000);
         state.counters["rss_growth_mb"] = residentMegabytes() - before;
-        QQuickItem* list = chatList(view);
-        int rows = 0;
-        if (list)
-            for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems())
-                rows += child->property("messageId").isValid() ? 1 : 0;
-        state.counters["rows_made"] = rows;
+        state.counters["rows_made"] = rowsMade(chatList(view));
     }
 }
 BENCHMARK(BM_OpenSessionScreen)
@@ -187,6 +191,7 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        const double before = residentMegabytes();
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         std::vector<double> frames;
         double total = 0;
@@ -202,6 +207,8 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
             list->setProperty("contentY", list->property("contentY").toDouble() - list->height());
             while (!swapped)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            // What a running event loop does between frames: the rows scrolled away are deleted for good.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             const double ms = double(step.nsecsElapsed()) / 1e6;
             frames.push_back(ms);
             total += ms;
@@ -217,6 +224,8 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
             frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.95)];
         state.counters["median_frame_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
         state.counters["frames"] = steps;
+        state.counters["rss_growth_mb"] = residentMegabytes() - before;
+        state.counters["rows_made"] = rowsMade(list);
     }
 }
 BENCHMARK(BM_ScrollSessionScreen)->Arg(10'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
