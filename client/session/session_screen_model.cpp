@@ -164,6 +164,11 @@ void SessionScreenModel::detach() {
     m_connections.clear();
     m_rows.setSourceModel(nullptr);
     m_messages.reset();
+    m_sessionPresent = false;
+    stopBeingVisible();
+}
+
+void SessionScreenModel::stopBeingVisible() {
     if (m_sync && !m_visibleFor.isEmpty() && openScreens().value(m_sync) == this) {
         openScreens().remove(m_sync);
         m_sync->setOpenSession(QString());
@@ -188,7 +193,16 @@ void SessionScreenModel::refresh() {
     m_header = sessionHeader(store && store->isDataReady(), current);
     m_status = current ? sessionStatus(*current, m_verbs.verbFor(*current), store->now(), store->zone())
                        : SessionStatus{};
-    becomeVisibleIfShown();
+    // A session that reaches the store after the screen opened (a link followed at start) brings its draft.
+    const bool present = current != nullptr;
+    if (present && !m_sessionPresent)
+        restoreDraft();
+    m_sessionPresent = present;
+    // The re-reads run only while the session body shows: a session deleted while open stops them.
+    if (store && store->isDataReady() && present)
+        becomeVisibleIfShown();
+    else
+        stopBeingVisible();
     const std::optional<QJsonObject> metadata = current ? current->metadata : std::nullopt;
     const bool metadataMoved = metadata != m_metadata;
     m_metadata = metadata;

@@ -139,6 +139,7 @@ private:
     void detach();
     void refresh();
     void becomeVisibleIfShown();
+    void stopBeingVisible();
     const Session* session() const;
     Storage* storage() const;
     void applyText(const QString& text);
@@ -157,6 +158,7 @@ private:
     Scheduler* m_scheduler = nullptr;
     std::unique_ptr<DraftKeeper> m_drafts;
     QString m_visibleFor; // the session the sync engine was told is on screen
+    bool m_sessionPresent = false; // the store held the session at the last look
     QList<QMetaObject::Connection> m_connections;
     LifeGuard m_life;
 };

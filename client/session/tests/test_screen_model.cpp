@@ -24,7 +24,7 @@ using tandry::testing::VirtualScheduler;
 class ScreenModelTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> dir; // fresh for every test: drafts and settings persist in it
     std::unique_ptr<KeyValueStore> kv;
     std::unique_ptr<Persistence> persistence;
     std::unique_ptr<Storage> storage;
@@ -60,11 +60,14 @@ private slots:
     void init() {
         clock = VirtualScheduler{};
         draftClock = VirtualScheduler{};
-        kv = std::make_unique<KeyValueStore>(dir.path(), "default");
+        sync.reset();
+        storage.reset();
+        dir = std::make_unique<QTemporaryDir>();
+        kv = std::make_unique<KeyValueStore>(dir->path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
         storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
         tokens = std::make_unique<TokenStorage>(
-            TokenStorage::Options{"TandryScreenModel", dir.path(), TokenStorage::Backend::FileOnly});
+            TokenStorage::Options{"TandryScreenModel", dir->path(), TokenStorage::Backend::FileOnly});
         ApiSocket::Dependencies socketDeps;
         socketDeps.tokenStorage = tokens.get();
         socketDeps.network = &network;
@@ -111,9 +114,38 @@ private slots:
         QCOMPARE(metadata.size(), 1);
         QCOMPARE(model->metadata().value("path").toString(), QString("/home/ada/lexer"));
 
+        QCOMPARE(clock.dueIn(refetch), 30000);
         storage->deleteSession("s1");
         QCOMPARE(model->state(), QString("deleted"));
         QCOMPARE(model->title(), QString("Session has been deleted"));
+        QCOMPARE(clock.dueIn(refetch), -1); // a deleted session is no longer re-read
+    }
+
+    // Opened by a link before the sessions arrive: the stored draft comes into the composer once the session
+    // does, and the first key typed then does not replace it.
+    void draftOfASessionThatArrivesAfterTheScreenOpened() {
+        persistence->saveSessionDrafts({{"s1", "half a thought"}});
+        sync.reset();
+        storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
+        Sync::Dependencies deps;
+        deps.storage = storage.get();
+        deps.socket = socket.get();
+        deps.persistence = persistence.get();
+        deps.scheduler = &clock;
+        deps.serverUrl = "http://127.0.0.1:9";
+        deps.network = &network;
+        sync = std::make_unique<Sync>(deps);
+
+        auto model = open("s1");
+        QCOMPARE(model->state(), QString("loading"));
+        QCOMPARE(model->text(), QString());
+        storage->applySessions({makeSession("s1")});
+        storage->applyReady();
+        QCOMPARE(model->text(), QString("half a thought"));
+        model->setText("half a thought, finished");
+        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("half a thought"));
+        draftClock.advanceBy(2000);
+        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("half a thought, finished"));
     }
 
     // While the screen shows the session it is re-read every 30 s, every 5 s while the agent thinks; the
