@@ -157,7 +157,7 @@ private:
     std::unique_ptr<QtScheduler> m_ownScheduler;
     Scheduler* m_scheduler = nullptr;
     std::unique_ptr<DraftKeeper> m_drafts;
-    QString m_visibleFor; // the session the sync engine was told is on screen
+    QString m_visibleFor;          // the session the sync engine was told is on screen
     bool m_sessionPresent = false; // the store held the session at the last look
     QList<QMetaObject::Connection> m_connections;
     LifeGuard m_life;
