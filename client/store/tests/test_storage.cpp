@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(spy.count(), 2);
         const MessageList& list = f.storage->sessionMessages("a")->messages;
         QCOMPARE(list.size(), 3);
-        // The text and the tool call of one record share its time: the call, which follows the text, is newer.
+        // A record's text and tool call share its time: the call, which follows the text, is the newer.
         QCOMPARE(list.at(0)->tool->state, QString("completed"));
         QCOMPARE(list.at(1)->kind, Message::Kind::AgentText);
         QCOMPARE(list.at(2)->kind, Message::Kind::UserText);
