@@ -16,6 +16,9 @@ Rectangle {
     border.width: 1
     border.color: Qt.rgba(1, 0.584, 0, 0.35)
 
+    // It floats over the messages: a soft shadow lifts it off the text below.
+    SoftShadow { anchors.fill: parent; z: -1; radius: pill.radius; blur: 8; offsetY: 2 }
+
     RowLayout {
         id: row
         anchors.centerIn: parent
