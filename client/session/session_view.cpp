@@ -24,6 +24,8 @@ SessionHeader sessionHeader(bool dataReady, const Session* session) {
         break;
     }
     header.title = getSessionName(*session);
+    if (header.title.isEmpty()) // metadata without a summary or a usable path
+        header.title = t(QStringLiteral("status.unknown"));
     const QString path = session->metadataText(QStringLiteral("path"));
     if (!path.isEmpty())
         header.subtitle = formatPathRelativeToHome(path, session->metadataText(QStringLiteral("homeDir")));

@@ -1,6 +1,7 @@
 #include "session/session_view.h"
 #include "session/update_pill.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 using namespace tandry;
@@ -49,6 +50,30 @@ private slots:
         QCOMPARE(header.subtitle, QString()); // no path, no subtitle
         QCOMPARE(header.avatarId, QString("s1"));
         QVERIFY(!header.online);
+    }
+
+    // Metadata fields of the wrong type read as missing: title "unknown", no subtitle, no pill, the chip icon.
+    void metadataOfTheWrongShape() {
+        Session session = makeSession({{"path", 42},
+                                       {"homeDir", QJsonArray{"/home/ada"}},
+                                       {"machineId", QJsonObject{}},
+                                       {"version", 9},
+                                       {"os", true},
+                                       {"flavor", QJsonValue::Null},
+                                       {"summary", "not an object"}});
+        session.agentState = {{"controlledByUser", "yes"}};
+        const SessionHeader header = sessionHeader(true, &session);
+        QCOMPARE(header.title, QString("unknown"));
+        QCOMPARE(header.subtitle, QString());
+        QCOMPARE(header.avatarId, QString("s1"));
+        QCOMPARE(header.flavor, QString());
+        QCOMPARE(machineIconFor(session.metadataText("os")), QString("chip"));
+        QVERIFY(!shouldShowUpdatePill(session.metadata, {}));
+        QVERIFY(!controlledByUser(session));
+        // A stored acknowledgement of the wrong type does not hide the pill and is replaced when dismissed.
+        const std::optional<QJsonObject> old{{{"machineId", "m1"}, {"version", "0.9.0"}}};
+        QVERIFY(shouldShowUpdatePill(old, {{"m1", 9}}));
+        QCOMPARE(acknowledgeUpdatePill(old, {{"m1", 9}}), (QJsonObject{{"m1", "0.9.0"}}));
     }
 
     void machineIcons_data() {
