@@ -52,7 +52,7 @@ private slots:
         QVERIFY(!header.online);
     }
 
-    // Metadata fields of the wrong type read as missing: title "unknown", no subtitle, no pill, the chip icon.
+    // Metadata fields of the wrong type read as missing: "unknown", no subtitle, no pill, the chip icon.
     void metadataOfTheWrongShape() {
         Session session = makeSession({{"path", 42},
                                        {"homeDir", QJsonArray{"/home/ada"}},
