@@ -15,7 +15,13 @@ namespace {
 
 constexpr double kWeekMs = 7.0 * 24 * 3600 * 1000;
 
+// The farthest time a date can show (as in JavaScript dates, 100,000,000 days either side of 1970).
+constexpr double kMaxTimeMs = 8.64e15;
+
+// Invalid for a time outside what a clock can show, so that a server's garbage never reaches the cast.
 QDateTime localTime(double time, const QTimeZone& zone) {
+    if (!std::isfinite(time) || std::abs(time) > kMaxTimeMs)
+        return {};
     return QDateTime::fromMSecsSinceEpoch(qint64(time), zone);
 }
 
@@ -40,7 +46,7 @@ QString formatClockTime(double time, const QTimeZone& zone) {
 QString formatSeparatorLabel(double time, qint64 now, const QTimeZone& zone) {
     const QDateTime at = localTime(time, zone);
     const QDateTime current = QDateTime::fromMSecsSinceEpoch(now, zone);
-    if (!std::isfinite(time) || !at.isValid())
+    if (!at.isValid())
         return {};
     const QString clock = formatClockTime(time, zone);
     const QLocale locale;
@@ -78,8 +84,8 @@ double timeRevealOpacity(double shift) {
 }
 
 QString sessionAgeText(double createdAt, qint64 now) {
-    const double age = std::max(0.0, double(now) - createdAt);
-    const qint64 minutes = qint64(age / 60000);
+    const double age = std::clamp(double(now) - createdAt, 0.0, kMaxTimeMs);
+    const qint64 minutes = std::isfinite(age) ? qint64(age / 60000) : 0;
     if (minutes < 1)
         return t(QStringLiteral("time.justNow"));
     if (minutes < 60)

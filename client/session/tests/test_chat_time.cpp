@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 using namespace tandry::session;
 
 namespace {
@@ -102,6 +104,22 @@ private slots:
         QFETCH(double, opacity);
         QCOMPARE(timeRevealShift(drag), shift);
         QCOMPARE(timeRevealOpacity(timeRevealShift(drag)), opacity);
+    }
+
+    // A creation time no clock can show (a server's garbage) gives empty labels, never a crash.
+    void timesOutOfRange() {
+        const qint64 now = qint64(at(2026, 3, 11, 12, 0));
+        for (const double time : {1e300, -1e300, 9.3e18, double(std::numeric_limits<double>::infinity()),
+                                  std::numeric_limits<double>::quiet_NaN()}) {
+            QCOMPARE(formatClockTime(time, kZone), QString());
+            QCOMPARE(formatSeparatorLabel(time, now, kZone), QString());
+            QVERIFY(shouldShowSeparator(time, std::nullopt, kZone));
+            shouldShowSeparator(time, at(2026, 3, 11, 11, 0), kZone);
+            shouldShowSeparator(at(2026, 3, 11, 11, 0), time, kZone);
+        }
+        QCOMPARE(sessionAgeText(1e300, now), QString("just now"));
+        QVERIFY(!sessionAgeText(-1e300, now).isEmpty());
+        QVERIFY(!sessionAgeText(std::numeric_limits<double>::quiet_NaN(), now).isEmpty());
     }
 
     void sessionAge_data() {
