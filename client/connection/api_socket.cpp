@@ -1,102 +1,22 @@
 #include "connection/api_socket.h"
 
-#include "connection/deferred.h"
-#include "connection/log.h"
-#include "connection/reconnect_delay.h"
 #include "connection/tandry_error.h"
-#include "connection/token_storage.h"
-#include "encryption/encryption.h"
 
 #include <QJsonObject>
-#include <QRandomGenerator>
-#include <QUrlQuery>
-#include <QWebSocket>
 
 namespace tandry {
 
-using frames::EnginePacketType;
-using frames::SocketPacketType;
-
-namespace {
-const QString kDisconnectedError = QStringLiteral("socket has been disconnected");
-const QString kNotConnected = QStringLiteral("Socket not connected");
-const QString kTooLarge = QStringLiteral("The message is too large to send");
-} // namespace
-
-struct ApiSocket::PendingAck {
-    Deferred<QJsonArray> answer;
-    bool sent = false;
-};
-
-QString socketStatusName(SocketStatus status) {
-    switch (status) {
-    case SocketStatus::Disconnected:
-        return QStringLiteral("disconnected");
-    case SocketStatus::Connecting:
-        return QStringLiteral("connecting");
-    case SocketStatus::Connected:
-        return QStringLiteral("connected");
-    case SocketStatus::Error:
-        return QStringLiteral("error");
-    }
-    return {};
-}
-
 ApiSocket::ApiSocket(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies)) {
-    if (!m_deps.scheduler) {
-        m_ownScheduler = std::make_unique<QtScheduler>();
-        m_deps.scheduler = m_ownScheduler.get();
-    }
-    if (!m_deps.random)
-        m_deps.random = [] {
-            return QRandomGenerator::global()->generateDouble();
-        };
+    , m_deps(std::move(dependencies))
+    , m_transport(std::make_unique<ChannelTransport>(
+          ChannelTransport::Dependencies{m_deps.log, m_deps.scheduler, m_deps.random})) {
 }
 
-ApiSocket::~ApiSocket() {
-    m_stopped = true;
-    m_deps.scheduler->cancel(m_connectTimer);
-    m_deps.scheduler->cancel(m_pingTimer);
-    m_deps.scheduler->cancel(m_reconnectTimer);
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        delete m_socket;
-    }
-    failAcks(kDisconnectedError, true);
-}
+ApiSocket::~ApiSocket() = default;
 
 QUrl ApiSocket::channelUrl(const QString& endpoint) {
-    QUrl url(endpoint);
-    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
-    url.setPath(QStringLiteral("/v1/updates/"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
-    query.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
-    url.setQuery(query);
-    url.setFragment({});
-    return url;
-}
-
-namespace {
-template <typename Target> std::optional<RawSealer> sealerOf(std::shared_ptr<Target> target) {
-    if (!target)
-        return std::nullopt;
-    return RawSealer{[target](const QJsonValue& value) { return target->encryptRaw(value); },
-                     [target](const QString& text) {
-                         return target->decryptRaw(text);
-                     }};
-}
-} // namespace
-
-std::optional<RawSealer> EncryptionRemoteCallKeys::sessionSealer(const QString& sessionId) {
-    return sealerOf(m_encryption->getSessionEncryption(sessionId));
-}
-
-std::optional<RawSealer> EncryptionRemoteCallKeys::machineSealer(const QString& machineId) {
-    return sealerOf(m_encryption->getMachineEncryption(machineId));
+    return ChannelTransport::channelUrl(endpoint);
 }
 
 void ApiSocket::initialize(ApiSocketConfig config, const Encryption* encryption) {
@@ -104,431 +24,71 @@ void ApiSocket::initialize(ApiSocketConfig config, const Encryption* encryption)
 }
 
 void ApiSocket::initialize(ApiSocketConfig config, std::shared_ptr<RemoteCallKeys> keys) {
-    m_config = std::move(config);
+    m_config = config;
     m_keys = std::move(keys);
-    connect();
+    m_transport->configure(std::move(config));
+    m_transport->connect();
 }
 
 void ApiSocket::connect() {
-    if (!m_config || m_started)
-        return;
-    m_started = true;
-    setStatus(SocketStatus::Connecting);
-    openTransport();
+    m_transport->connect();
 }
 
-void ApiSocket::openTransport() {
-    m_reconnectTimer = 0;
-    if (m_stopped)
-        return;
-    m_engineOpen = false;
-    m_namespaceConnected = false;
-    m_receiveBuffer.clear();
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &ApiSocket::onFrame);
-    QObject::connect(m_socket, &QWebSocket::disconnected, this, [this] { onTransportLost(m_engineOpen); });
-    QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this] { onTransportLost(m_engineOpen); });
-    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this,
-                     [this] { logLine(QStringLiteral("socket: binary frame ignored")); });
-    m_connectTimer = m_deps.scheduler->schedule(QStringLiteral("connect-timeout"), kConnectTimeoutMs, [this] {
-        m_connectTimer = 0;
-        logLine(QStringLiteral("socket: connection attempt timed out"));
-        onTransportLost(false);
-    });
-    m_socket->open(channelUrl(m_config->endpoint));
-}
-
-void ApiSocket::dropTransport() {
-    m_deps.scheduler->cancel(std::exchange(m_connectTimer, 0));
-    m_deps.scheduler->cancel(std::exchange(m_pingTimer, 0));
-    if (!m_socket)
-        return;
-    QWebSocket* socket = std::exchange(m_socket, nullptr);
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
-}
-
-void ApiSocket::onTransportLost(bool reachedServer) {
-    if (!m_socket)
-        return;
-    const bool wasConnected = m_namespaceConnected;
-    dropTransport();
-    m_engineOpen = false;
-    m_namespaceConnected = false;
-    if (m_stopped)
-        return;
-    if (wasConnected) {
-        logLine(QStringLiteral("socket: connection lost"));
-        setStatus(SocketStatus::Disconnected);
-        failAcks(kDisconnectedError, false);
-    } else {
-        logLine(reachedServer ? QStringLiteral("socket: handshake interrupted")
-                              : QStringLiteral("socket: could not connect"));
-        setStatus(SocketStatus::Error);
-    }
-    scheduleReconnect();
-}
-
-void ApiSocket::stopForGood(SocketStatus status, const QString& reason) {
-    m_stopped = true;
-    dropTransport();
-    m_engineOpen = false;
-    m_namespaceConnected = false;
-    setStatus(status);
-    failAcks(reason, true);
-    dropUnsent(std::exchange(m_sendBuffer, {}));
-}
-
-void ApiSocket::dropUnsent(std::vector<Outgoing> dropped) {
-    for (const Outgoing& outgoing : dropped) {
-        if (outgoing.undelivered)
-            runGuarded(QStringLiteral("an undelivered packet's listener"), outgoing.undelivered);
-    }
-}
-
-void ApiSocket::scheduleReconnect() {
-    const int wait = reconnectDelayMs(m_attempt, m_deps.random());
-    ++m_attempt;
-    m_reconnectTimer =
-        m_deps.scheduler->schedule(QStringLiteral("reconnect"), wait, [this] { openTransport(); });
-}
-
-void ApiSocket::armPingTimeout() {
-    m_deps.scheduler->cancel(m_pingTimer);
-    m_pingTimer =
-        m_deps.scheduler->schedule(QStringLiteral("ping-timeout"), m_pingInterval + m_pingTimeout, [this] {
-            m_pingTimer = 0;
-            logLine(QStringLiteral("socket: ping timeout"));
-            onTransportLost(true);
-        });
-}
-
-void ApiSocket::onFrame(const QString& frame) {
-    const auto packet = frames::parseEnginePacket(frame);
-    if (!packet) {
-        logLine(QStringLiteral("socket: malformed frame of %1 characters ignored").arg(frame.size()));
-        return;
-    }
-    switch (packet->type) {
-    case EnginePacketType::Open: {
-        const auto open = frames::parseEngineOpen(packet->data);
-        if (!open || m_engineOpen) {
-            logLine(QStringLiteral("socket: bad open packet"));
-            onTransportLost(true);
-            return;
-        }
-        m_deps.scheduler->cancel(std::exchange(m_connectTimer, 0));
-        m_engineOpen = true;
-        m_pingInterval = open->pingInterval;
-        m_pingTimeout = open->pingTimeout;
-        if (open->maxPayload > 0)
-            m_maxPayload = open->maxPayload;
-        armPingTimeout();
-        QJsonObject auth{{QStringLiteral("token"), m_config->token},
-                         {QStringLiteral("clientType"), QStringLiteral("user-scoped")}};
-        if (!m_pid.isEmpty()) {
-            auth.insert(QStringLiteral("pid"), m_pid);
-            auth.insert(QStringLiteral("offset"), m_lastOffset);
-        }
-        sendFrame(frames::connectFrame(auth));
-        return;
-    }
-    case EnginePacketType::Ping:
-        armPingTimeout();
-        sendFrame(frames::encodeEnginePacket(EnginePacketType::Pong));
-        return;
-    case EnginePacketType::Close:
-        onTransportLost(m_engineOpen);
-        return;
-    case EnginePacketType::Message: {
-        const auto socketPacket = frames::parseSocketPacket(packet->data);
-        if (!socketPacket) {
-            logLine(
-                QStringLiteral("socket: malformed packet of %1 characters ignored").arg(packet->data.size()));
-            return;
-        }
-        if (socketPacket->nsp == QLatin1String("/"))
-            onSocketPacket(*socketPacket);
-        return;
-    }
-    case EnginePacketType::Pong:
-    case EnginePacketType::Upgrade:
-    case EnginePacketType::Noop:
-        return;
-    }
-}
-
-void ApiSocket::onSocketPacket(const frames::SocketPacket& packet) {
-    switch (packet.type) {
-    case SocketPacketType::Connect:
-        if (m_engineOpen && !m_namespaceConnected)
-            onNamespaceConnected(packet.data);
-        return;
-    case SocketPacketType::ConnectError: {
-        const QJsonValue message =
-            packet.data.isObject() ? packet.data.toObject().value(QLatin1String("message")) : packet.data;
-        logLine(QStringLiteral("socket: connection refused: %1").arg(message.toString()));
-        stopForGood(SocketStatus::Error,
-                    message.isString() ? message.toString() : QStringLiteral("connect_error"));
-        return;
-    }
-    case SocketPacketType::Disconnect:
-        logLine(QStringLiteral("socket: disconnected by the server"));
-        stopForGood(SocketStatus::Disconnected, kDisconnectedError);
-        return;
-    case SocketPacketType::Event: {
-        // A recovered connection replays what was missed before it confirms the namespace: kept until then.
-        if (!m_namespaceConnected)
-            m_receiveBuffer.push_back(packet.data.toArray());
-        else
-            deliverEvent(packet.data.toArray());
-        return;
-    }
-    case SocketPacketType::Ack: {
-        const auto it = m_acks.find(*packet.id);
-        if (it == m_acks.end())
-            return;
-        const auto pending = it->second;
-        m_acks.erase(it);
-        pending->answer.resolve(packet.data.toArray());
-        return;
-    }
-    }
-}
-
-void ApiSocket::deliverEvent(const QJsonArray& args) {
-    const QString name = args.first().toString();
-    // With connection-state recovery the server appends each broadcast's offset as a last text argument.
-    if (!m_pid.isEmpty() && args.size() > 1 && args.last().isString())
-        m_lastOffset = args.last().toString();
-    const auto handler = m_handlers.find(name);
-    if (handler != m_handlers.end()) {
-        const auto call = handler->second.second;
-        const QJsonValue payload = args.size() > 1 ? args.at(1) : QJsonValue();
-        runGuarded(QStringLiteral("the \"%1\" handler").arg(name), [&] { call(payload); });
-    }
-}
-
-void ApiSocket::onNamespaceConnected(const QJsonValue& handshake) {
-    const QJsonObject object = handshake.toObject();
-    const QString pid = object.value(QLatin1String("pid")).toString();
-    const bool recovered = !pid.isEmpty() && pid == m_pid;
-    m_pid = pid;
-    if (!recovered)
-        m_lastOffset.clear();
-    m_namespaceConnected = true;
-    m_attempt = 0;
-    logLine(recovered ? QStringLiteral("socket: connected, state restored")
-                      : QStringLiteral("socket: connected"));
-    // What waited in the buffer goes out before anything the listeners send on hearing of the connection.
-    auto buffered = std::exchange(m_sendBuffer, {});
-    for (auto& outgoing : buffered)
-        emitPacket(std::move(outgoing));
-    setStatus(SocketStatus::Connected);
-    for (const auto& replayed : std::exchange(m_receiveBuffer, {})) {
-        if (!m_namespaceConnected)
-            break; // a handler ended the connection
-        deliverEvent(replayed);
-    }
-    if (!recovered) {
-        const auto listeners = m_reconnectedListeners;
-        for (const auto& [id, listener] : listeners)
-            runGuarded(QStringLiteral("a reconnected listener"), listener);
-    }
-}
-
-void ApiSocket::sendFrame(const QString& frame) {
-    if (m_socket)
-        m_socket->sendTextMessage(frame);
-}
-
-bool ApiSocket::tooLarge(const QString& frame) const {
-    // Three UTF-8 bytes per UTF-16 unit at most: most frames are decided without encoding them.
-    if (frame.size() * 3 <= m_maxPayload)
-        return false;
-    return frame.toUtf8().size() > m_maxPayload;
-}
-
-void ApiSocket::emitPacket(Outgoing outgoing) {
-    if (!m_namespaceConnected) {
-        m_sendBuffer.push_back(std::move(outgoing));
-        return;
-    }
-    const auto ackId = outgoing.ackId;
-    // A packet buffered under a larger limit than the new connection announced is dropped, not sent: the
-    // server would close the link for it.
-    if (tooLarge(outgoing.frame)) {
-        logLine(QStringLiteral("socket: a packet of %1 characters is over the server's limit; not sent")
-                    .arg(outgoing.frame.size()));
-        if (ackId) {
-            const auto it = m_acks.find(*ackId);
-            if (it != m_acks.end()) {
-                const auto pending = it->second;
-                m_acks.erase(it);
-                pending->answer.reject(std::make_exception_ptr(ConnectionError(kTooLarge)));
-            }
-        }
-        std::vector<Outgoing> dropped;
-        dropped.push_back(std::move(outgoing));
-        dropUnsent(std::move(dropped));
-        return;
-    }
-    sendFrame(outgoing.frame);
-    if (ackId) {
-        const auto it = m_acks.find(*ackId);
-        if (it != m_acks.end())
-            it->second->sent = true;
-    }
-}
-
-void ApiSocket::failAcks(const QString& reason, bool includingUnsent) {
-    std::vector<std::shared_ptr<PendingAck>> failed;
-    for (auto it = m_acks.begin(); it != m_acks.end();) {
-        if (includingUnsent || it->second->sent) {
-            failed.push_back(it->second);
-            it = m_acks.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const auto& pending : failed)
-        pending->answer.reject(std::make_exception_ptr(ConnectionError(reason)));
-}
-
-void ApiSocket::setStatus(SocketStatus status) {
-    if (m_status == status)
-        return;
-    m_status = status;
-    const auto listeners = m_statusListeners;
-    for (const auto& entry : listeners)
-        runGuarded(QStringLiteral("a status listener"), [&] { entry.second(status); });
-}
-
-void ApiSocket::runGuarded(const QString& what, const std::function<void()>& call) const {
-    // An exception must not unwind through the WebSocket's signal: the channel would be left half-updated.
-    try {
-        call();
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("socket: %1 failed: %2").arg(what, errorMessage(error)));
-    } catch (...) {
-        logLine(QStringLiteral("socket: %1 failed").arg(what));
-    }
-}
-
-void ApiSocket::logLine(const QString& line) const {
-    if (m_deps.log)
-        m_deps.log->log(line);
+SocketStatus ApiSocket::status() const {
+    return m_transport->status();
 }
 
 ApiSocket::Unsubscribe ApiSocket::onStatusChange(std::function<void(SocketStatus)> listener) {
-    const quint64 id = m_nextListener++;
-    m_statusListeners.emplace(id, listener);
-    listener(m_status);
-    return [this, id] {
-        m_statusListeners.erase(id);
-    };
+    return m_transport->onStatusChange(std::move(listener));
 }
 
 ApiSocket::Unsubscribe ApiSocket::onReconnected(std::function<void()> listener) {
-    const quint64 id = m_nextListener++;
-    m_reconnectedListeners.emplace(id, std::move(listener));
-    return [this, id] {
-        m_reconnectedListeners.erase(id);
-    };
+    return m_transport->onReconnected(std::move(listener));
 }
 
 ApiSocket::Unsubscribe ApiSocket::onMessage(const QString& event,
                                             std::function<void(const QJsonValue&)> handler) {
-    const quint64 id = m_nextListener++;
-    m_handlers[event] = {id, std::move(handler)};
-    // Removing only takes away this registration, not a later one that replaced it.
-    return [this, event, id] {
-        const auto it = m_handlers.find(event);
-        if (it != m_handlers.end() && it->second.first == id)
-            m_handlers.erase(it);
-    };
+    return m_transport->onMessage(event, std::move(handler));
 }
 
 bool ApiSocket::send(const QString& event, const QJsonValue& data, std::function<void()> undelivered) {
-    if (!m_started)
-        throw ConnectionError(kNotConnected);
-    if (m_stopped) {
-        logLine(QStringLiteral("socket: \"%1\" not sent: the connection is closed for good").arg(event));
-        return false;
-    }
-    const QString frame = frames::eventFrame(event, data, std::nullopt);
-    if (tooLarge(frame)) {
-        logLine(QStringLiteral("socket: \"%1\" of %2 characters is over the server's limit; not sent")
-                    .arg(event)
-                    .arg(frame.size()));
-        return false;
-    }
-    emitPacket(Outgoing{frame, std::nullopt, std::move(undelivered)});
-    return true;
+    return m_transport->send(event, data, std::move(undelivered));
 }
 
 QCoro::Task<QJsonValue> ApiSocket::emitWithAck(QString event, QJsonValue data) {
-    if (!m_started)
-        throw ConnectionError(kNotConnected);
-    if (m_stopped)
-        throw ConnectionError(kDisconnectedError);
-    const qint64 id = m_nextAckId++;
-    const QString frame = frames::eventFrame(event, data, id);
-    if (tooLarge(frame))
-        throw ConnectionError(kTooLarge);
-    auto pending = std::make_shared<PendingAck>();
-    m_acks.emplace(id, pending);
-    emitPacket(Outgoing{frame, id, {}});
-    const QJsonArray answer = co_await pending->answer;
-    co_return answer.isEmpty() ? QJsonValue() : answer.first();
+    co_return co_await m_transport->emitWithAck(std::move(event), std::move(data));
 }
 
 QCoro::Task<QJsonValue> ApiSocket::sessionRPC(QString sessionId, QString method, QJsonValue params) {
     std::optional<RawSealer> sealer = m_keys ? m_keys->sessionSealer(sessionId) : std::nullopt;
     if (!sealer)
-        throw ConnectionError(QStringLiteral("Session encryption not found for ") + sessionId);
-    co_return co_await remoteCall(sessionId, std::move(sealer), std::move(method), std::move(params));
+        throw ClientError(QStringLiteral("Session encryption not found for ") + sessionId);
+    co_return co_await remoteCall(sessionId, std::move(*sealer), std::move(method), std::move(params));
 }
 
 QCoro::Task<QJsonValue> ApiSocket::machineRPC(QString machineId, QString method, QJsonValue params) {
     std::optional<RawSealer> sealer = m_keys ? m_keys->machineSealer(machineId) : std::nullopt;
     if (!sealer)
-        throw ConnectionError(QStringLiteral("Machine encryption not found for ") + machineId);
-    co_return co_await remoteCall(machineId, std::move(sealer), std::move(method), std::move(params));
+        throw ClientError(QStringLiteral("Machine encryption not found for ") + machineId);
+    co_return co_await remoteCall(machineId, std::move(*sealer), std::move(method), std::move(params));
 }
 
-QCoro::Task<QJsonValue> ApiSocket::remoteCall(QString targetId, std::optional<RawSealer> sealer,
-                                              QString method, QJsonValue params) {
-    if (!m_started)
-        throw ConnectionError(kNotConnected);
-    const QJsonObject envelope{{QStringLiteral("method"), targetId + QLatin1Char(':') + method},
-                               {QStringLiteral("params"), sealer->encryptRaw(params)}};
-    const QJsonValue answer = co_await emitWithAck(QStringLiteral("rpc-call"), envelope);
-    const QJsonObject ack = answer.toObject();
-    if (ack.value(QLatin1String("ok")).toBool() != true)
-        throw ConnectionError(QStringLiteral("RPC call failed"));
-    const QJsonValue result = ack.value(QLatin1String("result"));
-    if (!result.isString())
-        co_return QJsonValue();
-    co_return sealer->decryptRaw(result.toString()).value_or(QJsonValue());
+QCoro::Task<QJsonValue> ApiSocket::remoteCall(QString targetId, RawSealer sealer, QString method,
+                                              QJsonValue params) {
+    if (!m_transport->isStarted())
+        throw ConnectionError(QStringLiteral("Socket not connected"));
+    const QJsonObject envelope = sealRemoteCall(sealer, targetId, method, params);
+    const QJsonValue answer = co_await m_transport->emitWithAck(QStringLiteral("rpc-call"), envelope);
+    // Only the sealer, a copy of this call's own, is used once the answer is in: the channel may have ended.
+    co_return openRemoteCallAnswer(sealer, answer);
 }
 
 QCoro::Task<HttpResponse> ApiSocket::request(QString path, RequestOptions options) {
     if (!m_config)
         throw ConnectionError(QStringLiteral("SyncSocket not initialized"));
-    const auto credentials = co_await m_deps.tokenStorage->getCredentials();
-    if (!credentials)
-        throw ConnectionError(QStringLiteral("No authentication credentials"));
-    HttpRequest request;
-    request.method = options.method;
-    request.url = serverUrl(m_config->endpoint, path);
-    request.headers.append({"Authorization", "Bearer " + credentials->token.toUtf8()});
-    // A caller's header of the same name replaces ours (set later wins).
-    request.headers.append(options.headers);
-    request.body = options.body;
-    co_return co_await sendHttp(m_deps.network, request);
+    // Nothing of the channel is touched once the request is out: it may end meanwhile.
+    co_return co_await channelRequest(m_deps.tokenStorage, m_deps.network, m_config->endpoint,
+                                      std::move(path), std::move(options));
 }
 
 } // namespace tandry

@@ -1,23 +1,19 @@
 #pragma once
 
-#include "connection/frame_codec.h"
+#include "connection/channel_request.h"
+#include "connection/channel_transport.h"
 #include "connection/http.h"
-#include "connection/scheduler.h"
+#include "connection/remote_call_sealing.h"
 
 #include <QCoroTask>
-#include <QJsonArray>
 #include <QJsonValue>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QNetworkAccessManager;
-class QWebSocket;
 
 namespace tandry {
 
@@ -25,43 +21,9 @@ class Encryption;
 class Log;
 class TokenStorage;
 
-enum class SocketStatus { Disconnected, Connecting, Connected, Error };
-QString socketStatusName(SocketStatus status);
-
-struct ApiSocketConfig {
-    QString endpoint; // the server address, http(s)://host[:port]
-    QString token;
-};
-
-// The sealing a remote call needs for one target (a session or a machine).
-struct RawSealer {
-    std::function<QString(const QJsonValue&)> encryptRaw;
-    std::function<std::optional<QJsonValue>(const QString&)> decryptRaw;
-};
-
-// Looks up the sealing of a session or machine in the account's encryption; nullopt when it is unknown.
-class RemoteCallKeys {
-public:
-    virtual ~RemoteCallKeys() = default;
-    virtual std::optional<RawSealer> sessionSealer(const QString& sessionId) = 0;
-    virtual std::optional<RawSealer> machineSealer(const QString& machineId) = 0;
-};
-
-// Remote-call keys looked up in the account's encryption root.
-class EncryptionRemoteCallKeys final : public RemoteCallKeys {
-public:
-    explicit EncryptionRemoteCallKeys(const Encryption* encryption)
-        : m_encryption(encryption) {}
-    std::optional<RawSealer> sessionSealer(const QString& sessionId) override;
-    std::optional<RawSealer> machineSealer(const QString& machineId) override;
-
-private:
-    const Encryption* m_encryption;
-};
-
-// The client's one realtime channel: Socket.IO 5 over Engine.IO 4 on a WebSocket, with reconnection, a send
-// buffer while the link is down, acknowledgements, sealed remote calls, and an authorised fetch on the same
-// server.
+// The client's one realtime channel: its link (ChannelTransport: Socket.IO 5 over Engine.IO 4 on a WebSocket,
+// with reconnection, a send buffer while the link is down, acknowledgements), sealed remote calls over it
+// (their sealing in remote_call_sealing.h), and an authorised fetch on the same server (channel_request.h).
 class ApiSocket : public QObject {
     Q_OBJECT
 
@@ -84,7 +46,7 @@ public:
     void initialize(ApiSocketConfig config, std::shared_ptr<RemoteCallKeys> keys);
     void connect();
 
-    SocketStatus status() const { return m_status; }
+    SocketStatus status() const;
 
     Unsubscribe onStatusChange(std::function<void(SocketStatus)> listener);
     Unsubscribe onReconnected(std::function<void()> listener);
@@ -99,78 +61,19 @@ public:
     QCoro::Task<QJsonValue> sessionRPC(QString sessionId, QString method, QJsonValue params);
     QCoro::Task<QJsonValue> machineRPC(QString machineId, QString method, QJsonValue params);
 
-    struct RequestOptions {
-        QByteArray method = "GET";
-        QList<QPair<QByteArray, QByteArray>> headers;
-        std::optional<QByteArray> body;
-    };
+    using RequestOptions = ChannelRequestOptions;
     QCoro::Task<HttpResponse> request(QString path, RequestOptions options);
 
     // The URL the channel opens for a server address.
     static QUrl channelUrl(const QString& endpoint);
 
 private:
-    struct PendingAck;
-
-    void openTransport();
-    void dropTransport();
-    void onFrame(const QString& frame);
-    void onSocketPacket(const frames::SocketPacket& packet);
-    void deliverEvent(const QJsonArray& args);
-    void onNamespaceConnected(const QJsonValue& handshake);
-    void onTransportLost(bool reachedServer);
-    void stopForGood(SocketStatus status, const QString& reason);
-    void scheduleReconnect();
-    void armPingTimeout();
-    void sendFrame(const QString& frame);
-    struct Outgoing;
-    void emitPacket(Outgoing outgoing);
-    void dropUnsent(std::vector<Outgoing> dropped);
-    bool tooLarge(const QString& frame) const;
-    void failAcks(const QString& reason, bool includingUnsent);
-    void setStatus(SocketStatus status);
-    void logLine(const QString& line) const;
-    // Runs one handler or listener; a failure inside it is logged and goes no further.
-    void runGuarded(const QString& what, const std::function<void()>& call) const;
-    QCoro::Task<QJsonValue> remoteCall(QString targetId, std::optional<RawSealer> sealer, QString method,
-                                       QJsonValue params);
+    QCoro::Task<QJsonValue> remoteCall(QString targetId, RawSealer sealer, QString method, QJsonValue params);
 
     Dependencies m_deps;
-    std::unique_ptr<Scheduler> m_ownScheduler;
+    std::unique_ptr<ChannelTransport> m_transport;
     std::optional<ApiSocketConfig> m_config;
     std::shared_ptr<RemoteCallKeys> m_keys;
-
-    QWebSocket* m_socket = nullptr;
-    bool m_started = false; // the connection object exists (connect() ran)
-    bool m_stopped = false; // refused or disconnected by the server: no more attempts
-    bool m_engineOpen = false;
-    bool m_namespaceConnected = false;
-    int m_attempt = 0;
-    int m_pingInterval = 0;
-    int m_pingTimeout = 0;
-    // The largest frame the server takes, in bytes: what its handshake announced, else its usual default.
-    qint64 m_maxPayload = 1000000;
-    Scheduler::Handle m_connectTimer = 0;
-    Scheduler::Handle m_pingTimer = 0;
-    Scheduler::Handle m_reconnectTimer = 0;
-    QString m_pid;
-    QString m_lastOffset;
-    std::vector<QJsonArray> m_receiveBuffer; // events that came before the namespace was confirmed
-
-    SocketStatus m_status = SocketStatus::Disconnected;
-    std::map<quint64, std::function<void(SocketStatus)>> m_statusListeners;
-    std::map<quint64, std::function<void()>> m_reconnectedListeners;
-    std::map<QString, std::pair<quint64, std::function<void(const QJsonValue&)>>> m_handlers;
-    quint64 m_nextListener = 1;
-
-    struct Outgoing {
-        QString frame;
-        std::optional<qint64> ackId;
-        std::function<void()> undelivered; // packets without acknowledgement: told when dropped unsent
-    };
-    std::vector<Outgoing> m_sendBuffer;
-    std::map<qint64, std::shared_ptr<PendingAck>> m_acks;
-    qint64 m_nextAckId = 0;
 };
 
 } // namespace tandry

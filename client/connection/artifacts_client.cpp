@@ -19,7 +19,7 @@ QCoro::Task<QJsonArray> fetchArtifacts(const RestClient& client, AuthCredentials
 QCoro::Task<QJsonObject> fetchArtifact(const RestClient& client, AuthCredentials credentials, QString id) {
     const RestAnswer answer = co_await client.call(credentials, "GET", artifactPath(id), std::nullopt, 404);
     if (answer.status == 404)
-        throw ConnectionError(kNotFound);
+        throw ClientError(kNotFound);
     co_return answer.json.toObject();
 }
 
@@ -28,7 +28,7 @@ QCoro::Task<QJsonObject> createArtifact(const RestClient& client, AuthCredential
     const RestAnswer answer =
         co_await client.call(credentials, "POST", QStringLiteral("/v1/artifacts"), body, 409);
     if (answer.status == 409)
-        throw ConnectionError(QStringLiteral("Artifact ID already exists"));
+        throw ClientError(QStringLiteral("Artifact ID already exists"));
     co_return answer.json.toObject();
 }
 
@@ -36,7 +36,7 @@ QCoro::Task<QJsonObject> updateArtifact(const RestClient& client, AuthCredential
                                         QJsonObject body) {
     const RestAnswer answer = co_await client.call(credentials, "POST", artifactPath(id), body, 404);
     if (answer.status == 404)
-        throw ConnectionError(kNotFound);
+        throw ClientError(kNotFound);
     co_return answer.json.toObject();
 }
 
@@ -44,7 +44,7 @@ QCoro::Task<> deleteArtifact(const RestClient& client, AuthCredentials credentia
     const RestAnswer answer =
         co_await client.call(credentials, "DELETE", artifactPath(id), std::nullopt, 404);
     if (answer.status == 404)
-        throw ConnectionError(kNotFound);
+        throw ClientError(kNotFound);
 }
 
 } // namespace tandry

@@ -11,11 +11,11 @@
 
 namespace tandry {
 
-AuthChallenge authChallenge(const QByteArray& secret) {
+AuthChallenge authChallenge(QByteArrayView secret) {
     if (secret.size() != crypto_sign_SEEDBYTES)
-        throw ConnectionError(QStringLiteral("The account secret must be 32 bytes"));
+        throw ClientError(QStringLiteral("The account secret must be 32 bytes"));
     if (sodium_init() < 0)
-        throw ConnectionError(QStringLiteral("libsodium failed to start"));
+        throw ClientError(QStringLiteral("libsodium failed to start"));
     QByteArray publicKey(crypto_sign_PUBLICKEYBYTES, Qt::Uninitialized);
     QByteArray privateKey(crypto_sign_SECRETKEYBYTES, Qt::Uninitialized);
     crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
@@ -34,7 +34,13 @@ AuthChallenge authChallenge(const QByteArray& secret) {
 
 QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network, QString serverAddress,
                                                  QByteArray secret) {
-    const AuthChallenge signed_ = authChallenge(secret);
+    co_return co_await authGetToken(network, serverAddress, SecureBytes::takeOver(secret));
+}
+
+QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network, QString serverAddress,
+                                                 SecureBytes secret) {
+    const AuthChallenge signed_ = authChallenge(secret.view());
+    secret.wipe(); // the request below takes long; the key is not needed for it
     const QJsonObject body{
         {QStringLiteral("challenge"), encodeBase64(signed_.challenge)},
         {QStringLiteral("signature"), encodeBase64(signed_.signature)},
@@ -47,7 +53,7 @@ QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network,
     request.body = toJson(body);
     const HttpResponse response = co_await sendHttp(network, request);
     if (!response.ok())
-        throw ConnectionError(QStringLiteral("Authentication failed with status %1").arg(response.status));
+        throw ClientError(QStringLiteral("Authentication failed with status %1").arg(response.status));
     const auto json = response.json();
     const QJsonValue token =
         json && json->isObject() ? json->toObject().value(QLatin1String("token")) : QJsonValue();
@@ -59,16 +65,16 @@ QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network,
 QString parseToken(const QString& token) {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() < 2)
-        throw ConnectionError(QStringLiteral("Invalid token"));
+        throw ClientError(QStringLiteral("Invalid token"));
     const auto payload = decodeBase64(parts.at(1), Base64Variant::Url);
     if (!payload)
-        throw ConnectionError(QStringLiteral("The token payload is not base64url"));
+        throw ClientError(QStringLiteral("The token payload is not base64url"));
     const auto json = parseJson(*payload);
     if (!json)
-        throw ConnectionError(QStringLiteral("The token payload is not JSON"));
+        throw ClientError(QStringLiteral("The token payload is not JSON"));
     const QJsonValue sub = json->toObject().value(QLatin1String("sub"));
     if (!sub.isString())
-        throw ConnectionError(QStringLiteral("Invalid token"));
+        throw ClientError(QStringLiteral("Invalid token"));
     return sub.toString();
 }
 

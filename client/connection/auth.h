@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encryption/secure_bytes.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -17,10 +19,12 @@ struct AuthChallenge {
 
 // Signs a fresh challenge with the Ed25519 key that the 32-byte account secret seeds. Fails on any other
 // length.
-AuthChallenge authChallenge(const QByteArray& secret);
+AuthChallenge authChallenge(QByteArrayView secret);
 
 // One POST /v1/auth with a signed challenge. Returns the answer's `token`, or nullopt when the answer has
 // none; fails on a network failure or a status outside 200 to 299. Never retried.
+QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network, QString serverAddress,
+                                                 SecureBytes secret);
 QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network, QString serverAddress,
                                                  QByteArray secret);
 

@@ -45,7 +45,7 @@ QCoro::Task<> AuthContext::login(QString token, QString secret) {
     const AuthCredentials credentials{token, secret};
     const auto life = m_life.token();
     if (!co_await whileAlive(life, m_storage->setCredentials(credentials)))
-        throw ConnectionError(QStringLiteral("Failed to save credentials"));
+        throw ClientError(QStringLiteral("Failed to save credentials"));
     if (m_hooks.startSync)
         co_await whileAlive(life, m_hooks.startSync(credentials));
     setState({true, credentials});
@@ -56,7 +56,7 @@ QCoro::Task<> AuthContext::logout() {
     // signing out fails as a whole and nothing else is reset.
     const auto life = m_life.token();
     if (!co_await whileAlive(life, m_storage->removeCredentials()))
-        throw ConnectionError(QStringLiteral("Failed to remove credentials"));
+        throw ClientError(QStringLiteral("Failed to remove credentials"));
     if (m_hooks.resetAnalytics)
         m_hooks.resetAnalytics();
     if (m_hooks.clearLocalStore)
@@ -68,17 +68,25 @@ QCoro::Task<> AuthContext::logout() {
 
 QCoro::Task<> signInWithSecret(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
                                QByteArray secret) {
+    co_await signInWithSecret(context, network, serverUrl, SecureBytes::takeOver(secret));
+}
+
+// The secret stays in wiped memory until it becomes the stored credential's text.
+QCoro::Task<> signInWithSecret(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
+                               SecureBytes secret) {
     const auto life = context->lifetime();
-    const std::optional<QString> token = co_await whileAlive(life, authGetToken(network, serverUrl, secret));
+    const QString credential = encodeBase64(secret.view(), Base64Variant::Url);
+    const std::optional<QString> token =
+        co_await whileAlive(life, authGetToken(network, serverUrl, std::move(secret)));
     if (!token)
-        throw ConnectionError(QStringLiteral("Authentication failed"));
-    co_await context->login(*token, encodeBase64(secret, Base64Variant::Url));
+        throw ClientError(QStringLiteral("Authentication failed"));
+    co_await context->login(*token, credential);
 }
 
 QCoro::Task<bool> createAccount(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
                                 std::function<void()> onCreated) {
     try {
-        co_await signInWithSecret(context, network, serverUrl, randomBytes(32));
+        co_await signInWithSecret(context, network, serverUrl, randomSecret(32));
     } catch (const std::exception&) {
         co_return false;
     }

@@ -2,6 +2,7 @@
 
 #include "connection/auth_credentials.h"
 #include "connection/life_guard.h"
+#include "encryption/secure_bytes.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -74,6 +75,8 @@ QCoro::Task<bool> createAccount(AuthContext* context, QNetworkAccessManager* net
 
 // Signs in with an existing 32-byte secret (typed, or handed over by another device). Fails with the failure
 // of the token request; a token-less answer fails with "Authentication failed".
+QCoro::Task<> signInWithSecret(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
+                               SecureBytes secret);
 QCoro::Task<> signInWithSecret(AuthContext* context, QNetworkAccessManager* network, QString serverUrl,
                                QByteArray secret);
 

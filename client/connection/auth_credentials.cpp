@@ -15,12 +15,12 @@ QByteArray AuthCredentials::toJson() const {
 AuthCredentials AuthCredentials::fromJson(const QByteArray& json) {
     const auto value = parseJson(json);
     if (!value || !value->isObject())
-        throw ConnectionError(QStringLiteral("Stored credentials are not valid JSON"));
+        throw ClientError(QStringLiteral("Stored credentials are not valid JSON"));
     const QJsonObject object = value->toObject();
     const QJsonValue token = object.value(QLatin1String("token"));
     const QJsonValue secret = object.value(QLatin1String("secret"));
     if (!token.isString() || !secret.isString())
-        throw ConnectionError(QStringLiteral("Stored credentials are incomplete"));
+        throw ClientError(QStringLiteral("Stored credentials are incomplete"));
     return {token.toString(), secret.toString()};
 }
 

@@ -15,7 +15,7 @@ struct AuthCredentials {
 
     // The stored form, {"token":...,"secret":...} in that order.
     QByteArray toJson() const;
-    // Fails (ConnectionError) when the text is not JSON of that shape.
+    // Fails (ClientError) when the text is not JSON of that shape.
     static AuthCredentials fromJson(const QByteArray& json);
 };
 

@@ -31,7 +31,7 @@ QJsonObject publicKeyBody(const QByteArray& publicKey) {
 
 void requireOk(const HttpResponse& response) {
     if (!response.ok())
-        throw ConnectionError(QStringLiteral("The server answered with status %1").arg(response.status));
+        throw ClientError(QStringLiteral("The server answered with status %1").arg(response.status));
 }
 
 } // namespace
@@ -171,7 +171,7 @@ QCoro::Task<bool> LinkApprover::processAuthUrl(QString link) {
     try {
         const auto publicKey = decodeBase64(QStringView(link).mid(prefix().size()), Base64Variant::Url);
         if (!publicKey || publicKey->size() != 32)
-            throw ConnectionError(QStringLiteral("The link does not carry a public key"));
+            throw ClientError(QStringLiteral("The link does not carry a public key"));
         sent = co_await whileAlive(life, approve(*publicKey));
     } catch (const std::exception& error) {
         failure = errorMessage(error);
@@ -196,18 +196,18 @@ QCoro::Task<bool> LinkApprover::processAuthUrl(QString link) {
 QCoro::Task<bool> LinkApprover::approve(QByteArray publicKey) {
     const auto secretAnswer = encryptBox(m_secret.view(), publicKey);
     if (!secretAnswer)
-        throw ConnectionError(QStringLiteral("Could not seal the answer"));
+        throw ClientError(QStringLiteral("Could not seal the answer"));
     if (m_kind == Kind::Account) {
         co_await authAccountApprove(m_server, m_token, publicKey, *secretAnswer);
         co_return true;
     }
     if (m_contentDataKey.size() != 32)
-        throw ConnectionError(QStringLiteral("The content key is missing"));
+        throw ClientError(QStringLiteral("The content key is missing"));
     SecureBytes prefixed = SecureBytes::zeroed(1 + m_contentDataKey.size()); // a version byte, then the key
     std::copy(m_contentDataKey.data(), m_contentDataKey.data() + m_contentDataKey.size(), prefixed.data() + 1);
     const auto contentAnswer = encryptBox(prefixed.view(), publicKey);
     if (!contentAnswer)
-        throw ConnectionError(QStringLiteral("Could not seal the answer"));
+        throw ClientError(QStringLiteral("Could not seal the answer"));
     co_return co_await authApprove(m_server, m_token, publicKey, *secretAnswer, *contentAnswer);
 }
 

@@ -23,7 +23,7 @@ QCoro::Task<FeedPage> fetchFeed(const RestClient& client, AuthCredentials creden
     const RestAnswer answer = co_await client.call(credentials, "GET", path);
     const auto result = FeedResponseSchema().safeParse(answer.json);
     if (!result.ok())
-        throw ConnectionError(QStringLiteral("Invalid feed response format"));
+        throw ClientError(QStringLiteral("Invalid feed response format"));
     FeedPage page;
     const QJsonObject object = result.value->toObject();
     for (const QJsonValue& item : object.value(QLatin1String("items")).toArray())

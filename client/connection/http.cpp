@@ -17,7 +17,9 @@ std::optional<QJsonValue> HttpResponse::json() const {
 
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request) {
     if (!request.url.isValid())
-        throw ConnectionError(QStringLiteral("Invalid request address"));
+        throw ClientError(QStringLiteral("Invalid request address"));
+    if (request.scope && !*request.scope)
+        throw ConnectionError(QStringLiteral("Request cancelled"));
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -34,10 +36,20 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
         request.body ? network->sendCustomRequest(networkRequest, request.method, *request.body)
                      : network->sendCustomRequest(networkRequest, request.method),
         deleteLater);
+    auto cancelled = std::make_shared<bool>(false);
+    if (request.scope) {
+        QNetworkReply* pending = reply.get();
+        QObject::connect(request.scope->data(), &QObject::destroyed, pending, [pending, cancelled] {
+            *cancelled = true;
+            pending->abort();
+        });
+    }
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        // Nothing here aborts a reply but its transfer time-out.
+        if (*cancelled)
+            throw ConnectionError(QStringLiteral("Request cancelled"));
+        // Otherwise only the transfer time-out aborts a reply.
         if (reply->error() == QNetworkReply::OperationCanceledError)
             throw ConnectionError(QStringLiteral("Network request timed out"));
         throw ConnectionError(reply->errorString());

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -36,10 +37,15 @@ struct HttpRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     std::optional<QByteArray> body;
     std::optional<int> timeoutMs; // see kHttpTimeoutMs
+    // The owner whose end cancels the request: a request in flight is aborted when it is destroyed, and one
+    // started after that fails at once. Unset: the request belongs to no owner.
+    std::optional<QPointer<QObject>> scope;
 };
 
-// Sends one request and returns the answer whatever its status; fails (ConnectionError) only when no HTTP
-// answer came back at all, "Network request timed out" when it went quiet for longer than its time-out.
+// Sends one request and returns the answer whatever its status. Fails with ConnectionError only when no HTTP
+// answer came back at all: "Network request timed out" when it went quiet for longer than its time-out,
+// "Request cancelled" when its scope ended first. A URL it refuses to send fails with ClientError "Invalid
+// request address".
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request);
 
 // The server address followed by a path, as one URL (the path may carry a query); an invalid URL when a path

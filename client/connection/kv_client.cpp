@@ -66,7 +66,7 @@ QCoro::Task<QList<KvEntry>> kvBulkGet(const RestClient& client, AuthCredentials 
     if (keys.isEmpty())
         co_return {};
     if (keys.size() > kKvMaxBatch)
-        throw ConnectionError(QStringLiteral("Cannot bulk get more than 100 keys at once"));
+        throw ClientError(QStringLiteral("Cannot bulk get more than 100 keys at once"));
     const QJsonObject body{{QStringLiteral("keys"), QJsonArray::fromStringList(keys)}};
     const RestAnswer answer = co_await client.call(credentials, "POST", QStringLiteral("/v1/kv/bulk"), body);
     co_return toEntries(answer.json.toObject().value(QLatin1String("values")));
@@ -77,7 +77,7 @@ QCoro::Task<QJsonObject> kvMutate(const RestClient& client, AuthCredentials cred
     if (mutations.isEmpty())
         co_return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("results"), QJsonArray()}};
     if (mutations.size() > kKvMaxBatch)
-        throw ConnectionError(QStringLiteral("Cannot mutate more than 100 keys at once"));
+        throw ClientError(QStringLiteral("Cannot mutate more than 100 keys at once"));
     QJsonArray list;
     for (const KvMutation& mutation : mutations)
         list.append(QJsonObject{
@@ -94,7 +94,7 @@ QCoro::Task<qint64> kvSet(const RestClient& client, AuthCredentials credentials,
     const QList<KvMutation> mutations{{key, value, version}};
     const QJsonObject result = co_await kvMutate(client, credentials, mutations);
     if (result.value(QLatin1String("success")).toBool() != true)
-        throw ConnectionError(conflictMessage(QStringLiteral("set"), key, result));
+        throw ClientError(conflictMessage(QStringLiteral("set"), key, result));
     co_return qint64(result.value(QLatin1String("results"))
                          .toArray()
                          .first()
@@ -107,7 +107,7 @@ QCoro::Task<> kvDelete(const RestClient& client, AuthCredentials credentials, QS
     const QList<KvMutation> mutations{{key, std::nullopt, version}};
     const QJsonObject result = co_await kvMutate(client, credentials, mutations);
     if (result.value(QLatin1String("success")).toBool() != true)
-        throw ConnectionError(conflictMessage(QStringLiteral("delete"), key, result));
+        throw ClientError(conflictMessage(QStringLiteral("delete"), key, result));
 }
 
 } // namespace tandry

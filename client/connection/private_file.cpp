@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QSaveFile>
 
 namespace tandry {
@@ -33,17 +32,6 @@ std::optional<QByteArray> readPrivateFile(const QString& path) {
 
 bool removePrivateFile(const QString& path) {
     return !QFile::exists(path) || QFile::remove(path);
-}
-
-QJsonObject readJsonObjectFile(const QString& path) {
-    const auto contents = readPrivateFile(path);
-    if (!contents)
-        return {};
-    return QJsonDocument::fromJson(*contents).object();
-}
-
-bool writePrivateJsonFile(const QString& path, const QJsonObject& document) {
-    return writePrivateFile(path, QJsonDocument(document).toJson(QJsonDocument::Compact));
 }
 
 } // namespace tandry

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -11,9 +10,5 @@ namespace tandry {
 bool writePrivateFile(const QString& path, const QByteArray& contents);
 std::optional<QByteArray> readPrivateFile(const QString& path);
 bool removePrivateFile(const QString& path);
-
-// A JSON object document; an absent or unreadable file reads as an empty object.
-QJsonObject readJsonObjectFile(const QString& path);
-bool writePrivateJsonFile(const QString& path, const QJsonObject& document);
 
 } // namespace tandry

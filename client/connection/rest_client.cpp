@@ -18,6 +18,8 @@ QCoro::Task<RestAnswer> RestClient::call(AuthCredentials credentials, const char
                        {"Content-Type", "application/json"}};
     if (body)
         request.body = toJson(*body);
+    if (m_deps.scope)
+        request.scope = QPointer<QObject>(m_deps.scope);
     QNetworkAccessManager* network = m_deps.network;
     const auto address = m_deps.serverUrl;
     // Named first: gcc 12 destroys a closure temporary twice when it is an argument inside a co_await.
@@ -27,10 +29,10 @@ QCoro::Task<RestAnswer> RestClient::call(AuthCredentials credentials, const char
         const HttpResponse response = co_await sendHttp(network, attempt);
         const bool named = namedStatus != 0 && response.status == namedStatus;
         if (!response.ok() && !named)
-            throw ConnectionError(QStringLiteral("Unexpected status %1").arg(response.status));
+            throw ClientError(QStringLiteral("Unexpected status %1").arg(response.status));
         const auto json = response.json();
         if (response.ok() && !json && !response.body.isEmpty())
-            throw ConnectionError(QStringLiteral("The answer is not JSON"));
+            throw ClientError(QStringLiteral("The answer is not JSON"));
         co_return RestAnswer{response.status, json.value_or(QJsonValue(QJsonValue::Undefined))};
     };
     if (!m_deps.retry)

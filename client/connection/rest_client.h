@@ -34,6 +34,8 @@ public:
         Backoff backoff;
         // False: one attempt, whose failure reaches the caller (a refresh runner, which has its own retry).
         bool retry = true;
+        // Its end aborts every call in flight (see HttpRequest::scope); null: calls outlive nothing.
+        QObject* scope = nullptr;
     };
 
     explicit RestClient(Dependencies dependencies);

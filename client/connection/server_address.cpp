@@ -1,6 +1,6 @@
 #include "connection/server_address.h"
 
-#include "connection/private_file.h"
+#include "keyvalue/key_value_document.h"
 
 #include <QJsonObject>
 #include <QUrl>
@@ -20,19 +20,20 @@ QString ServerAddress::documentPath() const {
 }
 
 QString ServerAddress::getServerUrl() const {
-    const QJsonObject document = readJsonObjectFile(documentPath());
+    const QJsonObject document = KeyValueDocument(documentPath()).read();
     const QJsonValue stored = document.value(kKey);
     return stored.isString() ? stored.toString() : m_defaultUrl;
 }
 
 void ServerAddress::setServerUrl(const std::optional<QString>& url) {
-    QJsonObject document = readJsonObjectFile(documentPath());
+    const KeyValueDocument file(documentPath());
+    QJsonObject document = file.read();
     const QString trimmed = url ? url->trimmed() : QString();
     if (trimmed.isEmpty())
         document.remove(kKey);
     else
         document.insert(kKey, trimmed);
-    writePrivateJsonFile(documentPath(), document);
+    file.write(document);
 }
 
 bool ServerAddress::isUsingCustomServer() const {

@@ -19,8 +19,8 @@ struct ServerUrlValidation {
     QString error;
 };
 
-// The server address setting: instance "server-config", key "custom-server-url", kept as a small JSON
-// document (written atomically, mode 0600) in the given folder.
+// The server address setting: instance "server-config", key "custom-server-url", kept as a key-value
+// document (see KeyValueDocument) in the given folder.
 class ServerAddress {
 public:
     explicit ServerAddress(QString storageDir, QString defaultUrl = QString::fromLatin1(kDefaultServerUrl));

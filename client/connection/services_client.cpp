@@ -24,16 +24,16 @@ QCoro::Task<> connectService(const RestClient& client, AuthCredentials credentia
         credentials, "POST",
         QStringLiteral("/v1/connect/") + pathSegment(service) + QStringLiteral("/register"), body);
     if (!succeeded(answer.json))
-        throw ConnectionError(QStringLiteral("Failed to connect ") + service + QStringLiteral(" account"));
+        throw ClientError(QStringLiteral("Failed to connect ") + service + QStringLiteral(" account"));
 }
 
 QCoro::Task<> disconnectService(const RestClient& client, AuthCredentials credentials, QString service) {
     const RestAnswer answer = co_await client.call(
         credentials, "DELETE", QStringLiteral("/v1/connect/") + pathSegment(service), std::nullopt, 404);
     if (answer.status == 404)
-        throw ConnectionError(errorOr(answer.json, service + QStringLiteral(" account not connected")));
+        throw ClientError(errorOr(answer.json, service + QStringLiteral(" account not connected")));
     if (!succeeded(answer.json))
-        throw ConnectionError(QStringLiteral("Failed to disconnect ") + service + QStringLiteral(" account"));
+        throw ClientError(QStringLiteral("Failed to disconnect ") + service + QStringLiteral(" account"));
 }
 
 QCoro::Task<QJsonObject> getGitHubOAuthParams(const RestClient& client, AuthCredentials credentials,
@@ -50,9 +50,9 @@ QCoro::Task<> disconnectGitHub(const RestClient& client, AuthCredentials credent
     const RestAnswer answer =
         co_await client.call(credentials, "DELETE", QStringLiteral("/v1/connect/github"), std::nullopt, 404);
     if (answer.status == 404)
-        throw ConnectionError(errorOr(answer.json, QStringLiteral("GitHub account not connected")));
+        throw ClientError(errorOr(answer.json, QStringLiteral("GitHub account not connected")));
     if (!succeeded(answer.json))
-        throw ConnectionError(QStringLiteral("Failed to disconnect GitHub account"));
+        throw ClientError(QStringLiteral("Failed to disconnect GitHub account"));
 }
 
 } // namespace tandry

@@ -8,7 +8,7 @@ TandryError::TandryError(const QString& message, bool canTryAgain)
     , m_canTryAgain(canTryAgain) {
 }
 
-ConnectionError::ConnectionError(const QString& message)
+ClientError::ClientError(const QString& message)
     : std::runtime_error(message.toStdString())
     , m_message(message) {
 }
@@ -16,8 +16,8 @@ ConnectionError::ConnectionError(const QString& message)
 QString errorMessage(const std::exception& error) {
     if (const auto* tandry = dynamic_cast<const TandryError*>(&error))
         return tandry->message();
-    if (const auto* connection = dynamic_cast<const ConnectionError*>(&error))
-        return connection->message();
+    if (const auto* client = dynamic_cast<const ClientError*>(&error))
+        return client->message();
     return QString::fromUtf8(error.what());
 }
 

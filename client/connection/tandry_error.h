@@ -18,14 +18,22 @@ private:
     bool m_canTryAgain;
 };
 
-// Any other failure of this library: a plain message, as the caller shows or logs it.
-class ConnectionError : public std::runtime_error {
+// Any other failure of this library: a plain message, as the caller shows or logs it (a refusal or an answer
+// the client cannot use, credentials that cannot be read or stored, a key that is missing, bad input).
+class ClientError : public std::runtime_error {
 public:
-    explicit ConnectionError(const QString& message);
+    explicit ClientError(const QString& message);
     QString message() const { return m_message; }
 
 private:
     QString m_message;
+};
+
+// The link itself failed: no answer came back (unreachable, timed out, cancelled), or the realtime channel is
+// not connected or has closed. A ClientError, so a caller that shows any failure catches both.
+class ConnectionError : public ClientError {
+public:
+    using ClientError::ClientError;
 };
 
 // The message of any exception, for logs and alerts.

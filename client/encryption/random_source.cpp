@@ -20,4 +20,10 @@ QByteArray randomBytes(std::size_t size, const RandomSource& random) {
     return bytes;
 }
 
+SecureBytes randomSecret(std::size_t size, const RandomSource& random) {
+    SecureBytes secret = SecureBytes::zeroed(size);
+    random(secret.data(), size);
+    return secret;
+}
+
 } // namespace tandry

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encryption/secure_bytes.h"
+
 #include <QByteArray>
 #include <cstddef>
 #include <functional>
@@ -14,5 +16,7 @@ using RandomSource = std::function<void(unsigned char* out, std::size_t size)>;
 const RandomSource& secureRandom();
 
 QByteArray randomBytes(std::size_t size, const RandomSource& random = secureRandom());
+// Fresh key material, drawn straight into wiped memory.
+SecureBytes randomSecret(std::size_t size, const RandomSource& random = secureRandom());
 
 } // namespace tandry

@@ -45,6 +45,13 @@ QByteArray SecureBytes::toByteArray() const {
     return view().toByteArray();
 }
 
+SecureBytes SecureBytes::takeOver(QByteArray& bytes) {
+    SecureBytes taken(bytes);
+    if (!bytes.isEmpty())
+        sodium_memzero(bytes.data(), std::size_t(bytes.size()));
+    return taken;
+}
+
 void SecureBytes::wipe() {
     if (!bytes_.empty())
         sodium_memzero(bytes_.data(), bytes_.size());

@@ -29,6 +29,9 @@ public:
     void wipe();
 
     static SecureBytes zeroed(std::size_t size);
+    // Takes the bytes over and zeroes the array they came in (an array that shares its bytes with other
+    // copies is detached first: those copies are theirs to wipe).
+    static SecureBytes takeOver(QByteArray& bytes);
 
 private:
     std::vector<unsigned char> bytes_;

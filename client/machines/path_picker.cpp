@@ -30,6 +30,9 @@ QStringList folderSuggestions(const QJsonArray& entries, const QString& partial)
         if (entry[QStringLiteral("type")].toString() != u"directory")
             continue;
         const QString name = entry[QStringLiteral("name")].toString();
+        // Only a real folder name completes the path into a folder.
+        if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/'))
+            continue;
         if (!name.startsWith(partial, Qt::CaseInsensitive))
             continue;
         folders << name;

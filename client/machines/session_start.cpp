@@ -56,4 +56,19 @@ QString launchFailureMessage(const QString& failure) {
     return failure.contains(QStringLiteral("Failed to spawn session")) ? daemonHint : failure;
 }
 
+LaunchOutcome launchOutcome(const QJsonObject& answer) {
+    const QString type = answer.value(QStringLiteral("type")).toString();
+    const QJsonValue sessionId = answer.value(QStringLiteral("sessionId"));
+    if (type == u"success" && sessionId.isString() && !sessionId.toString().isEmpty())
+        return {LaunchOutcome::OpenSession, sessionId.toString()};
+    const QJsonValue directory = answer.value(QStringLiteral("directory"));
+    if (type == u"requestToApproveDirectoryCreation" && directory.isString() &&
+        !directory.toString().isEmpty())
+        return {LaunchOutcome::ApproveDirectory, directory.toString()};
+    // The call folds a failed request into an error answer of its own wording.
+    const QString message = answer.value(QStringLiteral("errorMessage")).toString();
+    return {LaunchOutcome::Alert,
+            launchFailureMessage(message.isEmpty() ? QStringLiteral("Failed to spawn session") : message)};
+}
+
 } // namespace tandry

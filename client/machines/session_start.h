@@ -28,4 +28,14 @@ QJsonObject renamedMachineMetadata(const QJsonObject& metadata, const QString& t
 // The alert text for a launch from the machine screen that failed with `failure`.
 QString launchFailureMessage(const QString& failure);
 
+// What the machine screen does with the daemon's answer to a launch: open the new session, ask to create the
+// folder, or show an alert. A "success" that names no session is a failure, not a route to nowhere.
+struct LaunchOutcome {
+    enum Kind { OpenSession, ApproveDirectory, Alert };
+    Kind kind = Alert;
+    QString value; // the session id, the folder to approve, or the alert's message
+    bool operator==(const LaunchOutcome&) const = default;
+};
+LaunchOutcome launchOutcome(const QJsonObject& answer);
+
 } // namespace tandry

@@ -13,7 +13,21 @@ namespace {
 
 constexpr int kReplyCap = 8;
 constexpr int kMaxHops = 3;
+
+// A reply keeps the server's reply id, so that the copy another device recovers from the reply inbox is
+// recognised as the same message.
+QJsonObject withReplyId(QJsonObject message, const QString& replyId) {
+    if (!replyId.isEmpty())
+        message.insert("replyId", replyId);
+    return message;
+}
 constexpr int kTranscriptLength = 24;
+
+// The reply inbox showed this reply while its answer was still on the way here: it is not shown (nor its
+// markers applied) again.
+bool shownAlready(const RoomsStorage& storage, const QString& replyId) {
+    return !replyId.isEmpty() && storage.isReplyRendered(replyId);
+}
 
 } // namespace
 
@@ -268,11 +282,11 @@ void RoomsDispatch::directDispatch(std::shared_ptr<Batch> batch, const QJsonObje
         const QString machine = agent.value("machineId").toString("local");
         if (!response.ok) {
             post(batch->threadId, machine, errorLine(agent, response.error));
-        } else if (response.reply) {
+        } else if (response.reply && !shownAlready(storage_, response.replyId)) {
             const auto message = buildAgentReply(storage_, batch->threadId, agent, *response.reply,
                                                  {batch->reactTargetId, {}});
             if (message)
-                post(batch->threadId, machine, *message);
+                post(batch->threadId, machine, withReplyId(*message, response.replyId));
             storage_.markReplyRendered(response.replyId);
         }
         storage_.setAgentThinking(batch->threadId, agentId, false);
@@ -396,10 +410,12 @@ void RoomsDispatch::finishRound(std::shared_ptr<ChannelRun> run, std::function<v
                 ++cut;
             reply = reply.mid(cut);
         }
-        const auto message = buildAgentReply(storage_, batch.threadId, job.agent, reply,
-                                             {batch.reactTargetId, job.parentName});
+        const auto message = shownAlready(storage_, response.replyId)
+                                 ? std::nullopt
+                                 : buildAgentReply(storage_, batch.threadId, job.agent, reply,
+                                                   {batch.reactTargetId, job.parentName});
         if (message) {
-            post(batch.threadId, "local", *message);
+            post(batch.threadId, "local", withReplyId(*message, response.replyId));
             batch.messages.append(*message);
         }
         storage_.markReplyRendered(response.replyId);

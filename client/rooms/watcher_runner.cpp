@@ -7,6 +7,10 @@
 #include "rooms/schedule.h"
 #include "rooms/watchers.h"
 
+#include <QJsonArray>
+
+#include <algorithm>
+
 namespace tandry::rooms {
 
 WatcherRunner::WatcherRunner(RoomsStorage& storage, AgentSend send, QTimeZone zone)
@@ -22,9 +26,64 @@ WatcherRunner::~WatcherRunner() {
 void WatcherRunner::tick() {
     const qint64 now = storage_.clock().nowMs();
     for (const QJsonObject& watcher : loadRoomWatchers(storage_)) {
-        if (watcher.value("enabled").toBool() && !running_.contains(watcher.value("id").toString()) &&
-            qint64(watcher.value("nextRunAt").toDouble()) <= now)
+        const QString id = watcher.value("id").toString();
+        const qint64 dueAt = qint64(watcher.value("nextRunAt").toDouble());
+        if (!watcher.value("enabled").toBool() || running_.contains(id) || claiming_.contains(id) ||
+            dueAt > now)
+            continue;
+        if (!claim_) {
             run(watcher);
+            continue;
+        }
+        claiming_.insert(id);
+        std::weak_ptr<bool> alive = alive_;
+        claim_(watcher, [this, alive, id, dueAt](ClaimAnswer answer) {
+            if (alive.expired())
+                return;
+            claiming_.remove(id);
+            const auto current = getRoomWatcher(storage_, id);
+            // Only what was claimed: the watcher may have been changed or run meanwhile.
+            if (!current || !current->value("enabled").toBool() ||
+                qint64(current->value("nextRunAt").toDouble()) != dueAt)
+                return;
+            if (answer == ClaimAnswer::Won)
+                run(*current);
+            else if (answer == ClaimAnswer::Taken)
+                passTakenRun(*current, dueAt);
+        });
+    }
+}
+
+// Another device took the run due at `dueAt`. This copy moves past it as that run did, so that it cannot stay
+// at a run that is taken for good (an edit made before the run reached its device brings the old next run
+// back, and wins the merge). `updatedAt` stays, so the record of the device that ran wins over this one; an
+// interval keeps its steps from the taken run, so every device that passes it lands on the same time.
+void WatcherRunner::passTakenRun(QJsonObject watcher, qint64 dueAt) {
+    const qint64 now = storage_.clock().nowMs();
+    const QJsonObject schedule = watcher.value("schedule").toObject();
+    const QString kind = schedule.value("kind").toString();
+    std::optional<qint64> next;
+    if (kind == u"interval") {
+        next = nextRunFor(schedule, dueAt, zone_);
+        if (next && *next > dueAt && *next <= now) {
+            const qint64 step = *next - dueAt;
+            next = dueAt + step * ((now - dueAt) / step + 1);
+        }
+    } else if (kind != u"once") {
+        next = nextRunFor(schedule, std::max(now, dueAt), zone_);
+    }
+    watcher.insert("nextRunAt", double(next.value_or(kNever)));
+    if (kind == u"once")
+        watcher.insert("enabled", false);
+    QJsonObject document = storage_.readListDocument(kWatchersKey, "watchers");
+    QJsonArray list = document.value("watchers").toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).toObject().value("id").toString() == watcher.value("id").toString()) {
+            list.replace(i, watcher);
+            document.insert("watchers", list);
+            storage_.writeJson(kWatchersKey, document);
+            return;
+        }
     }
 }
 

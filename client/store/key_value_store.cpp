@@ -1,12 +1,10 @@
 #include "store/key_value_store.h"
 
+#include "keyvalue/key_value_document.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace tandry {
 
@@ -26,20 +24,8 @@ KeyValueStore::~KeyValueStore() {
 }
 
 void KeyValueStore::load() {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject()) {
-        // Keep the unreadable file beside the new one instead of overwriting what may still be recovered.
-        const QString aside = path_ + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        QFile::rename(path_, aside);
-        return;
-    }
-    const QJsonObject object = document.object();
+    // An unreadable file is set aside, not overwritten by the next write.
+    const QJsonObject object = KeyValueDocument(path_).read();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.value().isString())
             values_.insert(it.key(), it.value().toString());
@@ -84,13 +70,7 @@ bool KeyValueStore::flush() {
     QJsonObject object;
     for (auto it = values_.constBegin(); it != values_.constEnd(); ++it)
         object.insert(it.key(), it.value());
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    if (!file.commit())
+    if (!KeyValueDocument(path_).write(object))
         return false;
     dirty_ = false;
     return true;

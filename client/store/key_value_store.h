@@ -9,8 +9,8 @@
 
 namespace tandry {
 
-// A small synchronous key-value store of text values, kept as one JSON document per instance
-// (<folder>/<instance>.json, mode 0600). Reads and writes are served from memory at once; the file is
+// A small synchronous key-value store of text values, kept as one key-value document per instance
+// (<folder>/<instance>.json, see KeyValueDocument). Reads and writes are served from memory at once; the file is
 // rewritten atomically a moment later, so a burst of writes costs one file write. flush() (also run on
 // destruction and when the application is about to quit) writes whatever is pending.
 class KeyValueStore : public QObject {

@@ -31,9 +31,16 @@ namespace tandry {
 
 class ApiSocket;
 class ArtifactEncryption;
+class ArtifactSync;
 class Encryption;
 class Log;
+class MessageSender;
+class OpenSessionRefresher;
 class Persistence;
+class ResourceFetchers;
+class SettingsWriter;
+class TaskSync;
+class UpdateApplier;
 class RestClient;
 class Storage;
 struct HttpResponse;
@@ -48,7 +55,9 @@ struct ArtifactContent {
 
 // The one object that keeps the store in step with the server: it owns the credentials and the encryption
 // root, runs one refresh runner per resource and per opened session, applies realtime updates in arrival
-// order and sends the user's messages.
+// order and sends the user's messages. It is the facade over parts with one job each: ResourceFetchers (each
+// runner's read), SettingsWriter, MessageSender, UpdateApplier (the realtime queue), OpenSessionRefresher,
+// ArtifactSync and TaskSync; the start, the runners and the application-state triggers stay here.
 class Sync : public QObject {
     Q_OBJECT
 
@@ -92,17 +101,17 @@ public:
     QCoro::Task<> sendMessage(QString sessionId, QString text, QString displayText = {},
                               QList<OutgoingAttachment> images = {}, QList<OutgoingAttachment> files = {});
     // True from the local echo until the server's copy of the message has been seen.
-    bool isPendingDelivery(const QString& localId) const { return m_undelivered.contains(localId); }
+    bool isPendingDelivery(const QString& localId) const;
     // True when the channel refused the message or dropped it unsent (closed for good, or the message is
     // over the server's limit): it will not arrive, and the echo stays only as a record of what was written.
-    bool isFailedDelivery(const QString& localId) const { return m_failedDelivery.contains(localId); }
+    bool isFailedDelivery(const QString& localId) const;
     // The session on screen, re-fetched every 5 s while its agent thinks, else every 30 s, while active.
     void setOpenSession(const QString& sessionId);
 
     void resyncSessionMessages(const QString& sessionId);
     void onSessionVisible(const QString& sessionId);
     void applySettings(const QJsonObject& delta);
-    QJsonObject pendingSettings() const { return m_pendingSettings; }
+    QJsonObject pendingSettings() const;
     QCoro::Task<> refreshProfile();
     QCoro::Task<> refreshSessions();
     QCoro::Task<> refreshMachines();
@@ -161,46 +170,11 @@ signals:
 
 private:
     QCoro::Task<> start(AuthCredentials credentials, bool waitForAccount);
-    InvalidateSync* runner(std::function<QCoro::Task<>()> command);
     InvalidateSync& messagesSync(const QString& sessionId);
-    QCoro::Task<HttpResponse> get(QString path);
-    QCoro::Task<HttpResponse> send(QByteArray method, QString path, QJsonObject body);
     void log(const QString& line) const;
     qint64 now() const;
 
-    QCoro::Task<> fetchSessions();
-    QCoro::Task<> fetchMachines();
-    QCoro::Task<> syncSettings();
-    QCoro::Task<> fetchProfile();
-    QCoro::Task<> fetchFriends();
-    QCoro::Task<> fetchFeed();
-    QCoro::Task<> fetchMessages(QString sessionId);
-    QCoro::Task<QJsonObject> fetchTodos(const RestClient& client);
-    QCoro::Task<> refreshTodos();
-    std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
-    Settings openSettings(const QJsonValue& sealed) const;
-    void markDelivered(const QString& sessionId, const std::optional<QString>& localId);
-    void markFailed(const QString& sessionId, const QString& localId);
-
-    QCoro::Task<> drainUpdates();
-    // Awaits `work` for at most `ms` (it goes on in the background after that); true when it ended in time.
-    QCoro::Task<bool> awaitBounded(QCoro::Task<> work, int ms);
-    QCoro::Task<> applyUpdate(QJsonObject container);
-    QCoro::Task<> onNewMessage(QJsonObject body, double seq, double createdAt);
-    void onUpdateSession(const QJsonObject& body, double seq, double createdAt);
-    void onUpdateAccount(const QJsonObject& body, double createdAt);
-    void onUpdateMachine(const QJsonObject& body, double seq, double createdAt);
-    QCoro::Task<> onNewFeedPost(QJsonObject body);
-    void applyTodoSocketUpdates(const QJsonArray& changes);
-    void onNewArtifact(const QJsonObject& body);
-    std::unique_ptr<ArtifactEncryption> openArtifactKey(const QString& id, const QJsonValue& wrapped);
-    void onUpdateArtifact(const QJsonObject& body, double seq, double createdAt);
-    void notifyInBackground(const QString& sessionId, const NormalizedMessage& message);
-    void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
     void onChannelConnected();
-    void scheduleOpenSessionRefetch();
-    // Activity alone leaves the open session's timer running; only a change of `thinking` re-arms it.
-    void rearmOpenSessionRefetchOnThinkingChange();
 
     Dependencies m_deps;
     SchedulerRef m_scheduler;
@@ -210,31 +184,28 @@ private:
     QString m_serverID;
     QString m_appState = QStringLiteral("active");
     bool m_looking = true;
-    QJsonObject m_pendingSettings;
-    quint64 m_settingsChanges = 0; // counts local changes, so a settings run sees those made while it waited
 
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
         m_friendsSync, m_feedSync, m_artifactsSync, m_todosSync;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    // The scope of this engine's REST calls: its end (first thing on destruction) aborts every call in
+    // flight.
+    std::unique_ptr<QObject> m_calls;
     // Calls a caller waits for retry inside the REST client; a refresh runner's fetch makes single attempts
     // and its runner's backoff is the one retry.
     std::unique_ptr<RestClient> m_rest;
     std::unique_ptr<RestClient> m_runnerRest;
     QHash<QString, std::shared_ptr<InvalidateSync>> m_messagesSync;
-    QHash<QString, QSet<QString>> m_received;
-    QHash<QString, QString> m_undelivered;         // local id -> session id
-    QHash<QString, QString> m_failedDelivery;      // local id -> session id
-    QHash<QString, QByteArray> m_artifactDataKeys; // artifact id -> its opened data key
-    std::unique_ptr<ActivityUpdateAccumulator> m_activity;
     std::unique_ptr<GitStatusSync> m_gitStatus;
 
-    std::deque<QJsonValue> m_updates;
-    bool m_applyingUpdates = false;
-    Waiters m_updatesDrained;
-
-    QString m_openSession;
-    std::optional<Scheduler::Handle> m_openSessionTimer;
-    bool m_openSessionThinking = false; // the flag the timer's period was chosen for
+    // The parts (see the class comment); declared after everything they use, so they end first.
+    std::unique_ptr<OpenSessionRefresher> m_openSession;
+    std::unique_ptr<MessageSender> m_sender;
+    std::unique_ptr<ResourceFetchers> m_fetchers;
+    std::unique_ptr<SettingsWriter> m_settings;
+    std::unique_ptr<ArtifactSync> m_artifacts;
+    std::unique_ptr<TaskSync> m_tasks;
+    std::unique_ptr<UpdateApplier> m_updates;
     std::vector<std::function<void()>> m_unsubscribe;
     LifeGuard m_life;
 };

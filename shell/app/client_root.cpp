@@ -3,6 +3,8 @@
 #include "connection/api_socket.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
+#include "machines/task_links.h"
+#include "rooms/rooms_client.h"
 #include "siribridge/siri_bridge.h"
 #include "siribridge/siri_snapshot.h"
 #include "store/key_value_store.h"
@@ -15,6 +17,7 @@
 #include "encryption/random_source.h"
 
 #include <QPointer>
+#include <QUuid>
 #include <QUrl>
 
 namespace tandry::shell {
@@ -57,6 +60,20 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     sync.network = &m_network;
     sync.serverUrl = m_server->getServerUrl();
     m_sync = std::make_unique<Sync>(sync);
+    // Sessions started from a task are linked back to it in the task list.
+    installTaskLinker(*m_sync, RestClient::Dependencies{&m_network, [url = sync.serverUrl] { return url; },
+                                                        m_log.get(), Backoff{}});
+
+    // Rooms keeps its documents beside the rest of the page's local storage and reaches agents through the
+    // server's relay with the engine's credentials.
+    RoomsClient::Dependencies rooms;
+    rooms.network = &m_network;
+    rooms.serverUrl = [this] { return m_server->getServerUrl(); };
+    rooms.credentials = [this] { return m_sync->credentials(); };
+    rooms.store = m_keyValues.get();
+    rooms.log = m_log.get();
+    rooms.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_rooms = std::make_unique<RoomsClient>(rooms);
 
     connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
@@ -67,13 +84,16 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
 
 // The bridge reads the engine, which goes before the channel and the store it writes to.
 ClientRoot::~ClientRoot() {
+    removeTaskLinker(*m_sync);
     m_siriBridge.reset();
+    m_rooms.reset();
     m_sync.reset();
     m_socket.reset();
 }
 
 void ClientRoot::setWindowCondition(const WindowCondition& window) {
     m_sync->setPresence(appPresenceOf(window));
+    m_rooms->setActive(appPresenceOf(window).appState == u"active");
     // Shown or hidden (a minimised window counts as hidden), the snapshot is brought up to date.
     const bool shown = window.visible && !window.minimised;
     if (m_siriBridge && m_windowShown && *m_windowShown != shown)
@@ -135,6 +155,10 @@ void ClientRoot::followStartup() {
     emit accountChanged();
 }
 
+QObject* ClientRoot::roomsObject() const {
+    return m_rooms.get();
+}
+
 QObject* ClientRoot::syncObject() const {
     return m_sync.get();
 }
@@ -170,12 +194,14 @@ void ClientRoot::createAccount() {
 QCoro::Task<> ClientRoot::runCreateAccount() {
     QPointer<ClientRoot> guard(this);
     try {
-        const QByteArray secret = randomBytes(32);
-        const auto token = co_await authGetToken(&m_network, m_server->getServerUrl(), secret);
+        // Drawn into wiped memory; it leaves it only as the stored credential's text.
+        SecureBytes secret = randomSecret(32);
+        const QString credential = encodeBase64(secret.view(), Base64Variant::Url);
+        const auto token = co_await authGetToken(&m_network, m_server->getServerUrl(), std::move(secret));
         if (!guard)
             co_return;
         if (token) {
-            const AuthCredentials credentials{*token, encodeBase64(secret, Base64Variant::Url)};
+            const AuthCredentials credentials{*token, credential};
             const bool stored = co_await m_tokens->setCredentials(credentials);
             if (!guard)
                 co_return;

@@ -21,6 +21,7 @@ class ApiSocket;
 class KeyValueStore;
 class Log;
 class Persistence;
+class RoomsClient;
 class ServerAddress;
 class SiriBridge;
 class Storage;
@@ -45,6 +46,7 @@ class ClientRoot : public QObject {
     Q_PROPERTY(QString customServer READ customServer CONSTANT)
     Q_PROPERTY(QObject* changelog READ changelogObject CONSTANT)
     Q_PROPERTY(QObject* analytics READ analyticsObject CONSTANT)
+    Q_PROPERTY(QObject* rooms READ roomsObject CONSTANT)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own).
     ClientRoot(QString dataDir, RootStatus* status,
@@ -66,6 +68,7 @@ public:
     QObject* navigatorObject() { return &m_navigator; }
     QObject* changelogObject() { return m_changelog.get(); }
     QObject* analyticsObject() { return m_analytics.get(); }
+    QObject* roomsObject() const;
     // Signed in once the start-up found usable credentials (also after its watchdog) or an account was made.
     bool signedIn() const { return m_signedIn; }
     bool starting() const { return m_startup && m_startup->running(); }
@@ -108,6 +111,7 @@ private:
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;
+    std::unique_ptr<RoomsClient> m_rooms;
     frame::Navigator m_navigator;
     std::unique_ptr<frame::Changelog> m_changelog;
     std::unique_ptr<frame::Analytics> m_analytics;

@@ -36,6 +36,9 @@ Q_IMPORT_QML_PLUGIN(Tandry_FilesPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_MachinesPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 
 namespace tandry::shell {
 

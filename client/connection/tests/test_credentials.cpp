@@ -4,10 +4,14 @@
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
 #include "encryption/random_source.h"
+#include "support/scripted_http_server.h"
 #include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sodium.h>
@@ -76,7 +80,7 @@ private slots:
                          reinterpret_cast<const unsigned char*>(signed_.publicKey.constData())),
                      0);
         }
-        QVERIFY_THROWS_EXCEPTION(ConnectionError, authChallenge(QByteArray(31, 'x')));
+        QVERIFY_THROWS_EXCEPTION(ClientError, authChallenge(QByteArray(31, 'x')));
     }
 
     void parseToken_data() {
@@ -101,7 +105,7 @@ private slots:
         QString actual;
         try {
             actual = tandry::parseToken(token);
-        } catch (const ConnectionError& error) {
+        } catch (const ClientError& error) {
             actual = "!" + error.message();
         }
         QCOMPARE(actual, result);
@@ -257,6 +261,43 @@ private slots:
         QCOMPARE(failureOf(context.login("t", "s")), QStringLiteral("Failed to save credentials"));
         QVERIFY(!synced);
         QVERIFY(!context.isAuthenticated());
+    }
+
+    // A new account's secret is drawn fresh for each account, signs the token request, and is what gets
+    // stored: a secret wiped too early would sign (and store) an all-zero key.
+    void aNewAccountStoresTheSecretThatSignedIn() {
+        ScriptedHttpServer server;
+        const QString token = tokenWithPayload(R"({"sub":"acct"})");
+        const QByteArray answer = QJsonDocument(QJsonObject{{"token", token}}).toJson();
+        server.script({{200, answer}, {200, answer}});
+        QTemporaryDir dir;
+        TokenStorage storage({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
+        QList<AuthCredentials> started;
+        AuthContext context(&storage, std::nullopt,
+                            {[&](AuthCredentials credentials) -> QCoro::Task<> {
+                                 started.append(credentials);
+                                 co_return;
+                             },
+                             {},
+                             {},
+                             {}});
+        QNetworkAccessManager network;
+        QVERIFY(QCoro::waitFor(createAccount(&context, &network, server.endpoint())));
+        QVERIFY(QCoro::waitFor(createAccount(&context, &network, server.endpoint())));
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(server.requests().size(), 2);
+        QVERIFY(started.at(0).secret != started.at(1).secret);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(started.at(i).token, token);
+            const auto secret = decodeBase64(started.at(i).secret, Base64Variant::Url);
+            QVERIFY(secret);
+            QCOMPARE(secret->size(), 32);
+            QVERIFY(*secret != QByteArray(32, '\0'));
+            const QJsonObject sent = QJsonDocument::fromJson(server.requests().at(i).body).object();
+            QCOMPARE(sent.value("publicKey").toString(), encodeBase64(authChallenge(*secret).publicKey));
+        }
+        QCOMPARE(QCoro::waitFor(storage.getCredentials())->secret, started.at(1).secret);
+        QVERIFY(context.isAuthenticated());
     }
 
     void startingWithStoredCredentialsIsSignedIn() {

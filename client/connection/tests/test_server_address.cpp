@@ -43,6 +43,23 @@ private slots:
         QVERIFY(!address.isUsingCustomServer());
     }
 
+    // A setting file that does not read is kept aside, not overwritten by the next change.
+    void anUnreadableSettingFileIsSetAside() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/server-config.json";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"custom-server-url\": \"http://cut");
+        file.close();
+        ServerAddress address(dir.path(), "https://api.example.com");
+        QCOMPARE(address.getServerUrl(), QStringLiteral("https://api.example.com"));
+        address.setServerUrl(QStringLiteral("http://127.0.0.1:3005"));
+        QCOMPARE(address.getServerUrl(), QStringLiteral("http://127.0.0.1:3005"));
+        QFile aside(path + ".unreadable");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{\"custom-server-url\": \"http://cut"));
+    }
+
     void serverInfo_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("hostname");

@@ -1,3 +1,4 @@
+#include "encryption/random_source.h"
 #include "encryption/secure_bytes.h"
 
 #include <QTest>
@@ -35,6 +36,26 @@ private slots:
         const SecureBytes zeros = SecureBytes::zeroed(32);
         QCOMPARE(zeros.toByteArray(), QByteArray(32, '\0'));
         QVERIFY(SecureBytes().view().isEmpty());
+    }
+
+    void takingOverZeroesTheArrayItCameIn() {
+        QByteArray plain(32, 'k');
+        const QByteArray otherCopy = plain; // shares the bytes until the take-over detaches them
+        const SecureBytes taken = SecureBytes::takeOver(plain);
+        QCOMPARE(taken.toByteArray(), QByteArray(32, 'k'));
+        QCOMPARE(plain, QByteArray(32, '\0'));
+        QCOMPARE(otherCopy, QByteArray(32, 'k'));
+    }
+
+    void aFreshSecretIsDrawnFromTheSource() {
+        unsigned char next = 0;
+        const tandry::RandomSource counting = [&next](unsigned char* out, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i)
+                out[i] = next++;
+        };
+        const SecureBytes secret = tandry::randomSecret(4, counting);
+        QCOMPARE(secret.toByteArray(), QByteArray("\x00\x01\x02\x03", 4));
+        QVERIFY(tandry::randomSecret(32).toByteArray() != tandry::randomSecret(32).toByteArray());
     }
 };
 

@@ -46,6 +46,14 @@ Item {
             headerShadowVisible: false
             canGoBack: page.canGoBack
             headerLeft: page.canGoBack ? backComponent : null
+            // A screen may add a subtitle, a drawn title and a right-hand button to its header.
+            titleItem: Loader {
+                width: parent ? parent.width : 0
+                visible: item !== null
+                sourceComponent: page.screenItem && page.screenItem.headerTitle ? page.screenItem.headerTitle : null
+            }
+            subtitle: page.screenItem && typeof page.screenItem.headerSubtitle === "string" ? page.screenItem.headerSubtitle : ""
+            headerRight: page.screenItem && page.screenItem.headerRight ? page.screenItem.headerRight : null
         }
         Item {
             id: content

@@ -61,6 +61,17 @@ private slots:
                            QJsonObject{{"name", "link"}, {"type", "symlink"}}};
         QCOMPARE(folderSuggestions(entries, "pro"), (QStringList{"Projects", "prod"}));
         QCOMPARE(folderSuggestions(entries, ""), (QStringList{"Projects", "prod", "apro"}));
+        // What a confused companion might list: nameless folders, names that are no names, entries that are
+        // not objects, and names with a separator in them are left out rather than offered.
+        const QJsonArray odd{QJsonObject{{"name", ""}, {"type", "directory"}},
+                             QJsonObject{{"name", 7}, {"type", "directory"}},
+                             QJsonObject{{"type", "directory"}},
+                             QJsonObject{{"name", "."}, {"type", "directory"}},
+                             QJsonObject{{"name", ".."}, {"type", "directory"}},
+                             QJsonObject{{"name", "a/b"}, {"type", "directory"}},
+                             "src",
+                             QJsonObject{{"name", "src"}, {"type", "directory"}}};
+        QCOMPARE(folderSuggestions(odd, ""), QStringList{"src"});
         QJsonArray many;
         for (int i = 0; i < 80; ++i)
             many.append(QJsonObject{{"name", QStringLiteral("d%1").arg(i)}, {"type", "directory"}});

@@ -64,6 +64,38 @@ private slots:
         QCOMPARE(launchFailureMessage(failure), launch);
     }
 
+    // A daemon's answer that is malformed (no session, no folder, not an answer at all) ends in an alert,
+    // never in a route to an empty session.
+    void launchAnswers_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("value");
+        const QString hint =
+            "Failed to start session. Make sure the daemon is running on the target machine.";
+        QTest::newRow("success") << QJsonObject{{"type", "success"}, {"sessionId", "s1"}}
+                                 << int(LaunchOutcome::OpenSession) << "s1";
+        QTest::newRow("success without session")
+            << QJsonObject{{"type", "success"}} << int(LaunchOutcome::Alert) << hint;
+        QTest::newRow("success with a numeric session")
+            << QJsonObject{{"type", "success"}, {"sessionId", 7}} << int(LaunchOutcome::Alert) << hint;
+        QTest::newRow("approval") << QJsonObject{{"type", "requestToApproveDirectoryCreation"},
+                                                 {"directory", "/home/ada/new"}}
+                                  << int(LaunchOutcome::ApproveDirectory) << "/home/ada/new";
+        QTest::newRow("approval without folder") << QJsonObject{{"type", "requestToApproveDirectoryCreation"}}
+                                                 << int(LaunchOutcome::Alert) << hint;
+        QTest::newRow("daemon error") << QJsonObject{{"type", "error"}, {"errorMessage", "Disk full"}}
+                                      << int(LaunchOutcome::Alert) << "Disk full";
+        QTest::newRow("empty answer") << QJsonObject{} << int(LaunchOutcome::Alert) << hint;
+    }
+    void launchAnswers() {
+        QFETCH(QJsonObject, answer);
+        QFETCH(int, kind);
+        QFETCH(QString, value);
+        const LaunchOutcome outcome = launchOutcome(answer);
+        QCOMPARE(int(outcome.kind), kind);
+        QCOMPARE(outcome.value, value);
+    }
+
     void taskLinks() {
         QCOMPARE(taskLinkTitle("Work on this task: ship it", "Ship"), QStringLiteral("Work on: Ship"));
         QCOMPARE(taskLinkTitle("Can you clarify? Work on this task:", "Ship"),

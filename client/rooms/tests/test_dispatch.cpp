@@ -297,6 +297,38 @@ private slots:
         QCOMPARE(f.contents(thread), (QStringList{"hi", "⚠️ A couldn't reply: HTTP 502", "B here"}));
     }
 
+    // The reply inbox may bring a reply while its own answer is still on the way (a retried call, a slow
+    // link): the reply then shows once, and in a channel it still counts and passes its mentions on.
+    void aReplyRecoveredFromTheInboxMeanwhileShowsOnce() {
+        DispatchFixture f;
+        const QString coder = f.addAgent("Coder");
+        const QString direct = f.rooms.agent(coder)->value("threadId").toString();
+        f.dispatch.send(direct, "hi");
+        const QJsonObject recovered{
+            {"id", "m-1700000000000-x"}, {"role", "assistant"}, {"content", "Hello"}, {"replyId", "r-1"}};
+        f.rooms.appendMessagesToThread(direct, "local", {recovered});
+        f.rooms.markReplyRendered("r-1");
+        f.sent[0].answer(DispatchFixture::reply("Hello", "r-1"));
+        QCOMPARE(f.contents(direct), (QStringList{"hi", "Hello"}));
+        QVERIFY(!f.dispatch.isRunning(direct));
+
+        const QJsonObject channel = f.channelWith({"A", "B"});
+        const QString thread = channel.value("threadId").toString();
+        f.sent.clear();
+        f.dispatch.send(thread, "@A go");
+        QCOMPARE(f.sent.size(), 1);
+        f.rooms.appendMessagesToThread(thread, "local",
+                                       {QJsonObject{{"id", "m-1700000000001-y"},
+                                                    {"role", "assistant"},
+                                                    {"content", "ask @B"},
+                                                    {"replyId", "r-2"}}});
+        f.rooms.markReplyRendered("r-2");
+        f.sent[0].answer(DispatchFixture::reply("ask @B", "r-2"));
+        QCOMPARE(f.askedNames(), (QStringList{"A", "B"}));
+        f.sent[1].answer(DispatchFixture::reply("B here", "r-3"));
+        QCOMPARE(f.contents(thread), (QStringList{"@A go", "ask @B", "B here"}));
+    }
+
     void conversationTextCannotForgeMarkers() {
         DispatchFixture f;
         const QJsonObject channel = f.channelWith({"A"});

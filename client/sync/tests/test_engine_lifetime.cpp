@@ -33,6 +33,8 @@ class EngineLifetimeTest : public QObject {
     std::unique_ptr<ApiSocket> socket;
     std::unique_ptr<Sync> sync;
     int retryWaits = 0;
+    qsizetype firstRequest = 0;  // the peer outlives each test's engine: where this test's requests start
+    qsizetype firstDropped = 0;
 
     // Starts a call and tells whether it ever ended.
     template <typename T> std::shared_ptr<bool> started(QCoro::Task<T> task) {
@@ -57,6 +59,8 @@ class EngineLifetimeTest : public QObject {
 private slots:
     void init() {
         peer.onRequest([](const RestPeer::Request&) { return std::nullopt; }); // hold every call
+        firstRequest = peer.requests().size();
+        firstDropped = peer.dropped().size();
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
         Storage::Hooks hooks;
@@ -130,6 +134,48 @@ private slots:
             QCOMPARE(*joined, false);
         }
         QCOMPARE(peer.requests().size(), sent); // no retry after the end
+    }
+
+    // The peer never answers: the engine's own REST calls (friends, feed, artifacts, tasks) are closed when it
+    // ends, not left open until their time-outs.
+    void endingCancelsItsCallsStillOut() {
+        const QList<QByteArray> ownPaths{"/v1/friends", "/v1/feed", "/v1/artifacts", "/v1/kv"};
+        const auto isOwn = [&](const QByteArray& target) {
+            return std::any_of(ownPaths.begin(), ownPaths.end(),
+                               [&](const QByteArray& path) { return target.startsWith(path); });
+        };
+        QTRY_VERIFY(peer.held() >= 6); // as many as the network manager runs at once to one host
+        const auto ownRequests = [&] {
+            QList<QByteArray> own;
+            for (const auto& request : peer.requests().mid(firstRequest)) {
+                if (isOwn(request.target))
+                    own.append(request.target);
+            }
+            std::sort(own.begin(), own.end());
+            return own;
+        };
+        QVERIFY(!ownRequests().isEmpty());
+        QCOMPARE(peer.dropped().size(), firstDropped);
+        const auto changes = std::make_shared<int>(0);
+        connect(storage.get(), &Storage::changed, this, [changes] { ++*changes; });
+
+        sync.reset();
+
+        const auto droppedOwnCalls = [&] {
+            QList<QByteArray> dropped;
+            for (const auto& target : peer.dropped().mid(firstDropped)) {
+                if (isOwn(target))
+                    dropped.append(target);
+            }
+            std::sort(dropped.begin(), dropped.end());
+            return dropped;
+        };
+        // Every one of them that reached the peer (one still on its way when the engine ended included).
+        QTRY_COMPARE_WITH_TIMEOUT(droppedOwnCalls(), ownRequests(), 3000);
+        const QList<QByteArray> cancelled = ownRequests();
+        QTest::qWait(700); // past every retry wait
+        QCOMPARE(ownRequests(), cancelled); // neither tried again nor sent from the queue
+        QCOMPARE(*changes, 0);
     }
 };
 

@@ -55,6 +55,7 @@ Item {
 
             Column {
                 id: card
+                objectName: "itemGroupCard"
                 width: parent.width
                 onChildrenChanged: group.markLastRow()
             }

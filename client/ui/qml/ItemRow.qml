@@ -34,10 +34,36 @@ Rectangle {
     implicitWidth: 360
     implicitHeight: Math.max(56, content.implicitHeight + 32)
     opacity: disabled ? 0.5 : 1
-    color: selected ? Theme.colors.surfaceSelected
-                    : (mouse.pressed && mouse.enabled ? Theme.colors.surfacePressed : "transparent")
+    color: "transparent"
+    Accessible.selected: selected
     Accessible.role: pressable ? Accessible.Button : Accessible.ListItem
     Accessible.name: title
+
+    // The selected or pressed fill: the first and last rows shown in a group's card follow its rounded
+    // corners instead of painting square ones over them.
+    Rectangle {
+        id: fill
+        readonly property bool inCard: row.parent !== null && row.parent.objectName === "itemGroupCard"
+        readonly property bool atTop: inCard && row.y < 0.5
+        readonly property bool atBottom: inCard && row.y + row.height > row.parent.height - 0.5
+        anchors.fill: parent
+        color: row.selected ? Theme.colors.surfaceSelected
+                            : (mouse.pressed && mouse.enabled ? Theme.colors.surfacePressed : "transparent")
+        visible: color.a > 0
+        radius: atTop || atBottom ? 16 : 0
+        Rectangle {
+            visible: fill.radius > 0 && !fill.atTop
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: fill.radius
+            color: fill.color
+        }
+        Rectangle {
+            visible: fill.radius > 0 && !fill.atBottom
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: fill.radius
+            color: fill.color
+        }
+    }
 
     Row {
         id: content

@@ -250,6 +250,33 @@ private slots:
                                                       QTest::currentDataTag() + ".png"));
     }
 
+    void machineRoutesOpenTheMachineScreens_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("new") << "/new?prompt=hi" << "tandry::NewSessionModel";
+        QTest::newRow("pick-machine") << "/new/pick/machine" << "tandry::MachinePickerModel";
+        QTest::newRow("pick-path") << "/new/pick/path?machineId=m1" << "tandry::PathPickerModel";
+        QTest::newRow("machine") << "/machine/m1" << "tandry::MachineScreenModel";
+    }
+    void machineRoutesOpenTheMachineScreens() {
+        QFETCH(QString, route);
+        QFETCH(QString, model);
+        ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
+        client.navigator.push(route);
+        const QString pageName = "routePage:" + client.navigator.currentPath();
+        QTRY_VERIFY(findItem(shell.mainWindow()->contentItem(), pageName));
+        QQuickItem* page = findItem(shell.mainWindow()->contentItem(), pageName);
+        QTRY_VERIFY(page->property("screenItem").value<QObject*>());
+        QCOMPARE(page->property("failure").toString(), QString());
+        QObject* screenModel = page->property("screenItem").value<QObject*>()->property("model").value<QObject*>();
+        QVERIFY(screenModel);
+        QVERIFY2(screenModel->inherits(qPrintable(model)), screenModel->metaObject()->className());
+    }
+
     // The desktop hands a link to a second launch of the program: it passes the link to the running window and
     // leaves, and the running window shows the link's screen with home beneath it.
     void aSecondLaunchsLinkOpensItsScreen() {

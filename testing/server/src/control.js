@@ -5,6 +5,7 @@ const nacl = require('tweetnacl');
 const c = require('./crypto');
 const { Router, HttpError, requireText, requireBase64: decode } = require('./http-util');
 const { sessionView, machineView } = require('./state');
+const { addAgentControlRoutes } = require('./agent-relay');
 
 // Companion-side failures (unknown session, bad folder) are the test's mistake: answer 400 with the reason.
 async function asBadRequest(action) {
@@ -26,6 +27,7 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
     return account;
   };
   const companionOf = (params) => companions.get(accountOf(params));
+  addAgentControlRoutes(router, accountOf);
 
   router.add('GET', '/control/health', () => ({ ok: true }));
   router.add('POST', '/control/shutdown', () => {

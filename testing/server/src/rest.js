@@ -4,6 +4,7 @@
 const c = require('./crypto');
 const { Router, HttpError, requireText, requireNumber, requireBase64 } = require('./http-util');
 const { sessionView, machineView, now } = require('./state');
+const { addAgentRelayRoutes } = require('./agent-relay');
 const { addSharingRoutes } = require('./sharing');
 
 const KV_LIMIT = 100;
@@ -480,6 +481,8 @@ function buildRestRouter(store) {
       return { success: true, results };
     }),
   );
+
+  addAgentRelayRoutes(router, authed);
 
   return router;
 }

@@ -36,6 +36,7 @@ void RestPeer::release(Answer answer) {
 }
 
 void RestPeer::write(QTcpSocket* socket, const Answer& answer) {
+    socket->setProperty("answered", true);
     socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
                   " Peer\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                   QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
@@ -68,8 +69,13 @@ void RestPeer::onReadable(QTcpSocket* socket) {
     const std::optional<Answer> answer = m_handler ? m_handler(request) : std::optional(Answer{});
     if (answer)
         write(socket, *answer);
-    else
+    else {
         m_held.append(socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket, target = request.target] {
+            if (!socket->property("answered").toBool())
+                m_dropped.append(target);
+        });
+    }
 }
 
 } // namespace tandry::testing

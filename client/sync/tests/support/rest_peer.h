@@ -34,6 +34,8 @@ public:
     void onRequest(Handler handler) { m_handler = std::move(handler); }
     QList<Request> requests() const { return m_requests; }
     int held() const;
+    // The held requests (path and query) whose connection the client closed before any answer.
+    QList<QByteArray> dropped() const { return m_dropped; }
     // Answers every held request with `answer`.
     void release(Answer answer);
 
@@ -45,6 +47,7 @@ private:
     Handler m_handler;
     QList<Request> m_requests;
     QList<QPointer<QTcpSocket>> m_held;
+    QList<QByteArray> m_dropped;
 };
 
 } // namespace tandry::testing

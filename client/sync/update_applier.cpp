@@ -1,11 +1,17 @@
 // Realtime updates and ephemeral events, applied one after another in arrival order.
 
+#include "sync/update_applier.h"
 #include "connection/api_socket.h"
 #include "encryption/encryption.h"
 #include "encryption/update_schemas.h"
 #include "store/session_helpers.h"
 #include "store/storage.h"
+#include "sync/artifact_sync.h"
+#include "sync/message_sender.h"
+#include "sync/open_session_refresher.h"
+#include "sync/resource_fetchers.h"
 #include "sync/sync.h"
+#include "sync/task_sync.h"
 
 #include <utility> // before deferred.h, which uses std::exchange
 
@@ -19,6 +25,8 @@ namespace {
 
 // How long one update may wait on a fetch it needs (a session's key, a feed author) before the queue goes on.
 constexpr int kUpdateFetchWaitMs = 10000;
+// Activity events of one session are gathered this long and applied as one change.
+constexpr int kActivityDelayMs = 2000;
 
 std::optional<QString> versionedText(const QJsonObject& body, const QString& key, qint64& version) {
     const QJsonValue value = body.value(key);
@@ -30,20 +38,28 @@ std::optional<QString> versionedText(const QJsonObject& body, const QString& key
 
 } // namespace
 
-void Sync::handleUpdate(const QJsonValue& payload) {
+UpdateApplier::UpdateApplier(Sync& sync, Parts parts, std::function<void(const QString&)> log)
+    : m_sync(sync)
+    , m_parts(parts)
+    , m_log(std::move(log))
+    , m_activity([this](const ActivityUpdateAccumulator::Batch& batch) { flushActivityUpdates(batch); },
+                 kActivityDelayMs, &sync.scheduler()) {
+}
+
+void UpdateApplier::handleUpdate(const QJsonValue& payload) {
     m_updates.push_back(payload);
     if (!m_applyingUpdates)
         drainUpdates();
 }
 
-QCoro::Task<> Sync::awaitUpdates() {
+QCoro::Task<> UpdateApplier::awaitUpdates() {
     if (m_applyingUpdates)
-        co_await whileAlive(lifetime(), m_updatesDrained.wait());
+        co_await whileAlive(m_sync.lifetime(), m_updatesDrained.wait());
 }
 
-QCoro::Task<> Sync::drainUpdates() {
+QCoro::Task<> UpdateApplier::drainUpdates() {
     m_applyingUpdates = true;
-    const auto life = lifetime();
+    const auto life = m_sync.lifetime();
     while (!m_updates.empty()) {
         const QJsonValue payload = m_updates.front();
         m_updates.pop_front();
@@ -60,14 +76,14 @@ QCoro::Task<> Sync::drainUpdates() {
         }
         co_await stayAlive(life);
         if (!failure.isNull())
-            log(QString::fromUtf8("⚠️ An update could not be applied: ") + failure);
+            m_log(QString::fromUtf8("⚠️ An update could not be applied: ") + failure);
     }
     m_applyingUpdates = false;
     m_updatesDrained.releaseAll();
 }
 
-QCoro::Task<bool> Sync::awaitBounded(QCoro::Task<> work, int ms) {
-    const auto life = lifetime();
+QCoro::Task<bool> UpdateApplier::awaitBounded(QCoro::Task<> work, int ms) {
+    const auto life = m_sync.lifetime();
     Deferred<bool> finished;
     [](QCoro::Task<> work, Deferred<bool> finished) -> QCoro::Task<> {
         try {
@@ -76,15 +92,15 @@ QCoro::Task<bool> Sync::awaitBounded(QCoro::Task<> work, int ms) {
         }
         finished.resolve(true);
     }(std::move(work), finished);
-    const auto timer =
-        m_scheduler->schedule(QString::fromUtf8("update-fetch-wait"), ms, [finished] { finished.resolve(false); });
+    const auto timer = m_sync.scheduler().schedule(QString::fromUtf8("update-fetch-wait"), ms,
+                                                   [finished] { finished.resolve(false); });
     const bool inTime = co_await finished;
     co_await stayAlive(life);
-    m_scheduler->cancel(timer);
+    m_sync.scheduler().cancel(timer);
     co_return inTime;
 }
 
-QCoro::Task<> Sync::applyUpdate(QJsonObject container) {
+QCoro::Task<> UpdateApplier::applyUpdate(QJsonObject container) {
     const QJsonObject body = container.value("body").toObject();
     const double seq = container.value("seq").toDouble();
     const double createdAt = container.value("createdAt").toDouble();
@@ -92,9 +108,9 @@ QCoro::Task<> Sync::applyUpdate(QJsonObject container) {
     if (kind == u"new-message") {
         co_await onNewMessage(body, seq, createdAt);
     } else if (kind == u"new-session") {
-        m_sessionsSync->invalidate();
+        m_sync.sessionsSync().invalidate();
     } else if (kind == u"delete-session") {
-        removeSessionLocally(body.value("sid").toString());
+        m_sync.removeSessionLocally(body.value("sid").toString());
     } else if (kind == u"update-session") {
         onUpdateSession(body, seq, createdAt);
     } else if (kind == u"update-account") {
@@ -108,16 +124,15 @@ QCoro::Task<> Sync::applyUpdate(QJsonObject container) {
             if (body.contains(key))
                 update.insert(key, body.value(key));
         }
-        m_deps.storage->applyRelationshipUpdate(update);
-        m_friendsSync->invalidate();
-        m_feedSync->invalidate();
+        m_sync.storage().applyRelationshipUpdate(update);
+        m_sync.friendsSync().invalidate();
+        m_sync.feedSync().invalidate();
     } else if (kind == u"new-artifact") {
-        onNewArtifact(body);
+        m_parts.artifacts.onNewArtifact(body);
     } else if (kind == u"update-artifact") {
-        onUpdateArtifact(body, seq, createdAt);
+        m_parts.artifacts.onUpdateArtifact(body, seq, createdAt);
     } else if (kind == u"delete-artifact") {
-        m_deps.storage->deleteArtifact(body.value("artifactId").toString());
-        m_artifactDataKeys.remove(body.value("artifactId").toString());
+        m_parts.artifacts.onDeleteArtifact(body);
     } else if (kind == u"new-feed-post") {
         co_await onNewFeedPost(body);
     } else if (kind == u"kv-batch-update") {
@@ -127,48 +142,50 @@ QCoro::Task<> Sync::applyUpdate(QJsonObject container) {
                 todoChanges.append(change);
         }
         if (!todoChanges.isEmpty())
-            applyTodoSocketUpdates(todoChanges);
+            m_parts.tasks.applyChanges(todoChanges);
     }
 }
 
-QCoro::Task<> Sync::onNewMessage(QJsonObject body, double seq, double createdAt) {
+QCoro::Task<> UpdateApplier::onNewMessage(QJsonObject body, double seq, double createdAt) {
     const QString sessionId = body.value("sid").toString();
-    const auto encryptor = m_encryption ? m_encryption->getSessionEncryption(sessionId) : nullptr;
+    const auto encryptor =
+        m_sync.encryption() ? m_sync.encryption()->getSessionEncryption(sessionId) : nullptr;
     if (!encryptor) {
-        co_await awaitBounded(fetchSessions(), kUpdateFetchWaitMs);
+        co_await awaitBounded(m_parts.fetchers.fetchSessions(), kUpdateFetchWaitMs);
         co_return;
     }
     const auto decrypted = encryptor->openMessage(body.value("message"));
     if (decrypted && decrypted->readable) {
-        m_received[sessionId].insert(decrypted->id);
-        markDelivered(sessionId, decrypted->localId);
+        m_parts.fetchers.received(sessionId).insert(decrypted->id);
+        m_parts.sender.markDelivered(sessionId, decrypted->localId);
         const auto& message = decrypted->message;
-        if (const Session* stored = m_deps.storage->session(sessionId)) {
+        if (const Session* stored = m_sync.storage().session(sessionId)) {
             Session session = *stored;
             session.record.insert("updatedAt", createdAt);
             session.record.insert("seq", seq);
             session.lastMessageAt = decrypted->createdAt;
-            applySessions({session});
+            m_sync.applySessions({session});
         } else {
-            co_await awaitBounded(fetchSessions(), kUpdateFetchWaitMs);
+            co_await awaitBounded(m_parts.fetchers.fetchSessions(), kUpdateFetchWaitMs);
         }
         if (message) {
-            applyMessages(sessionId, {*message});
+            m_sync.applyMessages(sessionId, {*message});
             if (const AgentContent* agent = message->agent()) {
                 const auto* result =
                     agent->items.empty() ? nullptr : std::get_if<NormalizedToolResult>(&agent->items.front());
-                if (result && m_deps.storage->isMutableToolCall(sessionId, result->toolUseId))
-                    m_gitStatus->invalidate(sessionId);
-                if (m_appState == u"background" || m_appState == u"inactive" || !m_looking)
+                if (result && m_sync.storage().isMutableToolCall(sessionId, result->toolUseId))
+                    m_sync.gitStatusSync().invalidate(sessionId);
+                if (m_sync.appState() == u"background" || m_sync.appState() == u"inactive" ||
+                    !m_sync.isLooking())
                     notifyInBackground(sessionId, *message);
             }
         }
     }
-    onSessionVisible(sessionId);
+    m_sync.onSessionVisible(sessionId);
 }
 
-void Sync::notifyInBackground(const QString& sessionId, const NormalizedMessage& message) {
-    const Session* session = m_deps.storage->session(sessionId);
+void UpdateApplier::notifyInBackground(const QString& sessionId, const NormalizedMessage& message) {
+    const Session* session = m_sync.storage().session(sessionId);
     if (!session)
         return;
     const AgentContent* agent = message.agent();
@@ -178,20 +195,20 @@ void Sync::notifyInBackground(const QString& sessionId, const NormalizedMessage&
     if (text.trimmed().isEmpty())
         return; // onSessionVisible follows in the caller
     const QString body = text.size() > 100 ? text.left(100) + QString::fromUtf8("...") : text;
-    emit notificationRequested(
+    emit m_sync.notificationRequested(
         getSessionName(*session), body,
         QJsonObject{{"sessionId", sessionId}, {"messageId", message.id}, {"type", "ai-response"}});
 }
 
-void Sync::onUpdateSession(const QJsonObject& body, double seq, double createdAt) {
+void UpdateApplier::onUpdateSession(const QJsonObject& body, double seq, double createdAt) {
     const QString sessionId =
         body.value("id").toString().isEmpty() ? body.value("sid").toString() : body.value("id").toString();
-    const Session* stored = m_deps.storage->session(sessionId);
+    const Session* stored = m_sync.storage().session(sessionId);
     if (!stored) {
-        m_sessionsSync->invalidate();
+        m_sync.sessionsSync().invalidate();
         return;
     }
-    const auto encryptor = m_encryption->getSessionEncryption(sessionId);
+    const auto encryptor = m_sync.encryption()->getSessionEncryption(sessionId);
     if (!encryptor)
         return;
     Session session = *stored;
@@ -219,26 +236,25 @@ void Sync::onUpdateSession(const QJsonObject& body, double seq, double createdAt
         session.thinkingAt = stored->activeAt();
     session.record.insert("updatedAt", createdAt);
     session.record.insert("seq", seq);
-    applySessions({session});
-    if (sessionId == m_openSession)
-        rearmOpenSessionRefetchOnThinkingChange();
+    m_sync.applySessions({session});
+    m_parts.openSession.onSessionChanged(sessionId);
     if (hasAgentState)
-        m_gitStatus->invalidate(sessionId);
+        m_sync.gitStatusSync().invalidate(sessionId);
 }
 
-void Sync::onUpdateAccount(const QJsonObject& body, double createdAt) {
-    Profile profile = m_deps.storage->state().profile;
+void UpdateApplier::onUpdateAccount(const QJsonObject& body, double createdAt) {
+    Profile profile = m_sync.storage().state().profile;
     for (const char* key : {"firstName", "lastName", "avatar", "github"}) {
         if (body.contains(key))
             profile.fields.insert(key, body.value(key));
     }
     profile.fields.insert("timestamp", createdAt);
-    m_deps.storage->applyProfile(profile);
+    m_sync.storage().applyProfile(profile);
 }
 
-void Sync::onUpdateMachine(const QJsonObject& body, double seq, double createdAt) {
+void UpdateApplier::onUpdateMachine(const QJsonObject& body, double seq, double createdAt) {
     const QString machineId = body.value("machineId").toString();
-    QJsonObject machine = m_deps.storage->state().machines.value(machineId);
+    QJsonObject machine = m_sync.storage().state().machines.value(machineId);
     machine.insert("id", machineId);
     machine.insert("seq", seq);
     if (!machine.contains("createdAt"))
@@ -246,7 +262,7 @@ void Sync::onUpdateMachine(const QJsonObject& body, double seq, double createdAt
     machine.insert("updatedAt", createdAt);
     machine.insert("active", body.contains("active") ? body.value("active") : QJsonValue(true));
     machine.insert("activeAt", body.contains("activeAt") ? body.value("activeAt") : QJsonValue(createdAt));
-    const auto encryptor = m_encryption->getMachineEncryption(machineId);
+    const auto encryptor = m_sync.encryption()->getMachineEncryption(machineId);
     if (!encryptor)
         return;
     qint64 version = 0;
@@ -263,10 +279,10 @@ void Sync::onUpdateMachine(const QJsonObject& body, double seq, double createdAt
             machine.insert("daemonStateVersion", double(version));
         }
     }
-    m_deps.storage->applyMachines({machine});
+    m_sync.storage().applyMachines({machine});
 }
 
-QCoro::Task<> Sync::onNewFeedPost(QJsonObject body) {
+QCoro::Task<> UpdateApplier::onNewFeedPost(QJsonObject body) {
     const QJsonObject post = body.value("body").toObject();
     QJsonObject item{{"id", body.value("id")},
                      {"body", post},
@@ -278,91 +294,44 @@ QCoro::Task<> Sync::onNewFeedPost(QJsonObject body) {
     if (kind == u"friend_request" || kind == u"friend_accepted") {
         const QString uid = post.value("uid").toString();
         const QStringList userIds{uid};
-        if (!co_await awaitBounded(assumeUsers(userIds), kUpdateFetchWaitMs)) {
+        if (!co_await awaitBounded(m_parts.fetchers.assumeUsers(userIds), kUpdateFetchWaitMs)) {
             // The author is still being looked up: the feed's own read brings the item once it is known.
-            m_feedSync->invalidate();
+            m_sync.feedSync().invalidate();
             co_return;
         }
-        if (!m_deps.storage->state().users.value(uid).isObject()) {
-            log(QString::fromUtf8("📰 Skipping feed item ") + body.value("id").toString());
+        if (!m_sync.storage().state().users.value(uid).isObject()) {
+            m_log(QString::fromUtf8("📰 Skipping feed item ") + body.value("id").toString());
             co_return;
         }
     }
-    m_deps.storage->applyFeedItems({item});
+    m_sync.storage().applyFeedItems({item});
 }
 
-void Sync::applyTodoSocketUpdates(const QJsonArray& changes) {
-    if (!m_credentials || !m_encryption)
-        return;
-    const auto& stored = m_deps.storage->state().todoState;
-    if (!stored) {
-        m_todosSync->invalidate(); // not loaded yet: read the whole list
-        return;
-    }
-    QJsonObject todos = stored->value("todos").toObject();
-    QJsonObject versions = stored->value("versions").toObject();
-    QJsonArray undone = stored->value("undoneOrder").toArray();
-    QJsonArray done = stored->value("doneOrder").toArray();
-    const auto without = [](const QJsonArray& order, const QString& id) {
-        QJsonArray kept;
-        for (const auto& value : order) {
-            if (value.toString() != id)
-                kept.append(value);
-        }
-        return kept;
-    };
-    for (const auto& value : changes) {
-        const QJsonObject change = value.toObject();
-        const QString key = change.value("key").toString();
-        versions.insert(key, change.value("version"));
-        const QString id = key.mid(5);
-        if (change.value("value").isNull()) {
-            if (key != u"todo.index") {
-                todos.remove(id);
-                undone = without(undone, id);
-                done = without(done, id);
-            }
-            continue;
-        }
-        const auto opened = m_encryption->decryptRaw(change.value("value").toString());
-        if (!opened)
-            continue;
-        if (key == u"todo.index") {
-            undone = opened->toObject().value("undoneOrder").toArray();
-            done = opened->toObject().value("completedOrder").toArray();
-        } else if (!id.isEmpty() && id != u"index") {
-            todos.insert(id, *opened);
-        }
-    }
-    m_deps.storage->applyTodos(
-        QJsonObject{{"todos", todos}, {"undoneOrder", undone}, {"doneOrder", done}, {"versions", versions}});
-}
-
-void Sync::handleEphemeralUpdate(const QJsonValue& payload) {
+void UpdateApplier::handleEphemeralUpdate(const QJsonValue& payload) {
     const auto parsed = ApiEphemeralUpdateSchema().safeParse(payload);
     if (!parsed.ok())
         return;
     const QJsonObject event = parsed.value->toObject();
     const QString type = event.value("type").toString();
     if (type == u"activity") {
-        m_activity->addUpdate(ActivityUpdate{event.value("id").toString(), event.value("active").toBool(),
-                                             qint64(event.value("activeAt").toDouble()),
-                                             event.value("thinking").toBool()});
+        m_activity.addUpdate(ActivityUpdate{event.value("id").toString(), event.value("active").toBool(),
+                                            qint64(event.value("activeAt").toDouble()),
+                                            event.value("thinking").toBool()});
     } else if (type == u"machine-activity") {
         const QString machineId = event.value("id").toString();
-        if (!m_deps.storage->state().machines.contains(machineId))
+        if (!m_sync.storage().state().machines.contains(machineId))
             return;
-        QJsonObject machine = m_deps.storage->state().machines.value(machineId);
+        QJsonObject machine = m_sync.storage().state().machines.value(machineId);
         machine.insert("active", event.value("active"));
         machine.insert("activeAt", event.value("activeAt"));
-        m_deps.storage->applyMachines({machine});
+        m_sync.storage().applyMachines({machine});
     }
 }
 
-void Sync::flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch) {
+void UpdateApplier::flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch) {
     std::vector<Session> sessions;
     for (const auto& activity : batch) {
-        const Session* stored = m_deps.storage->session(activity.id);
+        const Session* stored = m_sync.storage().session(activity.id);
         if (!stored)
             continue;
         Session session = *stored;
@@ -373,9 +342,9 @@ void Sync::flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch) {
         sessions.push_back(std::move(session));
     }
     if (!sessions.empty())
-        applySessions(sessions);
-    if (!m_openSession.isEmpty() && batch.contains(m_openSession))
-        rearmOpenSessionRefetchOnThinkingChange();
+        m_sync.applySessions(sessions);
+    if (batch.contains(m_parts.openSession.openSession()))
+        m_parts.openSession.onSessionChanged(m_parts.openSession.openSession());
 }
 
 } // namespace tandry

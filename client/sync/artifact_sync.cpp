@@ -1,13 +1,12 @@
-// Artifacts: the account's encrypted documents, each under its own data key, with a header (title, sessions,
-// draft) and a body sealed apart so that either can change without re-sending the other.
+#include "sync/artifact_sync.h"
 
 #include "connection/artifacts_client.h"
+#include "connection/life_guard.h"
 #include "connection/log.h"
 #include "encryption/artifact_encryption.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "store/storage.h"
-#include "connection/life_guard.h"
 #include "sync/sync.h"
 
 #include <QUuid>
@@ -57,20 +56,29 @@ QJsonObject artifactRecord(const QString& id, const QJsonObject& server,
 
 } // namespace
 
-std::unique_ptr<ArtifactEncryption> Sync::openArtifactKey(const QString& id, const QJsonValue& wrapped) {
+ArtifactSync::ArtifactSync(Sync& sync, SyncServices services)
+    : m_sync(sync)
+    , m_services(std::move(services)) {
+}
+
+ArtifactSync::~ArtifactSync() = default;
+
+std::unique_ptr<ArtifactEncryption> ArtifactSync::openArtifactKey(const QString& id,
+                                                                  const QJsonValue& wrapped) {
     const auto key =
-        wrapped.isString() ? m_encryption->decryptEncryptionKey(wrapped.toString()) : std::nullopt;
+        wrapped.isString() ? m_sync.encryption()->decryptEncryptionKey(wrapped.toString()) : std::nullopt;
     auto artifact = key ? ArtifactEncryption::create(*key) : nullptr;
     if (artifact)
-        m_artifactDataKeys.insert(id, *key);
+        m_dataKeys.insert(id, *key);
     return artifact;
 }
 
-QCoro::Task<> Sync::fetchArtifactsList() {
-    if (!m_credentials)
+QCoro::Task<> ArtifactSync::fetchList() {
+    if (!m_sync.credentials())
         co_return;
     // One attempt: the artifacts runner retries a failed list itself.
-    const QJsonArray records = co_await whileAlive(lifetime(), fetchArtifacts(*m_runnerRest, *m_credentials));
+    const QJsonArray records =
+        co_await whileAlive(m_sync.lifetime(), fetchArtifacts(*m_services.runnerRest, *m_sync.credentials()));
     QList<QJsonObject> artifacts;
     int dropped = 0;
     for (const auto& value : records) {
@@ -84,19 +92,21 @@ QCoro::Task<> Sync::fetchArtifactsList() {
         artifacts.append(
             artifactRecord(id, server, artifact->decryptHeader(server.value("header").toString())));
     }
-    m_deps.storage->applyArtifacts(artifacts);
+    m_sync.storage().applyArtifacts(artifacts);
     if (dropped)
-        log(QString::fromUtf8("🔑 Skipped %1 artifacts whose key did not open").arg(dropped));
+        m_services.log(QString::fromUtf8("🔑 Skipped %1 artifacts whose key did not open").arg(dropped));
 }
 
-QCoro::Task<std::optional<QJsonObject>> Sync::fetchArtifactWithBody(QString id) {
-    if (!m_credentials)
+QCoro::Task<std::optional<QJsonObject>> ArtifactSync::fetchWithBody(QString id) {
+    if (!m_sync.credentials())
         co_return std::nullopt;
     QJsonObject server;
     try {
-        server = co_await whileAlive(lifetime(), fetchArtifact(*m_rest, *m_credentials, id));
+        server = co_await whileAlive(m_sync.lifetime(),
+                                     fetchArtifact(*m_services.rest, *m_sync.credentials(), id));
     } catch (const std::exception& error) {
-        log(QString::fromUtf8("📄 Artifact could not be loaded: ") + QString::fromUtf8(error.what()));
+        m_services.log(QString::fromUtf8("📄 Artifact could not be loaded: ") +
+                       QString::fromUtf8(error.what()));
         co_return std::nullopt;
     }
     const auto artifact = openArtifactKey(id, server.value("dataEncryptionKey"));
@@ -110,48 +120,49 @@ QCoro::Task<std::optional<QJsonObject>> Sync::fetchArtifactWithBody(QString id) 
     co_return record;
 }
 
-QCoro::Task<QString> Sync::createArtifact(ArtifactContent content) {
-    if (!m_credentials)
+QCoro::Task<QString> ArtifactSync::create(ArtifactContent content) {
+    if (!m_sync.credentials())
         fail("Not authenticated");
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     const SecureBytes key = ArtifactEncryption::generateDataEncryptionKey();
     const auto artifact = ArtifactEncryption::create(key.view());
-    m_artifactDataKeys.insert(id, key.toByteArray());
+    m_dataKeys.insert(id, key.toByteArray());
     const QJsonObject header = headerOf(content);
     const QJsonObject request{
         {"id", id},
         {"header", artifact->encryptHeader(header)},
         {"body", artifact->encryptBody(QJsonObject{{"body", textOrNull(content.body)}})},
-        {"dataEncryptionKey", encodeBase64(m_encryption->encryptEncryptionKey(key.view()))}};
-    const QJsonObject answer =
-        co_await whileAlive(lifetime(), tandry::createArtifact(*m_rest, *m_credentials, request));
+        {"dataEncryptionKey", encodeBase64(m_sync.encryption()->encryptEncryptionKey(key.view()))}};
+    const QJsonObject answer = co_await whileAlive(
+        m_sync.lifetime(), tandry::createArtifact(*m_services.rest, *m_sync.credentials(), request));
     const QString serverId = answer.value("id").toString();
     QJsonObject record = artifactRecord(serverId.isEmpty() ? id : serverId, answer, header);
     record.insert("body", textOrNull(content.body));
-    m_deps.storage->addArtifact(record);
+    m_sync.storage().addArtifact(record);
     co_return id;
 }
 
-QCoro::Task<> Sync::updateArtifact(QString id, ArtifactContent content) {
-    if (!m_credentials)
+QCoro::Task<> ArtifactSync::update(QString id, ArtifactContent content) {
+    if (!m_sync.credentials())
         fail("Not authenticated");
-    const auto found = m_deps.storage->state().artifacts.constFind(id);
-    if (found == m_deps.storage->state().artifacts.constEnd())
+    const auto found = m_sync.storage().state().artifacts.constFind(id);
+    if (found == m_sync.storage().state().artifacts.constEnd())
         fail("Artifact not found");
     const QJsonObject stored = *found;
     std::optional<QByteArray> key;
-    if (const auto remembered = m_artifactDataKeys.constFind(id); remembered != m_artifactDataKeys.constEnd())
+    if (const auto remembered = m_dataKeys.constFind(id); remembered != m_dataKeys.constEnd())
         key = *remembered;
     QJsonValue headerVersion = stored.value("headerVersion");
     QJsonValue bodyVersion = stored.value("bodyVersion");
     if (!key || !headerVersion.isDouble() || !bodyVersion.isDouble()) {
-        const QJsonObject server = co_await whileAlive(lifetime(), fetchArtifact(*m_rest, *m_credentials, id));
+        const QJsonObject server = co_await whileAlive(
+            m_sync.lifetime(), fetchArtifact(*m_services.rest, *m_sync.credentials(), id));
         headerVersion = server.value("headerVersion");
         bodyVersion = server.value("bodyVersion");
         if (!key) {
             if (!openArtifactKey(id, server.value("dataEncryptionKey")))
                 fail("Failed to decrypt encryption key");
-            key = m_artifactDataKeys.value(id);
+            key = m_dataKeys.value(id);
         }
     }
     const auto artifact = ArtifactEncryption::create(*key);
@@ -174,16 +185,16 @@ QCoro::Task<> Sync::updateArtifact(QString id, ArtifactContent content) {
     if (request.isEmpty())
         co_return;
 
-    const QJsonObject answer =
-        co_await whileAlive(lifetime(), tandry::updateArtifact(*m_rest, *m_credentials, id, request));
+    const QJsonObject answer = co_await whileAlive(
+        m_sync.lifetime(), tandry::updateArtifact(*m_services.rest, *m_sync.credentials(), id, request));
     if (!answer.value("success").toBool()) {
         if (answer.value("error").toString() == u"version-mismatch")
             fail("Artifact was modified by another client. Please refresh and try again.");
         fail("Failed to update artifact");
     }
     // Updates may have landed while the call ran; an artifact deleted meanwhile stays deleted.
-    const auto current = m_deps.storage->state().artifacts.constFind(id);
-    if (current == m_deps.storage->state().artifacts.constEnd())
+    const auto current = m_sync.storage().state().artifacts.constFind(id);
+    if (current == m_sync.storage().state().artifacts.constEnd())
         co_return;
     QJsonObject record = *current;
     record.insert("title", title);
@@ -194,13 +205,19 @@ QCoro::Task<> Sync::updateArtifact(QString id, ArtifactContent content) {
         if (answer.value(version).isDouble())
             record.insert(version, answer.value(version));
     }
-    record.insert("updatedAt", double(now()));
-    m_deps.storage->updateArtifact(record);
+    record.insert("updatedAt", double(m_services.now()));
+    m_sync.storage().updateArtifact(record);
 }
 
 // ---- realtime ----
 
-void Sync::onNewArtifact(const QJsonObject& body) {
+void ArtifactSync::onDeleteArtifact(const QJsonObject& body) {
+    const QString id = body.value("artifactId").toString();
+    m_sync.storage().deleteArtifact(id);
+    m_dataKeys.remove(id);
+}
+
+void ArtifactSync::onNewArtifact(const QJsonObject& body) {
     const QString id = body.value("artifactId").toString();
     const auto artifact = openArtifactKey(id, body.value("dataEncryptionKey"));
     if (!artifact)
@@ -211,15 +228,15 @@ void Sync::onNewArtifact(const QJsonObject& body) {
         const auto opened = artifact->decryptBody(body.value("body").toString());
         record.insert("body", opened ? opened->value("body") : QJsonValue(QJsonValue::Null));
     }
-    m_deps.storage->addArtifact(record);
+    m_sync.storage().addArtifact(record);
 }
 
-void Sync::onUpdateArtifact(const QJsonObject& body, double seq, double createdAt) {
+void ArtifactSync::onUpdateArtifact(const QJsonObject& body, double seq, double createdAt) {
     const QString id = body.value("artifactId").toString();
-    const auto stored = m_deps.storage->state().artifacts.constFind(id);
-    const auto key = m_artifactDataKeys.constFind(id);
-    if (stored == m_deps.storage->state().artifacts.constEnd() || key == m_artifactDataKeys.constEnd()) {
-        m_artifactsSync->invalidate(); // a missed artifact: read the whole list again
+    const auto stored = m_sync.storage().state().artifacts.constFind(id);
+    const auto key = m_dataKeys.constFind(id);
+    if (stored == m_sync.storage().state().artifacts.constEnd() || key == m_dataKeys.constEnd()) {
+        m_sync.artifactsSync().invalidate(); // a missed artifact: read the whole list again
         return;
     }
     const auto artifact = ArtifactEncryption::create(*key);
@@ -242,7 +259,7 @@ void Sync::onUpdateArtifact(const QJsonObject& body, double seq, double createdA
         record.insert("body", opened ? opened->value("body") : QJsonValue(QJsonValue::Null));
         record.insert("bodyVersion", newBody.value("version"));
     }
-    m_deps.storage->updateArtifact(record);
+    m_sync.storage().updateArtifact(record);
 }
 
 } // namespace tandry

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "connection/frame_codec.h"
+#include "connection/scheduler.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWebSocket;
+
+namespace tandry {
+
+class Log;
+
+enum class SocketStatus { Disconnected, Connecting, Connected, Error };
+QString socketStatusName(SocketStatus status);
+
+struct ApiSocketConfig {
+    QString endpoint; // the server address, http(s)://host[:port]
+    QString token;
+};
+
+// The realtime channel's link: Socket.IO 5 over Engine.IO 4 on a WebSocket, with reconnection, a send buffer
+// while the link is down, and acknowledgements. ApiSocket is its face to the rest of the client.
+class ChannelTransport : public QObject {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        Log* log = nullptr;
+        Scheduler* scheduler = nullptr; // default: real timers
+        std::function<double()> random; // default: the system's generator
+    };
+
+    using Unsubscribe = std::function<void()>;
+
+    explicit ChannelTransport(Dependencies dependencies, QObject* parent = nullptr);
+    ~ChannelTransport() override;
+
+    // The server and token the channel opens with (and re-opens with after a loss).
+    void configure(ApiSocketConfig config);
+    // Opens the link once configured; only the first call does anything.
+    void connect();
+    bool isStarted() const { return m_started; }
+
+    SocketStatus status() const { return m_status; }
+
+    Unsubscribe onStatusChange(std::function<void(SocketStatus)> listener);
+    Unsubscribe onReconnected(std::function<void()> listener);
+    Unsubscribe onMessage(const QString& event, std::function<void(const QJsonValue&)> handler);
+
+    // Emits without acknowledgement (kept while the link is down). False when the packet cannot go: the
+    // channel stopped for good, or the packet is larger than the server accepts (it would close the link).
+    // A packet kept while the link is down can still be lost later (the channel stops for good, or the new
+    // connection accepts less): then `undelivered` is called, once, on the event loop.
+    bool send(const QString& event, const QJsonValue& data, std::function<void()> undelivered = {});
+    QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
+
+    // The URL the channel opens for a server address.
+    static QUrl channelUrl(const QString& endpoint);
+
+private:
+    struct PendingAck;
+
+    void openTransport();
+    void dropTransport();
+    void onFrame(const QString& frame);
+    void onSocketPacket(const frames::SocketPacket& packet);
+    void deliverEvent(const QJsonArray& args);
+    void onNamespaceConnected(const QJsonValue& handshake);
+    void onTransportLost(bool reachedServer);
+    void stopForGood(SocketStatus status, const QString& reason);
+    void scheduleReconnect();
+    void armPingTimeout();
+    void sendFrame(const QString& frame);
+    struct Outgoing;
+    void emitPacket(Outgoing outgoing);
+    void dropUnsent(std::vector<Outgoing> dropped);
+    bool tooLarge(const QString& frame) const;
+    void failAcks(const QString& reason, bool includingUnsent);
+    void setStatus(SocketStatus status);
+    void logLine(const QString& line) const;
+    // Runs one handler or listener; a failure inside it is logged and goes no further.
+    void runGuarded(const QString& what, const std::function<void()>& call) const;
+
+    Dependencies m_deps;
+    std::unique_ptr<Scheduler> m_ownScheduler;
+    std::optional<ApiSocketConfig> m_config;
+
+    QWebSocket* m_socket = nullptr;
+    bool m_started = false; // the connection object exists (connect() ran)
+    bool m_stopped = false; // refused or disconnected by the server: no more attempts
+    bool m_engineOpen = false;
+    bool m_namespaceConnected = false;
+    int m_attempt = 0;
+    int m_pingInterval = 0;
+    int m_pingTimeout = 0;
+    // The largest frame the server takes, in bytes: what its handshake announced, else its usual default.
+    qint64 m_maxPayload = 1000000;
+    Scheduler::Handle m_connectTimer = 0;
+    Scheduler::Handle m_pingTimer = 0;
+    Scheduler::Handle m_reconnectTimer = 0;
+    QString m_pid;
+    QString m_lastOffset;
+    std::vector<QJsonArray> m_receiveBuffer; // events that came before the namespace was confirmed
+
+    SocketStatus m_status = SocketStatus::Disconnected;
+    std::map<quint64, std::function<void(SocketStatus)>> m_statusListeners;
+    std::map<quint64, std::function<void()>> m_reconnectedListeners;
+    std::map<QString, std::pair<quint64, std::function<void(const QJsonValue&)>>> m_handlers;
+    quint64 m_nextListener = 1;
+
+    struct Outgoing {
+        QString frame;
+        std::optional<qint64> ackId;
+        std::function<void()> undelivered; // packets without acknowledgement: told when dropped unsent
+    };
+    std::vector<Outgoing> m_sendBuffer;
+    std::map<qint64, std::shared_ptr<PendingAck>> m_acks;
+    qint64 m_nextAckId = 0;
+};
+
+} // namespace tandry

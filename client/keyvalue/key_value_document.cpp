@@ -1,0 +1,65 @@
+#include "keyvalue/key_value_document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+namespace tandry {
+
+namespace {
+Q_LOGGING_CATEGORY(lcKeyValue, "tandry.keyvalue")
+}
+
+KeyValueDocument::KeyValueDocument(QString path)
+    : m_path(std::move(path)) {
+}
+
+QJsonObject KeyValueDocument::read() const {
+    QFile file(m_path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        setAside();
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject()) {
+        setAside();
+        return {};
+    }
+    return document.object();
+}
+
+void KeyValueDocument::setAside() const {
+    const QString aside = asidePath();
+    QFile::remove(aside);
+    // The contents may hold anything the user stored: only the path goes to the log.
+    if (QFile::rename(m_path, aside))
+        qCWarning(lcKeyValue) << "An unreadable document was set aside as" << aside;
+    else
+        qCWarning(lcKeyValue) << "An unreadable document could not be set aside:" << m_path;
+}
+
+bool KeyValueDocument::write(const QJsonObject& document) const {
+    const QString dir = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Restrict the temporary file before any byte reaches it; the rename keeps the mode.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+} // namespace tandry

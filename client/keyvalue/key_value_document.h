@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace tandry {
+
+// One small JSON object kept in one file, read and written whole: the server address setting and the store's
+// local key-value instances live in such documents.
+// - An absent file reads as the empty object.
+// - A file that is there but does not read as a JSON object is set aside as "<file>.unreadable" (replacing
+//   an older one) and logged by its path only, never its contents; it then reads as the empty object, and
+//   the next write cannot overwrite what may still be recovered from it.
+// - A write replaces the file atomically (a crash leaves the old document or the new one, never a mix), with
+//   mode 0600 in a folder only the user may enter.
+class KeyValueDocument {
+public:
+    explicit KeyValueDocument(QString path);
+
+    const QString& path() const { return m_path; }
+    QString asidePath() const { return m_path + QStringLiteral(".unreadable"); }
+
+    QJsonObject read() const;
+    // False when the file could not be written; the file on disk is then as it was.
+    bool write(const QJsonObject& document) const;
+
+private:
+    void setAside() const;
+
+    QString m_path;
+};
+
+} // namespace tandry

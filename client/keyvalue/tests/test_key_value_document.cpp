@@ -1,0 +1,125 @@
+#include "keyvalue/key_value_document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tandry;
+
+namespace {
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg)
+        warnings.append(text);
+}
+
+} // namespace
+
+class KeyValueDocumentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripsInAPrivateFile() {
+        QTemporaryDir dir;
+        const KeyValueDocument document(dir.path() + "/deeper/config.json");
+        QCOMPARE(document.read(), QJsonObject()); // absent: empty, and nothing is set aside
+        QVERIFY(!QFile::exists(document.asidePath()));
+
+        const QJsonObject stored{{"custom-server-url", "http://127.0.0.1:3005"},
+                                 {"ключ ✓", "value with \"quotes\"\n"},
+                                 {"nested", QJsonObject{{"list", QJsonArray{1, "two", QJsonValue::Null}}}}};
+        QVERIFY(document.write(stored));
+        QCOMPARE(KeyValueDocument(document.path()).read(), stored);
+        QCOMPARE(modeOf(document.path()), 0600);
+        QCOMPARE(modeOf(dir.path() + "/deeper"), 0700);
+
+        QVERIFY(document.write(QJsonObject{}));
+        QCOMPARE(document.read(), QJsonObject());
+    }
+
+    // The new document replaces the file whole: a reader holding the old file (here, a second name for it)
+    // still sees the old document complete, and no temporary file is left behind.
+    void aWriteReplacesTheFileAtomically() {
+        QTemporaryDir dir;
+        const KeyValueDocument document(dir.path() + "/default.json");
+        QVERIFY(document.write(QJsonObject{{"a", "old"}}));
+        const QByteArray before = contentsOf(document.path());
+        const QString held = dir.path() + "/held";
+        QCOMPARE(::link(QFile::encodeName(document.path()).constData(), QFile::encodeName(held).constData()),
+                 0);
+
+        QVERIFY(document.write(QJsonObject{{"a", "new"}, {"b", QString(10000, 'x')}}));
+        QCOMPARE(contentsOf(held), before);
+        QCOMPARE(document.read().value("a").toString(), QStringLiteral("new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"default.json", "held"}));
+    }
+
+    void aFailedWriteLeavesTheDocumentAsItWas() {
+        QTemporaryDir dir;
+        const KeyValueDocument document(dir.path() + "/default.json");
+        QVERIFY(document.write(QJsonObject{{"a", "kept"}}));
+        put(dir.path() + "/file", "x");
+        // Its folder cannot be made under a plain file.
+        QVERIFY(!KeyValueDocument(dir.path() + "/file/sub/default.json").write(QJsonObject{{"a", "b"}}));
+        QCOMPARE(document.read(), (QJsonObject{{"a", "kept"}}));
+    }
+
+    void anUnreadableFileIsSetAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not json") << QByteArray("secret-token-123 garbage");
+        QTest::newRow("cut short") << QByteArray("{\"custom-server-url\": \"https://secret-token-123");
+        QTest::newRow("an array") << QByteArray("[\"secret-token-123\"]");
+        QTest::newRow("a string") << QByteArray("\"secret-token-123\"");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe secret-token-123", 21);
+    }
+    void anUnreadableFileIsSetAside() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const KeyValueDocument document(dir.path() + "/default.json");
+        put(document.path(), bytes);
+        put(document.asidePath(), "an older unreadable file");
+
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        const QJsonObject read = document.read();
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(read, QJsonObject());
+        QVERIFY(!QFile::exists(document.path()));
+        QCOMPARE(contentsOf(document.asidePath()), bytes); // kept whole, in place of the older one
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().contains(document.asidePath()));
+        QVERIFY(!warnings.first().contains("secret-token-123")); // the contents never reach the log
+
+        // Writing afresh leaves what was set aside alone.
+        QVERIFY(document.write(QJsonObject{{"a", "b"}}));
+        QCOMPARE(document.read(), (QJsonObject{{"a", "b"}}));
+        QCOMPARE(contentsOf(document.asidePath()), bytes);
+    }
+};
+
+QTEST_GUILESS_MAIN(KeyValueDocumentTest)
+#include "test_key_value_document.moc"

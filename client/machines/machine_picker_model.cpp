@@ -1,0 +1,49 @@
+#include "machines/machine_picker_model.h"
+
+#include "store/storage.h"
+#include "sync/sync.h"
+
+namespace tandry {
+
+std::vector<MachinePickerRow> machinePickerRows(const std::vector<QJsonObject>& activeMachines) {
+    std::vector<MachinePickerRow> rows;
+    for (const QJsonObject& machine : activeMachines) {
+        const QString id = machine.value(QStringLiteral("id")).toString();
+        const QJsonObject metadata = machine.value(QStringLiteral("metadata")).toObject();
+        const QString display = metadata.value(QStringLiteral("displayName")).toString();
+        const QString host = metadata.value(QStringLiteral("host")).toString();
+        const QString title = !display.isEmpty() ? display : !host.isEmpty() ? host : id;
+        const QString under = host.isEmpty() ? id : host;
+        rows.push_back({id, title, under == title ? QString() : under});
+    }
+    return rows;
+}
+
+QObject* MachinePickerModel::syncObject() const {
+    return m_sync.data();
+}
+
+void MachinePickerModel::setSyncObject(QObject* sync) {
+    auto* typed = qobject_cast<Sync*>(sync);
+    if (typed == m_sync)
+        return;
+    disconnect(m_connection);
+    m_sync = typed;
+    if (m_sync)
+        m_connection =
+            connect(&m_sync->storage(), &Storage::machinesChanged, this, &MachinePickerModel::changed);
+    emit changed();
+}
+
+QVariantList MachinePickerModel::rows() const {
+    QVariantList list;
+    if (!m_sync)
+        return list;
+    for (const MachinePickerRow& row : machinePickerRows(m_sync->storage().allMachines()))
+        list.append(QVariantMap{{QStringLiteral("id"), row.id},
+                                {QStringLiteral("title"), row.title},
+                                {QStringLiteral("subtitle"), row.subtitle}});
+    return list;
+}
+
+} // namespace tandry

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Layouts
+import Tandry.Ui
+
+// A small rounded button with an icon and a text: the agent, machine, folder and join choices.
+Rectangle {
+    id: chip
+
+    property string icon
+    property string text
+    property bool enabled_: true
+    property bool mono: false
+    signal clicked()
+
+    implicitHeight: 32
+    implicitWidth: Math.min(row.implicitWidth + 20, parent ? parent.width : 10000)
+    Layout.maximumWidth: parent ? parent.width : 10000
+    radius: 16
+    color: mouse.pressed ? Theme.colors.surfacePressed : mouse.containsMouse ? Theme.colors.surfaceHighest : Theme.colors.surfaceHigh
+    border.width: activeFocus ? 2 : 0
+    border.color: Theme.colors.primary
+    opacity: enabled_ ? 1 : 0.5
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Keys.onReturnPressed: if (enabled_) clicked()
+    Keys.onSpacePressed: if (enabled_) clicked()
+
+    RowLayout {
+        id: row
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 10; rightMargin: 10 }
+        spacing: 6
+        Icon { visible: chip.icon !== ""; name: chip.icon; size: 15; Layout.preferredWidth: 15; Layout.preferredHeight: 15; color: Theme.colors.textSecondary }
+        UiText {
+            Layout.fillWidth: true
+            text: chip.text
+            size: 13
+            face: chip.mono ? Typography.mono : Typography.body
+            color: Theme.colors.text
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+        }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: chip.enabled_ ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: if (chip.enabled_) chip.clicked()
+    }
+}

@@ -1,0 +1,228 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Text
+import Tandry.Machines
+
+// Starts an agent on a chosen machine and folder with its first message (/new, shown as a modal; query
+// `prompt` and `dataId`). The pickers hand their choice back through NewSessionCallbacks.
+Rectangle {
+    id: screen
+
+    property var routeParams: ({})
+    property var client: null
+    readonly property alias model: newSession
+    readonly property string composerUrl: "qrc:/qt/qml/Tandry/Composer/AgentInput.qml"
+    readonly property bool composerAvailable: ModuleFiles.exists(composerUrl)
+    readonly property real sidePadding: width <= 700 ? 8 : 16
+    // Where a route goes, for hosts without a navigator.
+    signal openRequested(string route)
+
+    color: Theme.colors.groupped.background
+
+    NewSessionModel {
+        id: newSession
+        sync: screen.client && screen.client.sync ? screen.client.sync : null
+        onAlertRequested: (title, message) => Modal.alert(title, message)
+        onSessionStarted: (sessionId) => {
+            const navigator = screen.client ? screen.client.navigator : null
+            screen.openRequested("/session/" + sessionId)
+            if (navigator) {
+                navigator.back()
+                navigator.navigateToSession(sessionId)
+            }
+        }
+    }
+
+    Connections {
+        target: NewSessionCallbacks
+        function onMachineSelected(machineId) { newSession.selectMachine(machineId) }
+        function onPathSelected(path) { newSession.selectPath(path) }
+    }
+
+    Component.onCompleted: {
+        newSession.open(routeParams.prompt || "", routeParams.dataId || "")
+        focusTimer.start()
+    }
+    // The composer takes the keyboard once it exists.
+    Timer { id: focusTimer; interval: 0; onTriggered: screen.focusComposer() }
+
+    function open(route) {
+        if (route === "")
+            return
+        openRequested(route)
+        if (client && client.navigator)
+            client.navigator.push(route)
+    }
+    function pickMachine() { open(newSession.machinePickerRoute()) }
+    function pickPath() { open(newSession.pathPickerRoute()) }
+    function focusComposer() {
+        if (composerLoader.item && composerLoader.item.focusInput)
+            composerLoader.item.focusInput()
+        else if (fallback.visible)
+            fallback.focusField()
+    }
+    function send() {
+        if (newSession.text.trim() === "" || newSession.sending)
+            return
+        newSession.start()
+    }
+    function joinFromLink() {
+        Modal.prompt(Translations.t("sessionShare.joinTitle"), Translations.t("sessionShare.pasteLinkDescription"), {
+            placeholder: newSession.shareLinkPlaceholder(),
+            confirmText: Translations.t("sessionShare.join")
+        }, function (text) {
+            if (text === null || text.trim() === "")
+                return
+            const route = newSession.joinRoute(text)
+            if (route === "")
+                Modal.alert(Translations.t("sessionShare.invalidLink"), Translations.t("sessionShare.invalidLinkDescription"))
+            else
+                screen.open(route)
+        })
+    }
+
+    ItemList {
+        id: list
+        anchors.fill: parent
+
+        Item { width: 1; height: 8 }
+
+        ItemGroup {
+            objectName: "sessionTypeGroup"
+            visible: newSession.worktreeOffered
+            title: Translations.t("newSession.sessionType.title")
+            Repeater {
+                model: ["simple", "worktree"]
+                ItemRow {
+                    required property string modelData
+                    objectName: "sessionType:" + modelData
+                    title: Translations.t("newSession.sessionType." + modelData)
+                    pressable: true
+                    showChevron: false
+                    leftElement: Component {
+                        Rectangle {
+                            width: 20; height: 20; radius: 10; x: 6; y: 6
+                            color: "transparent"
+                            border.width: 2
+                            border.color: newSession.sessionType === modelData ? Theme.colors.button.primary.background : Theme.colors.textSecondary
+                            Rectangle {
+                                anchors.centerIn: parent
+                                width: 10; height: 10; radius: 5
+                                visible: newSession.sessionType === modelData
+                                color: Theme.colors.button.primary.background
+                            }
+                        }
+                    }
+                    onPressed: newSession.sessionType = modelData
+                }
+            }
+        }
+
+        Item {
+            width: list.width
+            height: composerColumn.implicitHeight + 8
+            ColumnLayout {
+                id: composerColumn
+                width: Math.min(list.width, Typography.maxWidth) - 2 * screen.sidePadding
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                spacing: 10
+
+                Loader {
+                    id: composerLoader
+                    Layout.fillWidth: true
+                    active: screen.composerAvailable
+                    source: active ? screen.composerUrl : ""
+                    onLoaded: {
+                        item.placeholder = Translations.t("session.inputPlaceholder")
+                        item.autocompletePrefixes = []
+                    }
+                }
+                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "value"; value: newSession.text }
+                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "agentType"; value: newSession.agent }
+                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "machineName"; value: newSession.machineName }
+                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "currentPath"; value: newSession.path }
+                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "permissionMode"; value: newSession.permissionMode }
+                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "modelMode"; value: newSession.modelMode }
+                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "effortMode"; value: newSession.effortMode }
+                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "isSending"; value: newSession.sending }
+                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "isSendDisabled"; value: newSession.sending || newSession.text.trim() === "" }
+                Connections {
+                    target: composerLoader.item
+                    ignoreUnknownSignals: true
+                    function onChangeText(text) { newSession.text = text }
+                    function onSend() { screen.send() }
+                    function onAgentClick() { newSession.cycleAgent() }
+                    function onMachineClick() { screen.pickMachine() }
+                    function onPathClick() { screen.pickPath() }
+                    function onPermissionModeChange(mode) { newSession.permissionMode = mode }
+                    function onModelModeChange(mode) { newSession.modelMode = mode }
+                    function onEffortModeChange(mode) { newSession.effortMode = mode }
+                }
+
+                FallbackComposer {
+                    id: fallback
+                    Layout.fillWidth: true
+                    visible: !screen.composerAvailable
+                    model: newSession
+                    onSendRequested: screen.send()
+                    onMachineRequested: screen.pickMachine()
+                    onPathRequested: screen.pickPath()
+                }
+
+                // The folder under the composer when the composer draws no folder chip of its own.
+                Chip {
+                    objectName: "pathChip"
+                    visible: screen.composerAvailable
+                    icon: "ionicons/folder-outline"
+                    text: newSession.path
+                    onClicked: screen.pickPath()
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Chip {
+                        objectName: "joinChip"
+                        icon: "ionicons/people-outline"
+                        text: Translations.t("sessionShare.joinFromLink")
+                        onClicked: screen.joinFromLink()
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+
+                Rectangle {
+                    objectName: "branchField"
+                    visible: newSession.worktreeOffered && newSession.sessionType === "worktree"
+                    Layout.fillWidth: true
+                    implicitHeight: 44
+                    radius: 12
+                    color: Theme.colors.input.background
+                    border.width: 1
+                    border.color: branchInput.activeFocus ? Theme.colors.textLink : Theme.colors.divider
+                    RowLayout {
+                        anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
+                        spacing: 8
+                        Icon { name: "ionicons/git-branch-outline"; size: 16; Layout.preferredWidth: 16; Layout.preferredHeight: 16; color: Theme.colors.textSecondary }
+                        QQC.TextField {
+                            id: branchInput
+                            objectName: "branchInput"
+                            Layout.fillWidth: true
+                            text: newSession.branchName
+                            onTextEdited: newSession.branchName = text
+                            placeholderText: "Branch name (optional)"
+                            placeholderTextColor: Theme.colors.input.placeholder
+                            color: Theme.colors.input.text
+                            font: Typography.font(Typography.mono, 14)
+                            inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                            background: null
+                            selectByMouse: true
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

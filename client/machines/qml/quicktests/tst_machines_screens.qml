@@ -1,0 +1,327 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Machines
+
+Item {
+    id: root
+    width: 900
+    height: 900
+
+    Component { id: pathPicker; PathPickerScreen { anchors.fill: parent } }
+    Component { id: machinePicker; MachinePickerScreen { anchors.fill: parent } }
+    Component { id: machineScreen; MachineScreen { anchors.fill: parent } }
+    Component { id: newSessionScreen; NewSessionScreen { anchors.fill: parent } }
+
+    SignalSpy { id: machineSpy; target: NewSessionCallbacks; signalName: "machineSelected" }
+    SignalSpy { id: pathSpy; target: NewSessionCallbacks; signalName: "pathSelected" }
+
+    function findAll(item, name, found) {
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            findAll(item.children[i], name, found)
+        return found
+    }
+    function find(item, name) {
+        return findAll(item, name, [])[0]
+    }
+    function shownRows(item, prefix) {
+        const found = []
+        const walk = (node) => {
+            if (node.objectName && node.objectName.startsWith(prefix) && node.visible)
+                found.push(node.objectName.substring(prefix.length))
+            for (let i = 0; i < node.children.length; ++i)
+                walk(node.children[i])
+        }
+        walk(item)
+        return found
+    }
+
+    TestCase {
+        name: "MachinesScreens"
+        when: windowShown
+
+        function initTestCase() {
+            if (!fixture.available)
+                skip("the stand-in server is not running")
+            Modal.mounted = true
+        }
+        function init() {
+            Modal.hideAll()
+            fixture.navigator.reset()
+            machineSpy.clear()
+            pathSpy.clear()
+        }
+
+        function openPathPicker(lister, machineId, selectedPath) {
+            return createTemporaryObject(pathPicker, root, {
+                client: fixture, lister: lister,
+                routeParams: { machineId: machineId, selectedPath: selectedPath || "" }
+            })
+        }
+
+        function test_pathPickerListsOnce150msAfterTheParentChanges() {
+            const lister = fixture.newLister()
+            const screen = openPathPicker(lister, fixture.machineId)
+            tryVerify(() => lister.requests.length === 1)
+            compare(lister.requests[0], ".", "an empty parent lists the machine's current folder")
+            lister.resolve(".", ["projects", "Pictures"])
+            tryVerify(() => screen.model.foldersShown)
+            compare(screen.model.folders, ["projects", "Pictures"])
+
+            // Typing within one parent restarts nothing; the listing comes once, not before 150 ms.
+            lister.clear()
+            screen.input.value = "/srv/a"
+            screen.input.value = "/srv/ap"
+            wait(80)
+            screen.input.value = "/srv/api"
+            compare(lister.requests.length, 0, "nothing is listed while the parent is fresh")
+            verify(!screen.model.foldersShown, "the old listing belongs to another parent")
+            tryVerify(() => lister.requests.length === 1)
+            compare(lister.requests[0], "/srv")
+            wait(200)
+            compare(lister.requests.length, 1, "the same parent is not listed twice")
+
+            // The parent changes before the listing ends: its answer is dropped.
+            screen.input.value = "/home/x"
+            lister.resolve("/srv", ["api", "apps"])
+            wait(20)
+            verify(!screen.model.foldersShown)
+            compare(screen.model.folders, [])
+            tryVerify(() => lister.requests.length === 2)
+            compare(lister.requests[1], "/home")
+            lister.resolve("/home", ["xavier", "Xray", "yolo"])
+            tryVerify(() => screen.model.foldersShown)
+            compare(screen.model.folders, ["xavier", "Xray"], "letter case is ignored; files are left out")
+            compare(find(screen, "folderGroup").title, "Folders in /home")
+
+            // Pressing a folder completes the input; a failed listing of the new parent changes nothing.
+            find(screen, "folder:Xray").pressed()
+            compare(screen.input.value, "/home/Xray/")
+            tryVerify(() => lister.requests.length === 3)
+            lister.resolve("/home/Xray", [], false)
+            wait(20)
+            verify(!screen.model.foldersShown)
+            compare(screen.model.listedFolder, "/home")
+
+            // The root's folders read "/name/".
+            screen.input.value = "/u"
+            tryVerify(() => lister.requests.length === 4)
+            compare(lister.requests[3], "/")
+            lister.resolve("/", ["usr"])
+            tryVerify(() => screen.model.foldersShown)
+            find(screen, "folder:usr").pressed()
+            compare(screen.input.value, "/usr/")
+
+            // A folder with capitals is shown as it is written, not upper-cased with the label.
+            screen.input.value = "/Volumes/Data/"
+            tryVerify(() => lister.requests.indexOf("/Volumes/Data") >= 0)
+            lister.resolve("/Volumes/Data", ["Src"])
+            tryVerify(() => screen.model.foldersShown && screen.model.listedFolder === "/Volumes/Data")
+            const drawnTitle = find(screen, "folderGroupTitle")
+            verify(drawnTitle && drawnTitle.visible, "the folder group draws its own title")
+            compare(drawnTitle.text, "FOLDERS IN /Volumes/Data")
+        }
+
+        function test_pathPickerRecentFoldersAndConfirm() {
+            const screen = openPathPicker(fixture.newLister(), fixture.machineId, fixture.home + "/projects/web")
+            compare(screen.input.value, fixture.home + "/projects/web")
+            const group = find(screen, "recentGroup")
+            compare(group.title, "Recent Paths")
+            const recent = screen.model.recentPaths
+            verify(recent.length >= 7)
+            verify(recent.indexOf(fixture.home + "/projects/api") >= 0)
+            verify(find(screen, "path:" + fixture.home + "/projects/web").selected)
+            verify(!find(screen, "path:" + fixture.home + "/projects/api").selected)
+
+            find(screen, "path:" + fixture.home + "/projects/api").pressed()
+            compare(screen.input.value, fixture.home + "/projects/api")
+            screen.input.value = "  /tmp/new place//  "
+            screen.confirm()
+            compare(pathSpy.count, 1)
+            compare(pathSpy.signalArguments[0][0], "/tmp/new place")
+            compare(fixture.navigator.backs, 1)
+
+            // Blank input cannot be confirmed.
+            screen.input.value = "   "
+            verify(!screen.canConfirm)
+            screen.confirm()
+            compare(pathSpy.count, 1)
+        }
+
+        function test_pathPickerWithoutRecentFoldersSuggestsHomeFolders() {
+            const screen = openPathPicker(fixture.newLister(), fixture.secondMachineId)
+            const group = find(screen, "recentGroup")
+            compare(group.title, "Suggested Paths")
+            const home = screen.model.suggestedPaths[0]
+            verify(home !== "/home")
+            compare(screen.model.suggestedPaths, [home, home + "/projects", home + "/Documents", home + "/Desktop"])
+            screen.input.value = " /// "
+            screen.confirm()
+            compare(pathSpy.signalArguments[0][0], home, "nothing left after the slashes: the home folder")
+        }
+
+        function test_pathPickerUnknownMachine() {
+            const screen = openPathPicker(fixture.newLister(), fixture.offlineMachineId)
+            verify(find(screen, "noMachine").visible)
+        }
+
+        function test_machinePickerOffersOnlineMachines() {
+            const screen = createTemporaryObject(machinePicker, root, {
+                client: fixture, routeParams: { selectedId: fixture.machineId }
+            })
+            tryVerify(() => screen.model.rows.length === 2)
+            const names = screen.model.rows.map(r => r.title).sort()
+            compare(names, ["Build Server", "atlas.local"])
+            const second = find(screen, "machine:" + fixture.secondMachineId)
+            compare(second.subtitle, "build-server")
+            compare(find(screen, "machine:" + fixture.machineId).subtitle, "", "no subtitle repeating the title")
+            verify(find(screen, "machine:" + fixture.machineId).selected)
+            verify(!find(screen, "machine:" + fixture.offlineMachineId))
+            second.pressed()
+            compare(machineSpy.count, 1)
+            compare(machineSpy.signalArguments[0][0], fixture.secondMachineId)
+            compare(fixture.navigator.backs, 1)
+        }
+
+        function test_aSelectedLastRowKeepsTheCardsRoundedCorner() {
+            const screen = createTemporaryObject(machinePicker, root, {
+                client: fixture, routeParams: { selectedId: fixture.machineId }
+            })
+            tryVerify(() => screen.model.rows.length === 2)
+            const row = find(screen, "machine:" + fixture.machineId)
+            waitForRendering(screen)
+            const image = grabImage(screen)
+            const middle = row.mapToItem(screen, row.width / 2, row.height / 2)
+            const corner = row.mapToItem(screen, 1, row.height - 1)
+            verify(Qt.colorEqual(image.pixel(middle.x, middle.y), Theme.colors.surfaceSelected), "the row is marked")
+            verify(!Qt.colorEqual(image.pixel(corner.x, corner.y), Theme.colors.surfaceSelected),
+                   "the mark stays inside the card's rounded corner")
+        }
+
+        function test_machineScreenFoldersAndDetails() {
+            const screen = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.machineId } })
+            verify(screen.model.found)
+            compare(screen.title, "atlas.local")
+            compare(screen.statusText, "online")
+            compare(screen.model.daemonStatus, "likely alive")
+            verify(!find(screen, "offlineGroup").visible)
+            compare(screen.model.knownFolderCount, 7)
+            compare(shownRows(screen, "knownFolder:"), ["~/projects/api", "~/projects/docs", "~/projects/infra", "~/projects/mobile", "~/projects/scripts"])
+            const toggle = find(screen, "folderToggle")
+            compare(screen.model.folderToggleText, "Show all (7 paths)")
+            toggle.pressed()
+            compare(shownRows(screen, "knownFolder:").length, 7)
+            compare(screen.model.folderToggleText, "Show less")
+            toggle.pressed()
+            compare(shownRows(screen, "knownFolder:").length, 5)
+
+            // A folder fills the launcher and is marked.
+            find(screen, "knownFolder:~/projects/docs").pressed()
+            compare(screen.launcherInput.value, "~/projects/docs")
+            tryVerify(() => find(screen, "knownFolder:~/projects/docs").selected)
+            verify(screen.canLaunch)
+
+            const keys = screen.model.daemonDetails.map(r => r.key)
+            compare(keys, ["machine.lastKnownPid", "machine.lastKnownHttpPort", "machine.startedAt", "machine.cliVersion", "machine.daemonStateVersion"])
+            const machineKeys = screen.model.machineDetails.map(r => r.key)
+            compare(machineKeys, ["machine.host", "machine.machineId", "machine.username", "machine.homeDirectory", "machine.platform", "machine.architecture", "machine.lastSeen", "machine.metadataVersion"])
+            compare(screen.model.previousSessions.length, 5)
+        }
+
+        function test_machineScreenOfflineAndMissing() {
+            const offline = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.offlineMachineId } })
+            verify(find(offline, "offlineGroup").visible)
+            compare(offline.statusText, "offline")
+            compare(offline.model.daemonStatus, "stopped")
+            verify(find(offline, "stopDaemon").disabled)
+            offline.launcherInput.value = "~/somewhere"
+            verify(!offline.canLaunch, "the start button stays off while offline")
+            offline.launch()
+            compare(Modal.count, 0)
+
+            const missing = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: "no-such-machine" } })
+            verify(find(missing, "notFound").visible)
+            compare(missing.title, "")
+        }
+
+        function test_machineScreenLaunchAsksToCreateTheFolder() {
+            const screen = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.machineId } })
+            screen.launcherInput.value = "~/fresh/folder"
+            screen.launch()
+            tryCompare(Modal, "count", 1, 20000)
+            compare(Modal.top.title, "Create Directory?")
+            compare(Modal.top.message, "The directory '" + fixture.home + "/fresh/folder' does not exist. Would you like to create it?")
+            verify(!fixture.hasSessionIn("fresh/folder"))
+            Modal.pressButton(1)
+            tryVerify(() => fixture.navigator.lastRoute.startsWith("/session/"), 20000)
+            compare(fixture.navigator.backs, 2)
+            verify(fixture.hasSessionIn("fresh/folder"))
+        }
+
+        function test_machineScreenRenames() {
+            const screen = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.machineId } })
+            screen.askRename()
+            compare(Modal.top.title, "Rename Machine")
+            Modal.submitPrompt("  Lab box  ")
+            tryCompare(screen, "title", "Lab box", 20000)
+            tryCompare(Modal.top, "title", "Success")
+            Modal.hideAll()
+
+            screen.askRename()
+            compare(Modal.top.defaultValue !== undefined ? Modal.top.defaultValue : "Lab box", "Lab box")
+            Modal.submitPrompt("   ")
+            tryCompare(screen, "title", "atlas.local", 20000)
+            compare(screen.model.displayName, "")
+        }
+
+        function test_newSessionScreenChoosesAndHandsBack() {
+            const screen = createTemporaryObject(newSessionScreen, root, { client: fixture, routeParams: { prompt: "Fix the build" } })
+            compare(screen.model.text, "Fix the build")
+            verify(screen.model.machineId !== "")
+            NewSessionCallbacks.selectMachine(fixture.secondMachineId)
+            compare(screen.model.machineId, fixture.secondMachineId)
+            compare(screen.model.machineName, "Build Server")
+            NewSessionCallbacks.selectPath("/work/app")
+            compare(screen.model.path, "/work/app")
+            // A different machine brings its own default folder back.
+            NewSessionCallbacks.selectMachine(fixture.machineId)
+            verify(screen.model.path !== "/work/app")
+            const agent = screen.model.agent
+            find(screen, "agentChip").clicked()
+            verify(screen.model.agent !== agent)
+            find(screen, "machineChip").clicked()
+            compare(fixture.navigator.lastRoute, "/new/pick/machine?selectedId=" + fixture.machineId)
+            NewSessionCallbacks.selectPath("/work/a b&c")
+            find(screen, "pathChipFallback").clicked()
+            compare(fixture.navigator.lastRoute, "/new/pick/path?machineId=" + fixture.machineId + "&selectedPath=%2Fwork%2Fa%20b%26c")
+
+            screen.model.text = "   "
+            screen.send()
+            compare(screen.model.sending, false, "a blank message starts nothing")
+
+            // Joining from a link: one without its key is refused; a whole one opens the join screen.
+            screen.joinFromLink()
+            compare(Modal.top.title, "Join shared session")
+            Modal.submitPrompt("https://app.tandry.dev/session/join?t=abc")
+            compare(Modal.top.title, "Invalid share link")
+            Modal.hideAll()
+            screen.joinFromLink()
+            Modal.submitPrompt("  https://example.org/session/join?t=tok%2Fen#k=xyz_-  ")
+            compare(fixture.navigator.lastRoute, "/session/join?t=tok%2Fen&k=xyz_-")
+        }
+
+        function test_zz_stopDaemon() {
+            const screen = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.secondMachineId } })
+            screen.askStop()
+            compare(Modal.top.title, "Stop Daemon?")
+            compare(Modal.top.buttons.map(b => b.text), ["Cancel", "Stop Daemon"])
+            Modal.pressButton(1)
+            tryCompare(screen.model, "daemonStatus", "stopped", 20000)
+            tryCompare(Modal.top, "title", "Daemon Stopped", 20000)
+            verify(Modal.top.message.indexOf("shutdown") >= 0)
+            verify(find(screen, "stopDaemon").disabled)
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "connection/auth_credentials.h"
+#include "connection/scheduler.h"
+#include "rooms/rooms_service.h"
+#include "rooms/rooms_storage.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace tandry {
+
+class KeyValueStore;
+class Log;
+
+// Rooms as the program holds it, for the screens: the local Rooms store and the live service (agents through
+// the server's relay, sync with the account's other devices). Nothing talks to the server until a Rooms
+// screen calls start() while signed in.
+class RoomsClient : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+public:
+    struct Dependencies {
+        QNetworkAccessManager* network = nullptr;
+        std::function<QString()> serverUrl;
+        std::function<std::optional<AuthCredentials>()> credentials;
+        KeyValueStore* store = nullptr;
+        Log* log = nullptr;
+        QString deviceId;
+    };
+    explicit RoomsClient(Dependencies dependencies, QObject* parent = nullptr);
+    ~RoomsClient() override;
+
+    // Starts (or re-credentials) the live service; false while signed out.
+    Q_INVOKABLE bool start();
+    // Sends the user's message in a Rooms thread (nothing while signed out).
+    Q_INVOKABLE void send(const QString& threadId, const QString& text);
+    void setActive(bool active) { m_service->setActive(active); }
+    bool started() const { return m_service->isStarted(); }
+
+    RoomsStorage& storage() { return m_storage; }
+    rooms::RoomsService& service() { return *m_service; }
+
+signals:
+    void startedChanged();
+
+private:
+    Dependencies m_deps;
+    RoomsStorage m_storage;
+    QtScheduler m_scheduler;
+    std::unique_ptr<rooms::RoomsService> m_service;
+};
+
+} // namespace tandry

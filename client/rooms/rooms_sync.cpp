@@ -1,0 +1,258 @@
+#include "rooms/rooms_sync.h"
+
+#include "rooms/markers.h"
+#include "rooms/rooms_merge.h"
+#include "rooms/rooms_storage.h"
+#include "store/key_value_store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tandry::rooms {
+namespace {
+
+QString compact(const QJsonValue& value) {
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return {};
+}
+
+std::optional<QJsonValue> parseDocument(const std::optional<QString>& text) {
+    if (!text)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    return QJsonValue(document.object());
+}
+
+const QString kClaimPrefix = QStringLiteral("rooms.claim.");
+
+} // namespace
+
+struct RoomsSync::ServerRead {
+    enum class State { Read, Failed, Unreadable };
+    State state = State::Failed;
+    std::optional<QJsonValue> document;
+    qint64 version = -1;
+};
+
+RoomsSync::RoomsSync(RoomsStorage& storage, RoomsRemote& remote, RoomsSealer sealer, Scheduler& scheduler,
+                     QString deviceId)
+    : m_storage(storage)
+    , m_remote(remote)
+    , m_sealer(std::move(sealer))
+    , m_scheduler(scheduler)
+    , m_deviceId(std::move(deviceId)) {
+    for (const SyncedDocument& document : syncedDocuments()) {
+        m_subscriptions.append(m_storage.subscribe(document.localKey, [this](const QString& key) {
+            if (m_pushesEnabled)
+                schedulePush(key);
+        }));
+    }
+}
+
+RoomsSync::~RoomsSync() {
+    m_guard.end();
+    for (int id : std::as_const(m_subscriptions))
+        m_storage.unsubscribe(id);
+    for (Scheduler::Handle handle : std::as_const(m_pushTimers))
+        m_scheduler.cancel(handle);
+}
+
+void RoomsSync::schedulePush(const QString& localKey) {
+    if (const auto found = m_pushTimers.constFind(localKey); found != m_pushTimers.cend())
+        m_scheduler.cancel(*found);
+    m_pushTimers.insert(localKey,
+                        m_scheduler.schedule("rooms-push:" + localKey, kPushDelayMs, [this, localKey] {
+                            m_pushTimers.remove(localKey);
+                            push(localKey); // runs on its own; the guard ends it with this object
+                        }));
+}
+
+QCoro::Task<RoomsSync::ServerRead> RoomsSync::readServer(QString serverKey) {
+    const LifeGuard::Token token = m_guard.token();
+    ServerRead read;
+    RemoteValue value;
+    bool failed = false;
+    try {
+        value = co_await m_remote.get(serverKey);
+    } catch (...) {
+        failed = true;
+    }
+    co_await stayAlive(token);
+    if (failed)
+        co_return read; // a failed read is not a missing key
+    read.version = value.version;
+    if (!value.value) {
+        read.state = ServerRead::State::Read;
+        co_return read;
+    }
+    const std::optional<QJsonValue> opened = m_sealer.open(*value.value);
+    if (!opened || !opened->isObject()) {
+        read.state = ServerRead::State::Unreadable;
+        co_return read;
+    }
+    read.state = ServerRead::State::Read;
+    read.document = *opened;
+    co_return read;
+}
+
+QCoro::Task<bool> RoomsSync::syncDocument(QString localKey, QString serverKey, bool onlyIfChanged) {
+    const LifeGuard::Token token = m_guard.token();
+    if (onlyIfChanged) {
+        const std::optional<QString> text = m_storage.store().get(localKey);
+        if (!text || *text == m_synced.value(localKey))
+            co_return true;
+    }
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        const ServerRead read = co_await readServer(serverKey);
+        co_await stayAlive(token);
+        if (read.state == ServerRead::State::Unreadable && m_warn && !m_warned.contains(serverKey)) {
+            m_warned.insert(serverKey);
+            m_warn(QStringLiteral(
+                       "Rooms sync: the server's %1 does not open with this account's key; left as it is")
+                       .arg(serverKey));
+        }
+        if (read.state != ServerRead::State::Read)
+            co_return false; // left as it is: neither a failure nor a value that does not open is overwritten
+
+        // The local copy is read after the server's, so a change made meanwhile is part of the merge.
+        const std::optional<QString> localText = m_storage.store().get(localKey);
+        const std::optional<QJsonValue> local = parseDocument(localText);
+        if (!local && !read.document)
+            co_return true;
+        const QJsonValue merged = *mergeRoomsDocument(localKey, local, read.document);
+        const QString mergedText = compact(merged);
+        m_synced.insert(localKey, mergedText);
+        if (!localText || *localText != mergedText)
+            m_storage.writeJson(localKey, merged);
+        if (localKey == kAgentsKey && !merged.toObject().value("agents").toArray().isEmpty()) {
+            m_storage.setFlag(kSeededKey);
+            m_storage.setFlag(kSeededPiKey);
+        }
+        if (read.document && compact(*read.document) == mergedText)
+            co_return true;
+
+        bool conflict = false;
+        bool failed = false;
+        try {
+            co_await m_remote.set(serverKey, m_sealer.seal(merged), read.version);
+        } catch (const VersionConflict&) {
+            conflict = true;
+        } catch (...) {
+            failed = true;
+        }
+        co_await stayAlive(token);
+        if (!conflict && !failed)
+            co_return true;
+        if (failed)
+            break;
+        // Another device wrote first: read its copy and merge again.
+    }
+    m_synced.remove(localKey); // the next pull or change tries again
+    co_return false;
+}
+
+QCoro::Task<> RoomsSync::pull() {
+    if (m_pulling)
+        co_return;
+    const LifeGuard::Token token = m_guard.token();
+    m_pulling = true;
+    for (const SyncedDocument& document : syncedDocuments()) {
+        co_await syncDocument(document.localKey, document.serverKey, false);
+        co_await stayAlive(token);
+    }
+    m_pulling = false;
+    m_pushesEnabled = true;
+}
+
+QCoro::Task<> RoomsSync::push(QString localKey) {
+    const LifeGuard::Token token = m_guard.token();
+    QString serverKey;
+    for (const SyncedDocument& document : syncedDocuments())
+        if (document.localKey == localKey)
+            serverKey = document.serverKey;
+    if (serverKey.isEmpty())
+        co_return;
+    ++m_inFlight;
+    co_await syncDocument(localKey, serverKey, true);
+    co_await stayAlive(token);
+    --m_inFlight;
+}
+
+std::optional<QJsonObject> RoomsSync::renderRecoveredReply(const QString& threadId, const QJsonObject& agent,
+                                                           const QString& raw, const QString& replyId) {
+    const auto thread = m_storage.thread(threadId);
+    QString lastUserMessage;
+    if (thread) {
+        for (const QJsonValue& item : thread->value("messages").toArray()) {
+            const QJsonObject message = item.toObject();
+            if (!replyId.isEmpty() && message.value("replyId").toString() == replyId)
+                return std::nullopt; // shown already, here or on another device
+            if (message.value("role").toString() == u"user")
+                lastUserMessage = message.value("id").toString();
+        }
+    }
+    std::optional<QJsonObject> message =
+        buildAgentReply(m_storage, threadId, agent, raw, {lastUserMessage, {}});
+    if (!message)
+        return std::nullopt;
+    if (!replyId.isEmpty())
+        message->insert("replyId", replyId);
+    m_storage.appendMessagesToThread(threadId, agent.value("machineId").toString("local"), {*message},
+                                     agent.value("gatewayType").toString("tui"));
+    return message;
+}
+
+QCoro::Task<> RoomsSync::drainReplyInbox() {
+    const LifeGuard::Token token = m_guard.token();
+    const QList<InboxReply> replies = co_await m_remote.replies();
+    co_await stayAlive(token);
+    for (const InboxReply& reply : replies) {
+        if (m_storage.isReplyRendered(reply.replyId))
+            continue;
+        if (!reply.threadId.isEmpty()) {
+            // A reply for an agent that is gone is dropped.
+            if (const auto agent = m_storage.agent(reply.agentId))
+                renderRecoveredReply(reply.threadId, *agent, reply.reply, reply.replyId);
+        }
+        m_storage.markReplyRendered(reply.replyId);
+    }
+}
+
+QCoro::Task<ClaimAnswer> RoomsSync::claimWatcherRun(QString watcherId, qint64 dueAt) {
+    const LifeGuard::Token token = m_guard.token();
+    const QString key = kClaimPrefix + watcherId;
+    RemoteValue current;
+    bool failed = false;
+    try {
+        current = co_await m_remote.get(key);
+    } catch (...) {
+        failed = true;
+    }
+    co_await stayAlive(token);
+    if (failed)
+        co_return ClaimAnswer::Failed;
+    if (current.value) {
+        // A claim that does not open holds nothing worth keeping: it is claimed over.
+        const std::optional<QJsonValue> claim = m_sealer.open(*current.value);
+        if (claim && qint64(claim->toObject().value("dueAt").toDouble()) >= dueAt)
+            co_return ClaimAnswer::Taken;
+    }
+    const QJsonObject claim{{"dueAt", double(dueAt)}, {"device", m_deviceId}};
+    ClaimAnswer answer = ClaimAnswer::Won;
+    try {
+        co_await m_remote.set(key, m_sealer.seal(claim), current.version);
+    } catch (const VersionConflict&) {
+        answer = ClaimAnswer::Taken; // another device claimed it first
+    } catch (...) {
+        answer = ClaimAnswer::Failed; // the claim did not get through
+    }
+    co_await stayAlive(token);
+    co_return answer;
+}
+
+} // namespace tandry::rooms

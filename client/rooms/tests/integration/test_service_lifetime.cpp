@@ -1,0 +1,95 @@
+#include "rooms/rooms_service.h"
+#include "rooms/rooms_storage.h"
+#include "standin.h"
+#include "support/fake_rooms_remote.h"
+#include "support/rooms_fixture.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+#include <memory>
+
+using namespace tandry;
+using namespace tandry::rooms;
+using namespace tandry::testing;
+
+// Rooms ended (the page closed) while its calls to the stand-in are still out: the answers that come later
+// and the timers left behind touch nothing that is gone and change nothing.
+class ServiceLifetimeTest : public QObject {
+    Q_OBJECT
+    StandIn standIn;
+    StandIn::Account account;
+    AuthCredentials credentials;
+
+    std::unique_ptr<RoomsService> serviceFor(RoomsFixture& device, FakeScheduler& timers) {
+        return std::make_unique<RoomsService>(RoomsService::Dependencies{
+            standIn.network(), [this] { return standIn.url(); }, &device.rooms, &timers, nullptr,
+            Backoff(BackoffOptions{{}, 50, {}, {}}), QTimeZone::utc(), "device", 20000});
+    }
+    QJsonObject relayState() {
+        return standIn.control("GET", "/control/accounts/" + account.id + "/agent").toObject();
+    }
+    void script(const QJsonArray& turns) {
+        standIn.control("POST", "/control/accounts/" + account.id + "/agent/script",
+                        QJsonObject{{"turns", turns}});
+    }
+    QStringList texts(const RoomsFixture& device, const QString& threadId) {
+        QStringList out;
+        for (const QJsonValue& message : device.rooms.thread(threadId)->value("messages").toArray())
+            out.append(message.toObject().value("content").toString());
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QFAIL(qPrintable(standIn.missingReason()));
+        account = standIn.createAccount();
+        credentials = {account.token, account.secret};
+    }
+
+    void endedMidPull() {
+        RoomsFixture device;
+        FakeScheduler timers;
+        device.rooms.seedDefaultRooms();
+        const QString agentsBefore = *device.store->get(kAgentsKey);
+        auto service = serviceFor(device, timers);
+        service->start(credentials);
+        QVERIFY(service->sync().isPulling());
+        service.reset();
+        QTest::qWait(300);
+        QCOMPARE(*device.store->get(kAgentsKey), agentsBefore);
+        QVERIFY(!timers.isPending("rooms-pull") && !timers.isPending("rooms-tick"));
+    }
+
+    void endedMidChatAndMidRetryWait() {
+        RoomsFixture device;
+        FakeScheduler timers;
+        device.rooms.seedDefaultRooms();
+        const QString thread = device.agentNamed("Claude").value("threadId").toString();
+        auto service = serviceFor(device, timers);
+        service->start(credentials);
+
+        script({QJsonObject{{"reply", "Late"}, {"delayMs", 200}}});
+        service->dispatch().send(thread, "hello");
+        service.reset();
+        QTest::qWait(500);
+        QCOMPARE(texts(device, thread), QStringList{"hello"});
+
+        service = serviceFor(device, timers);
+        service->start(credentials);
+        script({QJsonObject{{"reply", "Lost"}, {"dropAnswer", true}}});
+        device.now += 1000;
+        service->dispatch().send(thread, "again");
+        QTRY_VERIFY_WITH_TIMEOUT(timers.isPending("rooms-retry"), 10000);
+        const int calls = relayState().value("calls").toInt();
+        service.reset();
+        timers.fire("rooms-retry"); // a wait left behind ends without asking again
+        QTest::qWait(200);
+        QCOMPARE(relayState().value("calls").toInt(), calls);
+        QCOMPARE(texts(device, thread), (QStringList{"hello", "again"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(ServiceLifetimeTest)
+#include "test_service_lifetime.moc"

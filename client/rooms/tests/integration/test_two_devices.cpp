@@ -1,0 +1,227 @@
+#include "rooms/rooms_service.h"
+#include "rooms/rooms_storage.h"
+#include "rooms/watchers.h"
+#include "standin.h"
+#include "support/fake_rooms_remote.h"
+#include "support/rooms_fixture.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::rooms;
+using namespace tandry::testing;
+
+namespace {
+
+// One device of the account: its own Rooms store and clock, live against the stand-in; its timers fire when
+// the test says so.
+struct Device : RoomsFixture {
+    FakeScheduler timers;
+    RoomsService service;
+    Device(StandIn& standIn, const QString& name, qint64 start, int chatTimeoutMs = 20000)
+        : service(RoomsService::Dependencies{standIn.network(), [&standIn] { return standIn.url(); }, &rooms,
+                                             &timers, nullptr, Backoff(BackoffOptions{{}, 50, {}, {}}),
+                                             QTimeZone::utc(), name, chatTimeoutMs}) {
+        now = start;
+    }
+    bool quiet() { return !service.sync().isPulling() && service.sync().pushesInFlight() == 0; }
+    // Pushes every pending change, then pulls and drains the inbox, and waits until all of it is done.
+    void settle() {
+        while (timers.fire("rooms-push:" + kAgentsKey) || timers.fire("rooms-push:" + kChannelsKey) ||
+               timers.fire("rooms-push:" + kThreadsKey) || timers.fire("rooms-push:" + kWatchersKey) ||
+               timers.fire("rooms-push:" + kMemoryKey) || timers.fire("rooms-push:" + kSelfProfileKey))
+            QTRY_VERIFY_WITH_TIMEOUT(quiet(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(quiet(), 10000);
+        bool done = false;
+        [](RoomsService& service, bool& done) -> QCoro::Task<> {
+            co_await service.refresh();
+            done = true;
+        }(service, done);
+        QTRY_VERIFY_WITH_TIMEOUT(done && quiet(), 10000);
+    }
+    QStringList texts(const QString& threadId) const {
+        QStringList out;
+        if (const auto thread = rooms.thread(threadId))
+            for (const QJsonValue& message : thread->value("messages").toArray())
+                out.append(message.toObject().value("content").toString());
+        return out;
+    }
+};
+
+} // namespace
+
+class TwoDevicesTest : public QObject {
+    Q_OBJECT
+    StandIn standIn;
+    StandIn::Account account;
+    AuthCredentials credentials;
+
+    QJsonObject relayState() {
+        return standIn.control("GET", "/control/accounts/" + account.id + "/agent").toObject();
+    }
+    int turns() { return int(relayState().value("turns").toArray().size()); }
+    void script(const QJsonArray& turns) {
+        standIn.control("POST", "/control/accounts/" + account.id + "/agent/script",
+                        QJsonObject{{"turns", turns}});
+    }
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QFAIL(qPrintable(standIn.missingReason()));
+        account = standIn.createAccount();
+        credentials = {account.token, account.secret};
+    }
+
+    void twoDevicesShareRoomsAndRunEachTurnOnce() {
+        Device a(standIn, "device-a", 1700000000000);
+        Device b(standIn, "device-b", 1700000001000);
+        a.rooms.seedDefaultRooms();
+        a.service.start(credentials);
+        a.settle();
+        b.service.start(credentials);
+        b.settle();
+        QCOMPARE(b.rooms.agents().size(), a.rooms.agents().size());
+        QVERIFY(b.rooms.flag(kSeededKey));
+        const QJsonObject claude = a.agentNamed("Claude");
+        const QString thread = claude.value("threadId").toString();
+
+        // A message sent on A, and one more while the agent still works: two turns, the second batched.
+        script({QJsonObject{{"reply", "First answer"}, {"delayMs", 300}},
+                QJsonObject{{"reply", "Second answer"}}});
+        a.service.dispatch().send(thread, "hello");
+        a.now += 10;
+        a.service.dispatch().send(thread, "and this too");
+        QTRY_VERIFY_WITH_TIMEOUT(!a.service.dispatch().isRunning(thread), 10000);
+        QCOMPARE(a.texts(thread), QStringList({"hello", "and this too", "First answer", "Second answer"}));
+        QCOMPARE(turns(), 2);
+
+        // It shows on B; B runs nothing of it, however often it syncs and ticks.
+        a.settle();
+        b.settle();
+        QCOMPARE(b.texts(thread), a.texts(thread));
+        b.timers.fire("rooms-tick");
+        b.settle();
+        QCOMPARE(turns(), 2);
+        QCOMPARE(b.texts(thread), a.texts(thread)); // the kept replies are not shown again from the inbox
+
+        // The answer of a turn is lost on the way back: the retry carries the same request id, the agent runs
+        // once and the reply shows once.
+        script({QJsonObject{{"reply", "Made it"}, {"dropAnswer", true}}});
+        const int callsBefore = int(relayState().value("calls").toInt());
+        a.now += 1000;
+        a.service.dispatch().send(thread, "are you there");
+        QTRY_VERIFY_WITH_TIMEOUT(a.timers.isPending("rooms-retry"), 10000);
+        QVERIFY(a.timers.fire("rooms-retry"));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.service.dispatch().isRunning(thread), 10000);
+        const QJsonObject relay = relayState();
+        QCOMPARE(relay.value("calls").toInt(), callsBefore + 2);
+        QCOMPARE(relay.value("turns").toArray().size(), 3);
+        QCOMPARE(a.texts(thread).count("Made it"), 1);
+        a.settle();
+        b.settle();
+        QCOMPARE(b.texts(thread).count("Made it"), 1);
+
+        // A reply the server kept while no page listened shows once on both devices, whoever drains first.
+        standIn.control("POST", "/control/accounts/" + account.id + "/agent/replies",
+                        QJsonObject{{"threadId", thread},
+                                    {"agentId", claude.value("id")},
+                                    {"reply", "While you were away"}});
+        b.settle();
+        a.settle();
+        b.settle();
+        a.settle();
+        QCOMPARE(a.texts(thread).count("While you were away"), 1);
+        QCOMPARE(b.texts(thread).count("While you were away"), 1);
+        QCOMPARE(a.texts(thread), b.texts(thread));
+
+        // A watcher due on both devices runs on one.
+        const QJsonObject watcher =
+            createRoomWatcher(a.rooms,
+                              {{"name", "CI"},
+                               {"agentId", claude.value("id")},
+                               {"threadId", thread},
+                               {"prompt", "check CI"},
+                               {"enabled", true},
+                               {"schedule", QJsonObject{{"kind", "interval"}, {"everyMs", 60000}}}},
+                              QTimeZone::utc());
+        a.settle();
+        b.settle();
+        QVERIFY(getRoomWatcher(b.rooms, watcher.value("id").toString()));
+        a.now += 120000;
+        b.now += 120000;
+        const int before = turns();
+        script({QJsonObject{{"reply", "CI is green"}}});
+        b.timers.fire("rooms-tick");
+        a.timers.fire("rooms-tick");
+        QTRY_COMPARE_WITH_TIMEOUT(turns(), before + 1, 10000);
+        QTest::qWait(300); // room for a second run, were one started
+        a.timers.fire("rooms-tick");
+        b.timers.fire("rooms-tick");
+        QTest::qWait(300);
+        QCOMPARE(turns(), before + 1);
+        a.settle();
+        b.settle();
+        a.settle();
+        QCOMPARE(a.texts(thread).count("CI is green"), 1);
+        QCOMPARE(b.texts(thread).count("CI is green"), 1);
+    }
+
+    void activityIsPolledAndAChatCallHasATimeLimit() {
+        const StandIn::Account other = standIn.createAccount();
+        Device device(standIn, "device-c", 1700000000000, 600);
+        device.rooms.seedDefaultRooms();
+        device.service.start({other.token, other.secret});
+        device.settle();
+        // The page's timers: a pull every 7 s and a watcher tick every 30 s, each running on after it fires.
+        QVERIFY(device.timers.isPending("rooms-pull") && device.timers.isPending("rooms-tick"));
+        QVERIFY(device.timers.fire("rooms-pull"));
+        QVERIFY(device.timers.isPending("rooms-pull"));
+        QTRY_VERIFY_WITH_TIMEOUT(device.quiet(), 5000);
+        device.service.start({other.token, other.secret}); // a second start adds no timers
+        int repeating = 0;
+        for (const auto& [handle, timer] : device.timers.pending)
+            repeating += timer.first == u"rooms-pull" || timer.first == u"rooms-tick";
+        QCOMPARE(repeating, 2);
+        device.settle();
+        const QJsonObject claude = device.agentNamed("Claude");
+        const QString thread = claude.value("threadId").toString();
+        const QString agentId = claude.value("id").toString();
+        standIn.control(
+            "POST", "/control/accounts/" + other.id + "/agent/script",
+            QJsonObject{
+                {"turns", QJsonArray{QJsonObject{{"reply", "Slow"},
+                                                 {"delayMs", 400},
+                                                 {"steps", QJsonArray{QJsonObject{{"kind", "read"},
+                                                                                  {"text", "a.txt"}}}}},
+                                     QJsonObject{{"reply", "Too slow"}, {"delayMs", 2000}}}}});
+        device.service.dispatch().send(thread, "read it");
+        // The direct thread's conversation id is the agent's id.
+        ActivityPoller& poller = device.service.activity();
+        poller.start({{agentId, agentId, "tui", {}}});
+        // Polls follow one another on the timer; the test fires it until the turn shows.
+        for (int i = 0; i < 40 && !poller.isWorking(agentId, false); ++i) {
+            QTest::qWait(25);
+            device.timers.fire("rooms-activity");
+        }
+        QVERIFY(poller.isWorking(agentId, false));
+        QCOMPARE(poller.activityOf(agentId).steps.first().value("text").toString(), QStringLiteral("a.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!device.service.dispatch().isRunning(thread), 5000);
+        QVERIFY(device.timers.fire("rooms-activity"));
+        QTRY_VERIFY_WITH_TIMEOUT(poller.activityOf(agentId).done, 5000);
+        poller.stop();
+        QVERIFY(!device.timers.isPending("rooms-activity"));
+
+        // A turn longer than the call's limit fails with the time-out, which is not tried again.
+        device.now += 1000;
+        device.service.dispatch().send(thread, "and this");
+        QTRY_VERIFY_WITH_TIMEOUT(!device.service.dispatch().isRunning(thread), 10000);
+        QCOMPARE(device.texts(thread).last(),
+                 QStringLiteral("⚠️ Claude couldn't reply: Network request timed out"));
+        QVERIFY(!device.timers.isPending("rooms-retry"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TwoDevicesTest)
+#include "test_two_devices.moc"

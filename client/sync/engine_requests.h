@@ -1,0 +1,19 @@
+#pragma once
+
+#include "connection/http.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+namespace tandry {
+
+class Sync;
+
+// The engine's REST calls over the channel's REST helper (its server address and token). Once the engine is
+// gone a call parks for good, failures included: a failure would resume a retry wait on the engine's timers.
+QCoro::Task<HttpResponse> engineGet(Sync& sync, QString path);
+QCoro::Task<HttpResponse> engineSend(Sync& sync, QByteArray method, QString path, QJsonObject body);
+
+} // namespace tandry

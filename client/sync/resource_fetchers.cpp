@@ -1,0 +1,302 @@
+// The resource fetchers: each refresh runner's one read of its resource, turned into store state.
+
+#include "sync/resource_fetchers.h"
+
+#include "connection/feed_client.h"
+#include "connection/friends_client.h"
+#include "connection/http.h"
+#include "connection/rest_client.h"
+#include "connection/tandry_error.h"
+#include "encryption/encryption.h"
+#include "store/storage.h"
+#include "sync/engine_requests.h"
+#include "sync/message_sender.h"
+#include "sync/sync.h"
+
+#include <QJsonArray>
+#include <stdexcept>
+
+namespace tandry {
+
+namespace {
+
+constexpr int kFeedPageSize = 100;
+constexpr int kFeedMaxItems = 500;
+const QString kInvalidFeed = QStringLiteral("Invalid feed response format");
+
+std::optional<QString> optionalText(const QJsonValue& value) {
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+QHash<QString, std::optional<QByteArray>> openDataKeys(const Encryption& encryption,
+                                                       const QJsonArray& records, const QString& idKey,
+                                                       QSet<QString>& skipped) {
+    QHash<QString, std::optional<QByteArray>> keys;
+    for (const auto& value : records) {
+        const QJsonObject record = value.toObject();
+        const QString id = record.value(idKey).toString();
+        if (id.isEmpty())
+            continue;
+        const QJsonValue wrapped = record.value(QString::fromUtf8("dataEncryptionKey"));
+        if (!wrapped.isString()) {
+            keys.insert(id, std::nullopt);
+            continue;
+        }
+        const auto key = encryption.decryptEncryptionKey(wrapped.toString());
+        if (!key || key->size() != 32) {
+            skipped.insert(id);
+            continue;
+        }
+        keys.insert(id, *key);
+    }
+    return keys;
+}
+} // namespace
+
+ResourceFetchers::ResourceFetchers(Sync& sync, SyncServices services, MessageSender& sender)
+    : m_sync(sync)
+    , m_services(std::move(services))
+    , m_sender(sender) {
+}
+
+std::optional<Session> ResourceFetchers::sessionFromRecord(const QJsonObject& record) const {
+    const QString id = record.value(QString::fromUtf8("id")).toString();
+    const auto encryptor = m_sync.encryption()->getSessionEncryption(id);
+    if (!encryptor)
+        return std::nullopt;
+    Session session;
+    session.record = record;
+    const auto metadataText = optionalText(record.value(QString::fromUtf8("metadata")));
+    if (metadataText) {
+        const auto metadata = encryptor->decryptMetadata(
+            qint64(record.value(QString::fromUtf8("metadataVersion")).toDouble()), *metadataText);
+        if (metadata && metadata->isObject())
+            session.metadata = metadata->toObject();
+    }
+    session.agentState =
+        encryptor
+            ->decryptAgentState(qint64(record.value(QString::fromUtf8("agentStateVersion")).toDouble()),
+                                optionalText(record.value(QString::fromUtf8("agentState"))))
+            .toObject();
+    session.record.remove(QString::fromUtf8("metadata"));
+    session.record.remove(QString::fromUtf8("agentState"));
+    session.record.remove(QString::fromUtf8("dataEncryptionKey"));
+    session.thinking = false;
+    session.thinkingAt = 0;
+    const QJsonValue lastMessage = record.value(QString::fromUtf8("lastMessage"));
+    if (lastMessage.isObject())
+        session.lastMessageAt = lastMessage.toObject().value(QString::fromUtf8("createdAt")).toDouble();
+    return session;
+}
+
+QCoro::Task<> ResourceFetchers::fetchSessions() {
+    if (!m_sync.credentials())
+        co_return;
+    const HttpResponse response = co_await engineGet(m_sync, QString::fromUtf8("/v1/sessions"));
+    if (!response.ok())
+        throw std::runtime_error("Failed to fetch sessions: " + std::to_string(response.status));
+    const QJsonArray records = response.json().value_or(QJsonValue()).toObject().value("sessions").toArray();
+    QSet<QString> skipped;
+    m_sync.encryption()->initializeSessions(
+        openDataKeys(*m_sync.encryption(), records, QString::fromUtf8("id"), skipped));
+    std::vector<Session> sessions;
+    for (const auto& value : records) {
+        const QJsonObject record = value.toObject();
+        if (skipped.contains(record.value("id").toString()))
+            continue;
+        if (auto session = sessionFromRecord(record))
+            sessions.push_back(std::move(*session));
+    }
+    m_sync.applySessions(sessions);
+    m_services.log(
+        QString::fromUtf8("📥 fetchSessions completed - processed %1 sessions").arg(sessions.size()));
+    if (!skipped.isEmpty())
+        m_services.log(QString::fromUtf8("🔑 Skipped %1 sessions whose key did not open").arg(skipped.size()));
+}
+
+QCoro::Task<> ResourceFetchers::fetchMachines() {
+    if (!m_sync.credentials())
+        co_return;
+    const HttpResponse response = co_await engineGet(m_sync, QString::fromUtf8("/v1/machines"));
+    if (!response.ok())
+        co_return;
+    const QJsonArray records = response.json().value_or(QJsonValue()).toArray();
+    QSet<QString> skipped;
+    m_sync.encryption()->initializeMachines(
+        openDataKeys(*m_sync.encryption(), records, QString::fromUtf8("id"), skipped));
+    QList<QJsonObject> machines;
+    for (const auto& value : records) {
+        const QJsonObject record = value.toObject();
+        const QString id = record.value("id").toString();
+        const auto encryptor = skipped.contains(id) ? nullptr : m_sync.encryption()->getMachineEncryption(id);
+        if (!encryptor)
+            continue;
+        QJsonObject machine{{"id", id},
+                            {"seq", record.value("seq")},
+                            {"createdAt", record.value("createdAt")},
+                            {"updatedAt", record.value("updatedAt")},
+                            {"active", record.value("active")},
+                            {"activeAt", record.value("activeAt")},
+                            {"metadataVersion", record.value("metadataVersion")},
+                            {"daemonStateVersion", record.value("daemonStateVersion").toDouble(0)}};
+        QJsonValue metadata = QJsonValue::Null;
+        if (const auto text = optionalText(record.value("metadata"))) {
+            const auto opened =
+                encryptor->decryptMetadata(qint64(record.value("metadataVersion").toDouble()), *text);
+            if (opened)
+                metadata = *opened;
+        }
+        machine.insert("metadata", metadata);
+        machine.insert("daemonState",
+                       encryptor->decryptDaemonState(qint64(record.value("daemonStateVersion").toDouble()),
+                                                     optionalText(record.value("daemonState"))));
+        machines.append(machine);
+    }
+    m_sync.storage().applyMachines(machines, true);
+}
+
+QCoro::Task<> ResourceFetchers::fetchProfile() {
+    if (!m_sync.credentials())
+        co_return;
+    const HttpResponse response = co_await engineGet(m_sync, QString::fromUtf8("/v1/account/profile"));
+    if (!response.ok())
+        throw std::runtime_error("Failed to fetch profile: " + std::to_string(response.status));
+    m_sync.storage().applyProfile(profileParse(response.json().value_or(QJsonValue())));
+}
+
+QCoro::Task<> ResourceFetchers::fetchFriends() {
+    if (!m_sync.credentials())
+        co_return;
+    // A list that fails its schema comes back empty; a failed request goes to the runner, which retries it.
+    const QJsonArray answer =
+        co_await whileAlive(m_sync.lifetime(), getFriendsList(*m_services.runnerRest, *m_sync.credentials()));
+    QList<QJsonObject> friends;
+    for (const auto& value : answer)
+        friends.append(value.toObject());
+    m_sync.storage().applyFriends(friends);
+}
+
+QCoro::Task<> ResourceFetchers::fetchFeed() {
+    if (!m_sync.credentials())
+        co_return;
+    QSet<QString> known;
+    for (const auto& item : m_sync.storage().state().feedItems)
+        known.insert(item.value("id").toString());
+    // Pages read forward in time from the newest item held (from the start when none is), each after the
+    // last item of the one before.
+    std::optional<QString> after = m_sync.storage().state().feedHead;
+    QList<QJsonObject> collected;
+    for (;;) {
+        FeedPage page;
+        // Named first: gcc 12 destroys twice a braced temporary written inside a co_await expression.
+        const FeedOptions options{kFeedPageSize, std::nullopt, after};
+        try {
+            page = co_await whileAlive(
+                m_sync.lifetime(), tandry::fetchFeed(*m_services.runnerRest, *m_sync.credentials(), options));
+        } catch (const ClientError& error) {
+            if (error.message() != kInvalidFeed)
+                throw; // the request failed: the runner tries again
+            m_services.log(QString::fromUtf8("📰 ") + error.message());
+            co_return; // asking again cannot help
+        }
+        bool seenKnown = false;
+        for (const auto& value : std::as_const(page.items)) {
+            const QJsonObject item = value.toObject();
+            seenKnown = seenKnown || known.contains(item.value("id").toString());
+            collected.append(item);
+        }
+        if (page.items.isEmpty() || seenKnown || !page.hasMore || collected.size() >= kFeedMaxItems)
+            break;
+        after = page.items.last().toObject().value("cursor").toString();
+    }
+    QStringList userIds;
+    for (const auto& item : std::as_const(collected)) {
+        const QString kind = item.value("body").toObject().value("kind").toString();
+        if (kind == u"friend_request" || kind == u"friend_accepted")
+            userIds.append(item.value("body").toObject().value("uid").toString());
+    }
+    co_await assumeUsers(userIds);
+    QList<QJsonObject> kept;
+    const auto& users = m_sync.storage().state().users;
+    for (const auto& item : std::as_const(collected)) {
+        const QJsonObject body = item.value("body").toObject();
+        const QString kind = body.value("kind").toString();
+        if ((kind == u"friend_request" || kind == u"friend_accepted") &&
+            !users.value(body.value("uid").toString()).isObject())
+            continue;
+        kept.append(item);
+    }
+    m_sync.storage().applyFeedItems(kept);
+}
+
+QCoro::Task<> ResourceFetchers::assumeUsers(QStringList userIds) {
+    if (!m_sync.credentials() || userIds.isEmpty())
+        co_return;
+    const AuthCredentials credentials = *m_sync.credentials();
+    QHash<QString, QJsonValue> found;
+    for (const QString& id : userIds) {
+        if (id.isEmpty() || m_sync.storage().state().users.contains(id) || found.contains(id))
+            continue;
+        QJsonValue profile = QJsonValue::Null;
+        try {
+            const auto user =
+                co_await whileAlive(m_sync.lifetime(), getUserProfile(*m_services.rest, credentials, id));
+            if (user)
+                profile = *user;
+        } catch (const std::exception&) {
+        }
+        found.insert(id, profile);
+    }
+    if (!found.isEmpty())
+        m_sync.storage().applyUsers(found);
+}
+
+QCoro::Task<> ResourceFetchers::fetchMessages(QString sessionId) {
+    const auto encryptor =
+        m_sync.encryption() ? m_sync.encryption()->getSessionEncryption(sessionId) : nullptr;
+    if (!encryptor)
+        co_return;
+    const HttpResponse response = co_await engineGet(
+        m_sync, QString::fromUtf8("/v1/sessions/") + pathSegment(sessionId) + QString::fromUtf8("/messages"));
+    if (response.status == 404) {
+        // The server no longer has the session: asking again cannot help.
+        m_services.log(
+            QString::fromUtf8("🗑️ A session's messages are gone from the server; removing it"));
+        m_sync.removeSessionLocally(sessionId);
+        co_return;
+    }
+    if (!m_sync.encryption()->getSessionEncryption(sessionId))
+        co_return; // deleted while the answer was on its way: its messages must not come back
+    const QJsonValue list = response.json().value_or(QJsonValue()).toObject().value("messages");
+    if (!list.isArray())
+        throw std::runtime_error("Failed to fetch messages: " + std::to_string(response.status));
+    const QJsonArray records = list.toArray();
+    auto& received = m_received[sessionId];
+    QList<QJsonValue> fresh;
+    for (qsizetype i = records.size() - 1; i >= 0; --i) {
+        const QJsonValue record = records.at(i);
+        if (!received.contains(record.toObject().value("id").toString()))
+            fresh.append(record);
+    }
+    const SessionMessages* shown = m_sync.storage().sessionMessages(sessionId);
+    if (fresh.isEmpty() && shown && shown->isLoaded)
+        co_return; // nothing new for a list already shown
+    std::vector<NormalizedMessage> normalized;
+    int unreadable = 0;
+    for (auto& message : encryptor->openMessages(fresh)) {
+        if (!message || !message->readable) {
+            ++unreadable; // kept out of the received set: the next run tries it again
+            continue;
+        }
+        received.insert(message->id);
+        m_sender.markDelivered(sessionId, message->localId);
+        if (message->message)
+            normalized.push_back(std::move(*message->message));
+    }
+    if (unreadable)
+        m_services.log(QString::fromUtf8("🔐 %1 messages of a session did not decrypt").arg(unreadable));
+    // Applied even when nothing is new: a new or empty session's list counts as loaded.
+    m_sync.applyMessages(sessionId, normalized);
+}
+
+} // namespace tandry

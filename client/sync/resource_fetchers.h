@@ -1,0 +1,47 @@
+#pragma once
+
+#include "store/session.h"
+#include "sync/sync_services.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+
+namespace tandry {
+
+class MessageSender;
+class Sync;
+
+// Each refresh runner's read of one resource (sessions, machines, profile, friends, the feed, a session's
+// messages) and its turning into store state. A read that fails throws, and its runner tries again.
+class ResourceFetchers {
+public:
+    ResourceFetchers(Sync& sync, SyncServices services, MessageSender& sender);
+
+    QCoro::Task<> fetchSessions();
+    QCoro::Task<> fetchMachines();
+    QCoro::Task<> fetchProfile();
+    QCoro::Task<> fetchFriends();
+    // Pages forward in time from the newest item held; friend items whose author is unknown are left out.
+    QCoro::Task<> fetchFeed();
+    // Applies the messages not received yet; a 404 removes the session locally.
+    QCoro::Task<> fetchMessages(QString sessionId);
+    // Looks up the profiles of users the store does not know yet (a failed one counts as unknown).
+    QCoro::Task<> assumeUsers(QStringList userIds);
+
+    // The ids of a session's messages already applied, from fetches and realtime updates.
+    QSet<QString>& received(const QString& sessionId) { return m_received[sessionId]; }
+
+private:
+    std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
+
+    Sync& m_sync;
+    SyncServices m_services;
+    MessageSender& m_sender;
+    QHash<QString, QSet<QString>> m_received;
+};
+
+} // namespace tandry

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import Tandry.Ui
+import Tandry.Tools
+
+// The state of a tool call on the message screen: a spinner while running, a tick when done, a cross on error.
+Item {
+    id: indicator
+
+    property string mark // "spinner", "tick", "cross" or ""
+
+    implicitWidth: 22
+    implicitHeight: 22
+
+    QQC.BusyIndicator {
+        objectName: "statusSpinner"
+        visible: indicator.mark === "spinner"
+        running: visible
+        anchors.fill: parent
+        padding: 0
+        palette.dark: "#007AFF"
+    }
+    Icon {
+        objectName: "statusIcon"
+        visible: indicator.mark === "tick" || indicator.mark === "cross"
+        anchors.fill: parent
+        name: indicator.mark === "tick" ? "tools/ionicons-checkmark-circle" : "tools/ionicons-close-circle"
+        size: 22
+        color: indicator.mark === "tick" ? "#34C759" : "#FF3B30"
+    }
+}
