@@ -19,6 +19,10 @@ Rectangle {
     readonly property bool hasComposer: ChatSupport.hasFile(composerUrl)
     readonly property Item chatList: listLoader.item
     readonly property Item composer: composerLoader.item
+    // The composer's status line: the session's status text, its colours and whether the dot pulses.
+    readonly property var connectionStatus: sessionModel.statusText === "" ? null
+        : { text: sessionModel.statusText, color: sessionModel.statusColor, dotColor: sessionModel.statusDotColor,
+            isPulsing: sessionModel.statusPulsing }
     // The message list is first drawn just after the screen, so that a long session opens at once.
     property bool listReady: false
 
@@ -189,7 +193,9 @@ Rectangle {
     function loadComposer() {
         if (hasComposer) {
             composerLoader.setSource(composerUrl, { client: screen.client, sessionId: sessionModel.sessionId,
-                                                    metadata: sessionModel.metadata, value: sessionModel.text })
+                                                    metadata: sessionModel.metadata, value: sessionModel.text,
+                                                    connectionStatus: screen.connectionStatus,
+                                                    alwaysShowContextSize: sessionModel.alwaysShowContextSize })
         } else {
             composerLoader.sourceComponent = fallbackComposer
         }
@@ -198,6 +204,12 @@ Rectangle {
     // The full composer keeps the draft through its two-way value.
     Binding { target: composerLoader.item; property: "value"; value: sessionModel.text; when: composerLoader.item !== null }
     Binding { target: composerLoader.item; property: "metadata"; value: sessionModel.metadata; when: screen.hasComposer && composerLoader.item !== null }
+    // The session's status line above the field, and whether the context size always shows.
+    Binding {
+        target: composerLoader.item; property: "connectionStatus"; when: screen.hasComposer && composerLoader.item !== null
+        value: screen.connectionStatus
+    }
+    Binding { target: composerLoader.item; property: "alwaysShowContextSize"; value: sessionModel.alwaysShowContextSize; when: screen.hasComposer && composerLoader.item !== null }
     Connections {
         target: composerLoader.item
         ignoreUnknownSignals: true

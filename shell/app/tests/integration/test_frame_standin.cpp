@@ -147,8 +147,14 @@ private slots:
         QCOMPARE(model->property("subtitle").toString(), QString("~/parser"));
         // The sidebar stays beside it; the composer has the keyboard, and Enter sends what is typed there.
         QVERIFY(findItem(view.rootObject(), "sidebar")->isVisible());
-        QQuickItem* field = findItem(view.rootObject(), "fallbackComposerField");
+        QQuickItem* field = findItem(view.rootObject(), "composerField");
         QVERIFY(field);
+        // The composer carries the session's status line.
+        auto* composer = screen->property("composer").value<QQuickItem*>();
+        QVERIFY(composer);
+        const QVariantMap line = composer->property("connectionStatus").toMap();
+        QCOMPARE(line.value("text").toString(), QString("online"));
+        QCOMPARE(line.value("dotColor").toString(), QString("#34C759"));
         auto* area = field->property("textArea").value<QQuickItem*>();
         QTRY_VERIFY(area->hasActiveFocus());
         for (const char key : QByteArray("Ship it"))
