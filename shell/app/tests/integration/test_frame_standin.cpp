@@ -159,9 +159,13 @@ private slots:
         QTRY_VERIFY(area->hasActiveFocus());
         for (const char key : QByteArray("Ship it"))
             QTest::keyClick(&view, key);
+        // What is typed in the full composer becomes the session's draft until it is sent.
+        QCOMPARE(model->property("text").toString(), QString("Ship it"));
+        QCOMPARE(root.storage().session(id)->draft, std::optional<QString>("S")); // blank to text: at once
         QTest::keyClick(&view, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(model->property("messageCount").toInt(), 2, 10000);
         QCOMPARE(area->property("text").toString(), QString());
+        QCOMPARE(root.storage().session(id)->draft, std::nullopt);
         QTest::qWait(400);
         QDir().mkpath(QDir::currentPath() + "/screenshots");
         QVERIFY(view.grabWindow().save(QDir::currentPath() + "/screenshots/frame-session-1280.png"));
