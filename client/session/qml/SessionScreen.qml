@@ -216,6 +216,23 @@ Rectangle {
         function onValueChanged() { sessionModel.text = composerLoader.item.value }
     }
 
+    // The files button, with the experiments setting on: the session's files screen.
+    readonly property var fileBrowserInput: hasComposer && sessionModel.experiments && composerLoader.item
+                                            && composerLoader.item.input ? composerLoader.item.input : null
+    onFileBrowserInputChanged: Qt.callLater(screen.refreshComposerActions)
+    Connections {
+        target: screen.fileBrowserInput
+        function onFileViewerPress() { screen.openFiles() }
+    }
+    function refreshComposerActions() {
+        if (composerLoader.item && composerLoader.item.input && composerLoader.item.input.refreshActions)
+            composerLoader.item.input.refreshActions()
+    }
+    function openFiles() {
+        if (navigator && sessionModel.sessionId !== "")
+            navigator.push("/session/" + encodeURIComponent(sessionModel.sessionId) + "/files")
+    }
+
     Component {
         id: fallbackComposer
         ChatFallbackComposer {

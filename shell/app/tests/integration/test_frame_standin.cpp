@@ -169,6 +169,16 @@ private slots:
         QTest::qWait(400);
         QDir().mkpath(QDir::currentPath() + "/screenshots");
         QVERIFY(view.grabWindow().save(QDir::currentPath() + "/screenshots/frame-session-1280.png"));
+        // With the experiments setting on, the composer's files button opens the session's files.
+        QQuickItem* files = findItem(view.rootObject(), "fileViewerButton");
+        QVERIFY(files);
+        QVERIFY(!files->isVisible());
+        root.storage().setSetting("experiments", true);
+        QTRY_VERIFY(files->isVisible());
+        QTest::qWait(100); // the composer's button row lays the new button out
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          files->mapToScene(QPointF(files->width() / 2, files->height() / 2)).toPoint());
+        QTRY_VERIFY(findItem(view.rootObject(), "routePage:/session/" + id + "/files"));
     }
 
     void anAccountCreatedFromTheWelcomeScreenSignsIn() {
