@@ -38,6 +38,7 @@ Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MachinesPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 
 namespace tandry::shell {
 

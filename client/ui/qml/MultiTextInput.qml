@@ -51,7 +51,7 @@ QQC.ScrollView {
         onSelectionStartChanged: { root.selectionChanged(selectionStart, selectionEnd); root.stateChanged(text, selectionStart, selectionEnd) }
         onCursorPositionChanged: if (selectionStart === selectionEnd) root.selectionChanged(selectionStart, selectionEnd)
         Keys.onPressed: (event) => {
-            const keys = [Qt.Key_Return, Qt.Key_Enter, Qt.Key_Escape, Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right, Qt.Key_Tab]
+            const keys = [Qt.Key_Return, Qt.Key_Enter, Qt.Key_Escape, Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right, Qt.Key_Tab, Qt.Key_Backtab]
             if (root.keyPressHandler && keys.indexOf(event.key) >= 0)
                 event.accepted = root.keyPressHandler({ key: event.key, shiftKey: (event.modifiers & Qt.ShiftModifier) !== 0 }) === true
         }
