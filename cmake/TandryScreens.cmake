@@ -72,25 +72,38 @@ function(tandry_ui_icons target)
   qt_add_resources(${target} "${I_NAME}" PREFIX "/Tandry/Ui" BASE "${dir}" FILES ${files})
 endfunction()
 
-# A group of a screen module's tests: the Qt Quick test program <NAME>_quicktests (every tst_*.qml of DIR,
-# its setup in QUICK, the fixture's sources in FIXTURE) and, with SCREENSHOTS, the program <NAME>_screenshots
+# A group of a screen module's tests: with QUICK, the Qt Quick test program <NAME>_quicktests (every tst_*.qml
+# of DIR, its setup in QUICK, the fixture's sources in FIXTURE) and, with SCREENSHOTS, the program <NAME>_screenshots
 # that renders DIR's Scenes.qml to PNG files under the build tree (screenshots/). Both run offscreen with the
-# Basic style and a two-minute limit; with STANDIN they sign in to the stand-in server (and are disabled
-# where it cannot run).
-#   tandry_screen_tests(NAME files DIR <folder> QUICK main.cpp [SCREENSHOTS screenshots.cpp]
-#                       FIXTURE f.cpp ... LIBS ... [STANDIN] [DEFINITIONS NAME="value" ...])
+# Basic style and a time limit (TIMEOUT and SCREENSHOTS_TIMEOUT, two minutes unless given); with STANDIN they
+# sign in to the stand-in server (and are disabled where it cannot run).
+#   tandry_screen_tests(NAME files DIR <folder> [QUICK main.cpp] [SCREENSHOTS screenshots.cpp]
+#                       FIXTURE f.cpp ... LIBS ... [STANDIN] [DEFINITIONS NAME="value" ...]
+#                       [TIMEOUT seconds] [SCREENSHOTS_TIMEOUT seconds])
 function(tandry_screen_tests)
-  cmake_parse_arguments(T "STANDIN" "NAME;DIR;QUICK;SCREENSHOTS" "FIXTURE;LIBS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(T "STANDIN" "NAME;DIR;QUICK;SCREENSHOTS;TIMEOUT;SCREENSHOTS_TIMEOUT"
+    "FIXTURE;LIBS;DEFINITIONS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  if(NOT T_SCREENSHOTS_TIMEOUT)
+    set(T_SCREENSHOTS_TIMEOUT 120)
+  endif()
   set(libs ${T_LIBS} tandry_screen_testing Qt6::Test)
   if(T_STANDIN)
     list(APPEND libs tandry_screen_standin sync_integration_harness tandry_standin_client)
   endif()
 
-  set(quick ${T_NAME}_quicktests)
-  add_executable(${quick} ${T_QUICK} ${T_FIXTURE})
-  target_link_libraries(${quick} PRIVATE ${libs} Qt6::QuickTest)
-  target_compile_definitions(${quick} PRIVATE QUICK_TEST_SOURCE_DIR="${T_DIR}" ${T_DEFINITIONS})
-  set(tests ${quick})
+  set(tests "")
+  set(timeouts "")
+  if(T_QUICK)
+    set(quick ${T_NAME}_quicktests)
+    add_executable(${quick} ${T_QUICK} ${T_FIXTURE})
+    target_link_libraries(${quick} PRIVATE ${libs} Qt6::QuickTest)
+    target_compile_definitions(${quick} PRIVATE QUICK_TEST_SOURCE_DIR="${T_DIR}" ${T_DEFINITIONS})
+    list(APPEND tests ${quick})
+    list(APPEND timeouts ${T_TIMEOUT})
+  endif()
 
   if(T_SCREENSHOTS)
     set(shots ${T_NAME}_screenshots)
@@ -99,13 +112,14 @@ function(tandry_screen_tests)
     target_compile_definitions(${shots} PRIVATE SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
       SCENES_DIR="${T_DIR}" ${T_DEFINITIONS})
     list(APPEND tests ${shots})
+    list(APPEND timeouts ${T_SCREENSHOTS_TIMEOUT})
   endif()
 
-  foreach(test IN LISTS tests)
+  foreach(test timeout IN ZIP_LISTS tests timeouts)
     target_include_directories(${test} PRIVATE "${T_DIR}")
     tandry_warnings(${test})
     add_test(NAME ${test} COMMAND ${test})
-    set_tests_properties(${test} PROPERTIES TIMEOUT 120
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Basic")
     if(NOT T_STANDIN)
     elseif(COMMAND tandry_use_standin)

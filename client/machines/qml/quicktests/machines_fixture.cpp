@@ -26,9 +26,8 @@ void ManualLister::resolve(const QString& path, const QStringList& folders, bool
 }
 
 MachinesFixture::MachinesFixture() {
-    if (!m_standIn.available())
+    if (!m_client)
         return;
-    m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
     const QJsonObject first =
         m_client
             ->control("POST", "/machines", QJsonObject{{"metadata", QJsonObject{{"host", "atlas.local"}}}})
@@ -61,10 +60,6 @@ MachinesFixture::~MachinesFixture() = default;
 void MachinesFixture::enableExperiments() {
     if (m_client)
         m_client->sync->applySettings(QJsonObject{{"experiments", true}});
-}
-
-QObject* MachinesFixture::sync() const {
-    return m_client ? m_client->sync.get() : nullptr;
 }
 
 bool MachinesFixture::hasSessionIn(const QString& folder) {

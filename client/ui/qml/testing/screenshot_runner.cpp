@@ -31,32 +31,43 @@ int renderScenes(const SceneRun& run) {
     const QList<QPair<QString, QSize>> sizes{{QStringLiteral("desktop"), run.desktop},
                                              {QStringLiteral("narrow"), run.narrow}};
     for (const QString& scene : run.scenes) {
+        if (run.beforeScene)
+            run.beforeScene(scene);
         for (const auto& [sizeName, size] : sizes) {
             for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
                 QQuickView view;
                 context.install(*view.engine());
                 view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-                view.setInitialProperties({{QStringLiteral("scene"), scene},
-                                           {QStringLiteral("themeId"), theme},
-                                           {run.fixtureProperty, QVariant::fromValue(run.fixture)}});
                 view.setResizeMode(QQuickView::SizeRootObjectToView);
                 view.resize(size);
-                view.setSource(QUrl::fromLocalFile(run.scenesQml));
+                if (run.load) {
+                    run.load(view, scene, theme);
+                } else {
+                    view.setInitialProperties({{QStringLiteral("scene"), scene},
+                                               {QStringLiteral("themeId"), theme},
+                                               {run.fixtureProperty, QVariant::fromValue(run.fixture)}});
+                    view.setSource(QUrl::fromLocalFile(run.scenesQml));
+                }
                 if (view.status() != QQuickView::Ready) {
-                    qCritical("The scenes did not load");
+                    qCritical("Scene %s did not load", qPrintable(scene));
                     return 1;
                 }
                 view.show();
                 QQuickItem* root = view.rootObject();
-                if (!QTest::qWaitForWindowExposed(&view) ||
-                    !QTest::qWaitFor([root] { return root->property("ready").toBool(); }, 20000)) {
+                const auto ready = [&] {
+                    return run.ready ? run.ready(root, scene) : root->property("ready").toBool();
+                };
+                if (!QTest::qWaitForWindowExposed(&view) || !QTest::qWaitFor(ready, 20000)) {
                     qCritical("Scene %s never became ready", qPrintable(scene));
                     ok = false;
                     continue;
                 }
+                if (run.beforePicture)
+                    run.beforePicture(root, scene);
                 QTest::qWait(run.settleMs);
                 const QImage image = view.grabWindow();
-                const QString name = QStringLiteral("%1-%2-%3").arg(scene, sizeName, theme);
+                const QString name =
+                    run.picturePrefix + QStringLiteral("%1-%2-%3").arg(scene, sizeName, theme);
                 if (isBlank(image) || !image.save(QStringLiteral("%1/%2.png").arg(run.outputDir, name))) {
                     qCritical("No picture for %s", qPrintable(name));
                     ok = false;

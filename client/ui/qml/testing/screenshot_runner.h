@@ -4,9 +4,13 @@
 // "<scene>-<desktop|narrow>-<light|dark>.png". A scene that never becomes ready, a blank picture or a
 // warning while rendering fails the run.
 #include <QObject>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace tandry::screenshots {
 
@@ -18,7 +22,18 @@ struct SceneRun {
     QString fixtureProperty = QStringLiteral("client"); // the root property the fixture is handed in
     QSize desktop{1000, 720};
     QSize narrow{420, 760};
-    int settleMs = 150; // after the scene is ready, before the picture, for rows and icons to settle
+    int settleMs = 150;    // after the scene is ready, before the picture, for rows and icons to settle
+    QString picturePrefix; // before each picture's name
+
+    // Runs once before a scene's pictures (a setting the scene needs, say).
+    std::function<void(const QString& scene)> beforeScene;
+    // For a program that shows a screen itself rather than through a Scenes.qml: sets the view up for a scene
+    // in a theme, its source included.
+    std::function<void(QQuickView& view, const QString& scene, const QString& theme)> load;
+    // Whether the scene can be pictured (by default, the root's `ready`).
+    std::function<bool(QQuickItem* root, const QString& scene)> ready;
+    // Runs once the scene is ready, before it settles.
+    std::function<void(QQuickItem* root, const QString& scene)> beforePicture;
 };
 
 // Before anything else of the program: the Basic style, and every warning from here on counted.

@@ -1,38 +1,17 @@
+#include "screen_test_setup.h"
 #include "session_info_fixture.h"
-#include "uicontext.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
-
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 
-class Setup : public QObject {
-    Q_OBJECT
-
-public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine* engine) {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_context = std::make_unique<tandry::UiContext>(m_settings);
-        m_context->install(*engine);
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_fixture = std::make_unique<tandry::testing::SessionInfoFixture>();
-        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
-    }
-    void cleanupTestCase() { m_fixture.reset(); }
-
-private:
-    tandry::FixedThemeSettings m_settings{QStringLiteral("light")};
-    std::unique_ptr<tandry::UiContext> m_context;
-    std::unique_ptr<tandry::testing::SessionInfoFixture> m_fixture;
+struct Setup : tandry::testing::ScreenTestSetupFor<tandry::testing::SessionInfoFixture> {
+    Setup()
+        : ScreenTestSetupFor({.englishLocale = true}) {}
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(session_info, Setup)
-
-#include "quick_main.moc"

@@ -1,18 +1,11 @@
 // Renders the session info screen (owner, its sharing part, guest), the join screen and the recent-sessions
 // screen in the light and dark themes, wide and narrow, to PNG files under the build tree, for people to look
 // at. Fails when QML reports a warning, a scene never loads or a picture comes out blank.
+#include "screenshot_runner.h"
 #include "session_info_fixture.h"
-#include "uicontext.h"
 
-#include "screenshot_checks.h"
-
-#include <QDir>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
-#include <QTest>
+#include <QLocale>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
@@ -20,67 +13,22 @@ Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 
-using tandry::screenshots::isBlank;
-
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    tandry::screenshots::countWarnings();
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    tandry::screenshots::prepare();
 
     tandry::testing::SessionInfoFixture fixture;
-    if (!fixture.available()) {
-        qWarning("The stand-in server is not running: no pictures");
-        return 0;
-    }
-    tandry::FixedThemeSettings settings{QStringLiteral("light")};
-    tandry::UiContext context(settings);
-
-    bool ok = true;
-    const QList<QPair<QString, QSize>> sizes{{QStringLiteral("desktop"), QSize(1000, 720)},
-                                             {QStringLiteral("narrow"), QSize(420, 760)}};
-    for (const QString& scene :
-         {QStringLiteral("info"), QStringLiteral("info-sharing"), QStringLiteral("info-guest"),
-          QStringLiteral("info-end"), QStringLiteral("join"), QStringLiteral("join-invalid"),
-          QStringLiteral("history")}) {
-        for (const auto& [sizeName, size] : sizes) {
-            for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-                QQuickView view;
-                context.install(*view.engine());
-                view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-                view.setInitialProperties({{"scene", scene},
-                                           {"themeId", theme},
-                                           {"fixture", QVariant::fromValue<QObject*>(&fixture)}});
-                view.setResizeMode(QQuickView::SizeRootObjectToView);
-                view.resize(size);
-                view.setSource(QUrl::fromLocalFile(QStringLiteral(SCENES_DIR "/Scenes.qml")));
-                if (view.status() != QQuickView::Ready) {
-                    qCritical("The scenes did not load");
-                    return 1;
-                }
-                view.show();
-                QQuickItem* root = view.rootObject();
-                if (!QTest::qWaitForWindowExposed(&view) ||
-                    !QTest::qWaitFor([root] { return root->property("ready").toBool(); }, 20000)) {
-                    qCritical("Scene %s never became ready", qPrintable(scene));
-                    ok = false;
-                    continue;
-                }
-                QTest::qWait(250); // let rows, icons and scrolling settle
-                const QImage image = view.grabWindow();
-                const QString name = QStringLiteral("%1-%2-%3").arg(scene, sizeName, theme);
-                if (isBlank(image) || !image.save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(name))) {
-                    qCritical("No picture for %s", qPrintable(name));
-                    ok = false;
-                }
-            }
-        }
-    }
-    if (tandry::screenshots::warningCount() > 0) {
-        qCritical("%d warnings while rendering", tandry::screenshots::warningCount());
-        return 1;
-    }
-    qInfo("Pictures in %s", SCREENSHOT_DIR);
-    return ok ? 0 : 1;
+    if (!fixture.available())
+        return tandry::screenshots::skipWithoutStandIn();
+    tandry::screenshots::SceneRun run;
+    run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
+    run.outputDir = QStringLiteral(SCREENSHOT_DIR);
+    run.scenes = {QStringLiteral("info"),     QStringLiteral("info-sharing"), QStringLiteral("info-guest"),
+                  QStringLiteral("info-end"), QStringLiteral("join"),         QStringLiteral("join-invalid"),
+                  QStringLiteral("history")};
+    run.fixture = &fixture;
+    run.fixtureProperty = QStringLiteral("fixture");
+    run.settleMs = 250; // let rows, icons and scrolling settle
+    return tandry::screenshots::renderScenes(run);
 }

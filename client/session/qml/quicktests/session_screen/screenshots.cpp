@@ -2,19 +2,13 @@
 // tree, for people to look at: a conversation with tool calls, its times revealed, the terminal notice, an
 // empty session and a deleted one, all against the stand-in companion. Fails when QML reports a warning, a
 // screen never shows its content or a picture comes out blank.
+#include "screenshot_runner.h"
 #include "session_screen_fixture.h"
-#include "uicontext.h"
 
-#include "screenshot_checks.h"
-
-#include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
-#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
@@ -22,12 +16,9 @@ Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 
-using tandry::screenshots::isBlank;
-
 namespace {
 
 struct Scene {
-    QString name;
     QString sessionId;
     QString ready; // "list", "empty" or "deleted"
     bool revealTimes = false;
@@ -47,15 +38,11 @@ bool sceneReady(QQuickItem* screen, const QString& ready) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    tandry::screenshots::countWarnings();
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    tandry::screenshots::prepare();
 
     tandry::testing::SessionScreenFixture fixture;
-    if (!fixture.available()) {
-        qWarning("The stand-in server is not running: no pictures");
-        return 0;
-    }
+    if (!fixture.available())
+        return tandry::screenshots::skipWithoutStandIn();
     // The terminal holds the permissions of the session that replies.
     fixture.setAgentState(fixture.property("replySessionId").toString(),
                           QJsonObject{{"controlledByUser", true}});
@@ -65,65 +52,42 @@ int main(int argc, char** argv) {
     // The agent of the long session is at work.
     fixture.setThinking(longId, true);
 
-    tandry::FixedThemeSettings settings{QStringLiteral("light")};
-    tandry::UiContext context(settings);
-
-    const QList<Scene> scenes{
-        {QStringLiteral("conversation"), fixture.property("sessionId").toString(), QStringLiteral("list")},
-        {QStringLiteral("times"), fixture.property("sessionId").toString(), QStringLiteral("list"), true},
-        {QStringLiteral("terminal"), fixture.property("replySessionId").toString(), QStringLiteral("list")},
-        {QStringLiteral("long-thinking"), longId, QStringLiteral("list")},
-        {QStringLiteral("empty"), fixture.property("emptySessionId").toString(), QStringLiteral("empty")},
-        {QStringLiteral("deleted"), QStringLiteral("gone"), QStringLiteral("deleted")},
+    const QList<QPair<QString, Scene>> scenes{
+        {QStringLiteral("conversation"), {fixture.property("sessionId").toString(), QStringLiteral("list")}},
+        {QStringLiteral("times"), {fixture.property("sessionId").toString(), QStringLiteral("list"), true}},
+        {QStringLiteral("terminal"), {fixture.property("replySessionId").toString(), QStringLiteral("list")}},
+        {QStringLiteral("long-thinking"), {longId, QStringLiteral("list")}},
+        {QStringLiteral("empty"), {fixture.property("emptySessionId").toString(), QStringLiteral("empty")}},
+        {QStringLiteral("deleted"), {QStringLiteral("gone"), QStringLiteral("deleted")}},
     };
-    const QList<QPair<QString, QSize>> sizes{{QStringLiteral("desktop"), QSize(1000, 720)},
-                                             {QStringLiteral("narrow"), QSize(420, 760)}};
-    bool ok = true;
-    for (const Scene& scene : scenes) {
-        for (const auto& [sizeName, size] : sizes) {
-            for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-                QQuickView view;
-                context.install(*view.engine());
-                view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-                QQmlComponent themer(view.engine());
-                themer.setData("import QtQuick; import Tandry.Ui; QtObject { Component.onCompleted: "
-                               "Theme.applyThemeChoice('" +
-                                   theme.toUtf8() + "', 'default') }",
-                               QUrl());
-                std::unique_ptr<QObject> applied(themer.create());
-                view.setInitialProperties({{"routeParams", QVariantMap{{"id", scene.sessionId}}},
-                                           {"client", QVariant::fromValue<QObject*>(&fixture)}});
-                view.setResizeMode(QQuickView::SizeRootObjectToView);
-                view.resize(size);
-                view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Session/SessionScreen.qml")));
-                if (view.status() != QQuickView::Ready) {
-                    qCritical("The session screen did not load");
-                    return 1;
-                }
-                view.show();
-                QQuickItem* screen = view.rootObject();
-                if (!QTest::qWaitForWindowExposed(&view) ||
-                    !QTest::qWaitFor([&] { return sceneReady(screen, scene.ready); }, 20000)) {
-                    qCritical("Scene %s never became ready", qPrintable(scene.name));
-                    ok = false;
-                    continue;
-                }
-                if (scene.revealTimes)
-                    screen->property("chatList").value<QQuickItem*>()->setProperty("revealShift", -72);
-                QTest::qWait(200); // let rows and icons settle
-                const QImage image = view.grabWindow();
-                const QString name = QStringLiteral("session-%1-%2-%3").arg(scene.name, sizeName, theme);
-                if (isBlank(image) || !image.save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(name))) {
-                    qCritical("No picture for %s", qPrintable(name));
-                    ok = false;
-                }
-            }
-        }
+    QHash<QString, Scene> byName;
+    tandry::screenshots::SceneRun run;
+    for (const auto& [name, scene] : scenes) {
+        run.scenes << name;
+        byName.insert(name, scene);
     }
-    if (tandry::screenshots::warningCount() > 0) {
-        qCritical("%d warnings while rendering", tandry::screenshots::warningCount());
-        return 1;
-    }
-    qInfo("Pictures in %s", SCREENSHOT_DIR);
-    return ok ? 0 : 1;
+    run.outputDir = QStringLiteral(SCREENSHOT_DIR);
+    run.picturePrefix = QStringLiteral("session-");
+    run.settleMs = 200; // let rows and icons settle
+    run.load = [&](QQuickView& view, const QString& name, const QString& theme) {
+        QQmlComponent themer(view.engine());
+        themer.setData("import QtQuick; import Tandry.Ui; QtObject { Component.onCompleted: "
+                       "Theme.applyThemeChoice('" +
+                           theme.toUtf8() + "', 'default') }",
+                       QUrl());
+        if (QObject* applied = themer.create())
+            applied->setParent(&view); // kept as long as the view shows
+
+        view.setInitialProperties({{"routeParams", QVariantMap{{"id", byName.value(name).sessionId}}},
+                                   {"client", QVariant::fromValue<QObject*>(&fixture)}});
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Session/SessionScreen.qml")));
+    };
+    run.ready = [&](QQuickItem* screen, const QString& name) {
+        return sceneReady(screen, byName.value(name).ready);
+    };
+    run.beforePicture = [&](QQuickItem* screen, const QString& name) {
+        if (byName.value(name).revealTimes)
+            screen->property("chatList").value<QQuickItem*>()->setProperty("revealShift", -72);
+    };
+    return tandry::screenshots::renderScenes(run);
 }

@@ -30,9 +30,8 @@ QJsonArray textLines(const QStringList& lines) {
 } // namespace
 
 SessionScreenFixture::SessionScreenFixture() {
-    if (!m_standIn.available())
+    if (!m_client)
         return;
-    m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
     m_machineId =
         m_client
             ->control("POST", "/machines",
@@ -87,10 +86,6 @@ SessionScreenFixture::SessionScreenFixture() {
 }
 
 SessionScreenFixture::~SessionScreenFixture() = default;
-
-QObject* SessionScreenFixture::sync() const {
-    return m_client ? m_client->sync.get() : nullptr;
-}
 
 QObject* SessionScreenFixture::storage() const {
     return m_client ? m_client->storage.get() : nullptr;
