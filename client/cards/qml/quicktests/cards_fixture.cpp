@@ -143,23 +143,13 @@ void CardsFixture::refuseNextPermission() {
 }
 
 QJsonObject CardsFixture::completedRequest(const QString& id) {
-    const QJsonArray sessions = m_client->control("GET", "/state")
-                                    .toObject()
-                                    .value("companion")
-                                    .toObject()
-                                    .value("sessions")
-                                    .toArray();
-    for (const QJsonValue& session : sessions) {
-        if (session.toObject().value("id").toString() == m_sessionId)
-            return session.toObject()
-                .value("agentState")
-                .toObject()
-                .value("completedRequests")
-                .toObject()
-                .value(id)
-                .toObject();
-    }
-    return {};
+    return companionSession(m_sessionId)
+        .value("agentState")
+        .toObject()
+        .value("completedRequests")
+        .toObject()
+        .value(id)
+        .toObject();
 }
 
 QJsonValue CardsFixture::recordedAnswers(const QString& id) {

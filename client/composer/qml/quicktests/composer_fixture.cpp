@@ -30,17 +30,10 @@ ComposerFixture::ComposerFixture() {
 ComposerFixture::~ComposerFixture() = default;
 
 QVariantList ComposerFixture::received(const QString& sessionId) {
-    if (!m_client)
-        return {};
-    const QJsonObject state = m_client->control("GET", "/state").toObject();
-    for (const QJsonValue& session : state.value("companion").toObject().value("sessions").toArray())
-        if (session.toObject().value("id").toString() == sessionId) {
-            QVariantList records;
-            for (const QJsonValue& entry : session.toObject().value("received").toArray())
-                records.append(entry.toObject().value("record").toObject().toVariantMap());
-            return records;
-        }
-    return {};
+    QVariantList records;
+    for (const QJsonValue& entry : companionSession(sessionId).value("received").toArray())
+        records.append(entry.toObject().value("record").toObject().toVariantMap());
+    return records;
 }
 
 QUrl ComposerFixture::makeImage(int width, int height, const QString& colour) {

@@ -64,13 +64,7 @@ void MachinesFixture::enableExperiments() {
 
 bool MachinesFixture::hasSessionIn(const QString& folder) {
     const QString wanted = QDir(m_home).filePath(folder);
-    const QJsonArray sessions = m_client->control("GET", "/state")
-                                    .toObject()
-                                    .value("companion")
-                                    .toObject()
-                                    .value("sessions")
-                                    .toArray();
-    for (const QJsonValue& session : sessions) {
+    for (const QJsonValue& session : companionSessions()) {
         if (session.toObject().value("path").toString() == wanted)
             return true;
     }

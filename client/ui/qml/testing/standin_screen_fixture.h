@@ -2,6 +2,8 @@
 
 #include "sync_harness.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <memory>
 
@@ -23,6 +25,11 @@ public:
     bool available() const { return m_ready; }
 
 protected:
+    // The stand-in companion's sessions, as its state reports them.
+    QJsonArray companionSessions();
+    // The companion's session `id` (an empty object when it has none).
+    QJsonObject companionSession(const QString& id);
+
     StandIn m_standIn;
     std::unique_ptr<SyncHarness> m_client;
     bool m_ready = false;

@@ -103,38 +103,19 @@ void SessionScreenFixture::scriptReply(const QString& sessionId, const QStringLi
 
 QStringList SessionScreenFixture::received(const QString& sessionId) {
     QStringList texts;
-    const QJsonArray sessions = m_client->control("GET", "/state")
-                                    .toObject()
-                                    .value("companion")
-                                    .toObject()
-                                    .value("sessions")
-                                    .toArray();
-    for (const QJsonValue& session : sessions) {
-        if (session.toObject().value("id").toString() != sessionId)
-            continue;
-        for (const QJsonValue& message : session.toObject().value("received").toArray())
-            texts << message.toObject()
-                         .value("record")
-                         .toObject()
-                         .value("content")
-                         .toObject()
-                         .value("text")
-                         .toString();
-    }
+    for (const QJsonValue& message : companionSession(sessionId).value("received").toArray())
+        texts << message.toObject()
+                     .value("record")
+                     .toObject()
+                     .value("content")
+                     .toObject()
+                     .value("text")
+                     .toString();
     return texts;
 }
 
 int SessionScreenFixture::aborts(const QString& sessionId) {
-    const QJsonArray sessions = m_client->control("GET", "/state")
-                                    .toObject()
-                                    .value("companion")
-                                    .toObject()
-                                    .value("sessions")
-                                    .toArray();
-    for (const QJsonValue& session : sessions)
-        if (session.toObject().value("id").toString() == sessionId)
-            return int(session.toObject().value("aborts").toArray().size());
-    return 0;
+    return int(companionSession(sessionId).value("aborts").toArray().size());
 }
 
 QString SessionScreenFixture::makeLongSession(int count) {
