@@ -1,5 +1,8 @@
-// One session's change among 2,000: how long from the store's update until the session list model has signalled
-// the changed row, against the store applying the same change with no list attached (the floor, same run).
+// One session's change among 2,000: how long from the store's update until the session list model has
+// signalled the changed row, against the store applying the same change with no list attached (the floor,
+// same run).
+#include "../support/application.h"
+
 #include "frame/session_list_model.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
@@ -10,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 
 // A store with no sync engine behind it: synced settings apply locally.
 inline tandry::Storage::Hooks standalone() {
@@ -23,22 +25,20 @@ using namespace tandry;
 
 namespace {
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_frame";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
-
 std::vector<Session> sessions(int count) {
     std::vector<Session> out;
     for (int i = 0; i < count; ++i) {
         Session s;
         const double at = 1'700'000'000'000.0 - i * 600'000.0;
-        s.record = {{"id", QStringLiteral("s%1").arg(i)}, {"createdAt", at}, {"updatedAt", at},
-                    {"active", i % 10 == 0}, {"activeAt", at}, {"seq", 1}};
+        s.record = {{"id", QStringLiteral("s%1").arg(i)},
+                    {"createdAt", at},
+                    {"updatedAt", at},
+                    {"active", i % 10 == 0},
+                    {"activeAt", at},
+                    {"seq", 1}};
         s.metadata = QJsonObject{{"path", QStringLiteral("/home/me/p%1").arg(i % 40)},
-                                 {"machineId", QStringLiteral("m%1").arg(i % 3)}, {"homeDir", "/home/me"}};
+                                 {"machineId", QStringLiteral("m%1").arg(i % 3)},
+                                 {"homeDir", "/home/me"}};
         out.push_back(s);
     }
     return out;
@@ -63,7 +63,7 @@ struct World {
 };
 
 void BM_StoreOneSessionChange(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_frame");
     World world(int(state.range(0)));
     int iteration = 0;
     for (auto _ : state) {
@@ -77,7 +77,7 @@ void BM_StoreOneSessionChange(benchmark::State& state) {
 BENCHMARK(BM_StoreOneSessionChange)->Arg(2'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SessionListOneSessionChange(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_frame");
     World world(int(state.range(0)));
     frame::SessionListModel model(&world.storage);
     qint64 signalledAt = 0;

@@ -1,6 +1,9 @@
-// The first frame of the signed-in main view over 2,000 sessions, against a bare Qt Quick window measured in the
-// same run: time to the first frame, and resident memory growth after it. Run offscreen
+// The first frame of the signed-in main view over 2,000 sessions, against a bare Qt Quick window measured in
+// the same run: time to the first frame, and resident memory growth after it. Run offscreen
 // (QT_QPA_PLATFORM=offscreen) or on a display.
+#include "../support/gui_application.h"
+#include "../support/resident_memory.h"
+
 #include "frame/navigator.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
@@ -23,25 +26,6 @@ Q_IMPORT_QML_PLUGIN(Tandry_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_frame_start";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-    static QGuiApplication app(argc, argv);
-}
-
-double residentMegabytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
 
 // A store with no sync engine behind it: synced settings apply locally.
 inline tandry::Storage::Hooks standalone() {
@@ -66,9 +50,13 @@ public:
         for (int i = 0; i < count; ++i) {
             tandry::Session s;
             const double at = now - i * 600'000.0;
-            s.record = {{"id", QStringLiteral("s%1").arg(i)}, {"createdAt", at}, {"updatedAt", at},
-                        {"active", i % 20 == 0}, {"activeAt", at}};
-            s.metadata = QJsonObject{{"path", QStringLiteral("/home/me/p%1").arg(i % 30)}, {"homeDir", "/home/me"},
+            s.record = {{"id", QStringLiteral("s%1").arg(i)},
+                        {"createdAt", at},
+                        {"updatedAt", at},
+                        {"active", i % 20 == 0},
+                        {"activeAt", at}};
+            s.metadata = QJsonObject{{"path", QStringLiteral("/home/me/p%1").arg(i % 30)},
+                                     {"homeDir", "/home/me"},
                                      {"machineId", QStringLiteral("m%1").arg(i % 3)}};
             sessions.push_back(s);
         }
@@ -110,29 +98,30 @@ tandry::UiContext& ui() {
 }
 
 void BM_BareWindowFirstFrame(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureGuiApplication("bench_frame_start");
     for (auto _ : state) {
-        const double before = residentMegabytes();
+        const double before = bench::residentMegabytes();
         QQuickView view;
         const double ms = firstFrame(view, [&] {
             view.setSource(QUrl(QStringLiteral("data:text/plain,")));
             view.setColor(Qt::white);
         });
         state.SetIterationTime(ms / 1000);
-        state.counters["rss_growth_mb"] = residentMegabytes() - before;
+        state.counters["rss_growth_mb"] = bench::residentMegabytes() - before;
     }
 }
 BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_MainViewFirstFrame(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureGuiApplication("bench_frame_start");
     for (auto _ : state) {
-        const double before = residentMegabytes();
+        const double before = bench::residentMegabytes();
         QQuickView view;
         ui().install(*view.engine());
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        // The store is filled before the clock starts: the program's own start reads it from the server later.
+        // The store is filled before the clock starts: the program's own start reads it from the server
+        // later.
         auto* client = new Client(int(state.range(0)));
         client->setParent(&view);
         const double ms = firstFrame(view, [&] {
@@ -140,7 +129,7 @@ void BM_MainViewFirstFrame(benchmark::State& state) {
             view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Frame/AppFrame.qml")));
         });
         state.SetIterationTime(ms / 1000);
-        state.counters["rss_growth_mb"] = residentMegabytes() - before;
+        state.counters["rss_growth_mb"] = bench::residentMegabytes() - before;
     }
 }
 BENCHMARK(BM_MainViewFirstFrame)->Arg(2'000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

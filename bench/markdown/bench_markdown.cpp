@@ -1,7 +1,7 @@
 // Agents' replies can be long (a 1 MB reply of mixed markdown), and the file viewer highlights whole files.
 //   BM_ParseReply: parseMarkdown of a 1 MB reply; the counter ratio_to_md4c is its time over md4c's time for
-//     the same text, measured in the same run (md4c only reports what it finds: the floor a parser cannot beat by
-//     much).
+//     the same text, measured in the same run (md4c only reports what it finds: the floor a parser cannot
+//     beat by much).
 //   BM_VideoIdsInARunOfLinks: extractYouTubeIds of 64 KB of watch links written without blanks between them;
 //     ratio_to_plain_search is its time over counting the host's name in the same text (a text's links must
 //     not cost time in proportion to the square of its length).

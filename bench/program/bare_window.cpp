@@ -1,5 +1,5 @@
-// The floor of the program's start: a bare Qt Quick window, started as its own process, that says when its first
-// frame is drawn.
+// The floor of the program's start: a bare Qt Quick window, started as its own process, that says when its
+// first frame is drawn.
 #include <QGuiApplication>
 #include <QQuickWindow>
 

@@ -1,7 +1,9 @@
 // The real program's cold start, signed in to an account of 2,000 sessions on the local stand-in server: from
-// launching `tandry` to the first frame of the main view, and to the first frame with the sessions in the store,
-// against launching a bare Qt Quick window measured in the same run (the floor). Needs node and the stand-in's
-// packages (scripts/npm-install.sh); run offscreen or on a display.
+// launching `tandry` to the first frame of the main view, and to the first frame with the sessions in the
+// store, against launching a bare Qt Quick window measured in the same run (the floor). Needs node and the
+// stand-in's packages (scripts/npm-install.sh); run offscreen or on a display.
+#include "../support/application.h"
+
 #include "standin.h"
 
 #include <QCoreApplication>
@@ -22,14 +24,8 @@ namespace {
 
 constexpr int kSessions = 2'000;
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_program_start";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
-
-// The stand-in server for this run, with one account of `kSessions` sessions and a home folder signed in to it.
+// The stand-in server for this run, with one account of `kSessions` sessions and a home folder signed in to
+// it.
 struct World {
     QTemporaryDir home;
     QString infoFile;
@@ -52,9 +48,10 @@ struct World {
         }
         const auto account = standIn.createAccount();
         for (int i = 0; i < kSessions; ++i)
-            standIn.control("POST", "/control/accounts/" + account.id + "/sessions",
-                            QJsonObject{{"metadata", QJsonObject{{"name", QStringLiteral("Session %1").arg(i)},
-                                                                 {"path", QStringLiteral("/home/me/p%1").arg(i % 30)}}}});
+            standIn.control(
+                "POST", "/control/accounts/" + account.id + "/sessions",
+                QJsonObject{{"metadata", QJsonObject{{"name", QStringLiteral("Session %1").arg(i)},
+                                                     {"path", QStringLiteral("/home/me/p%1").arg(i % 30)}}}});
         QProcess signIn;
         signIn.setProcessEnvironment(environment());
         signIn.start(TANDRY_SIGN_IN, {"--server", standIn.url()});
@@ -92,8 +89,8 @@ World& world() {
     return instance;
 }
 
-// Launches `program` and waits for each of `lines` on its standard error; the milliseconds from the launch to each
-// (empty when one never came).
+// Launches `program` and waits for each of `lines` on its standard error; the milliseconds from the launch to
+// each (empty when one never came).
 std::vector<std::optional<double>> launchUntil(const QString& program, const QStringList& lines) {
     QProcess process;
     process.setProcessEnvironment(world().environment());
@@ -126,7 +123,7 @@ double median(std::vector<double> values) {
 double bareFloorMs = 0;
 
 void BM_BareWindowStart(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_program_start");
     std::vector<double> times;
     for (auto _ : state) {
         const auto at = launchUntil(TANDRY_BARE_WINDOW, {"bare: first frame"});
@@ -142,14 +139,15 @@ void BM_BareWindowStart(benchmark::State& state) {
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ProgramStart(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_program_start");
     if (!world().ready) {
         state.SkipWithError(qPrintable(world().failure));
         return;
     }
     std::vector<double> mainView, sessions;
     for (auto _ : state) {
-        const auto at = launchUntil(TANDRY_PROGRAM, {"tandry: main view shown", "tandry: sessions shown: 2000"});
+        const auto at =
+            launchUntil(TANDRY_PROGRAM, {"tandry: main view shown", "tandry: sessions shown: 2000"});
         if (!at[0] || !at[1]) {
             state.SkipWithError("the program did not show its main view with the sessions");
             return;

@@ -2,6 +2,8 @@
 // parsed out of every reply, each reply assembled from its markers and stored. Reported as a ratio to the
 // floor measured in the same run: storing the same 8 replies into the same thread without any of that work
 // (each post rewrites the thread's document, which a round cannot avoid).
+#include "../support/application.h"
+
 #include "rooms/dispatch.h"
 #include "rooms/rooms_storage.h"
 #include "store/key_value_store.h"
@@ -22,14 +24,6 @@ double cpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// The store's write-behind timer needs an application object.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_rooms";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
 }
 
 struct Channel {
@@ -78,7 +72,7 @@ struct Channel {
 };
 
 void BM_ChannelRoundOf8Agents(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication("bench_rooms");
     Channel channel;
     int asked = 0;
     RoomsDispatch dispatch(

@@ -9,6 +9,8 @@
 //   beside the median and the 95th percentile.
 // Run offscreen (QT_QPA_PLATFORM=offscreen, the default here) or on a display, optimised with
 // scripts/bench.sh.
+#include "../support/gui_application.h"
+#include "../support/resident_memory.h"
 #include "../support/session_page.h"
 
 #include "encryption/encryption_cache.h"
@@ -40,24 +42,6 @@ Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 using namespace tandry;
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_session_screen";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-    static QGuiApplication app(argc, argv);
-}
-
-double residentMegabytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
 
 UiContext& ui() {
     static FixedThemeSettings settings{QStringLiteral("light")};
@@ -157,18 +141,18 @@ void warmUp() {
 }
 
 void BM_OpenSessionScreen(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureGuiApplication("bench_session_screen");
     warmUp();
     for (auto _ : state) {
         state.PauseTiming();
         Client client(int(state.range(0))); // the store is filled before the clock starts
-        const double before = residentMegabytes();
+        const double before = bench::residentMegabytes();
         state.ResumeTiming();
         QQuickView view;
         prepareView(view);
         const double ms = openToFirstFrame(view, client);
         state.SetIterationTime(ms / 1000);
-        state.counters["rss_growth_mb"] = residentMegabytes() - before;
+        state.counters["rss_growth_mb"] = bench::residentMegabytes() - before;
         state.counters["rows_made"] = rowsMade(chatList(view));
     }
 }
@@ -180,7 +164,7 @@ BENCHMARK(BM_OpenSessionScreen)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollSessionScreen(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureGuiApplication("bench_session_screen");
     Client client(int(state.range(0)));
     QQuickView view;
     prepareView(view);
@@ -191,7 +175,7 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const double before = residentMegabytes();
+        const double before = bench::residentMegabytes();
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         std::vector<double> frames;
         double total = 0;
@@ -224,7 +208,7 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
             frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.95)];
         state.counters["median_frame_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
         state.counters["frames"] = steps;
-        state.counters["rss_growth_mb"] = residentMegabytes() - before;
+        state.counters["rss_growth_mb"] = bench::residentMegabytes() - before;
         state.counters["rows_made"] = rowsMade(list);
     }
 }

@@ -2,6 +2,8 @@
 // changed files, file search over 50 000 paths as the user types, and a new agent message in a session of
 // 10 000 messages including the REST re-read of the whole list that the engine does after it.
 
+#include "../support/application.h"
+
 #include "bench_records.h"
 #include "connection/api_socket.h"
 #include "connection/http.h"
@@ -33,13 +35,6 @@ using tandry::bench::agentLine;
 using tandry::bench::tokenFor;
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_big_inputs";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 // ---- git status of 10 000 changed files ----
 
@@ -196,7 +191,7 @@ struct LongSession {
 };
 
 void BM_NewMessageWithReread(benchmark::State& state) {
-    ensureApplication();
+    ::bench::ensureApplication("bench_big_inputs");
     LongSession session(int(state.range(0)));
     int n = 0;
     for (auto _ : state) {
@@ -222,7 +217,7 @@ BENCHMARK(BM_NewMessageWithReread)->Arg(10000)->Iterations(50)->Unit(benchmark::
 
 // Floor: the same re-read's transfer alone (one loopback GET of the list, no parsing).
 void BM_NewMessageRereadFloor(benchmark::State& state) {
-    ensureApplication();
+    ::bench::ensureApplication("bench_big_inputs");
     LongSession session(int(state.range(0)));
     QNetworkAccessManager network;
     for (auto _ : state) {

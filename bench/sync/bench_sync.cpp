@@ -1,6 +1,8 @@
 // The cost of realtime traffic on a loaded client: one agent message arriving in a long session (decrypt,
 // normalize, reduce, list model), and a second of activity events across many sessions.
 
+#include "../support/application.h"
+
 #include "bench_records.h"
 #include "connection/api_socket.h"
 #include "connection/token_storage.h"
@@ -28,13 +30,6 @@ using tandry::bench::agentLine;
 using tandry::bench::tokenFor;
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_sync";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 // A started engine whose channel never reaches a server: everything arrives through the handlers.
 struct Client {
@@ -89,7 +84,7 @@ struct Client {
 };
 
 void BM_NewMessageInLongSession(benchmark::State& state) {
-    ensureApplication();
+    ::bench::ensureApplication("bench_sync");
     Client client;
     client.addSessions(1, QByteArray(32, 'k'));
     const QString sid = "s0";
@@ -131,7 +126,7 @@ BENCHMARK(BM_NewMessageInLongSession)->Arg(10000)->Unit(benchmark::kMicrosecond)
 // One iteration is one second of traffic: 100 activity events spread over `range(0)` sessions, then the clock
 // moves on so that the two-second batches are handed to the store.
 void BM_ActivitySecond(benchmark::State& state) {
-    ensureApplication();
+    ::bench::ensureApplication("bench_sync");
     Client client;
     const int sessions = int(state.range(0));
     client.addSessions(sessions, std::nullopt);
