@@ -227,12 +227,14 @@ Item {
             spacing: 6
 
             StatusDot {
+                objectName: "statusDot"
                 visible: statusLine.hasStatus
                 size: 6
                 color: statusLine.hasStatus && root.connectionStatus.dotColor ? root.connectionStatus.dotColor : Theme.colors.status.default
                 isPulsing: statusLine.hasStatus && root.connectionStatus.isPulsing === true
             }
             UiText {
+                objectName: "statusText"
                 visible: statusLine.hasStatus
                 text: statusLine.hasStatus ? (root.connectionStatus.text || "") : ""
                 size: 11

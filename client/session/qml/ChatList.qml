@@ -70,11 +70,28 @@ ListView {
     }
     Timer { id: anchorRelease; interval: 400; onTriggered: list.anchorItem = null }
     onMovementStarted: anchorItem = null
-    onHeightChanged: anchorItem = null
+    onHeightChanged: {
+        anchorItem = null
+        if (atNewest)
+            Qt.callLater(keepNewest)
+    }
 
     function followNewest() {
         followPending = false
         positionViewAtBeginning()
+    }
+
+    // At the newest end the view stays there while the rows settle: the first rows' heights replace the
+    // list's estimate and cards grow as their bodies load, which would otherwise leave the newest rows hidden
+    // below the view. Scrolled away, it stays where the user put it.
+    property bool atNewest: true
+    // Worked out here rather than read from distanceFromNewest, whose binding may not have caught up yet.
+    onContentYChanged: atNewest = (originY + contentHeight) - (contentY + height) <= 10
+    onContentHeightChanged: if (atNewest) Qt.callLater(keepNewest)
+    onOriginYChanged: if (atNewest) Qt.callLater(keepNewest)
+    function keepNewest() {
+        if (atNewest && !moving && distanceFromNewest > 0.5)
+            positionViewAtBeginning()
     }
     function keepAnchor() {
         if (anchorItem && Math.abs(anchorItem.y - contentY - anchorOffset) > 0.5)

@@ -280,5 +280,26 @@ Item {
             tryVerify(() => findChild(loaded.item, "imageButton").visible)
             verify(!findChild(loaded.item, "fileButton").visible)
         }
+
+        // A status line that appears after the composer is built puts its dot before the text, as one built
+        // with it does; with a permission badge and without.
+        function test_statusDotBeforeItsText_data() {
+            return [{ tag: "alone", mode: "" }, { tag: "with badge", mode: "acceptEdits" }]
+        }
+        function test_statusDotBeforeItsText(data) {
+            composer.permissionMode = data.mode
+            wait(20)
+            composer.connectionStatus = { text: "online", color: "#34C759", dotColor: "#34C759", isPulsing: false }
+            const dot = findChild(composer, "statusDot")
+            const label = findChild(composer, "statusText")
+            tryVerify(() => label.width > 0 && label.visible)
+            wait(20)
+            compare(dot.width, 6)
+            compare(dot.height, 6)
+            verify(dot.x + dot.width <= label.x, "dot " + dot.x + "+" + dot.width + ", text at " + label.x)
+            const middle = dot.mapToItem(composer, 0, dot.height / 2).y
+            const textMiddle = label.mapToItem(composer, 0, label.height / 2).y
+            verify(Math.abs(middle - textMiddle) <= 2, "dot " + middle + ", text " + textMiddle)
+        }
     }
 }
