@@ -197,6 +197,8 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
     for (auto _ : state) {
         const double before = residentMegabytes();
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        // Scrolled by hand, the list stops holding the newest end while its first rows settle.
+        list->setProperty("settling", false);
         std::vector<double> frames;
         double total = 0;
         int steps = 0;

@@ -69,28 +69,33 @@ ListView {
         function onHeightChanged() { list.keepAnchor() }
     }
     Timer { id: anchorRelease; interval: 400; onTriggered: list.anchorItem = null }
-    onMovementStarted: anchorItem = null
+    onMovementStarted: {
+        anchorItem = null
+        settling = false
+    }
     onHeightChanged: {
         anchorItem = null
-        if (atNewest)
+        if (settling)
             Qt.callLater(keepNewest)
     }
 
     function followNewest() {
         followPending = false
         positionViewAtBeginning()
+        settling = true
+        settleTimer.restart()
     }
 
-    // At the newest end the view stays there while the rows settle: the first rows' heights replace the
-    // list's estimate and cards grow as their bodies load, which would otherwise leave the newest rows hidden
-    // below the view. Scrolled away, it stays where the user put it.
-    property bool atNewest: true
-    // Worked out here rather than read from distanceFromNewest, whose binding may not have caught up yet.
-    onContentYChanged: atNewest = (originY + contentHeight) - (contentY + height) <= 10
-    onContentHeightChanged: if (atNewest) Qt.callLater(keepNewest)
-    onOriginYChanged: if (atNewest) Qt.callLater(keepNewest)
+    // At the newest end the view stays there while the rows settle, just after the list opens and after it
+    // follows a new message: the first rows' heights replace the list's estimate and cards grow as their
+    // bodies load, which would otherwise leave the newest rows hidden below the view (or the view at the
+    // oldest). Any movement of the user's ends it.
+    property bool settling: true
+    Timer { id: settleTimer; interval: 600; running: true; onTriggered: list.settling = false }
+    onContentHeightChanged: if (settling) Qt.callLater(keepNewest)
+    onOriginYChanged: if (settling) Qt.callLater(keepNewest)
     function keepNewest() {
-        if (atNewest && !moving && distanceFromNewest > 0.5)
+        if (settling && !moving && (originY + contentHeight) - (contentY + height) > 0.5)
             positionViewAtBeginning()
     }
     function keepAnchor() {

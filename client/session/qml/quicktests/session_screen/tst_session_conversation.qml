@@ -88,6 +88,7 @@ Item {
             tryVerify(() => edit.specialised, 3000)
             tryVerify(() => findNamed(edit, "toolDiff") !== null, 3000)
             // The Bash call shows its description and command; its output waits on the tool's own screen.
+            tryCompare(list, "settling", false)
             list.positionViewAtIndex(list.count - 1, ListView.Contain)
             tryVerify(() => toolRow(list, "Bash", "command", "npm test -- lexer") !== null, 3000)
             const bash = toolViewIn(toolRow(list, "Bash", "command", "npm test -- lexer"))

@@ -85,6 +85,8 @@ Item {
             // The oldest message carries the day's separator; the newest sits just above the composer.
             const list = screen.chatList
             verify(list.distanceFromNewest <= 10)
+            tryCompare(list, "settling", false) // the rows have settled at the newest end
+            verify(list.distanceFromNewest <= 10)
             list.positionViewAtEnd()
             wait(50)
             const oldest = list.itemAtIndex(list.count - 1)
@@ -96,8 +98,8 @@ Item {
             const screen = openWithList(fixture.sessionId)
             const before = screen.chatList.count
             // Once the rows' real heights replace the list's estimate, the newest row is still in view.
-            wait(300)
             const list = screen.chatList
+            tryCompare(list, "settling", false)
             const newest = list.itemAtIndex(0)
             verify(newest.y + newest.height <= list.contentY + list.height + 1,
                    "newest row at " + newest.y + "+" + newest.height + ", view ends at " + (list.contentY + list.height))
@@ -255,6 +257,8 @@ Item {
             const list = screen.chatList
             verify(screen.chatList.distanceFromNewest <= 10)
             compare(screen.chatList.itemAtIndex(0).message.text, "The newest message.")
+            tryCompare(list, "settling", false)
+            verify(list.distanceFromNewest <= 10)
             screen.chatList.positionViewAtEnd()
             wait(50)
             verify(rowsShown(screen.chatList) < 60)
