@@ -9,8 +9,9 @@
 #include "uicontext.h"
 
 #include <QAbstractItemModelTester>
-#include <QJsonArray>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -179,6 +180,93 @@ private slots:
         QTest::mouseClick(&view, Qt::LeftButton, {},
                           files->mapToScene(QPointF(files->width() / 2, files->height() / 2)).toPoint());
         QTRY_VERIFY(findItem(view.rootObject(), "routePage:/session/" + id + "/files"));
+    }
+
+    // /new in the program holds the real composer; typing there and pressing Enter spawns a session on the
+    // stand-in's machine, sends it the text and opens its route.
+    void theNewSessionScreenStartsASessionFromTheComposer() {
+        QTemporaryDir data;
+        const StandIn::Account account = standIn.createAccount();
+        const QString base = "/control/accounts/" + account.id;
+        const QJsonObject machine =
+            standIn
+                .control(
+                    "POST", base + "/machines",
+                    QJsonObject{{"metadata", QJsonObject{{"host", "atlas.local"}, {"displayName", "Atlas"}}}})
+                .toObject();
+        const QString home = machine.value("root").toString();
+        QVERIFY(!home.isEmpty());
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QCoro::waitFor(storeCredentials(data.path(), {account.token, account.secret}));
+
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        QTRY_VERIFY_WITH_TIMEOUT(root.signedIn(), 10000);
+
+        FixedThemeSettings theme{QStringLiteral("light")};
+        UiContext ui(theme);
+        QQuickView view;
+        ui.install(*view.engine());
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&root)}});
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Frame/AppFrame.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(1200, 800);
+        view.show();
+        view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        root.navigator().push(QStringLiteral("/new"));
+        QQuickItem* composer = nullptr;
+        QTRY_VERIFY((composer = view.rootObject()->findChild<QQuickItem*>("newSessionComposer")));
+        QVERIFY2(QByteArray(composer->metaObject()->className()).startsWith("AgentInput"),
+                 composer->metaObject()->className());
+        QTRY_COMPARE_WITH_TIMEOUT(composer->property("machineName").toString(), QString("Atlas"), 10000);
+        QTRY_COMPARE(composer->property("currentPath").toString(), home);
+        auto* field = composer->findChild<QQuickItem*>("composerField");
+        QVERIFY(field);
+        auto* textArea = field->property("textArea").value<QQuickItem*>();
+        QVERIFY(textArea);
+        QTRY_VERIFY2(textArea->hasActiveFocus(), "the composer takes the keyboard when /new opens");
+
+        const QString message = QStringLiteral("Write the README");
+        for (const QChar c : message)
+            QTest::keyClick(&view, c.toLatin1());
+        QTRY_COMPARE(composer->property("text").toString(), message);
+        QTest::qWait(300);
+        QDir().mkpath(QDir::currentPath() + "/screenshots");
+        QVERIFY(view.grabWindow().save(QDir::currentPath() + "/screenshots/new-session-standin-1200.png"));
+
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(root.navigator().currentPath().startsWith("/session/"), 20000);
+        const QString sessionId = root.navigator().currentPath().mid(QStringLiteral("/session/").size());
+        QVERIFY(!sessionId.isEmpty());
+        QTRY_VERIFY(!view.rootObject()->findChild<QQuickItem*>("newSessionComposer"));
+        QTRY_VERIFY(findItem(view.rootObject(), "routePage:/session/" + sessionId));
+        QQuickItem* page = findItem(view.rootObject(), "routePage:/session/" + sessionId);
+        QTRY_VERIFY(page->property("screenItem").value<QObject*>());
+        QCOMPARE(page->property("screenItem").value<QObject*>()->objectName(), QString("sessionScreen"));
+
+        // The companion runs the session in the chosen folder and got the first message.
+        const auto companionSessions = [&] {
+            return standIn.control("GET", base + "/state")
+                .toObject()
+                .value("companion")
+                .toObject()
+                .value("sessions")
+                .toArray();
+        };
+        QJsonObject spawned;
+        for (const QJsonValue& session : companionSessions())
+            if (session.toObject().value("id").toString() == sessionId)
+                spawned = session.toObject();
+        QCOMPARE(spawned.value("path").toString(), home);
+        QTRY_VERIFY_WITH_TIMEOUT(QJsonDocument(companionSessions()).toJson().contains(message.toUtf8()),
+                                 10000);
+        QTest::qWait(300);
+        QVERIFY(view.grabWindow().save(QDir::currentPath() + "/screenshots/new-session-started-1200.png"));
     }
 
     void anAccountCreatedFromTheWelcomeScreenSignsIn() {
