@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Session
+import Tandry.Cards
 
 // One session's messages, newest at the bottom just above the composer. Only the rows near the visible part
 // exist. It follows new messages while the view is within 10 points of the newest end, and otherwise keeps
@@ -18,8 +19,6 @@ ListView {
     // The cards' shift while the times are revealed (0 at rest, down to -72).
     property real revealShift: 0
     readonly property real revealOpacity: ChatSupport.revealOpacity(revealShift)
-    readonly property string cardUrl: "qrc:/qt/qml/Tandry/Cards/MessageView.qml"
-    readonly property bool hasCards: ChatSupport.hasFile(cardUrl)
     readonly property real distanceFromNewest: Math.max(0, (originY + contentHeight) - (contentY + height))
     // Set when a newer message is about to arrive while the newest end is in view: the view then follows it.
     property bool followPending: false
@@ -172,21 +171,15 @@ ListView {
             width: Math.min(row.width, Typography.maxWidth)
             x: (row.width - width) / 2
             height: Math.max(card.height, 1)
-            Loader {
+            MessageView {
                 id: card
                 x: 16 + list.revealShift
                 width: parent.width - 32
-                height: item ? item.implicitHeight : 0
-                Component.onCompleted: {
-                    const properties = { message: row.message, metadata: list.metadata, sessionId: list.sessionId,
-                                         client: list.client }
-                    if (list.hasCards)
-                        setSource(list.cardUrl, properties)
-                    else
-                        setSource("qrc:/qt/qml/Tandry/Session/ChatFallbackCard.qml", properties)
-                }
-                Binding { target: card.item; property: "message"; value: row.message; when: card.item !== null }
-                Binding { target: card.item; property: "metadata"; value: list.metadata; when: card.item !== null }
+                height: implicitHeight
+                message: row.message
+                metadata: list.metadata
+                sessionId: list.sessionId
+                client: list.client
             }
             UiText {
                 objectName: "clockTime"
