@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tandry.Shell
 import Tandry.Frame
 import Tandry.Ui
+import Tandry.Cards
 
 ApplicationWindow {
     id: window
@@ -57,4 +58,7 @@ ApplicationWindow {
         anchors.fill: parent
         client: appClient
     }
+
+    // The one image viewer, over everything the frame shows.
+    ImageViewerHost {}
 }

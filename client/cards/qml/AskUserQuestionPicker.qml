@@ -1,0 +1,207 @@
+import QtQuick
+import Tandry.Ui
+import Tandry.Cards
+
+// The question tool's multiple-choice questions, answered with "Send answer".
+Column {
+    id: picker
+    objectName: "questionPicker"
+
+    property string permissionId
+    property string sessionId
+    property string status
+    property var toolInput: null
+    property var client: null
+    readonly property alias answers: pickerModel
+
+    visible: pickerModel.questions.length > 0
+    padding: 12
+    spacing: 16
+
+    QuestionPickerModel {
+        id: pickerModel
+        sync: picker.client ? picker.client.sync : null
+        sessionId: picker.sessionId
+        permissionId: picker.permissionId
+        status: picker.status
+        toolInput: picker.toolInput
+    }
+
+    Repeater {
+        model: pickerModel.questions
+        delegate: Column {
+            id: block
+            required property var modelData
+            required property int index
+            visible: pickerModel.pending
+            width: picker.width - 24
+            spacing: 8
+
+            UiText {
+                visible: block.modelData.header !== ""
+                text: block.modelData.header.toUpperCase()
+                textFormat: Text.PlainText
+                size: 11
+                weight: Font.Bold
+                letterSpacing: 0.5
+                color: Theme.colors.textSecondary
+            }
+            UiText {
+                width: parent.width
+                text: block.modelData.question
+                textFormat: Text.PlainText
+                size: 15
+                wrapMode: Text.Wrap
+            }
+            UiText {
+                visible: block.modelData.multiSelect
+                text: "Select all that apply"
+                size: 12
+                color: Theme.colors.textSecondary
+            }
+            Repeater {
+                model: block.modelData.options
+                delegate: Rectangle {
+                    id: option
+                    required property var modelData
+                    required property int index
+                    objectName: "option-" + block.index + "-" + index
+                    readonly property bool selected: pickerModel.revision >= 0 && pickerModel.isSelected(block.index, index)
+                    width: block.width
+                    height: optionRow.implicitHeight + 20
+                    radius: 10
+                    color: selected ? Theme.colors.surfaceHighest : "transparent"
+                    border.width: activeFocus ? 2 : 1
+                    border.color: activeFocus ? Theme.colors.textLink
+                                  : selected ? Theme.colors.text : Theme.colors.divider
+                    activeFocusOnTab: true
+                    Accessible.role: block.modelData.multiSelect ? Accessible.CheckBox : Accessible.RadioButton
+                    Accessible.name: modelData.label
+                    Accessible.checked: selected
+
+                    function choose() { pickerModel.choose(block.index, index) }
+                    Keys.onReturnPressed: choose()
+                    Keys.onEnterPressed: choose()
+                    Keys.onSpacePressed: choose()
+
+                    Row {
+                        id: optionRow
+                        x: 12
+                        y: 10
+                        width: parent.width - 24
+                        spacing: 12
+                        Rectangle {
+                            width: 22
+                            height: 22
+                            radius: 11
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: "transparent"
+                            border.width: 2
+                            border.color: option.selected ? Theme.colors.text : Theme.colors.textSecondary
+                            Rectangle {
+                                visible: option.selected && !block.modelData.multiSelect
+                                anchors.centerIn: parent
+                                width: 10
+                                height: 10
+                                radius: 5
+                                color: Theme.colors.text
+                            }
+                            Icon {
+                                visible: option.selected && block.modelData.multiSelect
+                                anchors.centerIn: parent
+                                name: "ionicons/checkmark"
+                                size: 16
+                                color: Theme.colors.text
+                            }
+                        }
+                        Column {
+                            width: parent.width - 34
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            UiText {
+                                width: parent.width
+                                text: option.modelData.label
+                                textFormat: Text.PlainText
+                                size: 15
+                                weight: option.selected ? Font.DemiBold : Font.Normal
+                                wrapMode: Text.Wrap
+                            }
+                            UiText {
+                                visible: option.modelData.description !== ""
+                                width: parent.width
+                                text: option.modelData.description
+                                textFormat: Text.PlainText
+                                size: 13
+                                color: Theme.colors.textSecondary
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: option.choose()
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: sendButton
+        objectName: "sendAnswer"
+        visible: pickerModel.pending
+        width: Math.min(picker.width - 24, 240)
+        height: 44
+        radius: 10
+        color: Theme.colors.text
+        opacity: pickerModel.canSend || pickerModel.submitting ? 1 : 0.4
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: "Send answer"
+        Keys.onReturnPressed: pickerModel.send()
+        Keys.onEnterPressed: pickerModel.send()
+        Keys.onSpacePressed: pickerModel.send()
+        border.width: activeFocus ? 2 : 0
+        border.color: Theme.colors.textLink
+
+        UiText {
+            visible: !pickerModel.submitting
+            anchors.centerIn: parent
+            text: "Send answer"
+            size: 15
+            weight: Font.DemiBold
+            color: Theme.colors.surface
+        }
+        Spinner {
+            visible: pickerModel.submitting
+            running: visible
+            color: Theme.colors.surface
+            anchors.centerIn: parent
+            width: 24
+            height: 24
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: pickerModel.canSend
+            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: pickerModel.send()
+        }
+    }
+
+    UiText {
+        visible: !pickerModel.pending
+        text: pickerModel.statusLabel
+        size: 12
+        weight: Font.DemiBold
+        color: Theme.colors.textSecondary
+    }
+    UiText {
+        visible: !pickerModel.pending && text !== ""
+        width: picker.width - 24
+        text: pickerModel.summary
+        textFormat: Text.PlainText
+        size: 13
+        wrapMode: Text.Wrap
+    }
+}

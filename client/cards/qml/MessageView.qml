@@ -1,0 +1,230 @@
+import QtQuick
+import Tandry.Ui
+import Tandry.Markdown
+import Tandry.Cards
+
+// One item of a session's message list: the user's bubble, the agent's text, an agent event or a tool card.
+Item {
+    id: view
+
+    property var message: null
+    property var metadata: null
+    property string sessionId
+    property var client: null
+    // The read-aloud button appears once the voice read-out is part of the program.
+    property bool readAloudAvailable: false
+
+    readonly property string kind: message ? message.kind || "" : ""
+    readonly property int contentWidth: Math.min(width, Typography.maxWidth)
+
+    implicitWidth: 600
+    implicitHeight: card.item ? card.item.implicitHeight : 0
+
+    CardFiles { id: files }
+
+    function sendOption(title) {
+        CardText.sendOption(client ? client.sync : null, sessionId, title)
+    }
+
+    // A user's pictures and files, from the store when the bubble is drawn; a map made by hand may carry them.
+    readonly property var userAttachments: kind !== "user-text" ? ({ images: [], files: [] })
+        : message.images || message.files ? ({ images: message.images || [], files: message.files || [] })
+        : message.imageCount > 0 || (message.fileNames || []).length > 0
+            ? files.attachments(client ? client.sync : null, sessionId, message.id || "")
+            : ({ images: [], files: [] })
+
+    function openFile(file) {
+        const url = files.writeAttachment(file.mimeType || "", file.data || "")
+        if (url !== "")
+            Qt.openUrlExternally(url)
+    }
+
+    Loader {
+        id: card
+        width: view.contentWidth
+        anchors.horizontalCenter: parent.horizontalCenter
+        sourceComponent: view.kind === "user-text" ? userCard
+                       : view.kind === "agent-text" ? agentCard
+                       : view.kind === "agent-event" ? eventCard
+                       : view.kind === "tool-call" && view.message.tool ? toolCard : null
+    }
+
+    Component {
+        id: userCard
+        Item {
+            implicitHeight: bubble.height + 12
+            Rectangle {
+                id: bubble
+                readonly property int maxWidth: Math.max(120, Math.min(parent.width - 32, parent.width * 0.85))
+                // As wide as the text's longest line (measured on the source, a little wider than the drawn
+                // text), or the whole bubble for blocks that need room: code, tables.
+                readonly property bool wideBlocks: /(^|\n)\s*(```|\|)/.test(markdown.markdown_text)
+                readonly property int innerWidth: Math.min(maxWidth - 24,
+                    Math.max(wideBlocks ? maxWidth : Math.ceil(measure.implicitWidth) + 2,
+                             attachments.implicitWidth, 1))
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                width: innerWidth + 24
+                height: content.implicitHeight + 8 + (markdown.visible ? 8 : 0)
+                radius: 12
+                color: Theme.colors.userMessageBackground
+
+                UiText {
+                    id: measure
+                    visible: false
+                    text: markdown.markdown_text
+                    textFormat: Text.PlainText
+                    size: 16
+                }
+
+                Column {
+                    id: content
+                    x: 12
+                    y: 4
+                    width: bubble.innerWidth
+                    spacing: 8
+                    topPadding: attachments.implicitHeight > 0 ? 8 : 0
+
+                    Column {
+                        id: attachments
+                        spacing: 8
+                        Repeater {
+                            model: view.userAttachments.images
+                            delegate: Image {
+                                required property var modelData
+                                readonly property string address: "data:" + modelData.mimeType + ";base64," + modelData.data
+                                width: Math.min(240, bubble.maxWidth - 24)
+                                height: width
+                                source: address
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: ImageViewer.open(parent.address)
+                                }
+                            }
+                        }
+                        Repeater {
+                            model: view.userAttachments.files
+                            delegate: Rectangle {
+                                id: chip
+                                required property var modelData
+                                implicitWidth: Math.min(chipRow.implicitWidth + 24, bubble.maxWidth - 24)
+                                width: implicitWidth
+                                height: 40
+                                radius: 10
+                                color: Theme.colors.surfaceHigh
+                                activeFocusOnTab: true
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData.name
+                                Keys.onReturnPressed: view.openFile(modelData)
+                                border.width: activeFocus ? 2 : 0
+                                border.color: Theme.colors.textLink
+                                Row {
+                                    id: chipRow
+                                    x: 12
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 8
+                                    Icon { name: "ionicons/attach-outline"; size: 18; color: Theme.colors.text; anchors.verticalCenter: parent.verticalCenter }
+                                    UiText {
+                                        width: Math.min(implicitWidth, bubble.maxWidth - 24 - 24 - 52)
+                                        text: chip.modelData.name
+                                        textFormat: Text.PlainText
+                                        size: 14
+                                        weight: Font.DemiBold
+                                        elide: Text.ElideMiddle
+                                        maximumLineCount: 1
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
+                                    Icon { name: "ionicons/open-outline"; size: 16; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: view.openFile(chip.modelData)
+                                }
+                            }
+                        }
+                    }
+
+                    MarkdownView {
+                        id: markdown
+                        visible: markdown_text !== ""
+                        readonly property string markdown_text: view.message.displayText !== undefined
+                                                                ? view.message.displayText : (view.message.text || "")
+                        width: bubble.innerWidth
+                        markdown: markdown_text
+                        linkColor: Theme.colors.userMessageText
+                        optionsPressable: true
+                        onOptionPressed: (title) => view.sendOption(title)
+                        onImagePressed: (src) => ImageViewer.open(src)
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: agentCard
+        Item {
+            implicitHeight: agentColumn.implicitHeight + 12
+            Column {
+                id: agentColumn
+                x: 16
+                width: parent.width - 32
+                spacing: 4
+                MarkdownView {
+                    width: parent.width
+                    markdown: view.message.text || ""
+                    optionsPressable: true
+                    onOptionPressed: (title) => view.sendOption(title)
+                    onImagePressed: (src) => ImageViewer.open(src)
+                }
+                Icon {
+                    visible: view.readAloudAvailable
+                    name: "ionicons/volume-medium-outline"
+                    size: 18
+                    color: "#8E8E93"
+                }
+            }
+        }
+    }
+
+    Component {
+        id: eventCard
+        Item {
+            implicitHeight: eventText.implicitHeight + 16
+            UiText {
+                id: eventText
+                y: 8
+                width: parent.width - 32
+                x: 16
+                horizontalAlignment: Text.AlignHCenter
+                text: CardText.eventText(view.message.event || ({}))
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                size: 14
+                color: Theme.colors.agentEventText
+            }
+        }
+    }
+
+    Component {
+        id: toolCard
+        Item {
+            implicitHeight: tool.implicitHeight
+            ToolView {
+                id: tool
+                x: 8
+                width: parent.width - 16
+                tool: view.message.tool
+                messages: view.message.children || []
+                metadata: view.metadata
+                sessionId: view.sessionId
+                messageId: view.message.id || ""
+                client: view.client
+            }
+        }
+    }
+}

@@ -1,0 +1,45 @@
+#include "cardstypes.h"
+
+#include "cards/card_text.h"
+#include "cards/tool_use_error.h"
+#include "sync/sync.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrl>
+
+namespace {
+
+QCoro::Task<> sendQuietly(QPointer<tandry::Sync> sync, QString sessionId, QString title) {
+    if (!sync)
+        co_return;
+    try {
+        co_await sync->sendMessage(sessionId, title);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QString CardTextQml::eventText(const QVariantMap& event) const {
+    return tandry::agentEventText(QJsonObject::fromVariantMap(event));
+}
+
+void CardTextQml::sendOption(QObject* sync, const QString& sessionId, const QString& title) const {
+    auto* engine = qobject_cast<tandry::Sync*>(sync);
+    if (!engine || sessionId.isEmpty() || title.isEmpty())
+        return;
+    sendQuietly(QPointer<tandry::Sync>(engine), sessionId, title);
+}
+
+QVariantMap CardTextQml::toolUseError(const QVariant& text) const {
+    const tandry::ToolUseError parsed = tandry::parseToolUseErrorValue(QJsonValue::fromVariant(text));
+    return {{"isToolUseError", parsed.isToolUseError}, {"errorMessage", parsed.errorMessage}};
+}
+
+bool CardTextQml::hasResource(const QString& url) const {
+    const QUrl address(url);
+    return address.scheme() == QLatin1String("qrc") && QFile::exists(QLatin1Char(':') + address.path());
+}

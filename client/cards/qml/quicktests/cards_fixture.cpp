@@ -1,0 +1,183 @@
+#include "cards_fixture.h"
+
+#include "store/message_list_model.h"
+
+#include <QJsonArray>
+
+namespace tandry::testing {
+
+namespace {
+
+// A 4x4 PNG: two colours, so that a picture of it is never blank.
+const char* kPng = "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAABxklEQVR4nA3LIbJFUAAA0Lcc+"
+                   "Y8oSJIgGvlmI54gSYJo5JuNKEiSIFqAxXynn1/"
+                   "iTpyJPbEmYmJJTIkhIdEmQqJJVIkikSX+fqk7dab21JqKqSU1pYaUVJsKqSZVpYpUln4hd+"
+                   "fO3J5bczG35KbckJNrcyHX5KpckcvyL5Tu0lnaS2splpbSVBpKSm0plJpSVSpKWfmF2l07a3ttrcXaUptqQ02trYV"
+                   "aU6tqRS2rvxDcwRnswRrEYAmmYAgEbRCCJqiCIsjCFzp35+zsnbUTO0tn6gwdnbYTOk2n6hSdrPtC7+"
+                   "6dvb239mJv6U29oafX9kKv6VW9opf1Xxjdo3O0j9ZRHC2jaTSMjNpRGDWjalSMsvELs3t2zvbZOouzZTbNhplZOwu"
+                   "zZlbNilk2fyG6ozPaozWK0RJN0RCJ2ihETVRFRZTFL2zuzbnZN+smbpbNtBk2Nu0mbJpNtSk22faFw304D/"
+                   "thPcTDcpgOw8GhPYRDc6gOxSE7vnC5L+dlv6yXeFku02W4uLSXcGku1aW4ZNcXHvfjfOyP9REfy2N6DA+"
+                   "P9hEezaN6FI/s+cLrfp2v/bW+4mt5Ta/h5dW+wqt5Va/ilb3+/gENgHcQwe3koAAAAABJRU5ErkJggg==";
+
+QJsonObject toolCall(const QString& id, const QString& name, const QJsonObject& input) {
+    return QJsonObject{{"toolCall", QJsonObject{{"id", id}, {"name", name}, {"input", input}}}};
+}
+
+QJsonObject toolResult(const QString& id, const QJsonValue& content, bool isError = false) {
+    return QJsonObject{{"toolResult", QJsonObject{{"id", id}, {"content", content}, {"isError", isError}}}};
+}
+
+} // namespace
+
+CardsFixture::CardsFixture() {
+    if (!m_standIn.available())
+        return;
+    m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
+    const QJsonObject seeded =
+        m_client
+            ->control("POST", "/sessions", QJsonObject{{"files", QJsonObject{{"README.md", "# Parser\n"}}}})
+            .toObject();
+    m_sessionId = seeded.value("id").toString();
+    const QJsonArray image{QJsonObject{
+        {"type", "image"},
+        {"source", QJsonObject{{"type", "base64"}, {"media_type", "image/png"}, {"data", kPng}}}}};
+    const QJsonObject questions{
+        {"questions",
+         QJsonArray{
+             QJsonObject{{"header", "Scope"},
+                         {"question", "Which parts should the refactor touch?"},
+                         {"multiSelect", true},
+                         {"options", QJsonArray{QJsonObject{{"label", "Parser"},
+                                                            {"description", "The tokenizer and its tests"}},
+                                                QJsonObject{{"label", "Command line"}}}}},
+             QJsonObject{
+                 {"question", "Ship it today?"},
+                 {"options", QJsonArray{QJsonObject{{"label", "Yes"}}, QJsonObject{{"label", "No"}}}}}}}};
+    const QJsonArray records{
+        QJsonObject{{"event", QJsonObject{{"type", "switch"}, {"mode", "remote"}}}},
+        QJsonObject{{"text", "I'll look at the **parser** first.\n\n- tokens\n- spans"}},
+        toolCall("toolu_read", "Frobnicate", QJsonObject{{"path", "src/parser.ts"}, {"depth", 2}}),
+        toolResult("toolu_read", "export function parse(input: string): Token[]"),
+        toolCall("toolu_fail", "Deploy", QJsonObject{{"target", "staging"}}),
+        toolResult("toolu_fail", "Error: the staging host refused the connection (ECONNREFUSED)", true),
+        toolCall("toolu_shot", "Screenshot", QJsonObject{{"url", "http://localhost:3000"}}),
+        toolResult("toolu_shot", image),
+        toolCall("toolu_ask", "mcp__tandry__ask_user", questions),
+        QJsonObject{{"event", QJsonObject{{"type", "limit-reached"}, {"endsAt", 1766000000}}}},
+        QJsonObject{{"text", "What next?\n\n<options>\n<option>Run the linter</option>\n<option>Stop "
+                             "here</option>\n</options>"}},
+    };
+    m_client->control("POST", "/sessions/" + m_sessionId + "/messages", QJsonObject{{"records", records}});
+    m_client->control(
+        "POST", "/sessions/" + m_sessionId + "/permission-requests",
+        QJsonObject{{"id", "toolu_ask"}, {"tool", "mcp__tandry__ask_user"}, {"arguments", questions}});
+
+    if (!m_client->restoreConnected())
+        return;
+    m_messages = std::make_unique<MessageListModel>(*m_client->storage);
+    m_messages->setSessionId(m_sessionId);
+    m_client->sync->onSessionVisible(m_sessionId);
+    m_ready = QTest::qWaitFor(
+        [this] { return m_client->toolCall(m_sessionId, "mcp__tandry__ask_user") != nullptr; }, 20000);
+}
+
+CardsFixture::~CardsFixture() {
+    m_messages.reset();
+}
+
+QObject* CardsFixture::sync() const {
+    return m_client ? m_client->sync.get() : nullptr;
+}
+
+QObject* CardsFixture::messages() const {
+    return m_messages.get();
+}
+
+void CardsFixture::requestPermission(const QString& toolId, const QString& command, const QString& text,
+                                     const QString& toolName) {
+    const QJsonArray approved{toolResult(toolId, "12 passing"), QJsonObject{{"text", "Done: " + command}}};
+    const QJsonArray reply{
+        QJsonObject{{"text", "Running " + command + "."}},
+        toolCall(toolId, "Bash", QJsonObject{{"command", command}}),
+        QJsonObject{
+            {"permission",
+             QJsonObject{{"id", toolId}, {"tool", "Bash"}, {"arguments", QJsonObject{{"command", command}}}}},
+            {"approved", approved},
+            {"denied", QJsonArray{QJsonObject{{"text", "Stopped."}}}}}};
+    QJsonArray replies;
+    replies.append(reply);
+    m_client->control("POST", "/sessions/" + m_sessionId + "/script", QJsonObject{{"replies", replies}});
+    const QList<OutgoingAttachment> images{{QString(), "image/png", kPng}};
+    const QList<OutgoingAttachment> files{
+        {"../../notes.sh", "application/x-sh", QByteArray("echo hi\n").toBase64()}};
+    await(m_client->sync->sendMessage(m_sessionId, text, QString(), images, files));
+}
+
+int CardsFixture::rpcCount(const QString& method) {
+    const QJsonArray log =
+        m_client->control("GET", "/state").toObject().value("companion").toObject().value("rpcLog").toArray();
+    int count = 0;
+    for (const QJsonValue& entry : log)
+        if (entry.toObject().value("target").toString() == m_sessionId &&
+            entry.toObject().value("method").toString() == method)
+            ++count;
+    return count;
+}
+
+QString CardsFixture::permissionStatus(const QString& toolName, const QString& command) const {
+    for (const MessagePtr& message : m_client->messages(m_sessionId)) {
+        if (message->kind != Message::Kind::ToolCall || !message->tool || message->tool->name != toolName)
+            continue;
+        if (!command.isEmpty() &&
+            message->tool->input.toValue().toObject().value("command").toString() != command)
+            continue;
+        return message->tool->permission ? message->tool->permission->status : QString();
+    }
+    return {};
+}
+
+QString CardsFixture::permissionMode() const {
+    const Session* session = m_client->sync->storage().session(m_sessionId);
+    return session ? session->permissionMode.value_or(QString()) : QString();
+}
+
+void CardsFixture::refuseNextPermission() {
+    m_client->control(
+        "POST", "/rpc-behaviour",
+        QJsonObject{{"method", "permission"}, {"target", m_sessionId}, {"behaviour", "refuse"}});
+}
+
+QJsonObject CardsFixture::completedRequest(const QString& id) {
+    const QJsonArray sessions = m_client->control("GET", "/state")
+                                    .toObject()
+                                    .value("companion")
+                                    .toObject()
+                                    .value("sessions")
+                                    .toArray();
+    for (const QJsonValue& session : sessions) {
+        if (session.toObject().value("id").toString() == m_sessionId)
+            return session.toObject()
+                .value("agentState")
+                .toObject()
+                .value("completedRequests")
+                .toObject()
+                .value(id)
+                .toObject();
+    }
+    return {};
+}
+
+QJsonValue CardsFixture::recordedAnswers(const QString& id) {
+    const QJsonObject completed = completedRequest(id);
+    return completed.contains("answers") ? completed.value("answers") : QJsonValue(QJsonValue::Null);
+}
+
+int CardsFixture::userTextCount(const QString& text) const {
+    return m_client->count(m_sessionId, Message::Kind::UserText, text);
+}
+
+int CardsFixture::agentTextCount(const QString& text) const {
+    return m_client->count(m_sessionId, Message::Kind::AgentText, text);
+}
+
+} // namespace tandry::testing

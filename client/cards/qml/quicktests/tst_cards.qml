@@ -1,0 +1,390 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Cards
+
+// The cards of a stand-in session: one row of each kind, a permission answered once by keyboard, a denial,
+// and a result image opened in the viewer.
+Item {
+    id: root
+    width: 900
+    height: 4000
+
+    Column {
+        id: list
+        width: parent.width
+        Repeater {
+            id: rows
+            model: fixture.available ? fixture.messages : null
+            delegate: MessageView {
+                width: list.width
+                message: model.message
+                sessionId: fixture.sessionId
+                client: fixture
+            }
+        }
+    }
+
+    ImageViewerHost { id: viewer }
+
+    // Children are walked through `data`: a tool body declares a `children` property of its own.
+    function find(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.data || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = find(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function rowOf(kind, predicate) {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            if (row && row.kind === kind && predicate(row.message))
+                return row
+        }
+        return null
+    }
+
+    function texts(item, out) {
+        if (!item)
+            return out
+        if (item.visible === false)
+            return out
+        if (item.text !== undefined && typeof item.text === "string" && item.text !== "")
+            out.push(item.text)
+        const kids = item.data || []
+        for (let i = 0; i < kids.length; ++i)
+            texts(kids[i], out)
+        return out
+    }
+
+    TestCase {
+        name: "Cards"
+        when: windowShown && fixture.available
+
+        function initTestCase() {
+            tryVerify(() => rows.count >= 8, 15000)
+        }
+        visible: true
+
+        function test_1_eachKind() {
+            const event = rowOf("agent-event", m => m.event.type === "switch")
+            verify(event)
+            verify(texts(event, []).indexOf("Switched to remote mode") >= 0)
+            const limit = rowOf("agent-event", m => m.event.type === "limit-reached")
+            verify(texts(limit, []).join("|").indexOf("Usage limit reached until ") >= 0)
+            const agent = rowOf("agent-text", m => m.text.indexOf("parser") >= 0)
+            verify(agent && agent.height > 20)
+
+            const unknown = rowOf("tool-call", m => m.tool.name === "Frobnicate")
+            const unknownTexts = texts(unknown, [])
+            verify(unknownTexts.indexOf("Frobnicate") >= 0)
+            verify(unknownTexts.indexOf("INPUT") >= 0, unknownTexts)
+            verify(unknownTexts.indexOf("OUTPUT") >= 0)
+            verify(unknownTexts.join("\n").indexOf("\"depth\": 2") >= 0)
+
+            const failed = rowOf("tool-call", m => m.tool.name === "Deploy")
+            const failedTexts = texts(failed, [])
+            verify(failedTexts.join("\n").indexOf("ECONNREFUSED") >= 0)
+            verify(failedTexts.indexOf("INPUT") < 0)
+            // The tool views' body handles this tool: it replaces the generic input and output, and the
+            // error box follows it. Other tools keep the generic view.
+            verify(failedTexts.indexOf("specialised Deploy") >= 0, failedTexts)
+            verify(unknownTexts.indexOf("specialised Frobnicate") < 0)
+
+            const question = rowOf("tool-call", m => m.tool.name === "mcp__tandry__ask_user")
+            const questionTexts = texts(question, [])
+            verify(questionTexts.indexOf("MCP: Tandry Ask User") >= 0)
+            const footer = find(question, "permissionFooter")
+            verify(questionTexts.indexOf("Send answer") >= 0)
+            verify(questionTexts.indexOf("Select all that apply") >= 0)
+        }
+
+        function test_2_imageOpensInViewer() {
+            const shot = rowOf("tool-call", m => m.tool.name === "Screenshot")
+            verify(shot)
+            verify(texts(shot, []).indexOf("OUTPUT") < 0)
+            const images = []
+            function collect(item) {
+                if (!item) return
+                if (item.source !== undefined && String(item.source).startsWith("data:image/png")) images.push(item)
+                for (let i = 0; i < (item.children || []).length; ++i) collect(item.children[i])
+            }
+            collect(shot)
+            compare(images.length, 1)
+            tryCompare(images[0], "status", Image.Ready)
+            mouseClick(images[0])
+            verify(String(ImageViewer.source).startsWith("data:image/png"))
+            tryCompare(viewer, "opacity", 1)
+            mouseDoubleClickSequence(viewer)
+            compare(viewer.zoom, 2.5)
+            // A zoomed picture pans with a drag, and stays where it was left.
+            mouseDrag(viewer, viewer.width / 2, viewer.height / 2, 80, 40)
+            verify(viewer.offsetX > 20 && viewer.offsetY > 10, viewer.offsetX + "," + viewer.offsetY)
+            mouseDoubleClickSequence(viewer)
+            tryCompare(viewer, "zoom", 1)
+            tryCompare(viewer, "offsetX", 0)
+            // The wheel zooms in and back out, never below the fitted size.
+            mouseWheel(viewer, viewer.width / 2, viewer.height / 2, 0, 480)
+            verify(viewer.zoom > 1.5)
+            mouseWheel(viewer, viewer.width / 2, viewer.height / 2, 0, -2400)
+            tryCompare(viewer, "zoom", 1)
+            // Without zoom a drag moves nothing.
+            mouseDrag(viewer, viewer.width / 2, viewer.height / 2, 80, 40)
+            compare(viewer.offsetX, 0)
+            ImageViewer.close()
+            tryCompare(viewer, "visible", false)
+        }
+
+        function test_3_toolOpensMessageScreen() {
+            const unknown = rowOf("tool-call", m => m.tool.name === "Frobnicate")
+            mouseClick(unknown, unknown.width / 2, 28)
+            compare(fixture.navigator.lastRoute, "/session/" + fixture.sessionId + "/message/" + unknown.message.id)
+        }
+
+        function test_4_permissionApprovedOnceByKeyboard() {
+            const before = fixture.rpcCount("permission")
+            fixture.requestPermission("toolu_run1", "npm test", "Run the tests")
+            tryVerify(() => fixture.permissionStatus("Bash", "npm test") === "pending", 15000)
+            const user = rowOf("user-text", m => m.text === "Run the tests")
+            verify(user)
+            // The row's map names the attachments; the bubble reads their bytes from the store.
+            compare(user.message.imageCount, 1)
+            verify(user.message.images === undefined)
+            compare(user.userAttachments.images.length, 1)
+            compare(user.userAttachments.files[0].mimeType, "application/x-sh")
+            const pictures = []
+            function collect(item) {
+                if (!item) return
+                if (item.source !== undefined && String(item.source).startsWith("data:image/png")) pictures.push(item)
+                for (let i = 0; i < (item.children || []).length; ++i) collect(item.children[i])
+            }
+            collect(user)
+            compare(pictures.length, 1)
+            tryCompare(pictures[0], "status", Image.Ready)
+            verify(texts(user, []).indexOf("../../notes.sh") >= 0)
+
+            let card = null
+            tryVerify(() => {
+                card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "npm test")
+                return card && find(card, "permission-yes") !== null
+            }, 10000)
+            const texts4 = texts(card, [])
+            verify(texts4.indexOf("Yes, don't ask again for this tool") >= 0)
+            const yes = find(card, "permission-yes")
+            yes.forceActiveFocus()
+            verify(yes.activeFocus)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Enter)
+            tryVerify(() => fixture.agentTextCount("Done: npm test") === 1, 15000)
+            tryVerify(() => fixture.permissionStatus("Bash", "npm test") === "approved", 15000)
+            compare(fixture.rpcCount("permission"), before + 1) // three presses, one answer
+            card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "npm test")
+            tryVerify(() => find(card, "permission-yes") && find(card, "permission-yes").opacity === 1)
+            compare(find(card, "permission-no").opacity, 0.3)
+        }
+
+        function test_5_permissionDeniedByKeyboard() {
+            const before = fixture.rpcCount("permission")
+            fixture.requestPermission("toolu_run2", "rm -rf build", "Clean the build")
+            let card = null
+            tryVerify(() => {
+                card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "rm -rf build")
+                return card && find(card, "permission-yes") !== null && card.message.tool.permission.status === "pending"
+            }, 15000)
+            find(card, "permission-yes").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            verify(find(card, "permission-no").activeFocus)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => fixture.agentTextCount("Stopped.") === 1, 15000)
+            tryVerify(() => fixture.permissionStatus("Bash", "rm -rf build") === "denied", 15000)
+            compare(fixture.rpcCount("permission"), before + 1)
+        }
+
+        function test_6_failedAnswerCanBeSentAgain() {
+            fixture.requestPermission("toolu_run3", "make lint", "Lint it")
+            let card = null
+            tryVerify(() => {
+                card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "make lint")
+                return card && find(card, "permission-yes") !== null && card.message.tool.permission.status === "pending"
+            }, 15000)
+            const before = fixture.rpcCount("permission")
+            fixture.refuseNextPermission()
+            const footer = find(card, "permissionFooter")
+            find(card, "permission-dontAskAgain").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.rpcCount("permission") === before + 1, 10000)
+            tryVerify(() => !footer.prompt.locked, 10000)
+            compare(fixture.permissionStatus("Bash", "make lint"), "pending")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.permissionStatus("Bash", "make lint") === "approved", 15000)
+            compare(fixture.rpcCount("permission"), before + 2)
+            // The pattern of this command was allowed, and that row is the marked one.
+            card = rowOf("tool-call", m => m.tool.name === "Bash" && m.tool.input.command === "make lint")
+            compare(JSON.stringify(card.message.tool.permission.allowedTools), JSON.stringify(["Bash(make lint)"]))
+            tryVerify(() => find(card, "permission-dontAskAgain").opacity === 1 && find(card, "permission-yes").opacity === 0.3)
+        }
+
+        function test_7_questionAnsweredByKeyboard() {
+            const question = rowOf("tool-call", m => m.tool.name === "mcp__tandry__ask_user")
+            const picker = find(question, "questionPicker")
+            verify(picker)
+            verify(!picker.answers.canSend)
+            const send = find(question, "sendAnswer")
+            // By keyboard: the second option, then the first, of the multiple-choice question; "No" for the other.
+            find(question, "option-0-1").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(find(question, "option-0-0").activeFocus)
+            keyClick(Qt.Key_Return)
+            verify(!picker.answers.canSend)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            verify(find(question, "option-1-1").activeFocus)
+            keyClick(Qt.Key_Space)
+            verify(picker.answers.canSend)
+            // Deselecting the last option of a question disables sending again.
+            picker.answers.choose(0, 0)
+            picker.answers.choose(0, 1)
+            verify(!picker.answers.canSend)
+            picker.answers.choose(0, 1)
+            picker.answers.choose(0, 0)
+            verify(picker.answers.canSend)
+            find(question, "option-1-1").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(send.activeFocus)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.recordedAnswers("toolu_ask") !== null && fixture.recordedAnswers("toolu_ask") !== undefined, 15000)
+            compare(JSON.stringify(fixture.recordedAnswers("toolu_ask")),
+                    JSON.stringify([{ header: "Scope", selected: ["Command line", "Parser"] },
+                                    { header: "Ship it today?", selected: ["No"] }]))
+            tryVerify(() => texts(question, []).indexOf("Answered") >= 0, 15000)
+            verify(texts(question, []).indexOf("Scope: Command line, Parser\nShip it today?: No") >= 0)
+        }
+
+        function test_8_optionSendsItsTitle() {
+            const row = rowOf("agent-text", m => m.text.indexOf("<options>") >= 0)
+            verify(row)
+            const option = find(row, "option")
+            verify(option)
+            mouseClick(option)
+            tryVerify(() => fixture.userTextCount("Run the linter") === 1, 10000)
+        }
+
+        Component { id: headerComponent; ToolHeader {} }
+
+        function test_9_messageScreenHeader() {
+            const header = createTemporaryObject(headerComponent, root,
+                                                 { width: 300, tool: { name: "Bash", state: "running", input: { command: "ls" } } })
+            const shown = texts(header, [])
+            verify(shown.indexOf("Terminal") >= 0, shown)
+            verify(shown.indexOf("ls") >= 0)
+        }
+
+        Component { id: footerComponent; PermissionFooter {} }
+
+        function test_10_codexAnswerCarriesItsDecision() {
+            fixture.requestPermission("toolu_codex", "cargo test", "Test the crate")
+            tryVerify(() => fixture.permissionStatus("Bash", "cargo test") === "pending", 15000)
+            // The prompt of a Codex session for that request.
+            const footer = createTemporaryObject(footerComponent, root, {
+                width: 600, client: fixture, sessionId: fixture.sessionId, toolName: "Bash",
+                toolInput: { command: "cargo test" }, metadata: { flavor: "codex" },
+                permission: { id: "toolu_codex", status: "pending" } })
+            compare(footer.prompt.style, "codex")
+            verify(find(footer, "permission-yes") === null)
+            find(footer, "permission-approved").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(find(footer, "permission-approvedForSession").activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.completedRequest("toolu_codex").decision === "approved_for_session", 15000)
+            compare(fixture.completedRequest("toolu_codex").status, "approved")
+            tryVerify(() => fixture.agentTextCount("Done: cargo test") === 1, 15000)
+        }
+
+        // A prompt drawn again for the same request (its row scrolled out and back) sends no second answer:
+        // neither while the first is on its way nor once it was delivered; and an allow-all-edits still sets
+        // the session's mode when its row is gone before the answer returns.
+        function test_11_redrawnPromptSendsNoSecondAnswer() {
+            fixture.requestPermission("toolu_edit", "notes.md", "Write the notes")
+            tryVerify(() => fixture.permissionStatus("Bash", "notes.md") === "pending", 15000)
+            const before = fixture.rpcCount("permission")
+            const props = { width: 600, client: fixture, sessionId: fixture.sessionId, toolName: "Write",
+                            toolInput: { file_path: "notes.md" }, permission: { id: "toolu_edit", status: "pending" } }
+            let first = createTemporaryObject(footerComponent, root, props)
+            verify(first.prompt.press("allowAllEdits"))
+            first.destroy()
+            wait(0)
+            const second = createTemporaryObject(footerComponent, root, props)
+            compare(second.prompt.busyKey, "allowAllEdits")
+            verify(second.prompt.locked)
+            verify(!second.prompt.press("yes"))
+            tryVerify(() => fixture.rpcCount("permission") === before + 1, 10000)
+            tryVerify(() => second.prompt.busyKey === "", 10000)
+            tryVerify(() => fixture.permissionMode() === "acceptEdits", 10000)
+            // Delivered, and this copy of the request still says pending: a third drawing sends nothing either.
+            const third = createTemporaryObject(footerComponent, root, props)
+            verify(third.prompt.locked)
+            verify(!third.prompt.press("no"))
+            wait(200)
+            compare(fixture.rpcCount("permission"), before + 1)
+        }
+
+        // The same for the question picker: a picker drawn again after its answer went out keeps its spinner
+        // and sends nothing more.
+        function test_12_redrawnPickerSendsNoSecondAnswer() {
+            fixture.requestPermission("toolu_ask2", "make docs", "Write the docs")
+            tryVerify(() => fixture.permissionStatus("Bash", "make docs") === "pending", 15000)
+            const before = fixture.rpcCount("permission")
+            const props = { width: 600, client: fixture, sessionId: fixture.sessionId, toolName: "mcp__tandry__ask_user",
+                            toolInput: { questions: [{ question: "Which?", options: [{ label: "A" }, { label: "B" }] }] },
+                            permission: { id: "toolu_ask2", status: "pending" } }
+            const first = createTemporaryObject(footerComponent, root, props)
+            const picker = find(first, "questionPicker")
+            picker.answers.choose(0, 1)
+            verify(picker.answers.send())
+            first.destroy()
+            wait(0)
+            const second = createTemporaryObject(footerComponent, root, props)
+            const again = find(second, "questionPicker")
+            verify(again.answers.submitting)
+            again.answers.choose(0, 0)
+            verify(!again.answers.canSend)
+            verify(!again.answers.send())
+            tryVerify(() => fixture.rpcCount("permission") === before + 1, 10000)
+            tryVerify(() => JSON.stringify(fixture.recordedAnswers("toolu_ask2")) === JSON.stringify([{ header: "Which?", selected: ["B"] }]), 10000)
+            verify(again.answers.submitting)
+            verify(!again.answers.send())
+            wait(200)
+            compare(fixture.rpcCount("permission"), before + 1)
+        }
+
+        Component { id: toolComponent; ToolView {} }
+
+        // A tool's status follows its title on the same line, lighter, as text the agent wrote (no markup).
+        function test_13_statusBesideTitle() {
+            const card = createTemporaryObject(toolComponent, root, { width: 500, tool: {
+                name: "MultiEdit", state: "completed", createdAt: Date.now(),
+                input: { file_path: "/repo/<b>x</b>.ts", edits: [{ old_string: "a", new_string: "b" }] } } })
+            const title = find(card, "toolTitle")
+            const status = find(card, "toolStatus")
+            verify(status.visible)
+            compare(status.opacity, 0.3)
+            compare(status.textFormat, Text.PlainText)
+            verify(status.text.indexOf("<b>x</b>") >= 0, status.text)
+            compare(title.text, "/repo/<b>x</b>.ts")
+            verify(status.x >= title.x + title.width)
+            compare(status.font.pixelSize === title.font.pixelSize, false)
+        }
+    }
+}
