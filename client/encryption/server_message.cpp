@@ -99,6 +99,8 @@ ServerMessage serverMessageOf(const QJsonValue& value) {
 }
 
 std::optional<QList<ServerMessage>> readMessagesPage(QByteArrayView body) {
+    if (body.isEmpty())
+        return std::nullopt; // no JSON at all (and no bytes for the parser to copy)
     // A parser of its own: a page can be large, and its buffers go with it instead of staying for good.
     simdjson::dom::parser parser;
     element root;
