@@ -4,9 +4,11 @@
 
 namespace tandry {
 namespace {
-// True when the item with key `a` is shown above the one with key `b`.
+// True when the item with key `a` is shown above (newer than) the one with key `b`. Of two items created in
+// the same millisecond the one seen later is the newer: records arrive oldest first, so a question and its
+// reply, or an agent's text and the tool call that follows it in one record, keep their order.
 template <typename K> bool above(const K& a, const K& b) {
-    return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.seq < b.seq;
+    return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.seq > b.seq;
 }
 } // namespace
 

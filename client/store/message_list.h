@@ -9,8 +9,8 @@
 
 namespace tandry {
 
-// A session's items, newest first by creation time; items created at the same time keep the order in which
-// the list first saw them. Finding, inserting and replacing one item cost O(log n) plus the move of the
+// A session's items, newest first by creation time; of items created at the same time, the one the list saw
+// later counts as the newer. Finding, inserting and replacing one item cost O(log n) plus the move of the
 // items newer than it, so one new record never re-sorts the list and a new newest item is appended.
 class MessageList {
 public:

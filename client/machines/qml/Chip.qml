@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tandry.Ui
 
-// A small rounded button with an icon and a text: the agent, machine, folder and join choices.
+// A small rounded button with an icon and a text: the join choice under the composer.
 Rectangle {
     id: chip
 
@@ -13,8 +13,9 @@ Rectangle {
     signal clicked()
 
     implicitHeight: 32
-    implicitWidth: Math.min(row.implicitWidth + 20, parent ? parent.width : 10000)
-    Layout.maximumWidth: parent ? parent.width : 10000
+    // Its own width only: a layout cuts it to the room there is (reading the parent's width here loops while a
+    // layout is still measuring and left the chip zero wide).
+    implicitWidth: row.implicitWidth + 20
     radius: 16
     color: mouse.pressed ? Theme.colors.surfacePressed : mouse.containsMouse ? Theme.colors.surfaceHighest : Theme.colors.surfaceHigh
     border.width: activeFocus ? 2 : 0

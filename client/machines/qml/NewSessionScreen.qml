@@ -3,6 +3,7 @@ import QtQuick.Controls as QQC
 import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
+import Tandry.Composer
 import Tandry.Machines
 
 // Starts an agent on a chosen machine and folder with its first message (/new, shown as a modal; query
@@ -13,8 +14,7 @@ Rectangle {
     property var routeParams: ({})
     property var client: null
     readonly property alias model: newSession
-    readonly property string composerUrl: "qrc:/qt/qml/Tandry/Composer/AgentInput.qml"
-    readonly property bool composerAvailable: ModuleFiles.exists(composerUrl)
+    readonly property alias composer: composer
     readonly property real sidePadding: width <= 700 ? 8 : 16
     // Where a route goes, for hosts without a navigator.
     signal openRequested(string route)
@@ -45,8 +45,16 @@ Rectangle {
         newSession.open(routeParams.prompt || "", routeParams.dataId || "")
         focusTimer.start()
     }
-    // The composer takes the keyboard once it exists.
-    Timer { id: focusTimer; interval: 0; onTriggered: screen.focusComposer() }
+    // The composer takes the keyboard once it exists, with the cursor after a handed-over prompt.
+    Timer {
+        id: focusTimer
+        interval: 0
+        onTriggered: {
+            const end = newSession.text.length
+            composer.setTextAndSelection(newSession.text, end, end)
+            screen.focusComposer()
+        }
+    }
 
     function open(route) {
         if (route === "")
@@ -57,12 +65,7 @@ Rectangle {
     }
     function pickMachine() { open(newSession.machinePickerRoute()) }
     function pickPath() { open(newSession.pathPickerRoute()) }
-    function focusComposer() {
-        if (composerLoader.item && composerLoader.item.focusInput)
-            composerLoader.item.focusInput()
-        else if (fallback.visible)
-            fallback.focusField()
-    }
+    function focusComposer() { composer.focusInput() }
     function send() {
         if (newSession.text.trim() === "" || newSession.sending)
             return
@@ -101,17 +104,22 @@ Rectangle {
                     title: Translations.t("newSession.sessionType." + modelData)
                     pressable: true
                     showChevron: false
+                    // The row's slot sizes what it holds: the radio mark sits centred in a plain item.
                     leftElement: Component {
-                        Rectangle {
-                            width: 20; height: 20; radius: 10; x: 6; y: 6
-                            color: "transparent"
-                            border.width: 2
-                            border.color: newSession.sessionType === modelData ? Theme.colors.button.primary.background : Theme.colors.textSecondary
+                        Item {
                             Rectangle {
+                                objectName: "radioMark"
                                 anchors.centerIn: parent
-                                width: 10; height: 10; radius: 5
-                                visible: newSession.sessionType === modelData
-                                color: Theme.colors.button.primary.background
+                                width: 20; height: 20; radius: 10
+                                color: "transparent"
+                                border.width: 2
+                                border.color: newSession.sessionType === modelData ? Theme.colors.text : Theme.colors.textSecondary
+                                Rectangle {
+                                    anchors.centerIn: parent
+                                    width: 10; height: 10; radius: 5
+                                    visible: newSession.sessionType === modelData
+                                    color: Theme.colors.text
+                                }
                             }
                         }
                     }
@@ -130,67 +138,41 @@ Rectangle {
                 y: 8
                 spacing: 10
 
-                Loader {
-                    id: composerLoader
+                // The agent, machine and folder chips and the mode menus live in the composer's action row.
+                AgentInput {
+                    id: composer
+                    objectName: "newSessionComposer"
                     Layout.fillWidth: true
-                    active: screen.composerAvailable
-                    source: active ? screen.composerUrl : ""
-                    onLoaded: {
-                        item.placeholder = Translations.t("session.inputPlaceholder")
-                        item.autocompletePrefixes = []
-                    }
-                }
-                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "value"; value: newSession.text }
-                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "agentType"; value: newSession.agent }
-                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "machineName"; value: newSession.machineName }
-                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "currentPath"; value: newSession.path }
-                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "permissionMode"; value: newSession.permissionMode }
-                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "modelMode"; value: newSession.modelMode }
-                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "effortMode"; value: newSession.effortMode }
-                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "isSending"; value: newSession.sending }
-                Binding { target: composerLoader.item; when: composerLoader.item !== null; property: "isSendDisabled"; value: newSession.sending || newSession.text.trim() === "" }
-                Connections {
-                    target: composerLoader.item
-                    ignoreUnknownSignals: true
-                    function onChangeText(text) { newSession.text = text }
-                    function onSend() { screen.send() }
-                    function onAgentClick() { newSession.cycleAgent() }
-                    function onMachineClick() { screen.pickMachine() }
-                    function onPathClick() { screen.pickPath() }
-                    function onPermissionModeChange(mode) { newSession.permissionMode = mode }
-                    function onModelModeChange(mode) { newSession.modelMode = mode }
-                    function onEffortModeChange(mode) { newSession.effortMode = mode }
+                    fullWidth: true
+                    placeholder: Translations.t("session.inputPlaceholder")
+                    autocompletePrefixes: []
+                    value: newSession.text
+                    agentType: newSession.agent
+                    // No machine chosen: the chip says there is none.
+                    machineName: newSession.machineId === "" ? null : newSession.machineName
+                    currentPath: newSession.path
+                    permissionMode: newSession.permissionMode
+                    modelMode: newSession.modelMode
+                    effortMode: newSession.effortMode
+                    isSending: newSession.sending
+                    isSendDisabled: newSession.sending || newSession.text.trim() === ""
+                    onChangeText: (text) => newSession.text = text
+                    onSend: screen.send()
+                    onAgentClick: newSession.cycleAgent()
+                    onMachineClick: screen.pickMachine()
+                    onPathClick: screen.pickPath()
+                    onPermissionModeChange: (mode) => newSession.permissionMode = mode
+                    onModelModeChange: (mode) => newSession.modelMode = mode
+                    onEffortModeChange: (mode) => newSession.effortMode = mode
                 }
 
-                FallbackComposer {
-                    id: fallback
-                    Layout.fillWidth: true
-                    visible: !screen.composerAvailable
-                    model: newSession
-                    onSendRequested: screen.send()
-                    onMachineRequested: screen.pickMachine()
-                    onPathRequested: screen.pickPath()
-                }
-
-                // The folder under the composer when the composer draws no folder chip of its own.
                 Chip {
-                    objectName: "pathChip"
-                    visible: screen.composerAvailable
-                    icon: "ionicons/folder-outline"
-                    text: newSession.path
-                    onClicked: screen.pickPath()
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
-                    Chip {
-                        objectName: "joinChip"
-                        icon: "ionicons/people-outline"
-                        text: Translations.t("sessionShare.joinFromLink")
-                        onClicked: screen.joinFromLink()
-                    }
-                    Item { Layout.fillWidth: true }
+                    objectName: "joinChip"
+                    Layout.maximumWidth: composerColumn.width
+                    Layout.leftMargin: 4
+                    icon: "ionicons/people-outline"
+                    text: Translations.t("sessionShare.joinFromLink")
+                    onClicked: screen.joinFromLink()
                 }
 
                 Rectangle {

@@ -5,9 +5,7 @@
 #include "machines/new_session_model.h"
 #include "machines/path_picker_model.h"
 
-#include <QFile>
 #include <QObject>
-#include <QUrl>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
@@ -50,19 +48,6 @@ public:
 signals:
     void machineSelected(const QString& machineId);
     void pathSelected(const QString& path);
-};
-
-// Whether a QML file of another module is part of the program, so that a screen loads it only then (and
-// draws its own stand-in otherwise) without a load warning.
-class ModuleFiles : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    using QObject::QObject;
-    Q_INVOKABLE bool exists(const QUrl& url) const {
-        return url.scheme() == u"qrc" && QFile::exists(QLatin1Char(':') + url.path());
-    }
 };
 
 } // namespace tandry

@@ -29,18 +29,22 @@ QString order(const MessageList& list) {
 class TestMessageList : public QObject {
     Q_OBJECT
 private slots:
-    void keepsNewestFirstWithTiesInFirstSeenOrder_data() {
+    void keepsNewestFirstWithTiesInArrivalOrder_data() {
         QTest::addColumn<QStringList>("upserts"); // "id@time"
         QTest::addColumn<QString>("expected");
         QTest::newRow("arrival in time order") << QStringList{"a@1", "b@2", "c@3"} << "c b a";
         QTest::newRow("late old item") << QStringList{"b@2", "c@3", "a@1"} << "c b a";
-        QTest::newRow("ties keep first-seen order") << QStringList{"x@5", "y@5", "z@5", "w@9"} << "w x y z";
-        QTest::newRow("update keeps place") << QStringList{"x@5", "y@5", "x@5", "z@5"} << "x y z";
+        QTest::newRow("of equal times the later seen is newer")
+            << QStringList{"x@5", "y@5", "z@5", "w@9"} << "w z y x";
+        QTest::newRow("a reply in the question's millisecond stands below it")
+            << QStringList{"question@7", "reply@7"} << "reply question";
+        QTest::newRow("a late item among ties") << QStringList{"x@5", "w@9", "y@5"} << "w y x";
+        QTest::newRow("update keeps place") << QStringList{"x@5", "y@5", "x@5", "z@5"} << "z y x";
         QTest::newRow("moved in time") << QStringList{"a@1", "b@2", "a@3"} << "a b";
         QTest::newRow("moved back among ties keeps its first-seen rank")
-            << QStringList{"a@5", "b@5", "a@1", "a@5"} << "a b";
+            << QStringList{"a@5", "b@5", "a@1", "a@5"} << "b a";
     }
-    void keepsNewestFirstWithTiesInFirstSeenOrder() {
+    void keepsNewestFirstWithTiesInArrivalOrder() {
         QFETCH(QStringList, upserts);
         QFETCH(QString, expected);
         MessageList list;

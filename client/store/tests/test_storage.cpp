@@ -409,8 +409,9 @@ private slots:
         QCOMPARE(spy.count(), 2);
         const MessageList& list = f.storage->sessionMessages("a")->messages;
         QCOMPARE(list.size(), 3);
-        QCOMPARE(list.at(0)->kind, Message::Kind::AgentText); // same time as the tool: first seen first
-        QCOMPARE(list.at(1)->tool->state, QString("completed"));
+        // A record's text and tool call share its time: the call, which follows the text, is the newer.
+        QCOMPARE(list.at(0)->tool->state, QString("completed"));
+        QCOMPARE(list.at(1)->kind, Message::Kind::AgentText);
         QCOMPARE(list.at(2)->kind, Message::Kind::UserText);
         QCOMPARE(f.voiceContexts.size(), 2);
         QCOMPARE(f.voiceContexts.at(0),

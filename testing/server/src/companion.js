@@ -10,7 +10,7 @@ const c = require('./crypto');
 const tools = require('./tools');
 const { newId, now } = require('./state');
 
-const CLI_VERSION = '0.9.0';
+const CLI_VERSION = '0.10.0';
 
 function assistantLine(content, extra = {}) {
   return {

@@ -22,6 +22,8 @@ Rectangle {
             return item.model.found
         if (scene === "machine-end")
             return item.model.found && scrolled
+        if (scene === "new-worktree")
+            return item.model.machineId !== "" && item.model.worktreeOffered
         return item.model.machineId !== ""
     }
 
@@ -52,7 +54,7 @@ Rectangle {
         Header {
             Layout.fillWidth: true
             headerShadowVisible: false
-            title: root.scene === "new" ? "Start New Session"
+            title: root.scene.startsWith("new") ? "Start New Session"
                  : root.scene === "pick-path" ? "Select Path"
                  : loader.item && loader.item.title !== undefined ? loader.item.title : ""
             subtitle: loader.item && typeof loader.item.headerSubtitle === "string" ? loader.item.headerSubtitle : ""
@@ -75,6 +77,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             sourceComponent: root.scene === "new" ? newScene
+                           : root.scene === "new-worktree" ? worktreeScene
                            : root.scene === "pick-machine" ? machinePickerScene
                            : root.scene === "pick-path" ? pathPickerScene
                            : machineScene
@@ -84,6 +87,14 @@ Rectangle {
     Component {
         id: newScene
         NewSessionScreen { client: root.client; routeParams: ({ prompt: "Add a --dry-run flag to the deploy script and cover it with a test" }) }
+    }
+    // With experiments on: the session-type card and, for a worktree, the branch field.
+    Component {
+        id: worktreeScene
+        NewSessionScreen {
+            client: root.client
+            Component.onCompleted: model.sessionType = "worktree"
+        }
     }
     Component {
         id: machinePickerScene

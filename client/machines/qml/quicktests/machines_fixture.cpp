@@ -58,6 +58,11 @@ MachinesFixture::MachinesFixture() {
 
 MachinesFixture::~MachinesFixture() = default;
 
+void MachinesFixture::enableExperiments() {
+    if (m_client)
+        m_client->sync->applySettings(QJsonObject{{"experiments", true}});
+}
+
 QObject* MachinesFixture::sync() const {
     return m_client ? m_client->sync.get() : nullptr;
 }

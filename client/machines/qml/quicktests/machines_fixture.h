@@ -82,6 +82,8 @@ public:
     // Whether the stand-in's companion has a session in `folder` (relative to the first machine's home).
     Q_INVOKABLE bool hasSessionIn(const QString& folder);
     Q_INVOKABLE QObject* newLister() { return new ManualLister(this); }
+    // Turns on the synced `experiments` setting (the worktree choice of the new-session screen).
+    Q_INVOKABLE void enableExperiments();
 
 private:
     StandIn m_standIn;

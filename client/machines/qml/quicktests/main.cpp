@@ -10,6 +10,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MachinesPlugin)
 
 class Setup : public QObject {

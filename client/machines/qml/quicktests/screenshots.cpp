@@ -18,6 +18,7 @@
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MachinesPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 
 using tandry::screenshots::isBlank;
 
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
                                              {QStringLiteral("narrow"), QSize(420, 760)}};
     for (const QString& scene :
          {QStringLiteral("new"), QStringLiteral("pick-machine"), QStringLiteral("pick-path"),
-          QStringLiteral("machine"), QStringLiteral("machine-end")}) {
+          QStringLiteral("machine"), QStringLiteral("machine-end"), QStringLiteral("new-worktree")}) {
+        if (scene == u"new-worktree")
+            fixture.enableExperiments(); // the last scene: the others show the screen without the option
         for (const auto& [sizeName, size] : sizes) {
             for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
                 QQuickView view;

@@ -24,6 +24,8 @@ Item {
         return found
     }
     function find(item, name) {
+        if (!item)
+            throw new Error("no item to look for " + name + " in")
         return findAll(item, name, [])[0]
     }
     function shownRows(item, prefix) {
@@ -279,6 +281,8 @@ Item {
         function test_newSessionScreenChoosesAndHandsBack() {
             const screen = createTemporaryObject(newSessionScreen, root, { client: fixture, routeParams: { prompt: "Fix the build" } })
             compare(screen.model.text, "Fix the build")
+            tryVerify(() => composerField(screen).activeFocus, 5000)
+            compare(composerField(screen).cursorPosition, "Fix the build".length, "typing goes on after the prompt")
             verify(screen.model.machineId !== "")
             NewSessionCallbacks.selectMachine(fixture.secondMachineId)
             compare(screen.model.machineId, fixture.secondMachineId)
@@ -289,13 +293,18 @@ Item {
             NewSessionCallbacks.selectMachine(fixture.machineId)
             verify(screen.model.path !== "/work/app")
             const agent = screen.model.agent
-            find(screen, "agentChip").clicked()
+            waitForRendering(screen)
+            mouseClick(find(screen.composer, "agentChip"))
             verify(screen.model.agent !== agent)
-            find(screen, "machineChip").clicked()
+            mouseClick(find(screen.composer, "machineChip"))
             compare(fixture.navigator.lastRoute, "/new/pick/machine?selectedId=" + fixture.machineId)
             NewSessionCallbacks.selectPath("/work/a b&c")
-            find(screen, "pathChipFallback").clicked()
+            const pathChip = find(screen.composer, "pathChip")
+            verify(pathChip.visible)
+            compare(pathChip.label, "/work/a b&c")
+            mouseClick(pathChip)
             compare(fixture.navigator.lastRoute, "/new/pick/path?machineId=" + fixture.machineId + "&selectedPath=%2Fwork%2Fa%20b%26c")
+            compare(findAll(screen, "pathChip", []).length, 1, "one folder chip, in the composer")
 
             screen.model.text = "   "
             screen.send()
@@ -310,6 +319,109 @@ Item {
             screen.joinFromLink()
             Modal.submitPrompt("  https://example.org/session/join?t=tok%2Fen#k=xyz_-  ")
             compare(fixture.navigator.lastRoute, "/session/join?t=tok%2Fen&k=xyz_-")
+        }
+
+        function composerField(screen) {
+            return find(screen.composer, "composerField").textArea
+        }
+        function typeText(text) {
+            for (const c of text)
+                keyClick(c)
+        }
+
+        // The real composer inside the screen: it takes the keyboard, its chips answer the mouse and the
+        // keyboard, Shift+Tab moves the permission mode, and Enter starts the session on the stand-in.
+        function test_newSessionScreenDrivesTheComposer() {
+            const screen = createTemporaryObject(newSessionScreen, root, { client: fixture })
+            const composer = screen.composer
+            compare(composer.objectName, "newSessionComposer")
+            tryVerify(() => composerField(screen).activeFocus, 5000, "the composer's field takes the keyboard")
+            compare(composer.placeholder, "Type a message ...")
+            compare(composer.machineName, screen.model.machineName)
+            compare(composer.currentPath, screen.model.path)
+            compare(composer.agentType, screen.model.agent)
+            verify(!find(composer, "suggestionPanel").visible)
+
+            typeText("hello")
+            compare(screen.model.text, "hello")
+            compare(composer.text, "hello")
+
+            // Shift+Tab walks the permission modes of the agent, into the new-session model and back.
+            const agent = screen.model.agent
+            const before = screen.model.permissionMode
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(screen.model.permissionMode !== before)
+            compare(composer.permissionMode, screen.model.permissionMode)
+            verify(find(composer, "permissionBadge").text !== "" || screen.model.permissionMode === "default")
+            const moved = screen.model.permissionMode
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(screen.model.permissionMode !== moved)
+            compare(screen.model.agent, agent, "the mode keys leave the agent alone")
+            compare(screen.model.text, "hello", "and the text")
+
+            // Tab leaves the field for the buttons; Space and Enter press the chips.
+            const agentChip = find(composer, "agentChip")
+            for (let i = 0; i < 6 && !agentChip.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(agentChip.activeFocus, "the agent chip is reached by Tab")
+            keyClick(Qt.Key_Space)
+            verify(screen.model.agent !== agent)
+            compare(screen.model.permissionMode, "default", "a new agent starts at the default permission")
+            compare(composer.agentType, screen.model.agent)
+            keyClick(Qt.Key_Tab)
+            verify(find(composer, "machineChip").activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(fixture.navigator.lastRoute, "/new/pick/machine?selectedId=" + screen.model.machineId)
+            keyClick(Qt.Key_Tab)
+            verify(find(composer, "pathChip").activeFocus)
+            keyClick(Qt.Key_Space)
+            verify(fixture.navigator.lastRoute.startsWith("/new/pick/path?machineId=" + screen.model.machineId))
+
+            // Enter in the field starts the session in a fresh folder of the first machine and opens it.
+            NewSessionCallbacks.selectMachine(fixture.machineId)
+            const folder = "integration/fresh-" + Date.now()
+            NewSessionCallbacks.selectPath(fixture.home + "/" + folder)
+            compare(find(composer, "pathChip").label, fixture.home + "/" + folder)
+            screen.focusComposer()
+            tryVerify(() => composerField(screen).activeFocus)
+            keyClick(Qt.Key_End, Qt.ControlModifier)
+            typeText(" there")
+            compare(screen.model.text, "hello there")
+            fixture.navigator.reset()
+            keyClick(Qt.Key_Return)
+            verify(screen.model.sending, "the start is under way")
+            verify(composer.isSending)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.navigator.lastRoute.startsWith("/session/") || Modal.count > 0, 20000)
+            compare(Modal.count > 0 ? Modal.top.title + ": " + Modal.top.message : "", "", "no alert")
+            verify(fixture.navigator.lastRoute.startsWith("/session/"))
+            compare(fixture.navigator.backs, 1, "the new-session screen leaves for the session")
+            verify(fixture.hasSessionIn(folder))
+            tryCompare(screen.model, "sending", false)
+            compare(Modal.count, 0, "no alert")
+        }
+
+        // The modes chosen in the composer come back the next time the screen opens.
+        function test_newSessionScreenRestoresTheComposersModes() {
+            const first = createTemporaryObject(newSessionScreen, root, { client: fixture })
+            tryVerify(() => composerField(first).activeFocus, 5000)
+            while (first.model.agent !== "claude")
+                first.model.cycleAgent()
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            const permission = first.model.permissionMode
+            verify(permission !== "default")
+            first.composer.modelModeChange("opus")
+            first.composer.effortModeChange("high")
+            compare(first.model.modelMode, "opus")
+            first.destroy()
+            wait(0)
+
+            const second = createTemporaryObject(newSessionScreen, root, { client: fixture })
+            tryCompare(second.model, "permissionMode", permission, 5000)
+            compare(second.composer.permissionMode, permission)
+            compare(second.composer.modelMode, "opus")
+            compare(second.composer.effortMode, "high")
+            compare(second.composer.agentType, "claude")
         }
 
         function test_zz_stopDaemon() {

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Session
+
+// One session's messages, newest at the bottom just above the composer. Only the rows near the visible part
+// exist. It follows new messages while the view is within 10 points of the newest end, and otherwise keeps
+// what the user reads in place. A sideways drag to the left reveals each message's time.
+ListView {
+    id: list
+
+    property var rows: null
+    property var metadata: null
+    property string sessionId
+    property var client: null
+    property bool controlledByUser: false
+    property real farEndSpace: 32
+    // The cards' shift while the times are revealed (0 at rest, down to -72).
+    property real revealShift: 0
+    readonly property real revealOpacity: ChatSupport.revealOpacity(revealShift)
+    readonly property string cardUrl: "qrc:/qt/qml/Tandry/Cards/MessageView.qml"
+    readonly property bool hasCards: ChatSupport.hasFile(cardUrl)
+    readonly property real distanceFromNewest: Math.max(0, (originY + contentHeight) - (contentY + height))
+    // Set when a newer message is about to arrive while the newest end is in view: the view then follows it.
+    property bool followPending: false
+
+    objectName: "chatList"
+    model: rows
+    verticalLayoutDirection: ListView.BottomToTop
+    boundsBehavior: Flickable.StopAtBounds
+    flickableDirection: Flickable.VerticalFlick
+    reuseItems: false
+    cacheBuffer: 600
+    clip: true
+    pixelAligned: true
+
+    // Otherwise the row in the middle of the view and its offset from the top, held while the list lays the
+    // new rows out, so that newer rows arriving below do not move what the user reads.
+    property Item anchorItem: null
+    property real anchorOffset: 0
+
+    Connections {
+        target: list.rows
+        function onRowsAboutToBeInserted(parent, first, last) {
+            if (first !== 0)
+                return // older messages load above: the rows in view stay where they are
+            if (list.distanceFromNewest <= 10) {
+                list.followPending = true
+                return
+            }
+            const index = list.indexAt(list.width / 2, list.contentY + list.height / 2)
+            const item = index >= 0 ? list.itemAtIndex(index) : null
+            if (item) {
+                list.anchorItem = item
+                list.anchorOffset = item.y - list.contentY
+                anchorRelease.restart()
+            }
+        }
+        function onRowsInserted(parent, first, last) {
+            if (list.followPending)
+                Qt.callLater(list.followNewest)
+            else
+                list.keepAnchor()
+        }
+    }
+    Connections {
+        target: list.anchorItem
+        function onYChanged() { list.keepAnchor() }
+        function onHeightChanged() { list.keepAnchor() }
+    }
+    Timer { id: anchorRelease; interval: 400; onTriggered: list.anchorItem = null }
+    onMovementStarted: anchorItem = null
+    onHeightChanged: anchorItem = null
+
+    function followNewest() {
+        followPending = false
+        positionViewAtBeginning()
+    }
+    function keepAnchor() {
+        if (anchorItem && Math.abs(anchorItem.y - contentY - anchorOffset) > 0.5)
+            contentY = anchorItem.y - anchorOffset
+    }
+
+    // At the composer end: the notice that the terminal holds the permissions, or a little space.
+    header: Item {
+        width: list.width
+        height: list.controlledByUser ? notice.height + 12 : 6
+        Rectangle {
+            id: notice
+            objectName: "controlledByUserNotice"
+            visible: list.controlledByUser
+            // Within the cards' column, 32 from each side of it.
+            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 6 }
+            width: Math.min(parent.width, Typography.maxWidth) - 64
+            height: noticeRow.implicitHeight + 20
+            radius: 8
+            color: Theme.colors.box.warning.background
+            border.width: 1
+            border.color: Theme.colors.box.warning.border
+            RowLayout {
+                id: noticeRow
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
+                spacing: 8
+                Icon { Layout.preferredWidth: 18; Layout.preferredHeight: 18; name: "ionicons/information-circle-outline"; size: 18; color: Theme.colors.box.warning.text }
+                UiText {
+                    Layout.fillWidth: true
+                    text: "Permissions shown in terminal only. Reset or send a message to control from app."
+                    size: 13
+                    wrapMode: Text.Wrap
+                    color: Theme.colors.box.warning.text
+                }
+            }
+        }
+    }
+    // At the far end: room to scroll the oldest message clear of the header.
+    footer: Item { width: list.width; height: list.farEndSpace }
+
+    delegate: Item {
+        id: row
+        required property int index
+        required property var message
+        required property string separator
+        required property string clockTime
+        required property string messageId
+
+        width: list.width
+        // Heights are bound directly (no positioner, whose layout waits for the next frame), so that the list
+        // knows each row's size as soon as it is made and creates only the rows it shows.
+        height: separatorBox.height + cardBox.height
+
+        Item {
+            id: separatorBox
+            visible: row.separator !== ""
+            width: parent.width
+            height: visible ? separatorText.implicitHeight + 16 : 0
+            UiText {
+                id: separatorText
+                objectName: "daySeparator"
+                anchors.centerIn: parent
+                text: row.separator
+                size: 12
+                weight: Font.DemiBold
+                color: Theme.colors.textSecondary
+            }
+        }
+
+        Item {
+            id: cardBox
+            y: separatorBox.height
+            width: Math.min(row.width, Typography.maxWidth)
+            x: (row.width - width) / 2
+            height: Math.max(card.height, 1)
+            Loader {
+                id: card
+                x: 16 + list.revealShift
+                width: parent.width - 32
+                height: item ? item.implicitHeight : 0
+                Component.onCompleted: {
+                    const properties = { message: row.message, metadata: list.metadata, sessionId: list.sessionId,
+                                         client: list.client }
+                    if (list.hasCards)
+                        setSource(list.cardUrl, properties)
+                    else
+                        setSource("qrc:/qt/qml/Tandry/Session/ChatFallbackCard.qml", properties)
+                }
+                Binding { target: card.item; property: "message"; value: row.message; when: card.item !== null }
+                Binding { target: card.item; property: "metadata"; value: list.metadata; when: card.item !== null }
+            }
+            UiText {
+                objectName: "clockTime"
+                anchors { right: parent.right; top: parent.top; topMargin: 8 }
+                width: 60
+                horizontalAlignment: Text.AlignHCenter
+                visible: opacity > 0
+                opacity: list.revealOpacity
+                text: row.clockTime
+                size: 11
+                color: Theme.colors.textSecondary
+            }
+        }
+    }
+
+    // The sideways drag that reveals the times: left only, at most 72 points; back to rest in 180 ms.
+    DragHandler {
+        id: reveal
+        target: null
+        xAxis.enabled: true
+        yAxis.enabled: false
+        dragThreshold: 20
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad | PointerDevice.TouchScreen
+        onTranslationChanged: if (active) list.revealShift = ChatSupport.revealShift(translation.x)
+        onActiveChanged: if (!active) settle.restart()
+    }
+    NumberAnimation { id: settle; target: list; property: "revealShift"; to: 0; duration: 180; easing.type: Easing.OutCubic }
+}

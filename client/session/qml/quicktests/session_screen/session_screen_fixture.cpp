@@ -1,0 +1,217 @@
+#include "session_screen_fixture.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+namespace tandry::testing {
+
+namespace {
+
+QJsonObject userRecord(const QString& text) {
+    return {{"record",
+             QJsonObject{{"role", "user"}, {"content", QJsonObject{{"type", "text"}, {"text", text}}}}}};
+}
+
+QJsonObject toolCall(const QString& id, const QString& name, const QJsonObject& input) {
+    return {{"toolCall", QJsonObject{{"id", id}, {"name", name}, {"input", input}}}};
+}
+
+QJsonObject toolResult(const QString& id, const QString& content) {
+    return {{"toolResult", QJsonObject{{"id", id}, {"content", content}}}};
+}
+
+QJsonArray textLines(const QStringList& lines) {
+    QJsonArray records;
+    for (const QString& line : lines)
+        records.append(QJsonObject{{"text", line}});
+    return records;
+}
+
+} // namespace
+
+SessionScreenFixture::SessionScreenFixture() {
+    if (!m_standIn.available())
+        return;
+    m_client = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
+    m_machineId =
+        m_client
+            ->control("POST", "/machines",
+                      QJsonObject{{"metadata", QJsonObject{{"host", "ada-macbook"}, {"platform", "darwin"}}}})
+            .toObject()
+            .value("id")
+            .toString();
+    const auto session = [this](const QString& folder, const QJsonObject& metadata) {
+        return m_client
+            ->control("POST", "/sessions",
+                      QJsonObject{{"machineId", m_machineId}, {"folder", folder}, {"metadata", metadata}})
+            .toObject()
+            .value("id")
+            .toString();
+    };
+    m_sessionId = session(
+        "tokenizer", {{"host", "ada-macbook"},
+                      {"os", "darwin"},
+                      {"version", "0.9.0"},
+                      {"summary", QJsonObject{{"text", "Tokenizer keeps whitespace"}, {"updatedAt", 1}}}});
+    m_emptySessionId = session("notes", {{"host", "ada-macbook"}, {"os", "darwin"}});
+    m_replySessionId = session("replies", {{"host", "ada-macbook"}, {"os", "linux"}});
+
+    QJsonArray records{
+        userRecord("The tokenizer drops whitespace inside string literals. Can you make that an option?"),
+        QJsonObject{{"text", "Let me look at how the parser reads its input first."}},
+        toolCall("t1", "Read", {{"file_path", "src/parser.ts"}}),
+        toolResult("t1", "export function parse(input: string): Token[] { ... }"),
+        toolCall("t2", "Grep", {{"pattern", "isWhitespace"}, {"path", "src"}}),
+        toolResult("t2", "src/parser.ts:6\nsrc/lexer.ts:12"),
+        QJsonObject{{"text",
+                     "The whitespace check sits in the main loop. I'll add a `keepWhitespace` option to "
+                     "`ParseOptions` and skip the check when it is set."}},
+        toolCall("t3", "Edit", {{"file_path", "src/parser.ts"}, {"old_string", "a"}, {"new_string", "b"}}),
+        toolResult("t3", "The file src/parser.ts has been updated."),
+        toolCall("t4", "Bash", {{"command", "npm test"}, {"description", "Run the test suite"}}),
+        toolResult("t4", "42 passing"),
+        QJsonObject{{"text",
+                     "Done: `parse(input, { keepWhitespace: true })` now keeps whitespace, and all 42 "
+                     "tests pass."}},
+        userRecord("Thanks! Please also add a test for tabs."),
+    };
+    // One at a time, so that each has a time of its own.
+    for (const QJsonValue& record : records) {
+        m_client->control("POST", "/sessions/" + m_sessionId + "/messages",
+                          QJsonObject{{"records", QJsonArray{record}}});
+        QTest::qWait(3);
+    }
+    m_ready =
+        !m_sessionId.isEmpty() && m_client->restoreConnected() &&
+        QTest::qWaitFor([this] { return m_client->storage->session(m_replySessionId) != nullptr; }, 20000);
+}
+
+SessionScreenFixture::~SessionScreenFixture() = default;
+
+QObject* SessionScreenFixture::sync() const {
+    return m_client ? m_client->sync.get() : nullptr;
+}
+
+QObject* SessionScreenFixture::storage() const {
+    return m_client ? m_client->storage.get() : nullptr;
+}
+
+void SessionScreenFixture::agentSays(const QString& sessionId, const QStringList& lines) {
+    m_client->control("POST", "/sessions/" + sessionId + "/messages",
+                      QJsonObject{{"records", textLines(lines)}});
+}
+
+void SessionScreenFixture::scriptReply(const QString& sessionId, const QStringList& lines) {
+    m_client->control("POST", "/sessions/" + sessionId + "/script",
+                      QJsonObject{{"replies", QJsonArray{textLines(lines)}}});
+}
+
+QStringList SessionScreenFixture::received(const QString& sessionId) {
+    QStringList texts;
+    const QJsonArray sessions = m_client->control("GET", "/state")
+                                    .toObject()
+                                    .value("companion")
+                                    .toObject()
+                                    .value("sessions")
+                                    .toArray();
+    for (const QJsonValue& session : sessions) {
+        if (session.toObject().value("id").toString() != sessionId)
+            continue;
+        for (const QJsonValue& message : session.toObject().value("received").toArray())
+            texts << message.toObject()
+                         .value("record")
+                         .toObject()
+                         .value("content")
+                         .toObject()
+                         .value("text")
+                         .toString();
+    }
+    return texts;
+}
+
+int SessionScreenFixture::aborts(const QString& sessionId) {
+    const QJsonArray sessions = m_client->control("GET", "/state")
+                                    .toObject()
+                                    .value("companion")
+                                    .toObject()
+                                    .value("sessions")
+                                    .toArray();
+    for (const QJsonValue& session : sessions)
+        if (session.toObject().value("id").toString() == sessionId)
+            return int(session.toObject().value("aborts").toArray().size());
+    return 0;
+}
+
+QString SessionScreenFixture::makeLongSession(int count) {
+    const QString id =
+        m_client
+            ->control("POST", "/sessions",
+                      QJsonObject{{"machineId", m_machineId},
+                                  {"folder", QStringLiteral("long-%1").arg(count)},
+                                  {"metadata", QJsonObject{{"host", "ada-macbook"}, {"os", "darwin"}}}})
+            .toObject()
+            .value("id")
+            .toString();
+    if (id.isEmpty())
+        return {};
+    const int batch = 1000;
+    for (int start = 0; start < count; start += batch) {
+        QJsonArray records;
+        for (int i = start; i < std::min(count, start + batch); ++i) {
+            if (i % 2 == 0)
+                records.append(userRecord(QStringLiteral("Question %1: what does step %1 change?").arg(i)));
+            else
+                records.append(
+                    QJsonObject{{"text", QStringLiteral("Answer %1: step %1 renames a variable and "
+                                                        "updates its two callers.")
+                                             .arg(i)}});
+        }
+        m_client->control("POST", "/sessions/" + id + "/messages", QJsonObject{{"records", records}});
+    }
+    // One more, written after the others so that it is the newest by its time.
+    QTest::qWait(5);
+    m_client->control("POST", "/sessions/" + id + "/messages",
+                      QJsonObject{{"records", QJsonArray{QJsonObject{{"text", "The newest message."}}}}});
+    ++count;
+    Sync& engine = *m_client->sync;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            if (!m_client->storage->session(id))
+                return false;
+            engine.resyncSessionMessages(id);
+            const SessionMessages* shown = m_client->storage->sessionMessages(id);
+            return shown && shown->messages.size() >= count;
+        },
+        60000);
+    return loaded ? id : QString();
+}
+
+QString SessionScreenFixture::storedDraft(const QString& sessionId) const {
+    const Session* session = m_client->storage->session(sessionId);
+    return session && session->draft ? *session->draft : QString();
+}
+
+void SessionScreenFixture::setThinking(const QString& sessionId, bool thinking) {
+    m_client->control(
+        "POST", "/ephemeral",
+        QJsonObject{{"payload", QJsonObject{{"type", "activity"},
+                                            {"id", sessionId},
+                                            {"active", true},
+                                            {"activeAt", double(QDateTime::currentMSecsSinceEpoch())},
+                                            {"thinking", thinking}}}});
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            const Session* session = m_client->storage->session(sessionId);
+            return session && session->thinking == thinking;
+        },
+        5000);
+    if (!arrived)
+        qWarning("The session's activity never arrived");
+}
+
+void SessionScreenFixture::setAgentState(const QString& sessionId, const QJsonObject& agentState) {
+    m_client->control("PUT", "/sessions/" + sessionId + "/agent-state",
+                      QJsonObject{{"agentState", agentState}});
+}
+
+} // namespace tandry::testing

@@ -1,0 +1,253 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Session
+
+// The session screen over a client signed in to the stand-in: opening a session, following and keeping place
+// in its messages, sending from the composer, the draft, the update pill and the time reveal.
+Item {
+    id: root
+    width: 900
+    height: 700
+
+    Component { id: signalSpy; SignalSpy {} }
+    Component {
+        id: screenComponent
+        SessionScreen { anchors.fill: parent }
+    }
+
+    function findNamed(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const found = findNamed(children[i], name)
+            if (found)
+                return found
+        }
+        if (item.contentItem && item.contentItem !== item) {
+            const found = findNamed(item.contentItem, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function rowsShown(list) {
+        let count = 0
+        const children = list.contentItem.children
+        for (let i = 0; i < children.length; ++i)
+            if (children[i].messageId !== undefined)
+                ++count
+        return count
+    }
+
+    TestCase {
+        name: "SessionScreen"
+        when: windowShown
+
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i) {
+                const c = text[i]
+                if (c === " ")
+                    keyClick(Qt.Key_Space)
+                else
+                    keyClick(c)
+            }
+        }
+
+        function open(sessionId) {
+            const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: sessionId }, client: fixture })
+            verify(screen)
+            return screen
+        }
+        function openWithList(sessionId) {
+            const screen = open(sessionId)
+            tryVerify(() => screen.chatList !== null && screen.chatList.count > 0, 20000)
+            return screen
+        }
+
+        function initTestCase() {
+            verify(fixture.available, "the stand-in server is not running")
+        }
+
+        function test_opensTheSessionWithItsMessagesAndFocusedComposer() {
+            const screen = openWithList(fixture.sessionId)
+            compare(screen.model.state, "body")
+            compare(screen.model.title, "Tokenizer keeps whitespace")
+            verify(screen.model.subtitle.endsWith("tokenizer"))
+            tryVerify(() => screen.chatList.count >= 9, 10000)
+            const field = findNamed(screen, "fallbackComposerField")
+            verify(field)
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            // The oldest message carries the day's separator; the newest sits just above the composer.
+            const list = screen.chatList
+            verify(list.distanceFromNewest <= 10)
+            list.positionViewAtEnd()
+            wait(50)
+            const oldest = list.itemAtIndex(list.count - 1)
+            verify(oldest.separator.startsWith("Today"))
+            compare(findNamed(screen, "updatePill").visible, true)
+        }
+
+        function test_followsANewMessage() {
+            const screen = openWithList(fixture.sessionId)
+            const before = screen.chatList.count
+            fixture.agentSays(fixture.sessionId, ["A new line from the agent."])
+            tryVerify(() => screen.chatList.count === before + 1, 10000)
+            tryVerify(() => screen.chatList.distanceFromNewest <= 10, 3000)
+            tryVerify(() => screen.chatList.itemAtIndex(0) && screen.chatList.itemAtIndex(0).message.text === "A new line from the agent.", 2000)
+        }
+
+        function test_sendsFromTheComposerAndTheReplyArrives() {
+            const screen = openWithList(fixture.sessionId)
+            fixture.scriptReply(fixture.sessionId, ["Added a test for tabs."])
+            const field = findNamed(screen, "fallbackComposerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            typeText("Add a tab test")
+            compare(screen.model.text, "Add a tab test")
+            keyClick(Qt.Key_Return)
+            compare(field.value, "")
+            compare(screen.model.text, "")
+            // The echo shows at once; the companion gets the text; the agent's reply follows.
+            // (the scripted reply may already stand below it)
+            tryVerify(() => [0, 1].some((i) => screen.chatList.itemAtIndex(i) && screen.chatList.itemAtIndex(i).message.text === "Add a tab test"), 2000)
+            tryVerify(() => fixture.received(fixture.sessionId).indexOf("Add a tab test") >= 0, 10000)
+            tryVerify(() => screen.chatList.itemAtIndex(0) && screen.chatList.itemAtIndex(0).message.text === "Added a test for tabs.", 10000)
+            compare(fixture.storedDraft(fixture.sessionId), "")
+        }
+
+        function test_escapeStopsTheAgent() {
+            const screen = openWithList(fixture.sessionId)
+            const field = findNamed(screen, "fallbackComposerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            const before = fixture.aborts(fixture.sessionId)
+            const finished = signalSpy.createObject(screen, { target: screen.model, signalName: "abortFinished" })
+            keyClick(Qt.Key_Escape)
+            finished.wait(10000)
+            compare(finished.signalArguments[0][0], true)
+            compare(fixture.aborts(fixture.sessionId), before + 1)
+        }
+
+        function test_shiftEnterMakesANewLine() {
+            const screen = openWithList(fixture.sessionId)
+            const field = findNamed(screen, "fallbackComposerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            typeText("one")
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            typeText("two")
+            compare(screen.model.text, "one\ntwo")
+            field.setTextAndSelection("", 0, 0)
+            tryCompare(screen.model, "text", "")
+        }
+
+        // The draft: saved when the screen goes, back when the session opens again; blank removes it at once.
+        function test_keepsTheDraft() {
+            let screen = openWithList(fixture.emptySessionId === "" ? fixture.sessionId : fixture.sessionId)
+            const field = findNamed(screen, "fallbackComposerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            typeText("half a thought")
+            compare(fixture.storedDraft(fixture.sessionId), "h") // from blank to text: saved at once
+            screen.destroy()
+            wait(50)
+            compare(fixture.storedDraft(fixture.sessionId), "half a thought")
+            screen = openWithList(fixture.sessionId)
+            const again = findNamed(screen, "fallbackComposerField")
+            tryCompare(again, "value", "half a thought")
+            again.setTextAndSelection("", 0, 0)
+            compare(fixture.storedDraft(fixture.sessionId), "")
+        }
+
+        function test_emptyAndDeletedSessions() {
+            const empty = open(fixture.emptySessionId)
+            tryCompare(empty.model, "messagesLoaded", true, 10000)
+            compare(empty.model.hasMessages, false)
+            compare(empty.model.machineIcon, "laptop")
+            verify(empty.model.createdText.startsWith("Created "))
+            const deleted = open("no-such-session")
+            compare(deleted.model.state, "deleted")
+            compare(deleted.model.title, "Session has been deleted")
+            compare(findNamed(deleted, "sessionDeleted").visible, true)
+        }
+
+        function test_updatePillDismissedForThisMachineAndVersion() {
+            const screen = openWithList(fixture.sessionId)
+            const pill = findNamed(screen, "updatePill")
+            verify(pill.visible)
+            mouseClick(pill)
+            tryCompare(pill, "visible", false)
+            compare(fixture.storage.localSettings.acknowledgedCliVersions[screen.model.metadata.machineId], "0.9.0")
+        }
+
+        function test_avatarOpensInfoAndBackGoesBack() {
+            const screen = openWithList(fixture.sessionId)
+            mouseClick(findNamed(screen, "sessionAvatar"))
+            compare(fixture.navigator.lastRoute, "/session/" + fixture.sessionId + "/info")
+            const backs = fixture.navigator.backs
+            mouseClick(findNamed(screen, "sessionBack"))
+            compare(fixture.navigator.backs, backs + 1)
+        }
+
+        // Dragged left the cards shift at most 72 and show their times; dragged right nothing moves.
+        function test_sidewaysDragRevealsTimes() {
+            const screen = openWithList(fixture.sessionId)
+            const list = screen.chatList
+            const y = list.height - 80
+            mousePress(list, 500, y)
+            for (let x = 490; x >= 300; x -= 10)
+                mouseMove(list, x, y)
+            compare(list.revealShift, -72)
+            const clock = findNamed(list, "clockTime")
+            compare(clock.opacity, 1)
+            verify(clock.text !== "")
+            mouseRelease(list, 300, y)
+            tryCompare(list, "revealShift", 0, 1000)
+            mousePress(list, 300, y)
+            for (let x = 310; x <= 500; x += 10)
+                mouseMove(list, x, y)
+            compare(list.revealShift, 0)
+            mouseRelease(list, 500, y)
+        }
+
+        // Reading older messages: a new message arrives and what the user reads stays where it is.
+        function test_keepsItsPlaceWhileTheUserReadsOlderMessages() {
+            const id = fixture.makeLongSession(300)
+            verify(id !== "")
+            const screen = openWithList(id)
+            const list = screen.chatList
+            tryCompare(list, "count", 301, 10000)
+            for (let i = 0; i < 10; ++i)
+                mouseWheel(list, 100, 100, 0, 120)
+            tryVerify(() => !list.moving, 5000)
+            verify(list.distanceFromNewest > 100)
+            const probe = list.indexAt(20, list.contentY + list.height / 2)
+            verify(probe >= 0)
+            const item = list.itemAtIndex(probe)
+            const before = item.mapToItem(list, 0, 0).y
+            const text = item.message.text
+            fixture.agentSays(id, ["Arrived while reading."])
+            tryCompare(list, "count", 302, 10000)
+            wait(100)
+            const same = list.itemAtIndex(probe + 1)
+            compare(same.message.text, text)
+            compare(same.mapToItem(list, 0, 0).y, before)
+        }
+
+        // 10,000 messages: the list opens at the newest and creates only the rows near the visible part.
+        function test_tenThousandMessages() {
+            const id = fixture.makeLongSession(10000)
+            verify(id !== "")
+            const screen = openWithList(id)
+            tryCompare(screen.chatList, "count", 10001, 10000)
+            verify(rowsShown(screen.chatList) < 60, "rows created: " + rowsShown(screen.chatList))
+            const list = screen.chatList
+            verify(screen.chatList.distanceFromNewest <= 10)
+            compare(screen.chatList.itemAtIndex(0).message.text, "The newest message.")
+            screen.chatList.positionViewAtEnd()
+            wait(50)
+            verify(rowsShown(screen.chatList) < 60)
+        }
+    }
+}
