@@ -7,7 +7,6 @@
 // - ratio_to_floor: the card pass over the floor of the other benchmarks (AES-256-GCM and a simdjson parse).
 // Run it optimised with scripts/bench.sh.
 #include "../support/application.h"
-#include "../support/open_session.h"
 #include "../support/session_page.h"
 #include "../support/standalone_store.h"
 
@@ -16,10 +15,21 @@
 #include "cards/tool_card.h"
 #include "cards/tool_json.h"
 #include "encryption/session_encryption.h"
+#include "store/storage.h"
 
 using namespace tandry;
 
 namespace {
+
+void openSession(Storage& storage, const SessionEncryption& encryption, const bench::Page& page) {
+    std::vector<NormalizedMessage> messages;
+    messages.reserve(size_t(page.serverMessages.size()));
+    for (auto& opened : encryption.openMessages(page.serverMessages)) {
+        if (opened && opened->message)
+            messages.push_back(std::move(*opened->message));
+    }
+    storage.applyMessages("s1", messages);
+}
 
 QList<QJsonObject> makeRows(const QList<MessagePtr>& messages) {
     QList<QJsonObject> rows;
@@ -64,7 +74,7 @@ void BM_CardsAgainstOpening(benchmark::State& state) {
         auto store = std::make_unique<bench::StandaloneStore>();
         SessionEncryption encryption("s1", aes, std::make_shared<EncryptionCache>());
         double start = bench::threadCpuNanoseconds();
-        bench::openSession(store->storage, encryption, page);
+        openSession(store->storage, encryption, page);
         opening += bench::threadCpuNanoseconds() - start;
         const QList<MessagePtr> messages = store->storage.sessionMessages("s1")->messages.items();
         start = bench::threadCpuNanoseconds();
