@@ -90,18 +90,7 @@ QObject* CardsFixture::messages() const {
 
 void CardsFixture::requestPermission(const QString& toolId, const QString& command, const QString& text,
                                      const QString& toolName) {
-    const QJsonArray approved{toolResult(toolId, "12 passing"), QJsonObject{{"text", "Done: " + command}}};
-    const QJsonArray reply{
-        QJsonObject{{"text", "Running " + command + "."}},
-        toolCall(toolId, "Bash", QJsonObject{{"command", command}}),
-        QJsonObject{
-            {"permission",
-             QJsonObject{{"id", toolId}, {"tool", "Bash"}, {"arguments", QJsonObject{{"command", command}}}}},
-            {"approved", approved},
-            {"denied", QJsonArray{QJsonObject{{"text", "Stopped."}}}}}};
-    QJsonArray replies;
-    replies.append(reply);
-    m_client->control("POST", "/sessions/" + m_sessionId + "/script", QJsonObject{{"replies", replies}});
+    scriptBashPermission(m_sessionId, toolId, command);
     const QList<OutgoingAttachment> images{{QString(), "image/png", kPng}};
     const QList<OutgoingAttachment> files{
         {"../../notes.sh", "application/x-sh", QByteArray("echo hi\n").toBase64()}};
@@ -120,15 +109,7 @@ int CardsFixture::rpcCount(const QString& method) {
 }
 
 QString CardsFixture::permissionStatus(const QString& toolName, const QString& command) const {
-    for (const MessagePtr& message : m_client->messages(m_sessionId)) {
-        if (message->kind != Message::Kind::ToolCall || !message->tool || message->tool->name != toolName)
-            continue;
-        if (!command.isEmpty() &&
-            message->tool->input.toValue().toObject().value("command").toString() != command)
-            continue;
-        return message->tool->permission ? message->tool->permission->status : QString();
-    }
-    return {};
+    return toolPermissionStatus(m_sessionId, toolName, command);
 }
 
 QString CardsFixture::permissionMode() const {

@@ -29,6 +29,13 @@ protected:
     QJsonArray companionSessions();
     // The companion's session `id` (an empty object when it has none).
     QJsonObject companionSession(const QString& id);
+    // The next user message to the session is answered by the agent calling Bash(`command`) as `toolId` and
+    // waiting for consent, then going on with "Done: <command>" (approved) or "Stopped." (denied).
+    void scriptBashPermission(const QString& sessionId, const QString& toolId, const QString& command);
+    // The permission state of the session's `toolName` call running `command` (any command when empty) in the
+    // client's store; "" while there is none.
+    QString toolPermissionStatus(const QString& sessionId, const QString& toolName,
+                                 const QString& command) const;
 
     StandIn m_standIn;
     std::unique_ptr<SyncHarness> m_client;

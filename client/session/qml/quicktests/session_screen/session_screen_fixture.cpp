@@ -196,7 +196,8 @@ QString SessionScreenFixture::makeWorkSession() {
         toolCall("w3", "Bash", {{"command", "npm test"}, {"description", "Run the whole test suite"}}),
     };
     for (const QJsonValue& record : records) {
-        m_client->control("POST", "/sessions/" + id + "/messages", QJsonObject{{"records", QJsonArray{record}}});
+        m_client->control("POST", "/sessions/" + id + "/messages",
+                          QJsonObject{{"records", QJsonArray{record}}});
         QTest::qWait(3);
     }
     Sync& engine = *m_client->sync;
@@ -214,17 +215,7 @@ QString SessionScreenFixture::makeWorkSession() {
 
 void SessionScreenFixture::scriptPermission(const QString& sessionId, const QString& toolId,
                                             const QString& command) {
-    const QJsonArray approved{toolResult(toolId, "12 passing"), QJsonObject{{"text", "Done: " + command}}};
-    const QJsonArray reply{
-        QJsonObject{{"text", "Running " + command + "."}},
-        toolCall(toolId, "Bash", QJsonObject{{"command", command}}),
-        QJsonObject{
-            {"permission",
-             QJsonObject{{"id", toolId}, {"tool", "Bash"}, {"arguments", QJsonObject{{"command", command}}}}},
-            {"approved", approved},
-            {"denied", QJsonArray{QJsonObject{{"text", "Stopped."}}}}}};
-    m_client->control("POST", "/sessions/" + sessionId + "/script",
-                      QJsonObject{{"replies", QJsonArray{reply}}});
+    scriptBashPermission(sessionId, toolId, command);
 }
 
 void SessionScreenFixture::userSends(const QString& sessionId, const QString& text) {
@@ -232,13 +223,7 @@ void SessionScreenFixture::userSends(const QString& sessionId, const QString& te
 }
 
 QString SessionScreenFixture::permissionStatus(const QString& sessionId, const QString& command) const {
-    for (const MessagePtr& message : m_client->messages(sessionId)) {
-        if (message->kind != Message::Kind::ToolCall || !message->tool || message->tool->name != "Bash" ||
-            message->tool->input.toValue().toObject().value("command").toString() != command)
-            continue;
-        return message->tool->permission ? message->tool->permission->status : QString();
-    }
-    return {};
+    return toolPermissionStatus(sessionId, QStringLiteral("Bash"), command);
 }
 
 QString SessionScreenFixture::storedDraft(const QString& sessionId) const {
