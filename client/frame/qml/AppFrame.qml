@@ -58,4 +58,18 @@ Item {
         context: Qt.WindowShortcut
         onActivated: frame.openPalette()
     }
+
+    // Back as in every desktop program: Alt+Left (the platform's Back key) and the mouse's back button. Escape is
+    // left to the screens: in the composer it stops the agent.
+    Shortcut {
+        sequences: [StandardKey.Back]
+        enabled: frame.signedIn
+        context: Qt.WindowShortcut
+        onActivated: if (frame.navigator) frame.navigator.back()
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: if (frame.navigator) frame.navigator.back()
+    }
 }
