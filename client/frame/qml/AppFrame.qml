@@ -67,6 +67,19 @@ Item {
         context: Qt.WindowShortcut
         onActivated: if (frame.navigator) frame.navigator.back()
     }
+    // The keys the command palette names: Ctrl+N starts a session, Ctrl+, opens the settings (Command on a Mac).
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: frame.signedIn
+        context: Qt.WindowShortcut
+        onActivated: if (frame.navigator) frame.navigator.push("/new")
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        enabled: frame.signedIn
+        context: Qt.WindowShortcut
+        onActivated: if (frame.navigator) frame.navigator.push("/settings")
+    }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.BackButton

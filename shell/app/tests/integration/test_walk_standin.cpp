@@ -171,8 +171,9 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
         QTRY_COMPARE(nav.currentPath(), "/session/" + apiId);
 
-        // A new session, its machine and folder pickers.
-        nav.push("/new");
+        // A new session (Ctrl+N, as the command palette says), its machine and folder pickers.
+        QTest::keyClick(&view, Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(nav.currentPath(), QStringLiteral("/new"));
         QTRY_VERIFY(view.rootObject()->findChild<QQuickItem*>("newSessionComposer"));
         shot("5-new");
         const QString machineId = root.storage().state().machines.keys().value(0);
@@ -199,9 +200,14 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Escape);
         QTRY_VERIFY(!findItem(view.rootObject(), "commandPalette"));
 
+        // Ctrl+, opens the settings.
+        QTest::keyClick(&view, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_COMPARE(nav.currentPath(), QStringLiteral("/settings"));
+        shot("10-settings");
+
         nav.popToHome();
         QTRY_COMPARE(nav.currentPath(), QStringLiteral("/"));
-        shot("10-home");
+        shot("11-home");
         for (const QString& warning : std::as_const(g_warnings))
             qInfo().noquote() << "walk warning:" << warning;
     }
