@@ -151,6 +151,18 @@ private slots:
                                      "All 12 tests", "Great, thank"}));
         shot("2-session");
 
+        // The other session waits for a permission: its card offers the answers.
+        QString docsId;
+        for (const auto& session : root.storage().state().sessions)
+            if (session.id() != apiId)
+                docsId = session.id();
+        nav.navigateToSession(docsId);
+        QTRY_VERIFY(findItem(view.rootObject(), "routePage:/session/" + docsId));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(view.rootObject(), "permissionFooter"), 10000);
+        shot("2b-permission");
+        nav.navigateToSession(apiId);
+        QTRY_COMPARE(nav.currentPath(), "/session/" + apiId);
+
         // A tool's full screen, and back with Alt+Left.
         QString toolMessage;
         const MessageList& messages = root.storage().sessionMessages(apiId)->messages;
