@@ -136,8 +136,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view.rootObject(), "sessionRow:" + apiId), 10000);
         shot("1-home");
 
-        // The session, its messages and tool cards.
-        nav.navigateToSession(apiId);
+        // The session, its messages and tool cards: into the list with Tab, down to the second session and back
+        // up to the first with the arrow keys, opened with Enter.
+        QQuickItem* list = findItem(view.rootObject(), "sessionList");
+        QVERIFY(list);
+        for (int presses = 0; presses < 10 && !list->hasActiveFocus(); ++presses)
+            QTest::keyClick(&view, Qt::Key_Tab);
+        QVERIFY2(list->hasActiveFocus(), "Tab reaches the session list");
+        QTest::keyClick(&view, Qt::Key_Down);
+        QTest::keyClick(&view, Qt::Key_Up);
+        shot("1b-home-keyboard");
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTRY_COMPARE(nav.currentPath(), "/session/" + apiId); // ~/projects/api comes first
         QTRY_VERIFY(findItem(view.rootObject(), "routePage:/session/" + apiId));
         QTRY_VERIFY_WITH_TIMEOUT(root.storage().sessionMessages(apiId)
                                      && root.storage().sessionMessages(apiId)->messages.size() >= 9,
