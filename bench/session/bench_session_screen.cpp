@@ -36,6 +36,10 @@ Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 
 using namespace tandry;
 
@@ -193,6 +197,8 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
     for (auto _ : state) {
         const double before = residentMegabytes();
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        // Scrolled by hand, the list stops holding the newest end while its first rows settle.
+        list->setProperty("settling", false);
         std::vector<double> frames;
         double total = 0;
         int steps = 0;

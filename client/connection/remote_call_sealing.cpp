@@ -17,10 +17,14 @@ template <typename Target> std::optional<RawSealer> sealerOf(std::shared_ptr<Tar
 } // namespace
 
 std::optional<RawSealer> EncryptionRemoteCallKeys::sessionSealer(const QString& sessionId) {
+    if (!m_owner.alive())
+        return std::nullopt;
     return sealerOf(m_encryption->getSessionEncryption(sessionId));
 }
 
 std::optional<RawSealer> EncryptionRemoteCallKeys::machineSealer(const QString& machineId) {
+    if (!m_owner.alive())
+        return std::nullopt;
     return sealerOf(m_encryption->getMachineEncryption(machineId));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection/life_guard.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -24,16 +26,19 @@ public:
     virtual std::optional<RawSealer> machineSealer(const QString& machineId) = 0;
 };
 
-// Remote-call keys looked up in the account's encryption root.
+// Remote-call keys looked up in the account's encryption root. The channel outlives the engine that owns the
+// root: once `owner` has ended, every target is unknown.
 class EncryptionRemoteCallKeys final : public RemoteCallKeys {
 public:
-    explicit EncryptionRemoteCallKeys(const Encryption* encryption)
-        : m_encryption(encryption) {}
+    explicit EncryptionRemoteCallKeys(const Encryption* encryption, LifeGuard::Token owner = {})
+        : m_encryption(encryption)
+        , m_owner(std::move(owner)) {}
     std::optional<RawSealer> sessionSealer(const QString& sessionId) override;
     std::optional<RawSealer> machineSealer(const QString& machineId) override;
 
 private:
     const Encryption* m_encryption;
+    LifeGuard::Token m_owner;
 };
 
 // The "rpc-call" payload: "<target id>:<method>" and the parameters sealed for the target.

@@ -23,6 +23,7 @@ signals:
 
 private:
     void update();
+    void updateFor(const QString& sessionId);
 
     QPointer<Storage> m_storage;
     bool m_active = false;

@@ -18,21 +18,25 @@ KeyValueDocument::KeyValueDocument(QString path)
 }
 
 QJsonObject KeyValueDocument::read() const {
+    QJsonObject document;
+    if (!load(document))
+        setAside();
+    return document;
+}
+
+bool KeyValueDocument::load(QJsonObject& out) const {
     QFile file(m_path);
     if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        setAside();
-        return {};
-    }
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
     const QByteArray bytes = file.readAll();
     file.close();
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject()) {
-        setAside();
-        return {};
-    }
-    return document.object();
+    if (!document.isObject())
+        return false;
+    out = document.object();
+    return true;
 }
 
 void KeyValueDocument::setAside() const {
@@ -46,6 +50,13 @@ void KeyValueDocument::setAside() const {
 }
 
 bool KeyValueDocument::write(const QJsonObject& document) const {
+    // What is there and cannot be read is set aside first; when it cannot be, it stays and the write fails.
+    QJsonObject current;
+    if (!load(current)) {
+        setAside();
+        if (QFile::exists(m_path))
+            return false;
+    }
     const QString dir = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(dir))
         return false;

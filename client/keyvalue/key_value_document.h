@@ -10,7 +10,8 @@ namespace tandry {
 // - An absent file reads as the empty object.
 // - A file that is there but does not read as a JSON object is set aside as "<file>.unreadable" (replacing
 //   an older one) and logged by its path only, never its contents; it then reads as the empty object, and
-//   the next write cannot overwrite what may still be recovered from it.
+//   the next write cannot overwrite what may still be recovered from it. When it cannot be set aside, it
+//   stays in place and every write fails until it reads again.
 // - A write replaces the file atomically (a crash leaves the old document or the new one, never a mix), with
 //   mode 0600 in a folder only the user may enter.
 class KeyValueDocument {
@@ -21,10 +22,13 @@ public:
     QString asidePath() const { return m_path + QStringLiteral(".unreadable"); }
 
     QJsonObject read() const;
-    // False when the file could not be written; the file on disk is then as it was.
+    // False when the file could not be written, or an unreadable file in its place could not be set aside;
+    // the file on disk is then as it was.
     bool write(const QJsonObject& document) const;
 
 private:
+    // False when a file is there that does not read as a JSON object; an absent file loads as empty.
+    bool load(QJsonObject& out) const;
     void setAside() const;
 
     QString m_path;

@@ -9,9 +9,31 @@ RoomsClient::RoomsClient(Dependencies dependencies, QObject* parent)
     m_service = std::make_unique<rooms::RoomsService>(rooms::RoomsService::Dependencies{
         m_deps.network, m_deps.serverUrl, &m_storage, &m_scheduler, m_deps.log, Backoff(),
         QTimeZone::systemTimeZone(), m_deps.deviceId, 0});
+    // The count depends on the channels, the agents, their threads and the read state, whoever writes them
+    // (the screens, the agents' replies, sync from the account's other devices).
+    m_storageListener = m_storage.subscribe({}, [this](const QString& key) {
+        if (m_totalUnread < 0)
+            return;
+        if (key != rooms::kThreadsKey && key != rooms::kReadStateKey && key != rooms::kChannelsKey
+            && key != rooms::kAgentsKey)
+            return;
+        const int total = m_storage.totalUnread();
+        if (total == m_totalUnread)
+            return;
+        m_totalUnread = total;
+        emit totalUnreadChanged();
+    });
 }
 
-RoomsClient::~RoomsClient() = default;
+RoomsClient::~RoomsClient() {
+    m_storage.unsubscribe(m_storageListener);
+}
+
+int RoomsClient::totalUnread() const {
+    if (m_totalUnread < 0)
+        m_totalUnread = m_storage.totalUnread();
+    return m_totalUnread;
+}
 
 bool RoomsClient::start() {
     const std::optional<AuthCredentials> credentials =

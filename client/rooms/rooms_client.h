@@ -24,6 +24,8 @@ class Log;
 class RoomsClient : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    // Unread replies over every channel's and agent's thread: the Rooms badge.
+    Q_PROPERTY(int totalUnread READ totalUnread NOTIFY totalUnreadChanged)
 public:
     struct Dependencies {
         QNetworkAccessManager* network = nullptr;
@@ -42,18 +44,23 @@ public:
     Q_INVOKABLE void send(const QString& threadId, const QString& text);
     void setActive(bool active) { m_service->setActive(active); }
     bool started() const { return m_service->isStarted(); }
+    int totalUnread() const;
 
     RoomsStorage& storage() { return m_storage; }
     rooms::RoomsService& service() { return *m_service; }
 
 signals:
     void startedChanged();
+    void totalUnreadChanged();
 
 private:
     Dependencies m_deps;
     RoomsStorage m_storage;
     QtScheduler m_scheduler;
     std::unique_ptr<rooms::RoomsService> m_service;
+    int m_storageListener = 0;
+    // Counted on first read (nothing is read at start-up for a badge nobody shows), then kept current.
+    mutable int m_totalUnread = -1;
 };
 
 } // namespace tandry

@@ -28,7 +28,7 @@ QCoro::Task<qint64> ServerRoomsRemote::set(QString key, QString value, qint64 ve
     qint64 written = -1;
     try {
         written = co_await kvSet(m_client, credentials, key, value, version);
-    } catch (const ConnectionError& error) {
+    } catch (const ClientError& error) { // a refusal is the server's answer, not a link failure
         if (error.message().contains(QLatin1String("version-mismatch")))
             throw VersionConflict();
         throw;

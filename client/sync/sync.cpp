@@ -126,7 +126,7 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
                                               [this](const QJsonValue& v) { handleEphemeralUpdate(v); }));
     m_unsubscribe.push_back(channel.onReconnected([this] { onChannelConnected(); }));
     channel.initialize(ApiSocketConfig{m_deps.serverUrl, credentials.token},
-                       std::make_shared<EncryptionRemoteCallKeys>(m_encryption.get()));
+                       std::make_shared<EncryptionRemoteCallKeys>(m_encryption.get(), lifetime()));
     m_deps.storage->setSocketStatus(socketStatusName(channel.status()));
 
     m_sessionsSync->invalidate();

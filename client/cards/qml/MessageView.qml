@@ -65,7 +65,8 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 width: innerWidth + 24
-                height: content.implicitHeight + 8 + (markdown.visible ? 8 : 0)
+                // The text's own block padding already spaces it from the bubble's edges.
+                height: content.implicitHeight + (markdown.visible ? 4 : 10)
                 radius: 12
                 color: Theme.colors.userMessageBackground
 
@@ -80,7 +81,7 @@ Item {
                 Column {
                     id: content
                     x: 12
-                    y: 4
+                    y: 2
                     width: bubble.innerWidth
                     spacing: 8
                     topPadding: attachments.implicitHeight > 0 ? 8 : 0

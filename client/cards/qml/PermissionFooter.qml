@@ -24,7 +24,7 @@ Column {
 
     PermissionPromptModel {
         id: promptModel
-        sync: footer.client ? footer.client.sync : null
+        sync: footer.client && footer.client.sync ? footer.client.sync : null
         sessionId: footer.sessionId
         permission: footer.permission || ({})
         toolName: footer.toolName

@@ -3,6 +3,7 @@
 #include "cards/card_text.h"
 #include "cards/tool_use_error.h"
 #include "sync/sync.h"
+#include "tools/text_piece.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -42,4 +43,13 @@ QVariantMap CardTextQml::toolUseError(const QVariant& text) const {
 bool CardTextQml::hasResource(const QString& url) const {
     const QUrl address(url);
     return address.scheme() == QLatin1String("qrc") && QFile::exists(QLatin1Char(':') + address.path());
+}
+
+QVariantMap CardTextQml::piece(const QString& text, bool whole) const {
+    const tandry::TextPiece shown = tandry::shownPiece(text, whole);
+    return {{"text", shown.text}, {"hiddenLines", shown.hiddenLines}};
+}
+
+QString CardTextQml::moreLinesLabel(int hiddenLines) const {
+    return hiddenLines == 1 ? QStringLiteral("Show 1 more line") : QStringLiteral("Show %1 more lines").arg(hiddenLines);
 }

@@ -227,12 +227,20 @@ Item {
             spacing: 6
 
             StatusDot {
+                objectName: "statusDot"
                 visible: statusLine.hasStatus
                 size: 6
+                // The dot sets only its width and height, no implicit size: a layout that first meets it hidden
+                // (the composer built before it shows) sizes it from that implicit size of nothing, so that
+                // the dot vanishes and the text takes its place. Its size is given to the layout here.
+                Layout.preferredWidth: size
+                Layout.preferredHeight: size
+                Layout.alignment: Qt.AlignVCenter
                 color: statusLine.hasStatus && root.connectionStatus.dotColor ? root.connectionStatus.dotColor : Theme.colors.status.default
                 isPulsing: statusLine.hasStatus && root.connectionStatus.isPulsing === true
             }
             UiText {
+                objectName: "statusText"
                 visible: statusLine.hasStatus
                 text: statusLine.hasStatus ? (root.connectionStatus.text || "") : ""
                 size: 11

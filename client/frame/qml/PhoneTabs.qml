@@ -13,7 +13,8 @@ Item {
     readonly property var storage: client ? client.storage : null
     readonly property bool roomsEnabled: storage ? storage.settings.roomsEnabled === true : false
     property string active: "sessions"
-    property int roomsUnread: 0
+    // Unread Rooms replies, from the program's Rooms client (none without one).
+    readonly property int roomsUnread: client && client.rooms ? client.rooms.totalUnread || 0 : 0
     readonly property var tabList: (roomsEnabled ? [{ id: "rooms", icon: "ionicons/chatbubbles-outline", label: "Rooms" }] : [])
         .concat([{ id: "sessions", icon: "ionicons/terminal-outline", label: Translations.t("tabs.sessions") },
                  { id: "settings", icon: "ionicons/settings-outline", label: Translations.t("tabs.settings") }])

@@ -15,6 +15,8 @@ Rectangle {
     readonly property bool roomsEnabled: storage ? storage.settings.roomsEnabled === true : false
     property string segment: navigator && navigator.currentPath.indexOf("/rooms") === 0 ? "rooms" : "sessions"
     readonly property var profile: storage ? storage.profile : ({})
+    // Unread Rooms replies, from the program's Rooms client (none without one).
+    readonly property int roomsUnread: client && client.rooms ? client.rooms.totalUnread || 0 : 0
 
     objectName: "sidebar"
     color: Theme.colors.groupped.background
@@ -95,6 +97,17 @@ Rectangle {
                             spacing: 6
                             Icon { name: modelData.icon; size: 15; color: active ? Theme.colors.text : Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
                             UiText { text: modelData.label; size: 13; color: active ? Theme.colors.text : Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                            Rectangle {
+                                objectName: "roomsBadge"
+                                readonly property string label: WindowRules.countBadge(sidebar.roomsUnread)
+                                visible: modelData.id === "rooms" && label !== ""
+                                anchors.verticalCenter: parent.verticalCenter
+                                height: 16
+                                width: Math.max(18, roomsBadgeText.implicitWidth + 8)
+                                radius: 8
+                                color: "#5b9df9"
+                                UiText { id: roomsBadgeText; anchors.centerIn: parent; text: parent.label; size: 10; color: "white" }
+                            }
                         }
                         MouseArea {
                             anchors.fill: parent

@@ -50,6 +50,30 @@ private slots:
         QVERIFY(!indicator.active());
         QCOMPARE(changes.count(), 2);
     }
+
+    // One session's change among many: it alone can start the wait; an answer ends it only when no other
+    // online session still waits.
+    void oneSessionsChangeAmongMany() {
+        QTemporaryDir dir;
+        KeyValueStore kv(dir.path(), "default");
+        Persistence persistence(kv);
+        Storage storage(persistence, standalone());
+        std::vector<Session> sessions;
+        for (int i = 0; i < 50; ++i)
+            sessions.push_back(session(QStringLiteral("s%1").arg(i), true, false, 1));
+        storage.applySessions(sessions);
+        PermissionIndicator indicator(&storage);
+        QSignalSpy changes(&indicator, &PermissionIndicator::activeChanged);
+        QVERIFY(!indicator.active());
+        storage.applySessions({session("s7", true, true, 2)});
+        QVERIFY(indicator.active());
+        storage.applySessions({session("s30", true, true, 2)});
+        storage.applySessions({session("s7", true, false, 3)});
+        QVERIFY(indicator.active()); // s30 still waits
+        storage.applySessions({session("s30", false, true, 3)}); // gone offline with its request
+        QVERIFY(!indicator.active());
+        QCOMPARE(changes.count(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPermissionIndicator)

@@ -86,6 +86,34 @@ private slots:
         QCOMPARE(document.read(), (QJsonObject{{"a", "kept"}}));
     }
 
+    // When an unreadable file cannot be set aside (here its name leaves no room for the suffix, while the
+    // temporary file of a write still fits), it stays where it is: a write is refused rather than put over
+    // it.
+    void anUnreadableFileThatCannotBeSetAsideIsNeverOverwritten() {
+        QTemporaryDir dir;
+        const KeyValueDocument document(dir.path() + "/" + QString(241, QLatin1Char('k')) + ".json");
+        put(document.path(), "secret-token-123 garbage");
+
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        const QJsonObject read = document.read();
+        const bool written = document.write(QJsonObject{{"a", "b"}});
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(read, QJsonObject());
+        QVERIFY(!QFile::exists(document.asidePath()));
+        QVERIFY(!written);
+        QCOMPARE(contentsOf(document.path()), QByteArray("secret-token-123 garbage"));
+        QVERIFY(!warnings.isEmpty());
+        for (const QString& warning : std::as_const(warnings))
+            QVERIFY(!warning.contains("secret-token-123"));
+
+        // Once the file is readable again (here: fixed by hand), writes go on as before.
+        put(document.path(), "{}");
+        QVERIFY(document.write(QJsonObject{{"a", "b"}}));
+        QCOMPARE(document.read(), (QJsonObject{{"a", "b"}}));
+    }
+
     void anUnreadableFileIsSetAside_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("not json") << QByteArray("secret-token-123 garbage");

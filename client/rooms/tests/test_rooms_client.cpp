@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,42 @@ private slots:
         QVERIFY(!client.service().dispatch().isRunning(thread));
         const auto record = client.storage().thread(thread);
         QVERIFY(!record || record->value("messages").toArray().isEmpty());
+    }
+
+    // The Rooms badge: replies since each thread was read, over every channel and agent, told on change only.
+    void totalUnreadFollowsRepliesAndReading() {
+        QTemporaryDir folder;
+        KeyValueStore store(folder.path(), "rooms");
+        QNetworkAccessManager network;
+        RoomsClient client({&network, [] { return QStringLiteral("http://127.0.0.1:1"); },
+                            [] { return std::optional<AuthCredentials>(); }, &store, nullptr, "device"});
+        client.storage().seedDefaultRooms();
+        const QString agentThread = client.storage().agents().first().value("threadId").toString();
+        const QString channelThread = client.storage().channels().first().value("threadId").toString();
+        QCOMPARE(client.property("totalUnread").toInt(), 0);
+        QSignalSpy changed(&client, &RoomsClient::totalUnreadChanged);
+        const auto reply = [](const QString& id) {
+            return QJsonObject{{"id", id}, {"role", "assistant"}, {"content", "done"}};
+        };
+
+        client.storage().appendMessagesToThread(agentThread, "local", {reply("a-1"), reply("a-2")});
+        QCOMPARE(client.totalUnread(), 2);
+        QCOMPARE(changed.count(), 1);
+        client.storage().appendMessagesToThread(channelThread, "local", {reply("c-1")});
+        QCOMPARE(client.totalUnread(), 3);
+        QCOMPARE(changed.count(), 2);
+        // Writes that leave the count alone stay quiet; a thread of no channel or agent does not count.
+        client.storage().setCanvas(agentThread, "notes");
+        client.storage().appendMessagesToThread("elsewhere", "local", {reply("x-1")});
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(client.totalUnread(), 3);
+
+        client.storage().markThreadRead(agentThread);
+        QCOMPARE(client.totalUnread(), 1);
+        QCOMPARE(changed.count(), 3);
+        client.storage().markThreadRead(channelThread);
+        QCOMPARE(client.property("totalUnread").toInt(), 0);
+        QCOMPARE(changed.count(), 4);
     }
 };
 

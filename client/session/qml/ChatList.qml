@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Session
+import Tandry.Cards
 
 // One session's messages, newest at the bottom just above the composer. Only the rows near the visible part
 // exist. It follows new messages while the view is within 10 points of the newest end, and otherwise keeps
@@ -18,8 +19,6 @@ ListView {
     // The cards' shift while the times are revealed (0 at rest, down to -72).
     property real revealShift: 0
     readonly property real revealOpacity: ChatSupport.revealOpacity(revealShift)
-    readonly property string cardUrl: "qrc:/qt/qml/Tandry/Cards/MessageView.qml"
-    readonly property bool hasCards: ChatSupport.hasFile(cardUrl)
     readonly property real distanceFromNewest: Math.max(0, (originY + contentHeight) - (contentY + height))
     // Set when a newer message is about to arrive while the newest end is in view: the view then follows it.
     property bool followPending: false
@@ -69,12 +68,34 @@ ListView {
         function onHeightChanged() { list.keepAnchor() }
     }
     Timer { id: anchorRelease; interval: 400; onTriggered: list.anchorItem = null }
-    onMovementStarted: anchorItem = null
-    onHeightChanged: anchorItem = null
+    onMovementStarted: {
+        anchorItem = null
+        settling = false
+    }
+    onHeightChanged: {
+        anchorItem = null
+        if (settling)
+            Qt.callLater(keepNewest)
+    }
 
     function followNewest() {
         followPending = false
         positionViewAtBeginning()
+        settling = true
+        settleTimer.restart()
+    }
+
+    // At the newest end the view stays there while the rows settle, just after the list opens and after it
+    // follows a new message: the first rows' heights replace the list's estimate and cards grow as their
+    // bodies load, which would otherwise leave the newest rows hidden below the view (or the view at the
+    // oldest). Any movement of the user's ends it.
+    property bool settling: true
+    Timer { id: settleTimer; interval: 600; running: true; onTriggered: list.settling = false }
+    onContentHeightChanged: if (settling) Qt.callLater(keepNewest)
+    onOriginYChanged: if (settling) Qt.callLater(keepNewest)
+    function keepNewest() {
+        if (settling && !moving && (originY + contentHeight) - (contentY + height) > 0.5)
+            positionViewAtBeginning()
     }
     function keepAnchor() {
         if (anchorItem && Math.abs(anchorItem.y - contentY - anchorOffset) > 0.5)
@@ -150,21 +171,15 @@ ListView {
             width: Math.min(row.width, Typography.maxWidth)
             x: (row.width - width) / 2
             height: Math.max(card.height, 1)
-            Loader {
+            MessageView {
                 id: card
                 x: 16 + list.revealShift
                 width: parent.width - 32
-                height: item ? item.implicitHeight : 0
-                Component.onCompleted: {
-                    const properties = { message: row.message, metadata: list.metadata, sessionId: list.sessionId,
-                                         client: list.client }
-                    if (list.hasCards)
-                        setSource(list.cardUrl, properties)
-                    else
-                        setSource("qrc:/qt/qml/Tandry/Session/ChatFallbackCard.qml", properties)
-                }
-                Binding { target: card.item; property: "message"; value: row.message; when: card.item !== null }
-                Binding { target: card.item; property: "metadata"; value: list.metadata; when: card.item !== null }
+                height: implicitHeight
+                message: row.message
+                metadata: list.metadata
+                sessionId: list.sessionId
+                client: list.client
             }
             UiText {
                 objectName: "clockTime"

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Session
+import Tandry.Composer
 
 // One open agent session (/session/<id>): its header, its messages growing upwards from the composer, and the
 // composer. Shows a spinner until the store's data is ready and a notice once the session is deleted.
@@ -15,8 +16,6 @@ Rectangle {
     readonly property alias model: sessionModel
     readonly property var storage: client ? client.storage : null
     readonly property var navigator: client ? client.navigator : null
-    readonly property string composerUrl: "qrc:/qt/qml/Tandry/Composer/SessionComposer.qml"
-    readonly property bool hasComposer: ChatSupport.hasFile(composerUrl)
     readonly property Item chatList: listLoader.item
     readonly property Item composer: composerLoader.item
     // The composer's status line: the session's status text, its colours and whether the dot pulses.
@@ -71,9 +70,6 @@ Rectangle {
     function focusComposer() {
         if (composerLoader.item && composerLoader.item.focusInput)
             composerLoader.item.focusInput()
-    }
-    function sendFallback() {
-        sessionModel.send(sessionModel.text)
     }
 
     SessionHeaderBar {
@@ -184,40 +180,31 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 active: sessionModel.state === "body"
                 focus: true
-                Component.onCompleted: screen.loadComposer()
+                sourceComponent: composerComponent
                 onLoaded: Qt.callLater(screen.focusComposer)
             }
         }
     }
 
-    function loadComposer() {
-        if (hasComposer) {
-            composerLoader.setSource(composerUrl, { client: screen.client, sessionId: sessionModel.sessionId,
-                                                    metadata: sessionModel.metadata, value: sessionModel.text,
-                                                    connectionStatus: screen.connectionStatus,
-                                                    alwaysShowContextSize: sessionModel.alwaysShowContextSize })
-        } else {
-            composerLoader.sourceComponent = fallbackComposer
+    // The composer keeps the draft through its two-way value.
+    Component {
+        id: composerComponent
+        SessionComposer {
+            id: sessionComposer
+            client: screen.client
+            sessionId: sessionModel.sessionId
+            metadata: sessionModel.metadata
+            // A Binding, so that it holds after the composer writes the value it is typed.
+            Binding { target: sessionComposer; property: "value"; value: sessionModel.text }
+            // The session's status line above the field, and whether the context size always shows.
+            connectionStatus: screen.connectionStatus
+            alwaysShowContextSize: sessionModel.alwaysShowContextSize
+            onValueChanged: sessionModel.text = value
         }
     }
 
-    // The full composer keeps the draft through its two-way value.
-    Binding { target: composerLoader.item; property: "value"; value: sessionModel.text; when: composerLoader.item !== null }
-    Binding { target: composerLoader.item; property: "metadata"; value: sessionModel.metadata; when: screen.hasComposer && composerLoader.item !== null }
-    // The session's status line above the field, and whether the context size always shows.
-    Binding {
-        target: composerLoader.item; property: "connectionStatus"; when: screen.hasComposer && composerLoader.item !== null
-        value: screen.connectionStatus
-    }
-    Binding { target: composerLoader.item; property: "alwaysShowContextSize"; value: sessionModel.alwaysShowContextSize; when: screen.hasComposer && composerLoader.item !== null }
-    Connections {
-        target: composerLoader.item
-        ignoreUnknownSignals: true
-        function onValueChanged() { sessionModel.text = composerLoader.item.value }
-    }
-
     // The files button, with the experiments setting on: the session's files screen.
-    readonly property var fileBrowserInput: hasComposer && sessionModel.experiments && composerLoader.item
+    readonly property var fileBrowserInput: sessionModel.experiments && composerLoader.item
                                             && composerLoader.item.input ? composerLoader.item.input : null
     onFileBrowserInputChanged: Qt.callLater(screen.refreshComposerActions)
     Connections {
@@ -231,20 +218,5 @@ Rectangle {
     function openFiles() {
         if (navigator && sessionModel.sessionId !== "")
             navigator.push("/session/" + encodeURIComponent(sessionModel.sessionId) + "/files")
-    }
-
-    Component {
-        id: fallbackComposer
-        ChatFallbackComposer {
-            placeholder: Translations.t("session.inputPlaceholder")
-            statusText: sessionModel.statusText
-            statusColor: sessionModel.statusColor !== "" ? sessionModel.statusColor : Theme.colors.textSecondary
-            statusDotColor: sessionModel.statusDotColor !== "" ? sessionModel.statusDotColor : "#999999"
-            statusPulsing: sessionModel.statusPulsing
-            canAbort: sessionModel.statusState === "thinking" || sessionModel.statusState === "waiting"
-            onAbort: sessionModel.abort()
-            onChangeText: (text) => sessionModel.text = text
-            onSend: screen.sendFallback()
-        }
     }
 }

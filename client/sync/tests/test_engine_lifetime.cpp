@@ -1,4 +1,5 @@
 #include "connection/api_socket.h"
+#include "connection/tandry_error.h"
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
 #include "store/key_value_store.h"
@@ -33,7 +34,7 @@ class EngineLifetimeTest : public QObject {
     std::unique_ptr<ApiSocket> socket;
     std::unique_ptr<Sync> sync;
     int retryWaits = 0;
-    qsizetype firstRequest = 0;  // the peer outlives each test's engine: where this test's requests start
+    qsizetype firstRequest = 0; // the peer outlives each test's engine: where this test's requests start
     qsizetype firstDropped = 0;
 
     // Starts a call and tells whether it ever ended.
@@ -64,8 +65,12 @@ private slots:
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
         Storage::Hooks hooks;
-        hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
-        hooks.assumeUsers = [this](const QStringList& userIds) { sync->assumeUsers(userIds); };
+        hooks.syncSettings = [this](const QJsonObject& delta) {
+            sync->applySettings(delta);
+        };
+        hooks.assumeUsers = [this](const QStringList& userIds) {
+            sync->assumeUsers(userIds);
+        };
         storage = std::make_unique<Storage>(*persistence, hooks);
         tokens = std::make_unique<TokenStorage>(
             TokenStorage::Options{"TandryLifetime", dir.path(), TokenStorage::Backend::FileOnly});
@@ -85,7 +90,8 @@ private slots:
         deps.serverUrl = peer.endpoint();
         deps.network = &network;
         sync = std::make_unique<Sync>(deps);
-        const QByteArray payload = QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
+        const QByteArray payload =
+            QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
         const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
                                           encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
         QVERIFY(QCoro::waitFor(tokens->setCredentials(credentials)));
@@ -111,7 +117,8 @@ private slots:
         QFETCH(bool, inRetryWait);
         const auto deleted = started(sessionDelete(*sync, "s1"));
         const auto left = started(sessionShareLeave(*sync, "s2"));
-        const auto joined = started(sessionShareJoin(*sync, "token", encodeBase64(QByteArray(32, 'k'), Base64Variant::Url)));
+        const auto joined =
+            started(sessionShareJoin(*sync, "token", encodeBase64(QByteArray(32, 'k'), Base64Variant::Url)));
         const auto idle = started(sync->awaitIdle());
         QTRY_VERIFY(peer.held() >= 6);
         if (inRetryWait) {
@@ -136,8 +143,8 @@ private slots:
         QCOMPARE(peer.requests().size(), sent); // no retry after the end
     }
 
-    // The peer never answers: the engine's own REST calls (friends, feed, artifacts, tasks) are closed when it
-    // ends, not left open until their time-outs.
+    // The peer never answers: the engine's own REST calls (friends, feed, artifacts, tasks) are closed when
+    // it ends, not left open until their time-outs.
     void endingCancelsItsCallsStillOut() {
         const QList<QByteArray> ownPaths{"/v1/friends", "/v1/feed", "/v1/artifacts", "/v1/kv"};
         const auto isOwn = [&](const QByteArray& target) {
@@ -173,9 +180,28 @@ private slots:
         // Every one of them that reached the peer (one still on its way when the engine ended included).
         QTRY_COMPARE_WITH_TIMEOUT(droppedOwnCalls(), ownRequests(), 3000);
         const QList<QByteArray> cancelled = ownRequests();
-        QTest::qWait(700); // past every retry wait
+        QTest::qWait(700);                  // past every retry wait
         QCOMPARE(ownRequests(), cancelled); // neither tried again nor sent from the queue
         QCOMPARE(*changes, 0);
+    }
+
+    // The channel outlives the engine; a remote call made through it afterwards finds no keys (the engine's
+    // encryption root went with it) and fails plainly.
+    void aRemoteCallAfterTheEndFindsNoKeys() {
+        sync.reset();
+        bool failed = false;
+        QString message;
+        QCoro::waitFor([](ApiSocket& socket, bool& failed, QString& message) -> QCoro::Task<> {
+            try {
+                co_await socket.sessionRPC(QStringLiteral("session-1"), QStringLiteral("bash"),
+                                           QJsonObject{});
+            } catch (const ClientError& error) {
+                failed = true;
+                message = error.message();
+            }
+        }(*socket, failed, message));
+        QVERIFY(failed);
+        QCOMPARE(message, QStringLiteral("Session encryption not found for session-1"));
     }
 };
 

@@ -3,8 +3,8 @@ import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Tools
 
-// One message in full (/session/<id>/message/<messageId>): a tool call with its title and state on top and
-// its full view below; a text as plain words. A message that goes away takes the screen back.
+// One message in full (/session/<id>/message/<messageId>): a tool call with its full view, its title and state
+// handed to the frame's header; a text as plain words. A message that goes away takes the screen back.
 Rectangle {
     id: screen
 
@@ -13,6 +13,27 @@ Rectangle {
     readonly property alias model: message
     // The screen's title: the tool's, for a frame that takes titles from its screens.
     readonly property string title: message.title
+    readonly property bool isToolCall: message.found && message.kind === "tool-call"
+    // The frame's header shows a tool call's icon, title and subtitle in the middle and its state on the right
+    // (in place of its own "Message").
+    readonly property Component headerTitle: isToolCall ? toolTitle : null
+    readonly property Component headerRight: isToolCall ? toolStatus : null
+
+    Component {
+        id: toolTitle
+        ToolHeader {
+            icon: message.icon
+            title: message.title
+            subtitle: message.subtitle
+        }
+    }
+    Component {
+        id: toolStatus
+        ToolStatusIndicator {
+            objectName: "statusIndicator"
+            mark: message.statusMark
+        }
+    }
 
     signal closed()
 
@@ -49,39 +70,11 @@ Rectangle {
         palette.dark: Theme.colors.textSecondary
     }
 
-    // The tool's title and state.
-    Rectangle {
-        id: bar
-        objectName: "toolBar"
-        visible: message.found && message.kind === "tool-call"
-        width: parent.width
-        height: visible ? Math.max(52, toolHeader.implicitHeight + 16) : 0
-        color: Theme.colors.header.background
-        ToolHeader {
-            id: toolHeader
-            anchors.centerIn: parent
-            width: parent.width - 2 * 56
-            icon: message.icon
-            title: message.title
-            subtitle: message.subtitle
-        }
-        ToolStatusIndicator {
-            objectName: "statusIndicator"
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            mark: message.statusMark
-        }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.colors.divider }
-    }
-
     Flickable {
         id: scroller
         objectName: "scroller"
         visible: message.found && screen.bodyReady && message.kind !== "agent-event"
-        anchors.top: bar.bottom
-        anchors.bottom: parent.bottom
-        width: parent.width
+        anchors.fill: parent
         contentWidth: width
         contentHeight: column.height + 12
         boundsBehavior: Flickable.StopAtBounds

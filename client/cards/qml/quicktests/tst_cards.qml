@@ -26,6 +26,7 @@ Item {
     }
 
     ImageViewerHost { id: viewer }
+    Component { id: codeViewComponent; CodeView {} }
 
     // Children are walked through `data`: a tool body declares a `children` property of its own.
     function find(item, name) {
@@ -385,6 +386,26 @@ Item {
             compare(title.text, "/repo/<b>x</b>.ts")
             verify(status.x >= title.x + title.width)
             compare(status.font.pixelSize === title.font.pixelSize, false)
+        }
+
+        // A huge output shows its first 2000 lines and a button for the rest; the button shows everything.
+        function test_hugeOutputIsCut() {
+            const lines = []
+            for (let i = 1; i <= 2500; ++i)
+                lines.push("line " + i)
+            const block = createTemporaryObject(codeViewComponent, root, { width: 600, code: lines.join("\n") + "\n" })
+            const more = find(block, "showAllCode")
+            verify(more.visible)
+            compare(more.text, "Show 500 more lines")
+            compare(block.piece.text.split("\n").length, 2000)
+            verify(block.implicitHeight < 2000 * 20)
+            mouseClick(more)
+            compare(block.piece.text.split("\n").length, 2500)
+            verify(!more.visible)
+            compare(more.height, 0)
+            const small = createTemporaryObject(codeViewComponent, root, { width: 600, code: "42 passing\n" })
+            compare(small.piece.text, "42 passing")
+            verify(!find(small, "showAllCode").visible)
         }
     }
 }

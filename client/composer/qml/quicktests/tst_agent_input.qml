@@ -280,5 +280,34 @@ Item {
             tryVerify(() => findChild(loaded.item, "imageButton").visible)
             verify(!findChild(loaded.item, "fileButton").visible)
         }
+
+        // A status line that appears after the composer is built puts its dot before the text, as one built
+        // with it does: with a permission badge, without, and in a composer built while hidden (a screen still
+        // loading) that is shown later.
+        function test_statusDotBeforeItsText_data() {
+            return [{ tag: "alone", mode: "", hidden: false }, { tag: "with badge", mode: "acceptEdits", hidden: false },
+                    { tag: "built hidden", mode: "", hidden: true }]
+        }
+        function test_statusDotBeforeItsText(data) {
+            const holder = createTemporaryQmlObject("import QtQuick; Item { width: 0; height: 200 }", window)
+            holder.visible = !data.hidden
+            const composer = createTemporaryObject(composerComponent, holder)
+            composer.permissionMode = data.mode
+            wait(20)
+            composer.connectionStatus = { text: "online", color: "#34C759", dotColor: "#34C759", isPulsing: false }
+            wait(20)
+            holder.visible = true
+            holder.width = 600
+            const dot = findChild(composer, "statusDot")
+            const label = findChild(composer, "statusText")
+            tryVerify(() => label.width > 0 && label.visible)
+            wait(20)
+            compare(dot.width, 6)
+            compare(dot.height, 6)
+            verify(dot.x + dot.width <= label.x, "dot " + dot.x + "+" + dot.width + ", text at " + label.x)
+            const middle = dot.mapToItem(composer, 0, dot.height / 2).y
+            const textMiddle = label.mapToItem(composer, 0, label.height / 2).y
+            verify(Math.abs(middle - textMiddle) <= 2, "dot " + middle + ", text " + textMiddle)
+        }
     }
 }

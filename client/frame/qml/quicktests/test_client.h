@@ -20,12 +20,24 @@ inline tandry::Storage::Hooks standalone() {
     return hooks;
 }
 
+// The Rooms client as the frame sees it: a count the tests set.
+class TestRooms : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int totalUnread MEMBER m_totalUnread NOTIFY totalUnreadChanged)
+signals:
+    void totalUnreadChanged();
+
+private:
+    int m_totalUnread = 0;
+};
+
 // The application root as the frame sees it, over a store of the tests' own.
 class TestClient : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* storage READ storage NOTIFY changed)
     Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
     Q_PROPERTY(QObject* sync READ sync CONSTANT)
+    Q_PROPERTY(QObject* rooms READ rooms CONSTANT)
     Q_PROPERTY(QObject* changelog READ changelog NOTIFY changed)
     Q_PROPERTY(bool signedIn MEMBER m_signedIn NOTIFY changed)
     Q_PROPERTY(bool creatingAccount MEMBER m_creating NOTIFY changed)
@@ -40,6 +52,7 @@ public:
     QObject* storage() { return m_storage.get(); }
     QObject* navigator() { return &m_navigator; }
     QObject* sync() { return nullptr; }
+    QObject* rooms() { return &m_rooms; }
     QObject* changelog() { return m_changelog.get(); }
     // Release notes of which this device has seen version 1 of 2.
     Q_INVOKABLE void behindOnNotes() {
@@ -59,6 +72,7 @@ public:
         m_storage = std::make_unique<tandry::Storage>(m_persistence, standalone());
         m_changelog = std::make_unique<tandry::frame::Changelog>(&m_kv, tandry::frame::ChangelogData{});
         m_navigator.popToHome();
+        m_rooms.setProperty("totalUnread", 0);
         m_signedIn = true;
         m_creating = false;
         m_accountRequests = 0;
@@ -108,6 +122,7 @@ private:
     std::unique_ptr<tandry::Storage> m_storage;
     std::unique_ptr<tandry::frame::Changelog> m_changelog;
     tandry::frame::Navigator m_navigator;
+    TestRooms m_rooms;
     bool m_signedIn = true;
     bool m_creating = false;
     int m_accountRequests = 0;

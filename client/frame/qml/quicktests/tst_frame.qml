@@ -93,6 +93,33 @@ Item {
             tryVerify(() => findChild(frame, "phoneTabs") !== null)
         }
 
+        // The Rooms badge follows the Rooms client's count, on the sidebar's segment and on the phone tab.
+        function test_roomsBadgeFollowsTheUnreadCount() {
+            testClient.seed(2, 1)
+            testClient.storage.setSetting("roomsEnabled", true)
+            let segment = null
+            tryVerify(() => (segment = findChild(frame, "segment:rooms")) !== null)
+            const badge = findChild(segment, "roomsBadge")
+            verify(!badge.visible)
+            for (const [count, label] of [[3, "3"], [99, "99"], [150, "99+"]]) {
+                testClient.rooms.totalUnread = count
+                compare(badge.label, label)
+                verify(badge.visible)
+            }
+            testClient.rooms.totalUnread = 0
+            verify(!badge.visible)
+            testClient.rooms.totalUnread = 7
+            root.height = 599
+            root.width = 900
+            let tab = null
+            tryVerify(() => (tab = findChild(frame, "tab:rooms")) !== null)
+            const pill = findChild(tab, "unreadBadge")
+            tryVerify(() => pill.visible)
+            compare(pill.label, "7")
+            testClient.rooms.totalUnread = 0
+            verify(!pill.visible)
+        }
+
         function test_sessionRowOpensTheSession() {
             testClient.seed(6, 3)
             const list = findChild(frame, "sessionList")

@@ -15,6 +15,23 @@ Item {
         MessageScreen { anchors.fill: parent; client: fixture }
     }
 
+    // The frame's header as it shows a screen's title and right-hand parts.
+    Component {
+        id: headerComponent
+        Header {
+            property var screen: null
+            width: root.width
+            canGoBack: true
+            title: "Message"
+            titleItem: Loader {
+                width: parent ? parent.width : 0
+                visible: item !== null
+                sourceComponent: screen ? screen.headerTitle : null
+            }
+            headerRight: screen ? screen.headerRight : null
+        }
+    }
+
     TestCase {
         name: "MessageScreenLive"
         when: windowShown
@@ -29,6 +46,10 @@ Item {
             if (item.handled !== undefined && item.viewName !== undefined)
                 return item.view ? [item.view] : []
             return item.children
+        }
+
+        function headerOf(screen) {
+            return createTemporaryObject(headerComponent, root, { screen: screen })
         }
 
         function findNamed(item, name) {
@@ -68,9 +89,9 @@ Item {
             verify(id !== "")
             const screen = open(fixture.sessionId, id)
             tryVerify(() => screen.model.found && screen.bodyReady, timeout)
-            compare(findNamed(screen, "toolTitle").text, "Terminal")
-            compare(findNamed(screen, "toolSubtitle").text, "npm test")
-            compare(findNamed(screen, "statusIndicator").mark, "tick")
+            compare(findNamed(headerOf(screen), "toolTitle").text, "Terminal")
+            compare(findNamed(headerOf(screen), "toolSubtitle").text, "npm test")
+            compare(findNamed(headerOf(screen), "statusIndicator").mark, "tick")
             tryVerify(() => findNamed(screen, "stdoutText") !== null)
             compare(findNamed(screen, "stdoutText").text, "12 passing")
             compare(findNamed(screen, "commandText").text, "npm test")
@@ -83,13 +104,13 @@ Item {
             const before = fixture.navigator.backCount
             const screen = open(fixture.sessionId, id)
             tryVerify(() => screen.model.found && screen.bodyReady, timeout)
-            compare(findNamed(screen, "statusIndicator").mark, "spinner")
+            compare(findNamed(headerOf(screen), "statusIndicator").mark, "spinner")
             tryVerify(() => findNamed(screen, "commandView") !== null)
             // Still running: it has printed nothing yet, which is not "no output".
             verify(!findNamed(screen, "emptyOutputText").visible)
 
             fixture.finishTool(fixture.sessionId, "toolu_build", "built 3 targets")
-            tryCompare(findNamed(screen, "statusIndicator"), "mark", "tick", timeout)
+            tryCompare(findNamed(headerOf(screen), "statusIndicator"), "mark", "tick", timeout)
             tryVerify(() => findNamed(screen, "stdoutText") && findNamed(screen, "stdoutText").text === "built 3 targets",
                       timeout)
             verify(findNamed(screen, "stdoutText").visible)

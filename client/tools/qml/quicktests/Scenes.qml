@@ -65,10 +65,28 @@ Rectangle {
         }
     }
 
+    // The message screen under the frame's header, which shows the screen's title and state.
+    Header {
+        id: screenHeader
+        visible: root.isScreen
+        width: root.width
+        title: "Message"
+        headerShadowVisible: false
+        headerLeft: Component { Icon { name: "ionicons/arrow-back"; color: Theme.colors.header.tint; size: 20 } }
+        titleItem: Loader {
+            width: parent ? parent.width : 0
+            visible: item !== null
+            sourceComponent: screenLoader.item ? screenLoader.item.headerTitle : null
+        }
+        headerRight: screenLoader.item ? screenLoader.item.headerRight : null
+    }
+
     Loader {
         id: screenLoader
         active: root.isScreen
-        anchors.fill: parent
+        anchors.top: screenHeader.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
         sourceComponent: MessageScreen {
             client: root.client
             // A call completed without a result is told its end with an empty one.

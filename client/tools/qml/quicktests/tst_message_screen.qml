@@ -15,6 +15,23 @@ Item {
         MessageScreen { anchors.fill: parent; client: fixture }
     }
 
+    // The frame's header as it shows a screen's title and right-hand parts.
+    Component {
+        id: headerComponent
+        Header {
+            property var screen: null
+            width: root.width
+            canGoBack: true
+            title: "Message"
+            titleItem: Loader {
+                width: parent ? parent.width : 0
+                visible: item !== null
+                sourceComponent: screen ? screen.headerTitle : null
+            }
+            headerRight: screen ? screen.headerRight : null
+        }
+    }
+
     TestCase {
         name: "MessageScreen"
         when: windowShown
@@ -24,6 +41,10 @@ Item {
             if (item.handled !== undefined && item.viewName !== undefined)
                 return item.view ? [item.view] : []
             return item.children
+        }
+
+        function headerOf(screen) {
+            return createTemporaryObject(headerComponent, root, { screen: screen })
         }
 
         function findNamed(item, name) {
@@ -46,9 +67,9 @@ Item {
             const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-bash", messageId: id } })
             tryVerify(() => screen.model.found)
             compare(screen.title, "Terminal")
-            compare(findNamed(screen, "toolTitle").text, "Terminal")
-            compare(findNamed(screen, "toolSubtitle").text, "make check")
-            compare(findNamed(screen, "statusIndicator").mark, "tick")
+            compare(findNamed(headerOf(screen), "toolTitle").text, "Terminal")
+            compare(findNamed(headerOf(screen), "toolSubtitle").text, "make check")
+            compare(findNamed(headerOf(screen), "statusIndicator").mark, "tick")
             tryVerify(() => findNamed(screen, "commandView") !== null)
             compare(findNamed(screen, "stdoutText").text, "all good")
         }
@@ -109,11 +130,15 @@ Item {
             const id = fixture.addToolCall("s-heredoc", "Bash", { command: script }, "fatal: " + lines.join("\n"), true)
             const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-heredoc", messageId: id } })
             tryVerify(() => screen.model.found && screen.bodyReady)
-            // The title bar keeps one line of the command, however many it has.
-            const bar = findNamed(screen, "toolBar")
-            verify(bar.height <= 64, "bar height " + bar.height)
-            compare(findNamed(screen, "toolSubtitle").lineCount, 1)
-            verify(findNamed(screen, "toolSubtitle").truncated)
+            // The header keeps one line of the command, however many it has, and its usual height.
+            const header = headerOf(screen)
+            compare(header.height, Typography.headerHeight)
+            const subtitle = findNamed(header, "toolSubtitle")
+            compare(subtitle.lineCount, 1)
+            verify(subtitle.truncated)
+            const title = findNamed(header, "toolTitle")
+            verify(title.mapToItem(header, 0, 0).y >= 0)
+            verify(subtitle.mapToItem(header, 0, subtitle.height).y <= header.height)
             // The error shows its first lines until the rest is asked for.
             tryVerify(() => findNamed(screen, "errorText") !== null)
             const error = findNamed(screen, "errorText")
@@ -140,8 +165,8 @@ Item {
             const id = fixture.addToolCall("s-run", "Grep", { pattern: "TODO" })
             const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-run", messageId: id } })
             tryVerify(() => screen.model.found)
-            compare(findNamed(screen, "statusIndicator").mark, "spinner")
-            verify(findNamed(screen, "statusSpinner").visible)
+            compare(findNamed(headerOf(screen), "statusIndicator").mark, "spinner")
+            verify(findNamed(headerOf(screen), "statusSpinner").visible)
         }
 
         function test_textMessageIsPlain() {
@@ -149,7 +174,11 @@ Item {
             const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-text", messageId: id } })
             tryVerify(() => screen.model.found && screen.bodyReady)
             compare(findNamed(screen, "plainText").text, "**not bold** here")
-            verify(!findNamed(screen, "toolBar").visible)
+            // The frame's own "Message" stays.
+            verify(screen.headerTitle === null && screen.headerRight === null)
+            const header = headerOf(screen)
+            verify(findNamed(header, "toolTitle") === null)
+            verify(header.titleElementShown === false)
         }
 
         function test_goesBackWhenTheMessageDisappears() {

@@ -12,6 +12,10 @@ Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 
 class Setup : public QObject {
     Q_OBJECT

@@ -21,6 +21,10 @@ Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SessionPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 
 using tandry::screenshots::isBlank;
 
@@ -62,6 +66,14 @@ int main(int argc, char** argv) {
     fixture.agentSays(fixture.property("replySessionId").toString(),
                       {"I'm running in the terminal right now.", "Send a message here to take over."});
     const QString longId = fixture.makeLongSession(400);
+    // A day's work drawn by the real cards, tool views and composer.
+    const QString workId = fixture.makeWorkSession();
+    // ...whose agent then asks before running a command.
+    fixture.scriptPermission(workId, QStringLiteral("p1"), QStringLiteral("npm run lint -- --fix"));
+    fixture.userSends(workId, QStringLiteral("Fix the lint warnings too."));
+    if (!QTest::qWaitFor([&] { return fixture.permissionStatus(workId, "npm run lint -- --fix") == "pending"; },
+                         20000))
+        qCritical("The permission request never arrived");
     // The agent of the long session is at work.
     fixture.setThinking(longId, true);
 
@@ -70,6 +82,7 @@ int main(int argc, char** argv) {
 
     const QList<Scene> scenes{
         {QStringLiteral("conversation"), fixture.property("sessionId").toString(), QStringLiteral("list")},
+        {QStringLiteral("work"), workId, QStringLiteral("list")},
         {QStringLiteral("times"), fixture.property("sessionId").toString(), QStringLiteral("list"), true},
         {QStringLiteral("terminal"), fixture.property("replySessionId").toString(), QStringLiteral("list")},
         {QStringLiteral("long-thinking"), longId, QStringLiteral("list")},

@@ -186,6 +186,85 @@ QString SessionScreenFixture::makeLongSession(int count) {
     return loaded ? id : QString();
 }
 
+QString SessionScreenFixture::makeWorkSession() {
+    const QString id = m_client
+                           ->control("POST", "/sessions",
+                                     QJsonObject{{"machineId", m_machineId},
+                                                 {"folder", "parser"},
+                                                 {"metadata", QJsonObject{{"host", "ada-macbook"},
+                                                                          {"os", "darwin"},
+                                                                          {"path", "/Users/ada/parser"},
+                                                                          {"flavor", "claude"}}}})
+                           .toObject()
+                           .value("id")
+                           .toString();
+    if (id.isEmpty())
+        return {};
+    const QJsonArray records{
+        userRecord("Numbers like 1e10 come out as two tokens. Can you fix the lexer?"),
+        QJsonObject{{"text", "## What goes wrong\n\nThe lexer stops a number at the `e`:\n\n"
+                             "- `readNumber` only accepts digits and one `.`\n"
+                             "- the exponent then starts a new identifier\n\n"
+                             "```ts\nlexer.tokens(\"1e10\") // [Number(1), Identifier(e10)]\n```"}},
+        toolCall("w1", "Edit",
+                 {{"file_path", "/Users/ada/parser/src/lexer.ts"},
+                  {"old_string", "function readNumber(s: Scanner) {\n  while (isDigit(s.peek())) s.next()\n"
+                                 "  return s.slice()\n}"},
+                  {"new_string", "function readNumber(s: Scanner) {\n  while (isDigit(s.peek())) s.next()\n"
+                                 "  if (s.peek() === 'e') readExponent(s)\n  return s.slice()\n}"}}),
+        toolResult("w1", "The file /Users/ada/parser/src/lexer.ts has been updated."),
+        toolCall("w2", "Bash", {{"command", "npm test -- lexer"}, {"description", "Run the lexer tests"}}),
+        toolResult("w2", "> parser@1.4.0 test\n> vitest run lexer\n\n ✓ lexer.test.ts (18 tests) 41ms\n\n"
+                         " Test Files  1 passed (1)\n      Tests  18 passed (18)"),
+        QJsonObject{{"text", "All 18 lexer tests pass. Running the whole suite now."}},
+        toolCall("w3", "Bash", {{"command", "npm test"}, {"description", "Run the whole test suite"}}),
+    };
+    for (const QJsonValue& record : records) {
+        m_client->control("POST", "/sessions/" + id + "/messages", QJsonObject{{"records", QJsonArray{record}}});
+        QTest::qWait(3);
+    }
+    Sync& engine = *m_client->sync;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            if (!m_client->storage->session(id))
+                return false;
+            engine.resyncSessionMessages(id);
+            const SessionMessages* shown = m_client->storage->sessionMessages(id);
+            return shown && shown->messages.size() >= 6;
+        },
+        20000);
+    return loaded ? id : QString();
+}
+
+void SessionScreenFixture::scriptPermission(const QString& sessionId, const QString& toolId,
+                                            const QString& command) {
+    const QJsonArray approved{toolResult(toolId, "12 passing"), QJsonObject{{"text", "Done: " + command}}};
+    const QJsonArray reply{
+        QJsonObject{{"text", "Running " + command + "."}},
+        toolCall(toolId, "Bash", QJsonObject{{"command", command}}),
+        QJsonObject{
+            {"permission",
+             QJsonObject{{"id", toolId}, {"tool", "Bash"}, {"arguments", QJsonObject{{"command", command}}}}},
+            {"approved", approved},
+            {"denied", QJsonArray{QJsonObject{{"text", "Stopped."}}}}}};
+    m_client->control("POST", "/sessions/" + sessionId + "/script",
+                      QJsonObject{{"replies", QJsonArray{reply}}});
+}
+
+void SessionScreenFixture::userSends(const QString& sessionId, const QString& text) {
+    await(m_client->sync->sendMessage(sessionId, text));
+}
+
+QString SessionScreenFixture::permissionStatus(const QString& sessionId, const QString& command) const {
+    for (const MessagePtr& message : m_client->messages(sessionId)) {
+        if (message->kind != Message::Kind::ToolCall || !message->tool || message->tool->name != "Bash" ||
+            message->tool->input.toValue().toObject().value("command").toString() != command)
+            continue;
+        return message->tool->permission ? message->tool->permission->status : QString();
+    }
+    return {};
+}
+
 QString SessionScreenFixture::storedDraft(const QString& sessionId) const {
     const Session* session = m_client->storage->session(sessionId);
     return session && session->draft ? *session->draft : QString();

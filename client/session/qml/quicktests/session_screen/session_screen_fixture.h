@@ -65,6 +65,16 @@ public:
     // A new session holding `count` messages and a last one, "The newest message.", loaded into the store;
     // its id (empty on failure).
     Q_INVOKABLE QString makeLongSession(int count);
+    // A new session of a day's work, loaded into the store: the user's request, the agent's markdown, an Edit
+    // with a diff, a Bash call with its output and a call still running; its id (empty on failure).
+    Q_INVOKABLE QString makeWorkSession();
+    // The next user message to the session is answered with a Bash call of `command` that waits for consent,
+    // then "Done: <command>" once allowed or "Stopped." once denied.
+    Q_INVOKABLE void scriptPermission(const QString& sessionId, const QString& toolId, const QString& command);
+    // The user sends `text` to the session, as from another device.
+    Q_INVOKABLE void userSends(const QString& sessionId, const QString& text);
+    // The state of the permission of the session's Bash call of `command` in the store ("" while there is none).
+    Q_INVOKABLE QString permissionStatus(const QString& sessionId, const QString& command) const;
     Q_INVOKABLE QString storedDraft(const QString& sessionId) const;
     // The agent's activity as the companion reports it.
     Q_INVOKABLE void setThinking(const QString& sessionId, bool thinking);

@@ -79,11 +79,13 @@ Item {
             compare(screen.model.title, "Tokenizer keeps whitespace")
             verify(screen.model.subtitle.endsWith("tokenizer"))
             tryVerify(() => screen.chatList.count >= 9, 10000)
-            const field = findNamed(screen, "fallbackComposerField")
-            verify(field)
+            const field = findNamed(screen, "composerField")
+            verify(field, "the real composer stands at the foot")
             tryVerify(() => field.textArea.activeFocus, 3000)
             // The oldest message carries the day's separator; the newest sits just above the composer.
             const list = screen.chatList
+            verify(list.distanceFromNewest <= 10)
+            tryCompare(list, "settling", false) // the rows have settled at the newest end
             verify(list.distanceFromNewest <= 10)
             list.positionViewAtEnd()
             wait(50)
@@ -95,6 +97,12 @@ Item {
         function test_followsANewMessage() {
             const screen = openWithList(fixture.sessionId)
             const before = screen.chatList.count
+            // Once the rows' real heights replace the list's estimate, the newest row is still in view.
+            const list = screen.chatList
+            tryCompare(list, "settling", false)
+            const newest = list.itemAtIndex(0)
+            verify(newest.y + newest.height <= list.contentY + list.height + 1,
+                   "newest row at " + newest.y + "+" + newest.height + ", view ends at " + (list.contentY + list.height))
             fixture.agentSays(fixture.sessionId, ["A new line from the agent."])
             tryVerify(() => screen.chatList.count === before + 1, 10000)
             tryVerify(() => screen.chatList.distanceFromNewest <= 10, 3000)
@@ -104,7 +112,7 @@ Item {
         function test_sendsFromTheComposerAndTheReplyArrives() {
             const screen = openWithList(fixture.sessionId)
             fixture.scriptReply(fixture.sessionId, ["Added a test for tabs."])
-            const field = findNamed(screen, "fallbackComposerField")
+            const field = findNamed(screen, "composerField")
             tryVerify(() => field.textArea.activeFocus, 3000)
             typeText("Add a tab test")
             compare(screen.model.text, "Add a tab test")
@@ -121,19 +129,23 @@ Item {
 
         function test_escapeStopsTheAgent() {
             const screen = openWithList(fixture.sessionId)
-            const field = findNamed(screen, "fallbackComposerField")
+            const field = findNamed(screen, "composerField")
             tryVerify(() => field.textArea.activeFocus, 3000)
+            // The composer stops the agent while it works.
+            fixture.setThinking(fixture.sessionId, true)
+            tryCompare(screen.composer, "showAbortButton", true, 5000)
             const before = fixture.aborts(fixture.sessionId)
-            const finished = signalSpy.createObject(screen, { target: screen.model, signalName: "abortFinished" })
+            const finished = signalSpy.createObject(screen, { target: screen.composer.model, signalName: "abortFinished" })
             keyClick(Qt.Key_Escape)
             finished.wait(10000)
             compare(finished.signalArguments[0][0], true)
             compare(fixture.aborts(fixture.sessionId), before + 1)
+            fixture.setThinking(fixture.sessionId, false)
         }
 
         function test_shiftEnterMakesANewLine() {
             const screen = openWithList(fixture.sessionId)
-            const field = findNamed(screen, "fallbackComposerField")
+            const field = findNamed(screen, "composerField")
             tryVerify(() => field.textArea.activeFocus, 3000)
             typeText("one")
             keyClick(Qt.Key_Return, Qt.ShiftModifier)
@@ -146,7 +158,7 @@ Item {
         // The draft: saved when the screen goes, back when the session opens again; blank removes it at once.
         function test_keepsTheDraft() {
             let screen = openWithList(fixture.emptySessionId === "" ? fixture.sessionId : fixture.sessionId)
-            const field = findNamed(screen, "fallbackComposerField")
+            const field = findNamed(screen, "composerField")
             tryVerify(() => field.textArea.activeFocus, 3000)
             typeText("half a thought")
             compare(fixture.storedDraft(fixture.sessionId), "h") // from blank to text: saved at once
@@ -154,7 +166,7 @@ Item {
             wait(50)
             compare(fixture.storedDraft(fixture.sessionId), "half a thought")
             screen = openWithList(fixture.sessionId)
-            const again = findNamed(screen, "fallbackComposerField")
+            const again = findNamed(screen, "composerField")
             tryCompare(again, "value", "half a thought")
             again.setTextAndSelection("", 0, 0)
             compare(fixture.storedDraft(fixture.sessionId), "")
@@ -245,6 +257,8 @@ Item {
             const list = screen.chatList
             verify(screen.chatList.distanceFromNewest <= 10)
             compare(screen.chatList.itemAtIndex(0).message.text, "The newest message.")
+            tryCompare(list, "settling", false)
+            verify(list.distanceFromNewest <= 10)
             screen.chatList.positionViewAtEnd()
             wait(50)
             verify(rowsShown(screen.chatList) < 60)
