@@ -1,7 +1,7 @@
 // Opening a session's messages: our layers (batch decrypt, record building, caching, normalization) next to
-// the bare cost of AES-256-GCM plus JSON parsing of the same envelopes. Each layered benchmark reports
-// `ratio_to_bare`: its CPU time per pass over the CPU time of the bare path over the same envelopes. Run it
-// optimised with scripts/bench.sh.
+// the floor, AES-256-GCM plus a simdjson DOM parse of the same envelopes, measured in the same run. Each
+// benchmark reports `ratio_to_floor`: its CPU time per pass over the floor's over the same envelopes (see
+// bench/support/session_page.h). Run it optimised with scripts/bench.sh.
 #include "../support/session_page.h"
 #include "encryption/encoding.h"
 #include "encryption/encryptors.h"
@@ -12,68 +12,43 @@
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 namespace {
 
 using bench::dataKey;
 using bench::makePage;
 using bench::Page;
 
-// AES-256-GCM straight through OpenSSL and QJsonDocument, nothing of ours.
-QJsonDocument bareOpen(const QByteArray& envelope) {
+// The client's former way of opening a record: AES-256-GCM straight through OpenSSL, then QJsonDocument.
+QJsonDocument qtJsonOpen(const QByteArray& envelope) {
     return QJsonDocument::fromJson(bench::bareDecrypt(envelope));
 }
 
-void runBare(const Page& page) {
-    for (const QByteArray& envelope : page.envelopes)
-        benchmark::DoNotOptimize(bareOpen(envelope));
+// Every case measures its pass against the floor; nothing to prepare between passes.
+template <typename Pass> void runAgainstFloor(benchmark::State& state, const Page& page, Pass pass) {
+    bench::runAgainstFloor(
+        state, page, [] {}, pass);
 }
 
-// CPU time of the calling thread in nanoseconds: unlike wall time, it is not stretched by other processes.
-double threadCpuNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
-// Each iteration measures one layered pass and, with the benchmark's clock paused, one bare pass over the
-// same envelopes right after it, both in thread CPU time, so the ratio stays meaningful on a busy machine.
-template <typename Pass> void runAgainstBare(benchmark::State& state, const Page& page, Pass pass) {
-    double layered = 0;
-    double bare = 0;
-    for (auto _ : state) {
-        const double start = threadCpuNanoseconds();
-        pass();
-        layered += threadCpuNanoseconds() - start;
-        state.PauseTiming();
-        const double bareStart = threadCpuNanoseconds();
-        runBare(page);
-        bare += threadCpuNanoseconds() - bareStart;
-        state.ResumeTiming();
-    }
-    state.counters["ratio_to_bare"] = layered / bare;
-    state.SetItemsProcessed(state.iterations() * page.envelopes.size());
-}
-
-void BM_BareAesGcmAndJson(benchmark::State& state) {
+// AES-256-GCM and a QJsonDocument per record: how far a QJsonValue tree is from the floor.
+void BM_AesGcmAndQJsonDocument(benchmark::State& state) {
     const Page page = makePage(int(state.range(0)));
-    for (auto _ : state)
-        runBare(page);
-    state.SetItemsProcessed(state.iterations() * page.envelopes.size());
+    runAgainstFloor(state, page, [&] {
+        for (const QByteArray& envelope : page.envelopes)
+            benchmark::DoNotOptimize(qtJsonOpen(envelope));
+    });
 }
 
 void BM_EncryptorDecrypt(benchmark::State& state) {
     const Page page = makePage(int(state.range(0)));
     const auto aes = tandry::AES256Encryption::create(dataKey);
-    runAgainstBare(state, page, [&] { benchmark::DoNotOptimize(aes->decrypt(page.envelopes)); });
+    runAgainstFloor(state, page, [&] { benchmark::DoNotOptimize(aes->decrypt(page.envelopes)); });
 }
 
 // A first load of the page without normalization: base64, batch decrypt, records, cache writes.
 void BM_DecryptMessages(benchmark::State& state) {
     const Page page = makePage(int(state.range(0)));
     const auto aes = tandry::AES256Encryption::create(dataKey);
-    runAgainstBare(state, page, [&] {
+    runAgainstFloor(state, page, [&] {
         tandry::SessionEncryption session("s", aes, std::make_shared<tandry::EncryptionCache>());
         benchmark::DoNotOptimize(session.decryptMessages(page.serverMessages));
     });
@@ -83,7 +58,7 @@ void BM_DecryptMessages(benchmark::State& state) {
 void BM_DecryptMessagesAndNormalize(benchmark::State& state) {
     const Page page = makePage(int(state.range(0)));
     const auto aes = tandry::AES256Encryption::create(dataKey);
-    runAgainstBare(state, page, [&] {
+    runAgainstFloor(state, page, [&] {
         tandry::SessionEncryption session("s", aes, std::make_shared<tandry::EncryptionCache>());
         for (const auto& record : session.decryptMessages(page.serverMessages))
             benchmark::DoNotOptimize(
@@ -97,13 +72,13 @@ void BM_CachedRefresh(benchmark::State& state) {
     const auto aes = tandry::AES256Encryption::create(dataKey);
     tandry::SessionEncryption session("s", aes, std::make_shared<tandry::EncryptionCache>());
     session.decryptMessages(page.serverMessages);
-    runAgainstBare(state, page,
-                   [&] { benchmark::DoNotOptimize(session.decryptMessages(page.serverMessages)); });
+    runAgainstFloor(state, page,
+                    [&] { benchmark::DoNotOptimize(session.decryptMessages(page.serverMessages)); });
 }
 
 } // namespace
 
-BENCHMARK(BM_BareAesGcmAndJson)->Arg(150);
+BENCHMARK(BM_AesGcmAndQJsonDocument)->Arg(150);
 BENCHMARK(BM_EncryptorDecrypt)->Arg(150);
 BENCHMARK(BM_DecryptMessages)->Arg(150);
 BENCHMARK(BM_DecryptMessagesAndNormalize)->Arg(150);

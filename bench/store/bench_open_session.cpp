@@ -1,6 +1,6 @@
-// Opening a session of 10,000 records of the realistic mix the whole way: base64, AES-256-GCM, reading each
-// record into its message (the record checks and normalization included), then the store's reducer and
-// message list. Counters:
+// Opening a session of 10,000 records of the realistic mix the whole way: the server's answer, base64,
+// AES-256-GCM, reading each record into its message (the record checks and normalization included), then the
+// store's reducer and message list. Counters:
 // - ratio_to_floor: CPU time over the floor's, AES-256-GCM plus a simdjson DOM parse of the same envelopes,
 //   measured in the same run;
 // - resident_per_json_byte (and heap_per_json_byte): the resident memory (the heap in use) that the opened
@@ -8,12 +8,15 @@
 // Run it optimised with scripts/bench.sh.
 #include "../support/session_page.h"
 
+#include "encryption/json.h"
+#include "encryption/server_message.h"
 #include "encryption/session_encryption.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -43,15 +46,20 @@ struct Store {
                     }()};
 };
 
-// What the sync engine does with a fetched page of a session's messages.
-void openSession(Storage& storage, const SessionEncryption& encryption, const bench::Page& page) {
+// What the sync engine does with the messages of the answer carrying a page of a session's messages...
+void openListed(Storage& storage, const SessionEncryption& encryption, const QList<ServerMessage>& listed) {
     std::vector<NormalizedMessage> messages;
-    messages.reserve(size_t(page.serverMessages.size()));
-    for (auto& opened : encryption.openMessages(page.serverMessages)) {
+    messages.reserve(size_t(listed.size()));
+    for (auto& opened : encryption.openMessages(listed)) {
         if (opened && opened->message)
             messages.push_back(std::move(*opened->message));
     }
     storage.applyMessages("s1", messages);
+}
+
+// ...and with the answer itself.
+void openSession(Storage& storage, const SessionEncryption& encryption, const bench::Page& page) {
+    openListed(storage, encryption, readMessagesPage(page.body).value());
 }
 
 double residentBytes() {
@@ -84,24 +92,27 @@ void BM_OpenSession(benchmark::State& state) {
 
     // Memory first, on a quiet heap: what one opened session holds (its store and the encryption cache). A
     // small session opened and dropped before the baseline brings in the code and the parser's buffers, which
-    // belong to the program rather than to any session.
+    // belong to the program rather than to any session; the answer is read before the baseline too, as it is
+    // gone once the session is open.
     {
         Store warmUp;
         SessionEncryption encryption("s0", aes, std::make_shared<EncryptionCache>());
         openSession(warmUp.storage, encryption, bench::makePage(30));
     }
+    std::optional<QList<ServerMessage>> listed = readMessagesPage(page.body);
     malloc_trim(0);
     const double residentBefore = residentBytes();
     const double heapBefore = heapInUse();
     {
         auto store = std::make_unique<Store>();
         SessionEncryption encryption("s1", aes, std::make_shared<EncryptionCache>());
-        openSession(store->storage, encryption, page);
+        openListed(store->storage, encryption, listed.value());
         malloc_trim(0);
         state.counters["resident_per_json_byte"] =
             (residentBytes() - residentBefore) / double(page.plaintextBytes);
         state.counters["heap_per_json_byte"] = (heapInUse() - heapBefore) / double(page.plaintextBytes);
     }
+    listed.reset();
 
     std::unique_ptr<Store> store;
     std::unique_ptr<SessionEncryption> encryption;
@@ -116,7 +127,8 @@ void BM_OpenSession(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSession)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-// The two halves of the open path, for finding where the time goes: reading the records into messages...
+// The two halves of the open path, for finding where the time goes: reading the answer's records into
+// messages...
 void BM_OpenSessionRecordsOnly(benchmark::State& state) {
     const bench::Page page = bench::makePage(int(state.range(0)));
     const auto aes = AES256Encryption::create(bench::dataKey);
@@ -126,7 +138,7 @@ void BM_OpenSessionRecordsOnly(benchmark::State& state) {
         [&] {
             encryption = std::make_unique<SessionEncryption>("s1", aes, std::make_shared<EncryptionCache>());
         },
-        [&] { benchmark::DoNotOptimize(encryption->openMessages(page.serverMessages)); });
+        [&] { benchmark::DoNotOptimize(encryption->openMessages(readMessagesPage(page.body).value())); });
 }
 BENCHMARK(BM_OpenSessionRecordsOnly)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
@@ -147,5 +159,45 @@ void BM_OpenSessionStoreOnly(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(store->storage.applyMessages("s1", messages)); });
 }
 BENCHMARK(BM_OpenSessionStoreOnly)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// Reading the answer that carries the page into the list of server messages that opening takes, skipping
+// ids already received, as the sync engine does: with simdjson (readMessagesPage)...
+void BM_OpenSessionPageRead(benchmark::State& state) {
+    const bench::Page page = bench::makePage(int(state.range(0)));
+    const QSet<QString> received;
+    bench::runAgainstFloor(
+        state, page, [] {},
+        [&] {
+            const QList<ServerMessage> records = readMessagesPage(page.body).value();
+            QList<ServerMessage> fresh;
+            for (qsizetype i = records.size() - 1; i >= 0; --i) {
+                if (!received.contains(records[i].id.value_or(QString())))
+                    fresh.append(records[i]);
+            }
+            benchmark::DoNotOptimize(fresh);
+        });
+    state.counters["page_mb"] = double(page.body.size()) / 1e6;
+}
+BENCHMARK(BM_OpenSessionPageRead)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// ...and the former way, a QJsonDocument and a QJsonValue per record, for comparison.
+void BM_OpenSessionPageReadQJsonDocument(benchmark::State& state) {
+    const bench::Page page = bench::makePage(int(state.range(0)));
+    const QSet<QString> received;
+    bench::runAgainstFloor(
+        state, page, [] {},
+        [&] {
+            const QJsonArray records =
+                parseJson(page.body).value_or(QJsonValue()).toObject().value("messages").toArray();
+            QList<QJsonValue> fresh;
+            for (qsizetype i = records.size() - 1; i >= 0; --i) {
+                const QJsonValue record = records.at(i);
+                if (!received.contains(record.toObject().value("id").toString()))
+                    fresh.append(record);
+            }
+            benchmark::DoNotOptimize(fresh);
+        });
+}
+BENCHMARK(BM_OpenSessionPageReadQJsonDocument)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

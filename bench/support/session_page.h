@@ -63,6 +63,7 @@ struct Page {
     QList<QJsonValue> serverMessages; // {id, seq, createdAt, content: {t: "encrypted", c}}
     QList<QByteArray> envelopes;
     qint64 plaintextBytes = 0; // total size of the records' JSON text
+    QByteArray body;           // the server's answer carrying them: {"messages": [...]}
 };
 
 inline Page makePage(int count) {
@@ -81,6 +82,10 @@ inline Page makePage(int count) {
                         {"createdAt", 1700000000000.0 + i},
                         {"content", QJsonObject{{"t", "encrypted"}, {"c", tandry::encodeBase64(envelope)}}}});
     }
+    QJsonArray list;
+    for (const QJsonValue& message : page.serverMessages)
+        list.append(message);
+    page.body = tandry::toJson(QJsonObject{{"messages", list}});
     return page;
 }
 

@@ -19,15 +19,24 @@ constexpr std::array<int, 128> makeDecodeTable() {
 
 constexpr std::array<int, 128> decodeTable = makeDecodeTable();
 
-bool isAsciiWhiteSpace(QChar c) {
-    const char16_t u = c.unicode();
+// Characters as unsigned code units, from UTF-16 text or from bytes (where any byte past 0x7F is outside the
+// alphabet, like any character past U+007F).
+char16_t unit(QChar c) {
+    return c.unicode();
+}
+char16_t unit(char c) {
+    return char16_t(uchar(c));
+}
+
+template <typename Char> bool isAsciiWhiteSpace(Char c) {
+    const char16_t u = unit(c);
     return u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r' || u == u' ';
 }
 
 // The usual text: whole groups of four alphabet characters, "=" only in the last group, no white space.
 // Four characters at a time and without a branch per character (a bad character only shows after the loop);
 // nullopt hands anything else to the general decoder below.
-std::optional<QByteArray> canonicalDecode(QStringView text) {
+template <typename View> std::optional<QByteArray> canonicalDecode(View text) {
     if (text.isEmpty() || text.size() % 4 != 0)
         return std::nullopt;
     static constexpr std::array<int, 256> table = [] {
@@ -36,13 +45,14 @@ std::optional<QByteArray> canonicalDecode(QStringView text) {
             wide[i] = i < decodeTable.size() ? decodeTable[i] : -1;
         return wide;
     }();
-    const char16_t* p = text.utf16();
+    const auto* p = text.data();
     const qsizetype groups = text.size() / 4;
     QByteArray out(groups * 3, Qt::Uninitialized);
     char* write = out.data();
     char16_t wide = 0; // any character past U+00FF
     int bad = 0;       // negative once any character is outside the alphabet
-    const auto value = [&](char16_t u) {
+    const auto value = [&](auto c) {
+        const char16_t u = unit(c);
         wide |= u;
         return table[u & 0xFF];
     };
@@ -58,12 +68,12 @@ std::optional<QByteArray> canonicalDecode(QStringView text) {
     if (bad < 0 || wide > 0xFF)
         return std::nullopt;
     const int a = value(p[0]), b = value(p[1]);
-    const int c = p[2] == u'=' && p[3] == u'=' ? 0 : value(p[2]);
-    const int d = p[3] == u'=' ? 0 : value(p[3]);
+    const int c = unit(p[2]) == u'=' && unit(p[3]) == u'=' ? 0 : value(p[2]);
+    const int d = unit(p[3]) == u'=' ? 0 : value(p[3]);
     if ((a | b | c | d) < 0 || wide > 0xFF)
         return std::nullopt;
     const quint32 n = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
-    const int bytes = p[2] == u'=' ? 1 : p[3] == u'=' ? 2 : 3;
+    const int bytes = unit(p[2]) == u'=' ? 1 : unit(p[3]) == u'=' ? 2 : 3;
     for (int i = 0; i < bytes; ++i)
         *write++ = char(n >> (16 - 8 * i));
     out.truncate(write - out.constData());
@@ -72,7 +82,7 @@ std::optional<QByteArray> canonicalDecode(QStringView text) {
 
 // One pass, no intermediate copy: white space is skipped, "=" may only close the text, and the padding rule
 // is checked at the end, when the length without white space is known.
-std::optional<QByteArray> forgivingDecode(QStringView text) {
+template <typename View> std::optional<QByteArray> forgivingDecode(View text) {
     if (auto decoded = canonicalDecode(text))
         return decoded;
     QByteArray out(text.size() * 3 / 4 + 1, Qt::Uninitialized);
@@ -81,10 +91,10 @@ std::optional<QByteArray> forgivingDecode(QStringView text) {
     int bits = 0;
     qsizetype dataLength = 0;
     qsizetype padding = 0;
-    for (QChar c : text) {
+    for (const auto c : text) {
         if (isAsciiWhiteSpace(c))
             continue;
-        const char16_t u = c.unicode();
+        const char16_t u = unit(c);
         if (u == u'=') {
             ++padding;
             continue;
@@ -137,6 +147,10 @@ std::optional<QByteArray> decodeBase64(QStringView text, Base64Variant variant) 
     while (mapped.size() % 4 != 0)
         mapped.append(u'=');
     return forgivingDecode(mapped);
+}
+
+std::optional<QByteArray> decodeBase64Bytes(QByteArrayView text) {
+    return forgivingDecode(text);
 }
 
 QByteArray encodeUTF8(QStringView text) {

@@ -28,6 +28,11 @@ DecryptedMessage withContent(DecryptedMessage record) {
     return record;
 }
 
+DecryptedMessage recordOf(const ServerMessage& message) {
+    return DecryptedMessage{message.id.value_or(QString()), message.seq, message.localId, QJsonValue::Null,
+                            message.createdAt};
+}
+
 SessionEncryption::OpenedMessage opened(const DecryptedMessage& record, RecordReading reading) {
     return {record.id,        record.seq,       record.localId,
             record.createdAt, reading.readable, std::move(reading.message)};
@@ -98,25 +103,31 @@ SessionEncryption::decryptMessages(const QList<QJsonValue>& messages) const {
 
 QList<std::optional<SessionEncryption::OpenedMessage>>
 SessionEncryption::openMessages(const QList<QJsonValue>& messages) const {
+    QList<ServerMessage> listed;
+    listed.reserve(messages.size());
+    for (const QJsonValue& message : messages)
+        listed.append(serverMessageOf(message));
+    return openMessages(listed);
+}
+
+QList<std::optional<SessionEncryption::OpenedMessage>>
+SessionEncryption::openMessages(const QList<ServerMessage>& messages) const {
     QList<std::optional<OpenedMessage>> results(messages.size());
     QList<qsizetype> pending; // positions of the envelopes still to open
     for (qsizetype i = 0; i < messages.size(); ++i) {
-        const QJsonObject message = messages[i].toObject();
-        const QJsonValue idValue = message.value(QLatin1String("id"));
-        if (!idValue.isString())
+        const ServerMessage& message = messages[i];
+        if (!message.id)
             continue; // null, or not a message at all
-        const QString id = idValue.toString();
-        if (auto cached = cache_->getCachedMessage(id)) {
+        if (auto cached = cache_->getCachedMessage(*message.id)) {
             results[i] = openedFromCache(*cached);
             continue;
         }
-        const QJsonObject content = message.value(QLatin1String("content")).toObject();
-        if (content.value(QLatin1String("t")).toString() == QLatin1String("encrypted")) {
+        if (message.encrypted) {
             pending.append(i);
             continue;
         }
-        const DecryptedMessage record = recordOf(message, QJsonValue::Null);
-        cache_->setCachedMessage(id, record);
+        const DecryptedMessage record = recordOf(message);
+        cache_->setCachedMessage(record.id, record);
         results[i] = opened(record, {});
     }
     // The cache keeps only the newest of its bound, so a batch larger than that writes only its tail: the
@@ -130,16 +141,14 @@ SessionEncryption::openMessages(const QList<QJsonValue>& messages) const {
         QList<QByteArray> envelopes;
         QList<qsizetype> opening;
         for (qsizetype k = from; k < to; ++k) {
-            const QJsonObject message = messages[pending[k]].toObject();
-            const QString text =
-                message.value(QLatin1String("content")).toObject().value(QLatin1String("c")).toString();
-            if (auto envelope = decodeBase64(text)) {
+            const ServerMessage& message = messages[pending[k]];
+            if (auto envelope = decodeBase64Bytes(message.ciphertext)) {
                 envelopes.append(std::move(*envelope));
                 opening.append(k);
             } else {
                 // Not base64: null content like an envelope that does not open, cached so it is not tried
                 // again.
-                const DecryptedMessage record = recordOf(message, QJsonValue::Null);
+                const DecryptedMessage record = recordOf(message);
                 cache_->setCachedMessage(record.id, record);
                 results[pending[k]] = opened(record, {});
             }
@@ -149,7 +158,7 @@ SessionEncryption::openMessages(const QList<QJsonValue>& messages) const {
         const QList<std::optional<QByteArray>> plaintexts = encryptor_->open(envelopes);
         for (qsizetype n = 0; n < opening.size(); ++n) {
             const qsizetype k = opening[n];
-            DecryptedMessage record = recordOf(messages[pending[k]].toObject(), QJsonValue::Null);
+            DecryptedMessage record = recordOf(messages[pending[k]]);
             const std::optional<QByteArray>& plaintext = plaintexts.value(n);
             RecordReading reading;
             if (plaintext)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encryption/decrypted_message.h"
+#include "encryption/server_message.h"
 #include "encryption/encryption_cache.h"
 #include "encryption/encryptors.h"
 #include "encryption/normalized_message.h"
@@ -43,6 +44,8 @@ public:
         std::optional<NormalizedMessage> message; // nullopt: unreadable, invalid, or never shown
     };
     QList<std::optional<OpenedMessage>> openMessages(const QList<QJsonValue>& messages) const;
+    // The same for messages read from the server's answer with readMessagesPage.
+    QList<std::optional<OpenedMessage>> openMessages(const QList<ServerMessage>& messages) const;
     std::optional<OpenedMessage> openMessage(const QJsonValue& message) const;
 
     QString encryptRawRecord(const QJsonValue& record) const;

@@ -8,6 +8,7 @@
 #include "connection/rest_client.h"
 #include "connection/tandry_error.h"
 #include "encryption/encryption.h"
+#include "encryption/server_message.h"
 #include "store/storage.h"
 #include "sync/engine_requests.h"
 #include "sync/message_sender.h"
@@ -267,15 +268,15 @@ QCoro::Task<> ResourceFetchers::fetchMessages(QString sessionId) {
     }
     if (!m_sync.encryption()->getSessionEncryption(sessionId))
         co_return; // deleted while the answer was on its way: its messages must not come back
-    const QJsonValue list = response.json().value_or(QJsonValue()).toObject().value("messages");
-    if (!list.isArray())
+    // Read straight from the answer's text: a long session's page is megabytes of ciphertext.
+    const std::optional<QList<ServerMessage>> records = readMessagesPage(response.body);
+    if (!records)
         throw std::runtime_error("Failed to fetch messages: " + std::to_string(response.status));
-    const QJsonArray records = list.toArray();
     auto& received = m_received[sessionId];
-    QList<QJsonValue> fresh;
-    for (qsizetype i = records.size() - 1; i >= 0; --i) {
-        const QJsonValue record = records.at(i);
-        if (!received.contains(record.toObject().value("id").toString()))
+    QList<ServerMessage> fresh;
+    for (qsizetype i = records->size() - 1; i >= 0; --i) {
+        const ServerMessage& record = records->at(i);
+        if (!received.contains(record.id.value_or(QString())))
             fresh.append(record);
     }
     const SessionMessages* shown = m_sync.storage().sessionMessages(sessionId);

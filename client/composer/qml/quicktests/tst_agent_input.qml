@@ -148,15 +148,16 @@ Item {
 
         function test_escapeAbortsWithAMinimumSpinner() {
             composer.showAbortButton = true
+            // Timed from before the key, so that a slow machine can only lengthen what is measured.
+            const started = Date.now()
             keyClick(Qt.Key_Escape)
             compare(window.aborts, 1)
             verify(composer.aborting)
             composer.abortFinished(true)
             keyClick(Qt.Key_Escape) // ignored while the abort runs
             compare(window.aborts, 1)
-            wait(150)
-            verify(composer.aborting)
-            tryCompare(composer, "aborting", false, 1000)
+            tryCompare(composer, "aborting", false, 2000)
+            verify(Date.now() - started >= 300, "the spinner shows for at least 300 ms")
         }
 
         function test_failedAbortShakes() {
