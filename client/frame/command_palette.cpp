@@ -9,11 +9,22 @@
 
 namespace tandry::frame {
 
+// The window binds Ctrl+N and Ctrl+, (Command on a Mac); the labels name the keys as this platform writes them.
+#ifdef Q_OS_MACOS
+static const char* const newSessionKeys = "⌘N";
+static const char* const settingsKeys = "⌘,";
+#else
+static const char* const newSessionKeys = "Ctrl+N";
+static const char* const settingsKeys = "Ctrl+,";
+#endif
+
 std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions) {
     std::vector<PaletteCommand> commands{
-        {"new-session", "New Session", "Start a new chat session", "add-circle-outline", "⌘N", "Sessions", "/new", {}},
+        {"new-session", "New Session", "Start a new chat session", "add-circle-outline", newSessionKeys, "Sessions",
+         "/new", {}},
         {"sessions", "View All Sessions", "Browse your chat history", "chatbubbles-outline", {}, "Sessions", "/", {}},
-        {"settings", "Settings", "Configure your preferences", "settings-outline", "⌘,", "Navigation", "/settings", {}},
+        {"settings", "Settings", "Configure your preferences", "settings-outline", settingsKeys, "Navigation",
+         "/settings", {}},
         {"account", "Account", "Manage your account", "person-circle-outline", {}, "Navigation", "/settings/account", {}},
         {"connect", "Connect Device", "Connect a new device via web", "link-outline", {}, "Navigation",
          "/terminal/connect", {}},

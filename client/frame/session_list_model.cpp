@@ -324,6 +324,15 @@ int SessionListModel::rowOf(const QString& key) const {
     return m_rowByKey.value(key, -1);
 }
 
+int SessionListModel::sessionRowFrom(int row, int step) const {
+    if (step == 0)
+        return row;
+    for (int next = row + step; next >= 0 && next < int(m_rows.size()); next += step)
+        if (!m_rows[std::size_t(next)].sessionId.isEmpty())
+            return next;
+    return row;
+}
+
 int SessionListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }

@@ -72,6 +72,9 @@ public:
     const std::vector<SessionRow>& rows() const { return m_rows; }
 
     Q_INVOKABLE int rowOf(const QString& key) const;
+    // The next row holding a session from `row` going `step` rows at a time (headers are passed over), or `row`
+    // itself when there is none that way: what the arrow keys move to.
+    Q_INVOKABLE int sessionRowFrom(int row, int step) const;
 
 public slots:
     // Refreshes every relative time label (the minute tick calls this).

@@ -20,8 +20,10 @@ PathInput splitPathInput(const QString& input) {
     return {before.isEmpty() ? QStringLiteral("/") : before, input.mid(slash + 1)};
 }
 
-QString folderToList(const QString& parent) {
-    return parent.isEmpty() ? QStringLiteral(".") : parent;
+QString folderToList(const QString& parent, const QString& homeDir) {
+    if (!parent.isEmpty())
+        return parent;
+    return homeDir.isEmpty() ? QStringLiteral(".") : homeDir;
 }
 
 QStringList folderSuggestions(const QJsonArray& entries, const QString& partial) {
@@ -42,7 +44,9 @@ QStringList folderSuggestions(const QJsonArray& entries, const QString& partial)
     return folders;
 }
 
-QString inputForSuggestion(const QString& parent, const QString& folderName) {
+QString inputForSuggestion(const QString& parent, const QString& folderName, const QString& homeDir) {
+    if (parent.isEmpty())
+        return homeDir.isEmpty() ? folderName + u'/' : inputForSuggestion(homeDir, folderName);
     // The root's folders read "/name/", not "//name/".
     const QString base = parent == u"/" ? QString() : parent;
     return base + u'/' + folderName + u'/';

@@ -14,8 +14,9 @@ struct PathInput {
 };
 PathInput splitPathInput(const QString& input);
 
-// The folder to list on the machine for a parent ("." — its current folder — for an empty one).
-QString folderToList(const QString& parent);
+// The folder to list on the machine for a parent. For an empty one: the machine's home when it is known, else
+// "." (the companion's current folder).
+QString folderToList(const QString& parent, const QString& homeDir = {});
 
 inline constexpr int maxFolderSuggestions = 50;
 
@@ -23,8 +24,9 @@ inline constexpr int maxFolderSuggestions = 50;
 // listing's order. `entries` is the directory listing's [{name, type}] array.
 QStringList folderSuggestions(const QJsonArray& entries, const QString& partial);
 
-// The input after pressing a suggested folder: the parent, "/", the name and a final "/".
-QString inputForSuggestion(const QString& parent, const QString& folderName);
+// The input after pressing a suggested folder: the parent, "/", the name and a final "/". For an empty parent the
+// folder is one of the listed folder's (see folderToList), so it completes inside that folder, never at the root.
+QString inputForSuggestion(const QString& parent, const QString& folderName, const QString& homeDir = {});
 
 // The home folder, then its projects, Documents and Desktop folders; "/home" without one.
 QStringList suggestedPaths(const QString& homeDir);

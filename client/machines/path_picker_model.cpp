@@ -152,8 +152,12 @@ QStringList PathPickerModel::suggestedPaths() const {
     return tandry::suggestedPaths(homeDir());
 }
 
+QString PathPickerModel::listedFolderLabel() const {
+    return folderToList(m_listedParent, homeDir());
+}
+
 QString PathPickerModel::inputFor(const QString& folderName) const {
-    return inputForSuggestion(parentFolder(), folderName);
+    return inputForSuggestion(parentFolder(), folderName, homeDir());
 }
 
 QString PathPickerModel::confirmedPath() const {
@@ -169,11 +173,11 @@ QCoro::Task<> PathPickerModel::list(QString parent) {
     ++m_listings;
     QJsonObject answer;
     if (m_lister) {
-        QCoro::Task<QJsonObject> call = m_lister->listDirectory(machineId, folderToList(parent));
+        QCoro::Task<QJsonObject> call = m_lister->listDirectory(machineId, folderToList(parent, homeDir()));
         answer = co_await std::move(call);
     } else {
         const auto syncLife = m_sync->lifetime();
-        QCoro::Task<QJsonObject> call = machineListDirectory(*m_sync, machineId, folderToList(parent));
+        QCoro::Task<QJsonObject> call = machineListDirectory(*m_sync, machineId, folderToList(parent, homeDir()));
         answer = co_await whileAlive(syncLife, std::move(call));
     }
     co_await stayAlive(life);

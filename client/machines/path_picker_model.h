@@ -33,6 +33,9 @@ class PathPickerModel : public QObject {
     Q_PROPERTY(bool machineKnown READ machineKnown NOTIFY storeChanged)
     Q_PROPERTY(QString parentFolder READ parentFolder NOTIFY inputChanged)
     Q_PROPERTY(QString listedFolder READ listedFolder NOTIFY listingChanged)
+    // The folder whose subfolders are offered, as the group names it (the home or "." for an empty parent).
+    Q_PROPERTY(QString listedFolderLabel READ listedFolderLabel NOTIFY listingChanged)
+    Q_PROPERTY(QString homeDir READ homeDir NOTIFY storeChanged)
     Q_PROPERTY(QStringList folders READ folders NOTIFY listingChanged)
     Q_PROPERTY(bool foldersShown READ foldersShown NOTIFY listingChanged)
     Q_PROPERTY(QStringList recentPaths READ recentPaths NOTIFY storeChanged)
@@ -57,6 +60,7 @@ public:
     bool machineKnown() const;
     QString parentFolder() const;
     QString listedFolder() const { return m_listedParent; }
+    QString listedFolderLabel() const;
     // The listed folder's subfolders that start with the typed name, while it is the typed path's parent.
     QStringList folders() const;
     bool foldersShown() const;

@@ -58,4 +58,31 @@ Item {
         context: Qt.WindowShortcut
         onActivated: frame.openPalette()
     }
+
+    // Back as in every desktop program: Alt+Left (the platform's Back key) and the mouse's back button. Escape is
+    // left to the screens: in the composer it stops the agent.
+    Shortcut {
+        sequences: [StandardKey.Back]
+        enabled: frame.signedIn
+        context: Qt.WindowShortcut
+        onActivated: if (frame.navigator) frame.navigator.back()
+    }
+    // The keys the command palette names: Ctrl+N starts a session, Ctrl+, opens the settings (Command on a Mac).
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: frame.signedIn
+        context: Qt.WindowShortcut
+        onActivated: if (frame.navigator) frame.navigator.push("/new")
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        enabled: frame.signedIn
+        context: Qt.WindowShortcut
+        onActivated: if (frame.navigator) frame.navigator.push("/settings")
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: if (frame.navigator) frame.navigator.back()
+    }
 }

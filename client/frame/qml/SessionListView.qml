@@ -48,6 +48,38 @@ Item {
         cacheBuffer: 400
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: view.bottomSpace }
+        // By keyboard: Tab comes in on the first session, the arrow keys move between sessions (passing the
+        // headers), Enter opens the one marked.
+        activeFocusOnTab: true
+        currentIndex: -1
+        keyNavigationEnabled: false
+        highlightFollowsCurrentItem: true
+        highlightMoveDuration: 0
+        highlight: Item {
+            z: 2
+            // Around the marked card, which sits inside its row the way SessionCardRow places it.
+            Rectangle {
+                readonly property var current: list.currentItem
+                readonly property bool full: current ? current.kind === "active" : true
+                visible: list.activeFocus && current !== null
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, Typography.maxWidth) - 2 * (full ? 12 : 16)
+                height: parent.height - (current && current.roundedBottom ? 12 : 1)
+                color: "transparent"
+                radius: full ? 16 : 12
+                border.width: 2
+                border.color: Theme.colors.textLink
+            }
+        }
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0) currentIndex = view.model.sessionRowFrom(-1, 1)
+        Keys.onDownPressed: currentIndex = view.model.sessionRowFrom(currentIndex, 1)
+        Keys.onUpPressed: currentIndex = view.model.sessionRowFrom(currentIndex, -1)
+        Keys.onReturnPressed: list.openCurrent()
+        Keys.onEnterPressed: list.openCurrent()
+        function openCurrent() {
+            if (currentItem && currentItem.sessionId)
+                view.open(currentItem.sessionId)
+        }
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         delegate: Item {

@@ -67,6 +67,14 @@ private slots:
         QCOMPARE(commands[6].subtitle, QString("/home/me/web"));
         QCOMPARE(commands[7].subtitle, QString("Switch to session"));
         QCOMPARE(commands[5].path, QString("/session/session6abcdef"));
+        // The labels name the keys the window binds, as this platform writes them.
+#ifdef Q_OS_MACOS
+        QCOMPARE(commands[0].shortcut, QString("⌘N"));
+        QCOMPARE(commands[2].shortcut, QString("⌘,"));
+#else
+        QCOMPARE(commands[0].shortcut, QString("Ctrl+N"));
+        QCOMPARE(commands[2].shortcut, QString("Ctrl+,"));
+#endif
     }
 
     void filtering_data() {

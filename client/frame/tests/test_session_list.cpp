@@ -111,6 +111,23 @@ private slots:
         QCOMPARE(f.at("project-/home/me/web", SessionListModel::HeadSessionIdRole).toString(), QString("s2"));
     }
 
+    // The arrow keys move from session to session over the headers, and stop at either end.
+    void arrowKeysPassOverHeaders() {
+        Fixture f;
+        f.storage.applySessions({session("live", day(20), true, "/p", "m"), session("t1", day(20), false),
+                                 session("y", day(19), false)});
+        f.storage.applyReady();
+        // project, live, header, t1, header, y
+        QCOMPARE(f.column(SessionListModel::KindRole),
+                 (QStringList{"project", "active", "header", "session", "header", "session"}));
+        const struct {
+            int from, step, expected;
+        } cases[] = {{-1, 1, 1}, {1, 1, 3}, {3, 1, 5}, {5, 1, 5}, {5, -1, 3}, {3, -1, 1}, {1, -1, 1}, {2, 0, 2}};
+        for (const auto& c : cases)
+            QVERIFY2(f.model.sessionRowFrom(c.from, c.step) == c.expected,
+                     qPrintable(QString("%1 by %2").arg(c.from).arg(c.step)));
+    }
+
     void finishedSessionsFormCardsUnderDayHeaders() {
         Fixture f;
         f.storage.applySessions({session("live", day(20), true, "/p", "m"), session("t1", day(20), false),

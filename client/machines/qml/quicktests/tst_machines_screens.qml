@@ -67,10 +67,17 @@ Item {
             const lister = fixture.newLister()
             const screen = openPathPicker(lister, fixture.machineId)
             tryVerify(() => lister.requests.length === 1)
-            compare(lister.requests[0], ".", "an empty parent lists the machine's current folder")
-            lister.resolve(".", ["projects", "Pictures"])
+            const home = screen.model.homeDir
+            verify(home !== "")
+            compare(lister.requests[0], home, "an empty parent lists the machine's home")
+            lister.resolve(home, ["projects", "Pictures"])
             tryVerify(() => screen.model.foldersShown)
             compare(screen.model.folders, ["projects", "Pictures"])
+            compare(find(screen, "folderGroup").title, "Folders in " + home)
+            // Pressing one completes inside the home, where it is, not at the root.
+            find(screen, "folder:projects").pressed()
+            compare(screen.input.value, home + "/projects/")
+            screen.input.value = ""
 
             // Typing within one parent restarts nothing; the listing comes once, not before 150 ms.
             lister.clear()
