@@ -1,3 +1,4 @@
+#include "find_item.h"
 #include "app/shell_window.h"
 #include "frame/navigator.h"
 #include "native/single_instance.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QWindow>
 
+using tandry::testing::findItem;
 using namespace tandry::shell;
 
 // The smallest `client` the frame can show: a navigator and nothing signed in.
@@ -44,16 +46,6 @@ class TestShellWindow : public QObject {
             return item;
         for (QQuickItem* child : item->childItems())
             if (QQuickItem* found = textItem(child, text))
-                return found;
-        return nullptr;
-    }
-
-    // Pages of a StackView are reached through the visual tree, not always through QObject children.
-    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = findItem(child, name))
                 return found;
         return nullptr;
     }

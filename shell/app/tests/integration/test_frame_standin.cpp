@@ -1,3 +1,4 @@
+#include "../find_item.h"
 #include "app/client_root.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using tandry::testing::findItem;
 using namespace tandry;
 using tandry::testing::StandIn;
 using tandry::testing::storeCredentials;
@@ -28,17 +30,6 @@ using tandry::testing::storeCredentials;
 class TestFrameStandIn : public QObject {
     Q_OBJECT
     StandIn standIn;
-
-    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        return nullptr;
-    }
 
     static QStringList column(const QAbstractItemModel& model, int role) {
         QStringList out;

@@ -1,3 +1,4 @@
+#include "../find_item.h"
 #include "app/client_root.h"
 #include "connection/server_address.h"
 #include "frame/navigator.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using tandry::testing::findItem;
 using namespace tandry;
 using tandry::testing::StandIn;
 using tandry::testing::storeCredentials;
@@ -43,17 +45,6 @@ void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QS
 class TestWalkStandIn : public QObject {
     Q_OBJECT
     StandIn standIn;
-
-    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        return nullptr;
-    }
 
     // Seeds the demo's account into the running stand-in, as scripts/run.sh shows it.
     QJsonObject seedDemo() {
