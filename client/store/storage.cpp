@@ -134,15 +134,34 @@ ReducerState& Storage::reducerFor(const QString& sessionId) {
 }
 
 QList<MessagePtr> Storage::mergeChanged(const QString& sessionId,
-                                        const std::vector<MessagePtr>& changedMessages) {
+                                        const std::vector<MessagePtr>& changedMessages,
+                                        const std::vector<NormalizedMessage>& records) {
     SessionMessages& entry = state_.sessionMessages[sessionId];
     QList<MessagePtr> merged(changedMessages.begin(), changedMessages.end());
-    // Oldest first, so that a whole session's batch is a run of appends rather than inserts into the middle;
-    // the sort is stable, so items of equal time still enter, and keep, the order in which they came.
-    std::vector<MessagePtr> oldestFirst = changedMessages;
-    std::stable_sort(oldestFirst.begin(), oldestFirst.end(),
-                     [](const MessagePtr& a, const MessagePtr& b) { return a->createdAt < b->createdAt; });
-    for (const MessagePtr& message : oldestFirst)
+    // The reducer makes a batch's texts before its tool calls, so items of equal time are put back in the order
+    // of the records they came from; items from one record, or from no record, keep the order they came in.
+    QHash<QString, qsizetype> recordPosition;
+    recordPosition.reserve(qsizetype(records.size()));
+    for (qsizetype i = 0; i < qsizetype(records.size()); ++i)
+        recordPosition.insert(records[size_t(i)].id, i);
+    const ReducerState& reducer = reducerFor(sessionId);
+    const auto positionOf = [&](const MessagePtr& message) {
+        const auto made = reducer.messages.constFind(message->id);
+        if (made == reducer.messages.constEnd() || !made->realID)
+            return qsizetype(records.size());
+        return recordPosition.value(*made->realID, qsizetype(records.size()));
+    };
+    // Oldest first, so that a whole session's batch is a run of appends rather than inserts into the middle.
+    std::vector<std::pair<MessagePtr, qsizetype>> oldestFirst;
+    oldestFirst.reserve(changedMessages.size());
+    for (const MessagePtr& message : changedMessages)
+        oldestFirst.emplace_back(message, records.empty() ? 0 : positionOf(message));
+    std::stable_sort(oldestFirst.begin(), oldestFirst.end(), [](const auto& a, const auto& b) {
+        if (a.first->createdAt != b.first->createdAt)
+            return a.first->createdAt < b.first->createdAt;
+        return a.second < b.second;
+    });
+    for (const auto& [message, position] : oldestFirst)
         entry.messages.upsert(message);
     return merged;
 }
@@ -244,7 +263,7 @@ ApplyMessagesResult Storage::applyMessages(const QString& sessionId,
     const ReducerResult result = tandry::reducer(reducer, records,
                                                  isKnown ? std::optional<QJsonObject>(known->agentState)
                                                          : std::optional<QJsonObject>());
-    const QList<MessagePtr> merged = mergeChanged(sessionId, result.messages);
+    const QList<MessagePtr> merged = mergeChanged(sessionId, result.messages, records);
     if (isKnown && (result.todos || reducer.latestUsage)) {
         if (result.todos)
             known->todos = result.todos;

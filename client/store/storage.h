@@ -224,7 +224,9 @@ private:
                         const QString& mode);
     void persistDrafts();
     void persistPermissionModes();
-    QList<MessagePtr> mergeChanged(const QString& sessionId, const std::vector<MessagePtr>& changedMessages);
+    // `records` is the batch the items came from, if any: items of equal time enter in the order of their records.
+    QList<MessagePtr> mergeChanged(const QString& sessionId, const std::vector<MessagePtr>& changedMessages,
+                                   const std::vector<NormalizedMessage>& records = {});
     ReducerState& reducerFor(const QString& sessionId);
     void sendVoiceContext(const QString& sessionId, const std::vector<MessagePtr>& changedMessages);
 
