@@ -185,6 +185,10 @@ PorcelainStatus parsePorcelainV2(const QString& output) {
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     PorcelainStatus status;
     PorcelainLists lists(status);
+    const auto keep = [&](const PorcelainFile& file) {
+        status.files.append(file);
+        sortIntoLists(status, lists, file);
+    };
     for (const QString& line : output.split(u'\n')) {
         if (line.trimmed().isEmpty())
             continue;
@@ -207,27 +211,20 @@ PorcelainStatus parsePorcelainV2(const QString& output) {
             const auto match = ordinaryEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{
-                match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {}, {}};
-            status.files.append(file);
-            sortIntoLists(status, lists, file);
+            keep(PorcelainFile{
+                match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {}, {}});
         } else if (line.startsWith(QLatin1StringView("2 "))) {
             const auto match = renameEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{match.captured(1).at(0), match.captured(2).at(0),
-                               unquotePath(match.captured(4)), unquotePath(match.captured(5)),
-                               match.captured(3).toInt()};
-            status.files.append(file);
-            sortIntoLists(status, lists, file);
+            keep(PorcelainFile{match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(4)),
+                               unquotePath(match.captured(5)), match.captured(3).toInt()});
         } else if (line.startsWith(QLatin1StringView("u "))) {
             const auto match = unmergedEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            PorcelainFile file{
-                match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {}, {}};
-            status.files.append(file);
-            sortIntoLists(status, lists, file);
+            keep(PorcelainFile{
+                match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(3)), {}, {}});
         } else if (auto rest = afterPrefix(line, QLatin1StringView("? "))) {
             lists.notAdded.append(unquotePath(*rest));
         } else if (auto rest = afterPrefix(line, QLatin1StringView("! "))) {

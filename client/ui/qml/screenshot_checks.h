@@ -2,6 +2,7 @@
 // Checks shared by the programs that render screens to PNG files for people to look at: a picture that came out
 // blank, or any warning printed while rendering, fails the run.
 #include <QImage>
+#include <QQuickWindow>
 #include <QString>
 #include <QtGlobal>
 
@@ -31,6 +32,32 @@ inline bool isBlank(const QImage& image) {
             if (image.pixel(x, y) != first)
                 return false;
     return true;
+}
+
+// Grabs the window and writes "<dir>/<name>.png"; false, with the reason printed, for a blank picture or one
+// that could not be written.
+inline bool savePicture(QQuickWindow& window, const QString& dir, const QString& name) {
+    const QImage image = window.grabWindow();
+    if (isBlank(image)) {
+        qCritical("Blank picture for %s", qPrintable(name));
+        return false;
+    }
+    const QString path = QStringLiteral("%1/%2.png").arg(dir, name);
+    if (!image.save(path)) {
+        qCritical("Could not write %s", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// What a picture program ends with: a failure when anything warned while rendering.
+inline int finish(bool picturesOk, const QString& dir) {
+    if (warningCount() > 0) {
+        qCritical("%d warnings while rendering", warningCount());
+        return 1;
+    }
+    qInfo("Pictures in %s", qPrintable(dir));
+    return picturesOk ? 0 : 1;
 }
 
 } // namespace tandry::screenshots

@@ -20,22 +20,9 @@ Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 
 namespace {
 
-// One colour everywhere: nothing was drawn.
-using tandry::screenshots::isBlank;
-
 bool save(QQuickView& view, const QString& name) {
     QTest::qWait(40); // let deferred content appear and first frames settle
-    const QImage image = view.grabWindow();
-    if (isBlank(image)) {
-        qCritical("Blank picture for %s", qPrintable(name));
-        return false;
-    }
-    const QString path = QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(name);
-    if (!image.save(path)) {
-        qCritical("Could not write %s", qPrintable(path));
-        return false;
-    }
-    return true;
+    return tandry::screenshots::savePicture(view, QStringLiteral(SCREENSHOT_DIR), name);
 }
 
 } // namespace
@@ -74,10 +61,5 @@ int main(int argc, char** argv) {
             ok = save(view, QStringLiteral("component-%1-%2").arg(section.toString(), id)) && ok;
         }
     }
-    if (tandry::screenshots::warningCount() > 0) {
-        qCritical("%d warnings while rendering", tandry::screenshots::warningCount());
-        return 1;
-    }
-    qInfo("Pictures in %s", SCREENSHOT_DIR);
-    return ok ? 0 : 1;
+    return tandry::screenshots::finish(ok, QStringLiteral(SCREENSHOT_DIR));
 }

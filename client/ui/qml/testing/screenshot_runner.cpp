@@ -65,22 +65,13 @@ int renderScenes(const SceneRun& run) {
                 if (run.beforePicture)
                     run.beforePicture(root, scene);
                 QTest::qWait(run.settleMs);
-                const QImage image = view.grabWindow();
                 const QString name =
                     run.picturePrefix + QStringLiteral("%1-%2-%3").arg(scene, sizeName, theme);
-                if (isBlank(image) || !image.save(QStringLiteral("%1/%2.png").arg(run.outputDir, name))) {
-                    qCritical("No picture for %s", qPrintable(name));
-                    ok = false;
-                }
+                ok = savePicture(view, run.outputDir, name) && ok;
             }
         }
     }
-    if (warningCount() > 0) {
-        qCritical("%d warnings while rendering", warningCount());
-        return 1;
-    }
-    qInfo("Pictures in %s", qPrintable(run.outputDir));
-    return ok ? 0 : 1;
+    return finish(ok, run.outputDir);
 }
 
 } // namespace tandry::screenshots

@@ -1,4 +1,5 @@
 #include "../find_item.h"
+#include "frame_view.h"
 #include "app/client_root.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
@@ -76,15 +77,7 @@ private slots:
         FixedThemeSettings theme{QStringLiteral("light")};
         UiContext ui(theme);
         QQuickView view;
-        ui.install(*view.engine());
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&root)}});
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Frame/AppFrame.qml")));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.resize(1280, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(testing::showFrame(view, ui, &root, QSize(1280, 800)));
         QTRY_VERIFY(view.rootObject()->findChild<QObject*>("sidebar"));
         QTest::qWait(500);
         QDir().mkpath(QDir::currentPath() + "/screenshots");
@@ -115,15 +108,7 @@ private slots:
         FixedThemeSettings theme{QStringLiteral("light")};
         UiContext ui(theme);
         QQuickView view;
-        ui.install(*view.engine());
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&root)}});
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Frame/AppFrame.qml")));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.resize(1280, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(testing::showFrame(view, ui, &root, QSize(1280, 800)));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view.rootObject(), "sessionRow:" + id), 10000);
         QQuickItem* row = findItem(view.rootObject(), "sessionRow:" + id);
         QTest::mouseClick(&view, Qt::LeftButton, {}, row->mapToScene(QPointF(40, 20)).toPoint());
@@ -198,16 +183,7 @@ private slots:
         FixedThemeSettings theme{QStringLiteral("light")};
         UiContext ui(theme);
         QQuickView view;
-        ui.install(*view.engine());
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&root)}});
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Frame/AppFrame.qml")));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.resize(1200, 800);
-        view.show();
-        view.requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(testing::showFrame(view, ui, &root, QSize(1200, 800)));
 
         root.navigator().push(QStringLiteral("/new"));
         QQuickItem* composer = nullptr;

@@ -1,4 +1,5 @@
 #include "../find_item.h"
+#include "frame_view.h"
 #include "app/client_root.h"
 #include "connection/server_address.h"
 #include "frame/navigator.h"
@@ -98,16 +99,7 @@ private slots:
         FixedThemeSettings themeSettings{theme};
         UiContext ui(themeSettings);
         QQuickView view;
-        ui.install(*view.engine());
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&root)}});
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Frame/AppFrame.qml")));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.resize(width, 800);
-        view.show();
-        view.requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(testing::showFrame(view, ui, &root, QSize(width, 800)));
         QDir().mkpath(QDir::currentPath() + "/screenshots");
         const auto shot = [&](const QString& step) {
             QTest::qWait(400);
