@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJsonValue>
+#include <simdjson.h>
+
+#include <cstddef>
+
+// What the readers that parse with simdjson share, so that each reads a text exactly as Qt's JSON reader
+// would: a text simdjson refuses, or one it might read otherwise (below), goes to Qt's reader, which decides.
+namespace tandry::jsondom {
+
+// QJsonDocument refuses nesting past 1024 levels, one of which is the array the general reader wraps a text
+// in; simdjson, given the same bound, takes one level more. A parser bounded by this takes nothing Qt's
+// reader refuses.
+inline constexpr size_t deepestNesting = 1023;
+
+// QJsonDocument refuses a number that rounds to zero or to a subnormal (1e-999, 0.0...01), simdjson takes
+// it: a document holding any fractional number that small goes to Qt's reader. Exact zeros written with a
+// fraction or an exponent are rare enough to go the same way.
+bool hasTinyNumber(simdjson::dom::element value);
+
+// The value Qt's reader makes of the same text: integers that fit 64 signed bits stay integers, others are
+// doubles; of duplicate keys the last counts.
+QJsonValue jsonValueOf(simdjson::dom::element value);
+
+} // namespace tandry::jsondom
