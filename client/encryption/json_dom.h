@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonValue>
 #include <simdjson.h>
 
 #include <cstddef>
@@ -18,9 +17,5 @@ inline constexpr size_t deepestNesting = 1023;
 // it: a document holding any fractional number that small goes to Qt's reader. Exact zeros written with a
 // fraction or an exponent are rare enough to go the same way.
 bool hasTinyNumber(simdjson::dom::element value);
-
-// The value Qt's reader makes of the same text: integers that fit 64 signed bits stay integers, others are
-// doubles; of duplicate keys the last counts.
-QJsonValue jsonValueOf(simdjson::dom::element value);
 
 } // namespace tandry::jsondom
