@@ -4,6 +4,7 @@
 // a failed schema parse. Of duplicate keys the last counts, as with QJsonDocument.
 #include "encryption/encoding.h"
 #include "encryption/json.h"
+#include "encryption/json_dom.h"
 #include "encryption/json_text.h"
 #include "encryption/normalized_message.h"
 
@@ -737,17 +738,19 @@ QByteArray markWideIntegers(const QByteArray& text) {
 // Parses `bytes` as decrypted record text. The common case is one simdjson parse of the bytes as they are.
 // Otherwise the text is read the way a script engine reads decrypted text (invalid UTF-8 replaced, Unicode
 // white space trimmed); and what simdjson still rejects but a general JSON reader takes (integers past 64
-// bits, half surrogate pairs) goes once through Qt's reader and back to text. Rare, and never on the common
-// path.
+// bits, half surrogate pairs), or takes otherwise (numbers below the smallest normal double), goes once
+// through Qt's reader and back to text. Rare, and never on the common path.
 bool parse(QByteArrayView bytes, element& root) {
     if (bytes.isEmpty())
         return false;
-    if (parser().parse(bytes.data(), size_t(bytes.size())).get(root) == simdjson::SUCCESS)
+    if (parser().parse(bytes.data(), size_t(bytes.size())).get(root) == simdjson::SUCCESS &&
+        !jsondom::hasTinyNumber(root))
         return true;
     const QByteArray repaired = encodeUTF8(trimScriptWhiteSpace(decodeUTF8(bytes)));
     if (repaired.isEmpty())
         return false;
-    if (parser().parse(repaired.constData(), size_t(repaired.size())).get(root) == simdjson::SUCCESS)
+    if (parser().parse(repaired.constData(), size_t(repaired.size())).get(root) == simdjson::SUCCESS &&
+        !jsondom::hasTinyNumber(root))
         return true;
     const std::optional<QJsonValue> general = parseJson(repaired);
     if (!general)

@@ -349,6 +349,13 @@ private slots:
             << QByteArray(
                    R"({"role":"agent","content":{"type":"codex","data":{"type":"tool-call","callId":"c","name":"n","id":"i","input":)") +
                    QByteArray(2000, '[') + QByteArray(2000, ']') + "}}}";
+        // A general reader refuses a number that rounds to zero, and takes a subnormal one.
+        QTest::newRow("number that rounds to zero")
+            << QByteArray(R"({"role":"user","content":{"type":"text","text":"hi"},"x":1e-400})");
+        QTest::newRow("negative number that rounds to zero")
+            << QByteArray(R"({"role":"user","content":{"type":"text","text":"hi"},"x":[-2.5e-330]})");
+        QTest::newRow("subnormal number")
+            << QByteArray(R"({"role":"user","content":{"type":"text","text":"hi"},"x":1e-320})");
         QTest::newRow("NUL escape") << QByteArray(
             R"({"role":"user","content":{"type":"text","text":"a\u0000b"}})");
         // Usage keeps the keys it does not know; their names are written back as JSON text.
