@@ -438,6 +438,17 @@ private slots:
         QCOMPARE(read(kind, text), readWithSchema(kind, text)); // and the former reading agrees
     }
 
+    // Around the deepest nesting either reader takes, in a dropped key and in a request's arguments.
+    void nestingAroundTheLimitAgrees() {
+        for (int depth = 1018; depth <= 1027; ++depth) {
+            const QByteArray metadata = R"({"path":"/p","host":"h","x":)" + nested(depth - 1) + "}";
+            QCOMPARE(read(Document::Metadata, metadata), readWithSchema(Document::Metadata, metadata));
+            const QByteArray state =
+                R"({"requests":{"t":{"tool":"B","arguments":)" + nested(depth - 3) + "}}}";
+            QCOMPARE(read(Document::AgentState, state), readWithSchema(Document::AgentState, state));
+        }
+    }
+
     // A few thousand generated documents of each kind, valid and not.
     void generatedDocumentsAgree_data() {
         QTest::addColumn<int>("document");
