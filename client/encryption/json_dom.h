@@ -8,9 +8,10 @@
 // would: a text simdjson refuses, or one it might read otherwise (below), goes to Qt's reader, which decides.
 namespace tandry::jsondom {
 
-// QJsonDocument refuses nesting past 1024 levels, one of which is the array the general reader wraps a text
-// in; simdjson, given the same bound, takes one level more. A parser bounded by this takes nothing Qt's
-// reader refuses.
+// QJsonDocument takes at most 1024 levels of nesting, empty arrays and objects included; the general reader
+// wraps a text in one array more, which leaves 1023. simdjson bounded by N takes N - 1 levels of filled
+// arrays and objects and an empty one inside them, so N levels at most: a parser bounded by this takes
+// nothing the general reader refuses.
 inline constexpr size_t deepestNesting = 1023;
 
 // QJsonDocument refuses a number that rounds to zero or to a subnormal (1e-999, 0.0...01), simdjson takes
