@@ -368,9 +368,9 @@ private slots:
         QTest::newRow("usage key with a quote") << withUsage("{\"a\\\"b\":1,\"input_tokens\":2}");
         QTest::newRow("usage key with a backslash and a line break") << withUsage("{\"a\\\\b\\nc\":[1]}");
         QTest::newRow("usage key repeated") << withUsage("{\"x\":1,\"x\":{\"y\":2}}");
-        // Around the deepest nesting a reader takes: 1024 levels of the bytes as they are, one fewer of a text
-        // that had to be repaired first (here: white space outside JSON's). simdjson counts an empty innermost
-        // array as no level, a filled one as one.
+        // Around the deepest nesting a reader takes: 1024 levels of the bytes as they are, one fewer of a
+        // text that had to be repaired first (here: white space outside JSON's). simdjson counts an empty
+        // innermost array as no level, a filled one as one.
         const QByteArray call =
             R"({"role":"agent","content":{"type":"codex","data":{"type":"tool-call","callId":"c","name":"n",)"
             R"("id":"i","input":)";
