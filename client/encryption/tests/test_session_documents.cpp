@@ -438,15 +438,32 @@ private slots:
         QCOMPARE(read(kind, text), readWithSchema(kind, text)); // and the former reading agrees
     }
 
-    // Around the deepest nesting either reader takes, in a dropped key and in a request's arguments.
+    // Around the deepest nesting either reader takes, in a dropped key and in a request's arguments: of the
+    // bytes as they are and of a text that is repaired first (Qt's reader then takes one level fewer), with
+    // the innermost array empty (simdjson counts it as no level) and filled.
     void nestingAroundTheLimitAgrees() {
-        for (int depth = 1018; depth <= 1027; ++depth) {
-            const QByteArray metadata = R"({"path":"/p","host":"h","x":)" + nested(depth - 1) + "}";
-            QCOMPARE(read(Document::Metadata, metadata), readWithSchema(Document::Metadata, metadata));
-            const QByteArray state =
-                R"({"requests":{"t":{"tool":"B","arguments":)" + nested(depth - 3) + "}}}";
-            QCOMPARE(read(Document::AgentState, state), readWithSchema(Document::AgentState, state));
+        const QByteArray befores[] = {"", "\xEF\xBB\xBF", "\xC2\xA0"};
+        const QByteArray inners[] = {"", "1"};
+        int taken = 0;
+        int refused = 0;
+        for (const QByteArray& before : befores) {
+            for (const QByteArray& inner : inners) {
+                for (int depth = 1018; depth <= 1027; ++depth) {
+                    const auto nestedAround = [&](int levels) {
+                        return QByteArray(levels, '[') + inner + QByteArray(levels, ']');
+                    };
+                    const QByteArray metadata =
+                        before + R"({"path":"/p","host":"h","x":)" + nestedAround(depth - 1) + "}";
+                    const std::optional<QJsonObject> expected = readWithSchema(Document::Metadata, metadata);
+                    QCOMPARE(read(Document::Metadata, metadata), expected);
+                    (expected ? taken : refused) += 1;
+                    const QByteArray state = before + R"({"requests":{"t":{"tool":"B","arguments":)" +
+                                             nestedAround(depth - 3) + "}}}";
+                    QCOMPARE(read(Document::AgentState, state), readWithSchema(Document::AgentState, state));
+                }
+            }
         }
+        QVERIFY(taken > 0 && refused > 0);
     }
 
     // A few thousand generated documents of each kind, valid and not.
