@@ -4,6 +4,7 @@
 // a failed schema parse. Of duplicate keys the last counts, as with QJsonDocument.
 #include "encryption/encoding.h"
 #include "encryption/json.h"
+#include "encryption/json_dom.h"
 #include "encryption/json_text.h"
 #include "encryption/normalized_message.h"
 
@@ -632,9 +633,13 @@ private:
     }
 };
 
-simdjson::dom::parser& parser() {
+// Parses `text` with this thread's parser for the nesting bound `Deepest` (one parser per bound, so that the
+// common path never has to allocate again).
+template <size_t Deepest> bool parseBounded(QByteArrayView text, element& root) {
     thread_local simdjson::dom::parser instance;
-    return instance;
+    thread_local const bool bounded = instance.allocate(4096, Deepest) == simdjson::SUCCESS;
+    return bounded && instance.max_depth() == Deepest &&
+           instance.parse(text.data(), size_t(text.size())).get(root) == simdjson::SUCCESS;
 }
 
 int hexValue(char c) {
@@ -737,23 +742,27 @@ QByteArray markWideIntegers(const QByteArray& text) {
 // Parses `bytes` as decrypted record text. The common case is one simdjson parse of the bytes as they are.
 // Otherwise the text is read the way a script engine reads decrypted text (invalid UTF-8 replaced, Unicode
 // white space trimmed); and what simdjson still rejects but a general JSON reader takes (integers past 64
-// bits, half surrogate pairs) goes once through Qt's reader and back to text. Rare, and never on the common
-// path.
+// bits, half surrogate pairs), or takes otherwise (numbers below the smallest normal double), goes once
+// through Qt's reader and back to text. Rare, and never on the common path.
+//
+// Each parse is bounded so that simdjson takes no deeper nesting than the reader it stands in for: bytes it
+// takes as they are are read by QJsonDocument directly (1024 levels), a repaired text by the general reader
+// (jsondom::deepestNesting). What Qt's reader gave back holds at most 1024 levels and must be taken whole.
 bool parse(QByteArrayView bytes, element& root) {
     if (bytes.isEmpty())
         return false;
-    if (parser().parse(bytes.data(), size_t(bytes.size())).get(root) == simdjson::SUCCESS)
+    if (parseBounded<jsondom::deepestNesting + 1>(bytes, root) && !jsondom::hasTinyNumber(root))
         return true;
     const QByteArray repaired = encodeUTF8(trimScriptWhiteSpace(decodeUTF8(bytes)));
     if (repaired.isEmpty())
         return false;
-    if (parser().parse(repaired.constData(), size_t(repaired.size())).get(root) == simdjson::SUCCESS)
+    if (parseBounded<jsondom::deepestNesting>(repaired, root) && !jsondom::hasTinyNumber(root))
         return true;
-    const std::optional<QJsonValue> general = parseJson(repaired);
+    const std::optional<QJsonValue> general = parseJsonPlaintext(bytes);
     if (!general)
         return false;
     const QByteArray rewritten = markWideIntegers(replaceLoneSurrogates(toJson(*general)));
-    return parser().parse(rewritten.constData(), size_t(rewritten.size())).get(root) == simdjson::SUCCESS;
+    return parseBounded<jsondom::deepestNesting + 2>(rewritten, root);
 }
 
 } // namespace

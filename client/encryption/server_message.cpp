@@ -1,21 +1,19 @@
 #include "encryption/server_message.h"
 
 #include "encryption/json.h"
+#include "encryption/json_dom.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <simdjson.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace tandry {
 
 namespace {
 
 using simdjson::dom::element;
-using simdjson::dom::element_type;
 
 std::optional<QString> textOf(element value) {
     std::string_view text;
@@ -70,34 +68,6 @@ ServerMessage messageOf(element value) {
     return message;
 }
 
-// QJsonDocument refuses nesting past 1024 levels, one of which is the array the general reader wraps the
-// answer in; simdjson, given the same bound, takes one level more.
-constexpr size_t deepestNesting = 1023;
-
-// QJsonDocument refuses a number that rounds to zero or to a subnormal (1e-999, 0.0...01), simdjson takes
-// it: any fractional number that small sends the answer to the general reader, which decides. Exact zeros
-// written with a fraction or an exponent are rare enough to go the same way.
-bool hasTinyNumber(element value) {
-    switch (value.type()) {
-    case element_type::DOUBLE: {
-        const double number = double(value);
-        return std::fabs(number) < std::numeric_limits<double>::min();
-    }
-    case element_type::ARRAY:
-        for (const element item : simdjson::dom::array(value))
-            if (hasTinyNumber(item))
-                return true;
-        return false;
-    case element_type::OBJECT:
-        for (const auto field : simdjson::dom::object(value))
-            if (hasTinyNumber(field.value))
-                return true;
-        return false;
-    default:
-        return false;
-    }
-}
-
 std::optional<QList<ServerMessage>> readWithQt(QByteArrayView body) {
     const std::optional<QJsonValue> answer = parseJson(body.toByteArray());
     if (!answer)
@@ -136,8 +106,10 @@ std::optional<QList<ServerMessage>> readMessagesPage(QByteArrayView body) {
     // A parser of its own: a page can be large, and its buffers go with it instead of staying for good.
     simdjson::dom::parser parser;
     element root;
-    if (parser.allocate(std::max<size_t>(size_t(body.size()), 32), deepestNesting) != simdjson::SUCCESS ||
-        parser.parse(body.data(), size_t(body.size())).get(root) != simdjson::SUCCESS || hasTinyNumber(root))
+    if (parser.allocate(std::max<size_t>(size_t(body.size()), 32), jsondom::deepestNesting) !=
+            simdjson::SUCCESS ||
+        parser.parse(body.data(), size_t(body.size())).get(root) != simdjson::SUCCESS ||
+        jsondom::hasTinyNumber(root))
         return readWithQt(body);
     simdjson::dom::object answer;
     if (root.get_object().get(answer) != simdjson::SUCCESS)

@@ -3,7 +3,7 @@
 #include "encryption/encoding.h"
 #include "encryption/json.h"
 #include "encryption/json_text.h"
-#include "encryption/record_schemas.h"
+#include "encryption/session_documents.h"
 
 #include <QJsonObject>
 
@@ -47,10 +47,12 @@ SessionEncryption::OpenedMessage openedFromCache(const DecryptedMessage& record)
                   readRecordText(record.id, record.localId, record.createdAt, toJson(record.content)));
 }
 
-std::optional<QJsonValue> validated(const schema::Schema& schema, const std::optional<QJsonValue>& opened) {
-    if (!opened)
+// The opened text of one base64 envelope, or nullopt when it is not base64 or does not open.
+std::optional<QByteArray> openText(const Encryptor& encryptor, QStringView text) {
+    const std::optional<QByteArray> envelope = decodeBase64(text);
+    if (!envelope)
         return std::nullopt;
-    return schema.safeParse(*opened).value;
+    return encryptor.open({*envelope}).value(0);
 }
 
 } // namespace
@@ -199,10 +201,12 @@ std::optional<QJsonValue> SessionEncryption::decryptRaw(QStringView text) const 
 std::optional<QJsonValue> SessionEncryption::decryptMetadata(qint64 version, QStringView text) const {
     if (auto cached = cache_->getCachedMetadata(sessionId_, version))
         return cached;
-    auto metadata = validated(MetadataSchema(), decryptFromBase64(*encryptor_, text));
-    if (metadata)
-        cache_->setCachedMetadata(sessionId_, version, *metadata);
-    return metadata;
+    const std::optional<QByteArray> opened = openText(*encryptor_, text);
+    const std::optional<QJsonObject> metadata = opened ? readSessionMetadata(*opened) : std::nullopt;
+    if (!metadata)
+        return std::nullopt;
+    cache_->setCachedMetadata(sessionId_, version, *metadata);
+    return *metadata;
 }
 
 QJsonValue SessionEncryption::decryptAgentState(qint64 version, const std::optional<QString>& text) const {
@@ -210,7 +214,8 @@ QJsonValue SessionEncryption::decryptAgentState(qint64 version, const std::optio
         return QJsonObject();
     if (auto cached = cache_->getCachedAgentState(sessionId_, version))
         return *cached;
-    const auto state = validated(AgentStateSchema(), decryptFromBase64(*encryptor_, *text));
+    const std::optional<QByteArray> opened = openText(*encryptor_, *text);
+    const std::optional<QJsonObject> state = opened ? readAgentState(*opened) : std::nullopt;
     if (!state)
         return QJsonObject();
     cache_->setCachedAgentState(sessionId_, version, *state);

@@ -349,6 +349,13 @@ private slots:
             << QByteArray(
                    R"({"role":"agent","content":{"type":"codex","data":{"type":"tool-call","callId":"c","name":"n","id":"i","input":)") +
                    QByteArray(2000, '[') + QByteArray(2000, ']') + "}}}";
+        // A general reader refuses a number that rounds to zero, and takes a subnormal one.
+        QTest::newRow("number that rounds to zero")
+            << QByteArray(R"({"role":"user","content":{"type":"text","text":"hi"},"x":1e-400})");
+        QTest::newRow("negative number that rounds to zero")
+            << QByteArray(R"({"role":"user","content":{"type":"text","text":"hi"},"x":[-2.5e-330]})");
+        QTest::newRow("subnormal number")
+            << QByteArray(R"({"role":"user","content":{"type":"text","text":"hi"},"x":1e-320})");
         QTest::newRow("NUL escape") << QByteArray(
             R"({"role":"user","content":{"type":"text","text":"a\u0000b"}})");
         // Usage keeps the keys it does not know; their names are written back as JSON text.
@@ -361,6 +368,25 @@ private slots:
         QTest::newRow("usage key with a quote") << withUsage("{\"a\\\"b\":1,\"input_tokens\":2}");
         QTest::newRow("usage key with a backslash and a line break") << withUsage("{\"a\\\\b\\nc\":[1]}");
         QTest::newRow("usage key repeated") << withUsage("{\"x\":1,\"x\":{\"y\":2}}");
+        // Around the deepest nesting a reader takes: 1024 levels of the bytes as they are, one fewer of a
+        // text that had to be repaired first (here: white space outside JSON's). simdjson counts an empty
+        // innermost array as no level, a filled one as one.
+        const QByteArray call =
+            R"({"role":"agent","content":{"type":"codex","data":{"type":"tool-call","callId":"c","name":"n",)"
+            R"("id":"i","input":)";
+        const std::pair<const char*, QByteArray> befores[] = {{"as they are", {}},
+                                                              {"after a byte order mark", "\xEF\xBB\xBF"},
+                                                              {"after a no-break space", "\xC2\xA0"}};
+        const std::pair<const char*, QByteArray> inners[] = {{"empty", {}}, {"holding a number", "1"}};
+        for (int levels = 1022; levels <= 1025; ++levels) {
+            for (const auto& [beforeName, before] : befores) {
+                for (const auto& [innerName, inner] : inners) {
+                    const int arrays = levels - 3; // the record, its content and the data are the other three
+                    QTest::addRow("%d levels, %s, innermost %s", levels, beforeName, innerName)
+                        << before + call + QByteArray(arrays, '[') + inner + QByteArray(arrays, ']') + "}}}";
+                }
+            }
+        }
     }
     void agreesOnOddTexts() {
         QFETCH(QByteArray, text);

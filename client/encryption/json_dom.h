@@ -1,0 +1,22 @@
+#pragma once
+
+#include <simdjson.h>
+
+#include <cstddef>
+
+// What the readers that parse with simdjson share, so that each reads a text exactly as Qt's JSON reader
+// would: a text simdjson refuses, or one it might read otherwise (below), goes to Qt's reader, which decides.
+namespace tandry::jsondom {
+
+// QJsonDocument takes at most 1024 levels of nesting, empty arrays and objects included; the general reader
+// wraps a text in one array more, which leaves 1023. simdjson bounded by N takes N - 1 levels of filled
+// arrays and objects and an empty one inside them, so N levels at most: a parser bounded by this takes
+// nothing the general reader refuses.
+inline constexpr size_t deepestNesting = 1023;
+
+// QJsonDocument refuses a number that rounds to zero or to a subnormal (1e-999, 0.0...01), simdjson takes
+// it: a document holding any fractional number that small goes to Qt's reader. Exact zeros written with a
+// fraction or an exponent are rare enough to go the same way.
+bool hasTinyNumber(simdjson::dom::element value);
+
+} // namespace tandry::jsondom
