@@ -181,7 +181,8 @@ public:
 };
 
 struct ScrollRun {
-    std::vector<double> frames; // sorted
+    std::vector<double> frames;    // wall milliseconds per step, sorted
+    std::vector<double> cpuFrames; // the GUI thread's CPU milliseconds per step, sorted
     double totalMs = 0;
     int worstStep = 0;
     double rssGrowthMb = 0;
@@ -191,6 +192,7 @@ struct ScrollRun {
     double median() const { return frames.empty() ? 0 : frames[frames.size() / 2]; }
     double p95() const { return frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.95)]; }
     double worst() const { return frames.empty() ? 0 : frames.back(); }
+    double cpuMedian() const { return cpuFrames.empty() ? 0 : cpuFrames[cpuFrames.size() / 2]; }
 };
 
 // Opens the screen over the session and scrolls it from the newest message to the oldest one screen at a
@@ -216,12 +218,14 @@ ScrollRun scrollEndToEnd(Client& client, bool plainCards) {
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     // Scrolled by hand, the list stops holding the newest end while its first rows settle.
     list->setProperty("settling", false);
-    std::vector<double> frames;
+    std::vector<double> frames, cpuFrames;
     QElapsedTimer step;
     bool swapped = false;
-    const auto connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+    const auto connection =
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
     while (!list->property("atYBeginning").toBool() && frames.size() < 100000) {
         step.start();
+        const double cpuStart = bench::threadCpuNanoseconds();
         swapped = false;
         list->setProperty("contentY", list->property("contentY").toDouble() - list->height());
         while (!swapped)
@@ -230,6 +234,7 @@ ScrollRun scrollEndToEnd(Client& client, bool plainCards) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const double ms = double(step.nsecsElapsed()) / 1e6;
         frames.push_back(ms);
+        cpuFrames.push_back((bench::threadCpuNanoseconds() - cpuStart) / 1e6);
         run.totalMs += ms;
     }
     QObject::disconnect(connection);
@@ -237,7 +242,9 @@ ScrollRun scrollEndToEnd(Client& client, bool plainCards) {
         view.engine()->removeUrlInterceptor(&plain);
     run.worstStep = int(std::max_element(frames.begin(), frames.end()) - frames.begin());
     std::sort(frames.begin(), frames.end());
+    std::sort(cpuFrames.begin(), cpuFrames.end());
     run.frames = std::move(frames);
+    run.cpuFrames = std::move(cpuFrames);
     run.rssGrowthMb = bench::residentMegabytes() - before;
     run.rowsMade = rowsMade(list);
     return run;
@@ -249,7 +256,8 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
     bench::ensureGuiApplication("bench_session_screen");
     warmUp();
     Client client(int(state.range(0)));
-    std::vector<double> realMedians, floorMedians, realP95, floorP95, realTotals, floorTotals;
+    std::vector<double> realMedians, floorMedians, realP95, floorP95, realTotals, floorTotals, realCpu,
+        floorCpu;
     ScrollRun last;
     int iteration = 0;
     for (auto _ : state) {
@@ -271,6 +279,8 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
         realP95.push_back(real.p95());
         floorP95.push_back(floor.p95());
         realTotals.push_back(real.totalMs);
+        realCpu.push_back(real.cpuMedian());
+        floorCpu.push_back(floor.cpuMedian());
         floorTotals.push_back(floor.totalMs);
         last = std::move(real);
     }
@@ -282,8 +292,12 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
     state.counters["p95_frame_ms"] = middle(realP95);
     state.counters["floor_median_frame_ms"] = middle(floorMedians);
     state.counters["floor_p95_frame_ms"] = middle(floorP95);
-    // The real cards' median frame against the plain cards' in the same run; the whole scroll beside it.
-    state.counters["ratio_to_floor"] = middle(realMedians) / std::max(middle(floorMedians), 1e-9);
+    // The real cards' median frame against the plain cards' in the same run, in the GUI thread's CPU time
+    // (which other processes on a busy machine do not stretch); the wall-clock ratios beside it.
+    state.counters["cpu_median_frame_ms"] = middle(realCpu);
+    state.counters["floor_cpu_median_frame_ms"] = middle(floorCpu);
+    state.counters["ratio_to_floor"] = middle(realCpu) / std::max(middle(floorCpu), 1e-9);
+    state.counters["wall_ratio_to_floor"] = middle(realMedians) / std::max(middle(floorMedians), 1e-9);
     state.counters["total_ratio_to_floor"] = middle(realTotals) / std::max(middle(floorTotals), 1e-9);
     state.counters["worst_frame_ms"] = last.worst();
     state.counters["worst_frame_step"] = last.worstStep;

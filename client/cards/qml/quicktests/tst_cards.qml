@@ -388,6 +388,24 @@ Item {
             compare(status.font.pixelSize === title.font.pixelSize, false)
         }
 
+        // A call waiting for the user's consent says so, in the attention colour, with no spinner and no clock;
+        // once approved and running it shows both.
+        function test_14_waitingForConsentIsNotRunning() {
+            const tool = { name: "Edit", state: "running", createdAt: Date.now() - 5000,
+                           input: { file_path: "/repo/a.ts", old_string: "a", new_string: "b" },
+                           permission: { id: "p9", status: "pending" } }
+            const card = createTemporaryObject(toolComponent, root, { width: 600, tool: tool })
+            const waiting = find(card, "waitingMark")
+            verify(waiting && waiting.visible)
+            verify(texts(card, []).indexOf("permission required") >= 0, texts(card, []))
+            const clocks = texts(card, []).filter(t => /^\d+\.\ds$/.test(t))
+            compare(clocks.length, 0)
+            const approved = Object.assign({}, tool, { permission: { id: "p9", status: "approved" } })
+            card.tool = approved
+            verify(find(card, "waitingMark") === null)
+            tryVerify(() => texts(card, []).filter(t => /^\d+\.\ds$/.test(t)).length === 1)
+        }
+
         // A huge output shows its first 2000 lines and a button for the rest; the button shows everything.
         function test_hugeOutputIsCut() {
             const lines = []
