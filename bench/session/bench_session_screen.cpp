@@ -8,7 +8,8 @@
 //   time; worst_frame_ms is the longest single step (layout, new rows, render) under the renderer in use,
 //   beside the median and the 95th percentile. The floor is the same screen and session drawn with a plain
 //   card per message (bench/session/floor/), scrolled in the same run: ratio_to_floor compares the median
-//   frames, total_ratio_to_floor the whole scroll.
+//   frames in the GUI thread's CPU time (robust on a busy machine), wall_ratio_to_floor the wall-clock
+//   medians, total_ratio_to_floor the whole scroll.
 // Run offscreen (QT_QPA_PLATFORM=offscreen, the default here) or on a display, optimised with
 // scripts/bench.sh.
 #include "../support/gui_application.h"

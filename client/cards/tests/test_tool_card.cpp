@@ -74,7 +74,7 @@ const HeaderCase kHeaderCases[] = {
     {"CodexReasoning", R"({"name":"CodexReasoning","input":{"title":"Weighing the options"}})",
      "Weighing the options"},
     {"CodexPatch",
-     R"({"name":"CodexPatch","input":{"changes":{"/home/me/parser/src/a.cpp":{},"/home/me/parser/b.cpp":{}}}})",
+     R"({"name":"CodexPatch","input":{"changes":{"/home/me/parser/a.cpp":{},"/home/me/parser/src/b.cpp":{}}}})",
      "Update file", "", "a.cpp and 1 more"},
     {"CodexDiff", R"({"name":"CodexDiff","input":{"unified_diff":"--- a/src/x.ts\n+++ b/src/x.ts\n@@"}})",
      "Current file changes", "", "x.ts"},
