@@ -27,7 +27,9 @@ Item {
     property double now: Date.now()
     // The prompt is made only for a call that has a permission, and shown only to those who may answer it.
     readonly property bool footerShown: footerPart.item !== null && footerPart.item.canAnswer
-    readonly property bool awaitingConsent: footerShown && card.mark === "waiting"
+    // Outlined while its buttons can answer, whatever mark the call's state gives it.
+    readonly property bool awaitingConsent: footerShown && tool !== null && tool !== undefined && !!tool.permission
+                                            && tool.permission.status === "pending"
 
     // The attention colour of a call that waits for an answer, as the session's status uses it.
     readonly property color attentionColour: "#FF9500"
