@@ -471,6 +471,36 @@ Item {
             verify(!card.awaitingConsent)
         }
 
+        // A card's output, made only once it is shown, can still be selected with the mouse and shown whole.
+        function test_17_cardOutputSelectableAndShownWhole() {
+            const lines = []
+            for (let i = 1; i <= 2100; ++i)
+                lines.push("out " + i)
+            const card = createTemporaryObject(toolComponent, root, { width: 600, tool: {
+                name: "Frobnicate", state: "completed", createdAt: Date.now(), input: { target: "all" },
+                result: lines.join("\n") } })
+            let output = null
+            function findOutput(item) {
+                if (!item || output)
+                    return
+                if (item.selectedText !== undefined && String(item.text).startsWith("out 1\n"))
+                    output = item
+                const kids = item.data || []
+                for (let i = 0; i < kids.length; ++i)
+                    findOutput(kids[i])
+            }
+            findOutput(card)
+            verify(output)
+            const more = find(output.parent, "showAllCode")
+            verify(more && more.visible)
+            compare(more.text, "Show 100 more lines")
+            mouseDrag(output, 2, 4, 60, 0)
+            verify(output.selectedText.length > 0, "nothing selected")
+            mouseClick(more)
+            tryVerify(() => output.text.endsWith("out 2100"))
+            verify(!more.visible)
+        }
+
         // A huge output shows its first 2000 lines and a button for the rest; the button shows everything.
         function test_hugeOutputIsCut() {
             const lines = []
