@@ -6,7 +6,10 @@
 //   run (time ratio goal at most 1.5, memory at most 40 MB more), since only the rows in view are made.
 // - BM_ScrollSessionScreen/10000: the list scrolled from the newest message to the oldest one screen at a
 //   time; worst_frame_ms is the longest single step (layout, new rows, render) under the renderer in use,
-//   beside the median and the 95th percentile.
+//   beside the median and the 95th percentile. The floor is the same screen and session drawn with a plain
+//   card per message (bench/session/floor/), scrolled in the same run: ratio_to_floor compares the median
+//   frames in the GUI thread's CPU time (robust on a busy machine), wall_ratio_to_floor the wall-clock
+//   medians, total_ratio_to_floor the whole scroll.
 // Run offscreen (QT_QPA_PLATFORM=offscreen, the default here) or on a display, optimised with
 // scripts/bench.sh.
 #include "../support/gui_application.h"
@@ -23,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -167,58 +171,142 @@ BENCHMARK(BM_OpenSessionScreen)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-void BM_ScrollSessionScreen(benchmark::State& state) {
-    bench::ensureGuiApplication("bench_session_screen");
-    Client client(int(state.range(0)));
+// Draws every message with the plain card instead of the real one: the floor the cards are measured against.
+class PlainCards : public QQmlAbstractUrlInterceptor {
+public:
+    QUrl intercept(const QUrl& url, DataType type) override {
+        if (type == QmlFile && url.path().endsWith(QLatin1String("/Tandry/Cards/MessageView.qml")))
+            return QUrl(QStringLiteral("qrc:/bench/session/floor/PlainMessageView.qml"));
+        return url;
+    }
+};
+
+struct ScrollRun {
+    std::vector<double> frames;    // wall milliseconds per step, sorted
+    std::vector<double> cpuFrames; // the GUI thread's CPU milliseconds per step, sorted
+    double totalMs = 0;
+    int worstStep = 0;
+    double rssGrowthMb = 0;
+    int rowsMade = 0;
+    bool shown = false;
+
+    double median() const { return frames.empty() ? 0 : frames[frames.size() / 2]; }
+    double p95() const { return frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.95)]; }
+    double worst() const { return frames.empty() ? 0 : frames.back(); }
+    double cpuMedian() const { return cpuFrames.empty() ? 0 : cpuFrames[cpuFrames.size() / 2]; }
+};
+
+// Opens the screen over the session and scrolls it from the newest message to the oldest one screen at a
+// time, each step waited for until its frame is shown.
+ScrollRun scrollEndToEnd(Client& client, bool plainCards) {
+    ScrollRun run;
+    PlainCards plain;
     QQuickView view;
+    if (plainCards)
+        view.engine()->addUrlInterceptor(&plain);
     prepareView(view);
     openToFirstFrame(view, client);
     QQuickItem* list = chatList(view);
-    if (!list) {
-        state.SkipWithError("the message list never showed");
-        return;
+    if (!list)
+        return run;
+    run.shown = true;
+    // Let the rows settle and the list stop holding the newest end before the clock starts.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 700)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double before = bench::residentMegabytes();
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    // Scrolled by hand, the list stops holding the newest end while its first rows settle.
+    list->setProperty("settling", false);
+    std::vector<double> frames, cpuFrames;
+    QElapsedTimer step;
+    bool swapped = false;
+    const auto connection =
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+    while (!list->property("atYBeginning").toBool() && frames.size() < 100000) {
+        step.start();
+        const double cpuStart = bench::threadCpuNanoseconds();
+        swapped = false;
+        list->setProperty("contentY", list->property("contentY").toDouble() - list->height());
+        while (!swapped)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        // What a running event loop does between frames: the rows scrolled away are deleted for good.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const double ms = double(step.nsecsElapsed()) / 1e6;
+        frames.push_back(ms);
+        cpuFrames.push_back((bench::threadCpuNanoseconds() - cpuStart) / 1e6);
+        run.totalMs += ms;
     }
-    for (auto _ : state) {
-        const double before = bench::residentMegabytes();
-        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        // Scrolled by hand, the list stops holding the newest end while its first rows settle.
-        list->setProperty("settling", false);
-        std::vector<double> frames;
-        double total = 0;
-        int steps = 0;
-        QElapsedTimer step;
-        bool swapped = false;
-        const auto connection =
-            QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
-        // One screen at a time towards the oldest message, each step waited for until its frame is shown.
-        while (!list->property("atYBeginning").toBool() && steps < 100000) {
-            step.start();
-            swapped = false;
-            list->setProperty("contentY", list->property("contentY").toDouble() - list->height());
-            while (!swapped)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            // What a running event loop does between frames: the rows scrolled away are deleted for good.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            const double ms = double(step.nsecsElapsed()) / 1e6;
-            frames.push_back(ms);
-            total += ms;
-            ++steps;
-        }
-        QObject::disconnect(connection);
-        state.SetIterationTime(total / 1000);
-        state.counters["worst_frame_step"] =
-            double(std::max_element(frames.begin(), frames.end()) - frames.begin());
-        std::sort(frames.begin(), frames.end());
-        state.counters["worst_frame_ms"] = frames.empty() ? 0 : frames.back();
-        state.counters["p95_frame_ms"] =
-            frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.95)];
-        state.counters["median_frame_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
-        state.counters["frames"] = steps;
-        state.counters["rss_growth_mb"] = bench::residentMegabytes() - before;
-        state.counters["rows_made"] = rowsMade(list);
-    }
+    QObject::disconnect(connection);
+    if (plainCards)
+        view.engine()->removeUrlInterceptor(&plain);
+    run.worstStep = int(std::max_element(frames.begin(), frames.end()) - frames.begin());
+    std::sort(frames.begin(), frames.end());
+    std::sort(cpuFrames.begin(), cpuFrames.end());
+    run.frames = std::move(frames);
+    run.cpuFrames = std::move(cpuFrames);
+    run.rssGrowthMb = bench::residentMegabytes() - before;
+    run.rowsMade = rowsMade(list);
+    return run;
 }
-BENCHMARK(BM_ScrollSessionScreen)->Arg(10'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Each iteration scrolls the session end to end twice, with plain cards (the floor) and with the real ones,
+// in alternating order, so that both see the same machine.
+void BM_ScrollSessionScreen(benchmark::State& state) {
+    bench::ensureGuiApplication("bench_session_screen");
+    warmUp();
+    Client client(int(state.range(0)));
+    std::vector<double> realMedians, floorMedians, realP95, floorP95, realTotals, floorTotals, realCpu,
+        floorCpu;
+    ScrollRun last;
+    int iteration = 0;
+    for (auto _ : state) {
+        ScrollRun floor, real;
+        if (iteration++ % 2 == 0) {
+            floor = scrollEndToEnd(client, true);
+            real = scrollEndToEnd(client, false);
+        } else {
+            real = scrollEndToEnd(client, false);
+            floor = scrollEndToEnd(client, true);
+        }
+        if (!real.shown || !floor.shown) {
+            state.SkipWithError("the message list never showed");
+            return;
+        }
+        state.SetIterationTime(real.totalMs / 1000);
+        realMedians.push_back(real.median());
+        floorMedians.push_back(floor.median());
+        realP95.push_back(real.p95());
+        floorP95.push_back(floor.p95());
+        realTotals.push_back(real.totalMs);
+        realCpu.push_back(real.cpuMedian());
+        floorCpu.push_back(floor.cpuMedian());
+        floorTotals.push_back(floor.totalMs);
+        last = std::move(real);
+    }
+    const auto middle = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[values.size() / 2];
+    };
+    state.counters["median_frame_ms"] = middle(realMedians);
+    state.counters["p95_frame_ms"] = middle(realP95);
+    state.counters["floor_median_frame_ms"] = middle(floorMedians);
+    state.counters["floor_p95_frame_ms"] = middle(floorP95);
+    // The real cards' median frame against the plain cards' in the same run, in the GUI thread's CPU time
+    // (which other processes on a busy machine do not stretch); the wall-clock ratios beside it.
+    state.counters["cpu_median_frame_ms"] = middle(realCpu);
+    state.counters["floor_cpu_median_frame_ms"] = middle(floorCpu);
+    state.counters["ratio_to_floor"] = middle(realCpu) / std::max(middle(floorCpu), 1e-9);
+    state.counters["wall_ratio_to_floor"] = middle(realMedians) / std::max(middle(floorMedians), 1e-9);
+    state.counters["total_ratio_to_floor"] = middle(realTotals) / std::max(middle(floorTotals), 1e-9);
+    state.counters["worst_frame_ms"] = last.worst();
+    state.counters["worst_frame_step"] = last.worstStep;
+    state.counters["frames"] = double(last.frames.size());
+    state.counters["rss_growth_mb"] = last.rssGrowthMb;
+    state.counters["rows_made"] = last.rowsMade;
+}
+BENCHMARK(BM_ScrollSessionScreen)->Arg(10'000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

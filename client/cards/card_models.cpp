@@ -294,10 +294,20 @@ bool QuestionPickerModel::send() {
 
 // ---- CardFiles
 
+namespace {
+
+// Looked up once: every user bubble of a long session makes its own CardFiles.
+const QString& defaultAttachmentFolder() {
+    static const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/attachments");
+    return folder;
+}
+
+} // namespace
+
 CardFiles::CardFiles(QObject* parent)
     : QObject(parent)
-    , folder_(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-              QStringLiteral("/attachments")) {
+    , folder_(defaultAttachmentFolder()) {
 }
 
 QVariantMap CardFiles::attachments(QObject* sync, const QString& sessionId, const QString& messageId) const {

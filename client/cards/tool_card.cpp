@@ -55,6 +55,8 @@ QString markName(ToolCardState::Mark mark) {
     switch (mark) {
     case ToolCardState::Mark::Spinner:
         return QStringLiteral("spinner");
+    case ToolCardState::Mark::Waiting:
+        return QStringLiteral("waiting");
     case ToolCardState::Mark::Removed:
         return QStringLiteral("removed");
     case ToolCardState::Mark::Alert:
@@ -126,6 +128,8 @@ ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata,
     const QString permissionStatus = tool.permission ? tool.permission->status : QString();
     const bool refused =
         permissionStatus == QLatin1String("denied") || permissionStatus == QLatin1String("canceled");
+    // A call that waits for the user's consent has not started: it says so, without a spinner or a clock.
+    const bool waiting = permissionStatus == QLatin1String("pending");
 
     if (refused) {
         card.mark = ToolCardState::Mark::Removed;
@@ -133,12 +137,14 @@ ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata,
         card.mark = ToolCardState::Mark::Removed;
         card.minimal = true;
         card.hideDefaultError = true;
+    } else if (waiting) {
+        card.mark = ToolCardState::Mark::Waiting;
     } else if (tool.state == QLatin1String("running")) {
         card.mark = card.noStatus ? ToolCardState::Mark::None : ToolCardState::Mark::Spinner;
     } else if (isError) {
         card.mark = ToolCardState::Mark::Alert;
     }
-    card.showElapsed = tool.state == QLatin1String("running");
+    card.showElapsed = tool.state == QLatin1String("running") && !waiting;
 
     card.resultImages = resultImages(result);
     const bool errorBox = isError && hasResult && !refused;

@@ -17,7 +17,7 @@ struct ResultImage {
 
 // Everything a tool card decides before it is drawn.
 struct ToolCardState {
-    enum class Mark { None, Spinner, Removed, Alert };
+    enum class Mark { None, Spinner, Waiting, Removed, Alert };
 
     QString title;
     QString status;   // after the title, when not empty
@@ -30,7 +30,7 @@ struct ToolCardState {
     bool hideDefaultError = false;
     bool isToolUseError = false;
     Mark mark = Mark::None;
-    bool showElapsed = false; // while running
+    bool showElapsed = false; // while running, not while waiting for consent
 
     QList<ResultImage> resultImages;
     // The generic body (no specialised view): either only the error box, or input and output.
@@ -46,7 +46,7 @@ struct ToolCardState {
 ToolCardState toolCardState(const ToolCall& tool, const ToolMetadata& metadata,
                             const QList<MessagePtr>& children);
 
-QString markName(ToolCardState::Mark mark); // "none", "spinner", "removed", "alert"
+QString markName(ToolCardState::Mark mark); // "none", "spinner", "waiting", "removed", "alert"
 
 // The title of the message screen's navigation bar: the known tool's icon, title and subtitle, or the raw
 // name with a generic icon.

@@ -57,7 +57,9 @@ ToolHeaderText toolHeaderText(const ToolCall& tool) {
     return header;
 }
 
-QString toolStatusMark(const QString& state) {
+QString toolStatusMark(const QString& state, const QString& permissionStatus) {
+    if (permissionStatus == u"pending")
+        return QStringLiteral("waiting");
     if (state == u"running")
         return QStringLiteral("spinner");
     if (state == u"completed")

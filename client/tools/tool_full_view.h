@@ -20,8 +20,9 @@ struct ToolHeaderText {
 };
 ToolHeaderText toolHeaderText(const ToolCall& tool);
 
-// The header's state mark: "running" a spinner, "completed" a tick, "error" a cross, otherwise nothing.
-QString toolStatusMark(const QString& state);
+// The header's state mark: "waiting" while the call waits for the user's consent (`permissionStatus`
+// "pending"), else "running" a spinner, "completed" a tick, "error" a cross, otherwise nothing.
+QString toolStatusMark(const QString& state, const QString& permissionStatus = {});
 
 struct FullViewSection {
     QString key;   // "description", "input", "output", "error", "completed", "raw"

@@ -135,7 +135,8 @@ void ToolMessageModel::refresh() {
             m_title = header.title;
             m_subtitle = header.subtitle;
             m_icon = header.icon;
-            m_statusMark = toolStatusMark(found->tool->state);
+            m_statusMark = toolStatusMark(
+                found->tool->state, found->tool->permission ? found->tool->permission->status : QString());
         }
         m_children = map.value("children").toArray().toVariantList();
     }

@@ -86,64 +86,69 @@ Item {
                     spacing: 8
                     topPadding: attachments.implicitHeight > 0 ? 8 : 0
 
-                    Column {
+                    // Pictures and files, made only for a message that has some.
+                    Loader {
                         id: attachments
-                        spacing: 8
-                        Repeater {
-                            model: view.userAttachments.images
-                            delegate: Image {
-                                required property var modelData
-                                readonly property string address: "data:" + modelData.mimeType + ";base64," + modelData.data
-                                width: Math.min(240, bubble.maxWidth - 24)
-                                height: width
-                                source: address
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                                MouseArea {
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: ImageViewer.open(parent.address)
+                        active: view.userAttachments.images.length > 0 || view.userAttachments.files.length > 0
+                        visible: active
+                        sourceComponent: Column {
+                            spacing: 8
+                            Repeater {
+                                model: view.userAttachments.images
+                                delegate: Image {
+                                    required property var modelData
+                                    readonly property string address: "data:" + modelData.mimeType + ";base64," + modelData.data
+                                    width: Math.min(240, bubble.maxWidth - 24)
+                                    height: width
+                                    source: address
+                                    fillMode: Image.PreserveAspectCrop
+                                    asynchronous: true
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: ImageViewer.open(parent.address)
+                                    }
                                 }
                             }
-                        }
-                        Repeater {
-                            model: view.userAttachments.files
-                            delegate: Rectangle {
-                                id: chip
-                                required property var modelData
-                                implicitWidth: Math.min(chipRow.implicitWidth + 24, bubble.maxWidth - 24)
-                                width: implicitWidth
-                                height: 40
-                                radius: 10
-                                color: Theme.colors.surfaceHigh
-                                activeFocusOnTab: true
-                                Accessible.role: Accessible.Button
-                                Accessible.name: modelData.name
-                                Keys.onReturnPressed: view.openFile(modelData)
-                                border.width: activeFocus ? 2 : 0
-                                border.color: Theme.colors.textLink
-                                Row {
-                                    id: chipRow
-                                    x: 12
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 8
-                                    Icon { name: "ionicons/attach-outline"; size: 18; color: Theme.colors.text; anchors.verticalCenter: parent.verticalCenter }
-                                    UiText {
-                                        width: Math.min(implicitWidth, bubble.maxWidth - 24 - 24 - 52)
-                                        text: chip.modelData.name
-                                        textFormat: Text.PlainText
-                                        size: 14
-                                        weight: Font.DemiBold
-                                        elide: Text.ElideMiddle
-                                        maximumLineCount: 1
+                            Repeater {
+                                model: view.userAttachments.files
+                                delegate: Rectangle {
+                                    id: chip
+                                    required property var modelData
+                                    implicitWidth: Math.min(chipRow.implicitWidth + 24, bubble.maxWidth - 24)
+                                    width: implicitWidth
+                                    height: 40
+                                    radius: 10
+                                    color: Theme.colors.surfaceHigh
+                                    activeFocusOnTab: true
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: modelData.name
+                                    Keys.onReturnPressed: view.openFile(modelData)
+                                    border.width: activeFocus ? 2 : 0
+                                    border.color: Theme.colors.textLink
+                                    Row {
+                                        id: chipRow
+                                        x: 12
                                         anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 8
+                                        Icon { name: "ionicons/attach-outline"; size: 18; color: Theme.colors.text; anchors.verticalCenter: parent.verticalCenter }
+                                        UiText {
+                                            width: Math.min(implicitWidth, bubble.maxWidth - 24 - 24 - 52)
+                                            text: chip.modelData.name
+                                            textFormat: Text.PlainText
+                                            size: 14
+                                            weight: Font.DemiBold
+                                            elide: Text.ElideMiddle
+                                            maximumLineCount: 1
+                                            anchors.verticalCenter: parent.verticalCenter
+                                        }
+                                        Icon { name: "ionicons/open-outline"; size: 16; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
                                     }
-                                    Icon { name: "ionicons/open-outline"; size: 16; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
-                                }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: view.openFile(chip.modelData)
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: view.openFile(chip.modelData)
+                                    }
                                 }
                             }
                         }
@@ -182,11 +187,14 @@ Item {
                     onOptionPressed: (title) => view.sendOption(title)
                     onImagePressed: (src) => ImageViewer.open(src)
                 }
-                Icon {
-                    visible: view.readAloudAvailable
-                    name: "ionicons/volume-medium-outline"
-                    size: 18
-                    color: "#8E8E93"
+                Loader {
+                    active: view.readAloudAvailable
+                    visible: active
+                    sourceComponent: Icon {
+                        name: "ionicons/volume-medium-outline"
+                        size: 18
+                        color: "#8E8E93"
+                    }
                 }
             }
         }

@@ -2,6 +2,7 @@ import QtQuick
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Cards
+import Tandry.Tools as Tools
 
 // A tool call's card: the header (icon, title, status, subtitle, elapsed time, state mark), the tool's own
 // view or the generic input and output, then the permission prompt.
@@ -22,11 +23,16 @@ Item {
     readonly property bool minimal: card.minimal === true
     readonly property bool tappable: handlesPress || (sessionId !== "" && messageId !== "" && client !== null
                                                       && client.navigator !== undefined && client.navigator !== null)
-    readonly property string toolBodyUrl: "qrc:/qt/qml/Tandry/Tools/ToolBody.qml"
-    readonly property bool specialised: bodyLoader.item !== null && bodyLoader.item.handled === true
+    readonly property bool specialised: bodyPart.item !== null && bodyPart.item.specialised === true
     property double now: Date.now()
-    readonly property bool awaitingConsent: footer.visible && tool && tool.permission
+    // The prompt is made only for a call that has a permission, and shown only to those who may answer it.
+    readonly property bool footerShown: footerPart.item !== null && footerPart.item.canAnswer
+    // Outlined while its buttons can answer, whatever mark the call's state gives it.
+    readonly property bool awaitingConsent: footerShown && tool !== null && tool !== undefined && !!tool.permission
                                             && tool.permission.status === "pending"
+
+    // The attention colour of a call that waits for an answer, as the session's status uses it.
+    readonly property color attentionColour: "#FF9500"
 
     implicitWidth: 400
     implicitHeight: frame.height + 8
@@ -87,7 +93,7 @@ Item {
                 radius: 8
                 // Square lower corners while a body or prompt follows.
                 Rectangle {
-                    visible: !toolView.minimal || footer.visible
+                    visible: !toolView.minimal || toolView.footerShown
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                     height: 8
                     color: parent.color
@@ -170,6 +176,7 @@ Item {
                         }
                     }
 
+                    // Only the mark in use is made: most cards of a long session show none.
                     Row {
                         id: trailing
                         anchors.verticalCenter: parent.verticalCenter
@@ -177,62 +184,133 @@ Item {
                         UiText {
                             visible: toolView.card.showElapsed === true
                             anchors.verticalCenter: parent.verticalCenter
-                            text: cardModel.elapsedText(toolView.tool ? toolView.tool.createdAt : 0, toolView.now)
+                            text: visible ? cardModel.elapsedText(toolView.tool ? toolView.tool.createdAt : 0, toolView.now)
+                                          : ""
                             face: Typography.mono
                             size: 13
                             color: Theme.colors.textSecondary
                         }
-                        Spinner {
-                            visible: toolView.card.mark === "spinner"
-                            running: visible
-                            width: 20
-                            height: 20
-                            scale: 0.8
+                        Loader {
                             anchors.verticalCenter: parent.verticalCenter
-                        }
-                        Icon {
-                            visible: toolView.card.mark === "removed" || toolView.card.mark === "alert"
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: toolView.card.mark === "alert" ? "ionicons/alert-circle" : "ionicons/remove-circle-outline"
-                            size: 20
-                            color: toolView.card.mark === "alert" ? Theme.colors.warning : Theme.colors.textSecondary
+                            active: toolView.card.mark !== undefined && toolView.card.mark !== "none"
+                            sourceComponent: toolView.card.mark === "spinner" ? spinnerMark
+                                           : toolView.card.mark === "waiting" ? waitingMark : iconMark
                         }
                     }
                 }
             }
 
-            // Body
-            Column {
-                id: body
-                visible: !toolView.minimal
+            // Body, made only for a card that shows one.
+            Loader {
+                id: bodyPart
                 x: 12
                 width: parent.width - 24
-                topPadding: 8
-                bottomPadding: 4
+                active: !toolView.minimal
+                visible: active
+                sourceComponent: bodyComponent
+            }
 
-                Loader {
-                    id: bodyLoader
-                    objectName: "toolBodyLoader"
-                    width: parent.width
-                    active: !toolView.minimal && CardText.hasResource(toolView.toolBodyUrl)
-                    visible: toolView.specialised
-                    onActiveChanged: toolView.loadBody()
-                    Component.onCompleted: toolView.loadBody()
+            Loader {
+                id: footerPart
+                width: parent.width
+                active: toolView.card.hasPermission === true && toolView.sessionId !== ""
+                visible: toolView.footerShown
+                sourceComponent: PermissionFooter {
+                    id: footer
+                    width: footerPart.width
+                    visible: canAnswer
+                    permission: toolView.tool && toolView.tool.permission ? toolView.tool.permission : ({})
+                    sessionId: toolView.sessionId
+                    toolName: toolView.tool ? toolView.tool.name : ""
+                    toolInput: toolView.tool ? toolView.tool.input : null
+                    metadata: toolView.metadata
+                    client: toolView.client
                 }
+            }
+        }
+    }
 
-                ToolSection {
-                    width: parent.width
-                    visible: !toolView.specialised && !toolView.card.genericErrorOnly && toolView.card.inputText !== ""
+    Component {
+        id: spinnerMark
+        Spinner {
+            width: 20
+            height: 20
+            scale: 0.8
+        }
+    }
+    // Waiting for the user's consent: the call has not started, so no spinner and no clock.
+    Component {
+        id: waitingMark
+        Row {
+            objectName: "waitingMark"
+            spacing: 6
+            StatusDot {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 8
+                isPulsing: true
+                color: toolView.attentionColour
+            }
+            UiText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Translations.t("status.permissionRequired")
+                textFormat: Text.PlainText
+                size: 13
+                color: toolView.attentionColour
+            }
+        }
+    }
+    Component {
+        id: iconMark
+        Icon {
+            name: toolView.card.mark === "alert" ? "ionicons/alert-circle" : "ionicons/remove-circle-outline"
+            size: 20
+            color: toolView.card.mark === "alert" ? Theme.colors.warning : Theme.colors.textSecondary
+        }
+    }
+
+    Component {
+        id: bodyComponent
+        Column {
+            id: body
+            // Set once the tool views' body is there and has a view of its own for this tool.
+            readonly property bool specialised: bodyLoader.item !== null && bodyLoader.item.handled === true
+            topPadding: 8
+            bottomPadding: 4
+
+            Loader {
+                id: bodyLoader
+                objectName: "toolBodyLoader"
+                width: parent.width
+                visible: body.specialised
+                sourceComponent: Tools.ToolBody {
+                    tool: toolView.tool
+                    metadata: toolView.metadata
+                    sessionId: toolView.sessionId
+                    messageId: toolView.messageId
+                    children: toolView.messages || []
+                    client: toolView.client
+                    fullView: false
+                }
+            }
+
+            Loader {
+                width: parent.width
+                active: !body.specialised && !toolView.card.genericErrorOnly && (toolView.card.inputText || "") !== ""
+                visible: active
+                sourceComponent: ToolSection {
                     title: Translations.t("toolView.input")
                     CodeView { width: parent.width; code: toolView.card.inputText || "" }
                 }
+            }
 
-                Flow {
-                    width: parent.width
+            Loader {
+                width: parent.width
+                active: (toolView.card.resultImages || []).length > 0
+                        && (body.specialised || !toolView.card.genericErrorOnly)
+                visible: active
+                sourceComponent: Flow {
                     spacing: 8
-                    bottomPadding: visible ? 12 : 0
-                    visible: (toolView.card.resultImages || []).length > 0
-                             && (toolView.specialised || !toolView.card.genericErrorOnly)
+                    bottomPadding: 12
                     Repeater {
                         model: toolView.card.resultImages || []
                         delegate: Image {
@@ -250,48 +328,28 @@ Item {
                         }
                     }
                 }
+            }
 
-                ToolSection {
-                    width: parent.width
-                    visible: !toolView.specialised && toolView.card.showOutput === true
+            Loader {
+                width: parent.width
+                active: !body.specialised && toolView.card.showOutput === true
+                visible: active
+                sourceComponent: ToolSection {
                     title: Translations.t("toolView.output")
                     CodeView { width: parent.width; code: toolView.card.outputText || "" }
                 }
+            }
 
-                Item {
-                    width: parent.width
-                    visible: toolView.specialised ? toolView.card.errorAfterView === true
-                                                  : toolView.card.genericErrorOnly === true
-                    height: visible ? errorBox.height + 12 : 0
+            Loader {
+                width: parent.width
+                active: body.specialised ? toolView.card.errorAfterView === true
+                                         : toolView.card.genericErrorOnly === true
+                visible: active
+                sourceComponent: Item {
+                    height: errorBox.height + 12
                     ToolError { id: errorBox; width: parent.width; message: toolView.card.errorText || "" }
                 }
             }
-
-            PermissionFooter {
-                id: footer
-                width: parent.width
-                visible: toolView.card.hasPermission === true && toolView.sessionId !== "" && canAnswer
-                permission: toolView.tool && toolView.tool.permission ? toolView.tool.permission : ({})
-                sessionId: toolView.sessionId
-                toolName: toolView.tool ? toolView.tool.name : ""
-                toolInput: toolView.tool ? toolView.tool.input : null
-                metadata: toolView.metadata
-                client: toolView.client
-            }
         }
-    }
-
-    function loadBody() {
-        if (!bodyLoader.active)
-            return
-        bodyLoader.setSource(toolBodyUrl, {
-            tool: Qt.binding(() => toolView.tool),
-            metadata: Qt.binding(() => toolView.metadata),
-            sessionId: Qt.binding(() => toolView.sessionId),
-            messageId: Qt.binding(() => toolView.messageId),
-            children: Qt.binding(() => toolView.messages || []),
-            client: Qt.binding(() => toolView.client),
-            fullView: false
-        })
     }
 }

@@ -6,10 +6,8 @@
 #include "tools/text_piece.h"
 
 #include <QCoroTask>
-#include <QFile>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QUrl>
 
 namespace {
 
@@ -38,11 +36,6 @@ void CardTextQml::sendOption(QObject* sync, const QString& sessionId, const QStr
 QVariantMap CardTextQml::toolUseError(const QVariant& text) const {
     const tandry::ToolUseError parsed = tandry::parseToolUseErrorValue(QJsonValue::fromVariant(text));
     return {{"isToolUseError", parsed.isToolUseError}, {"errorMessage", parsed.errorMessage}};
-}
-
-bool CardTextQml::hasResource(const QString& url) const {
-    const QUrl address(url);
-    return address.scheme() == QLatin1String("qrc") && QFile::exists(QLatin1Char(':') + address.path());
 }
 
 QVariantMap CardTextQml::piece(const QString& text, bool whole) const {

@@ -67,8 +67,6 @@ public:
     Q_INVOKABLE void sendOption(QObject* sync, const QString& sessionId, const QString& title) const;
     // {isToolUseError, errorMessage} of an error text.
     Q_INVOKABLE QVariantMap toolUseError(const QVariant& text) const;
-    // Whether a screen of another module is built into the program ("qrc:/qt/qml/...").
-    Q_INVOKABLE bool hasResource(const QString& url) const;
     // What a card shows of a long input or output: {text, hiddenLines}, the first piece unless `whole`.
     Q_INVOKABLE QVariantMap piece(const QString& text, bool whole) const;
     // The label of the button that shows the rest.

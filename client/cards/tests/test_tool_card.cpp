@@ -18,6 +18,69 @@ ToolCall call(const char* json) {
     return toolCallFromMap(QJsonDocument::fromJson(QByteArray(json)).object());
 }
 
+// What the card's header shows for a call given as JSON: title, status and subtitle (empty when none).
+struct HeaderCase {
+    const char* name;
+    const char* tool;
+    const char* title;
+    const char* status = "";
+    const char* subtitle = "";
+};
+
+const HeaderCase kHeaderCases[] = {
+    {"Task", R"({"name":"Task","input":{"description":"Find the parser"}})", "Find the parser"},
+    {"Task without description", R"({"name":"Task","input":{}})", "Task"},
+    {"Bash", R"({"name":"Bash","description":"Run the tests","input":{"command":"ctest -R parser"}})",
+     "Run the tests", "", "ctest -R parser"},
+    {"Bash without description", R"({"name":"Bash","input":{"command":"ls"}})", "Terminal", "", "ls"},
+    {"Glob", R"({"name":"Glob","input":{"pattern":"*.cpp"}})", "*.cpp"},
+    {"Glob without pattern", R"({"name":"Glob","input":{}})", "Search Files"},
+    {"Grep", R"({"name":"Grep","input":{"pattern":"readToken","path":"/home/me/parser"}})",
+     "grep(pattern: readToken)"},
+    {"Grep without pattern", R"({"name":"Grep","input":{}})", "Search Content"},
+    {"LS in a folder of the session", R"({"name":"LS","input":{"path":"/home/me/parser/src"}})", "src"},
+    {"LS of the session's folder", R"({"name":"LS","input":{"path":"/home/me/parser"}})", "<root>"},
+    // A path the agent gave relative to its folder is shown as it was given.
+    {"LS of a relative path", R"({"name":"LS","input":{"path":"."}})", "."},
+    {"LS elsewhere", R"({"name":"LS","input":{"path":"/etc"}})", "/etc"},
+    {"LS without path", R"({"name":"LS","input":{}})", "List Files"},
+    {"question", R"({"name":"mcp__tandry__ask_user","input":{"questions":[]}})", "MCP: Tandry Ask User"},
+    {"ExitPlanMode", R"({"name":"ExitPlanMode","input":{"plan":"x"}})", "Plan proposal"},
+    {"exit_plan_mode", R"({"name":"exit_plan_mode","input":{"plan":"x"}})", "Plan proposal"},
+    {"Read", R"({"name":"Read","input":{"file_path":"/home/me/parser/src/lexer.cpp"}})", "src/lexer.cpp"},
+    {"Read without path", R"({"name":"Read","input":{}})", "Read File"},
+    {"Edit", R"({"name":"Edit","input":{"file_path":"/home/me/parser/a.cpp"}})", "a.cpp"},
+    {"MultiEdit, one edit",
+     R"({"name":"MultiEdit","input":{"file_path":"/home/me/parser/a.cpp","edits":[{}]}})", "a.cpp",
+     "a.cpp (1 edits)"},
+    {"MultiEdit, two edits",
+     R"({"name":"MultiEdit","input":{"file_path":"/home/me/parser/a.cpp","edits":[{},{}]}})",
+     "a.cpp (2 edits)", "a.cpp (2 edits)"},
+    {"Write", R"({"name":"Write","input":{"file_path":"/tmp/notes.md"}})", "/tmp/notes.md"},
+    {"WebFetch", R"({"name":"WebFetch","input":{"url":"https://example.org/a?b"}})", "example.org"},
+    {"WebFetch without URL", R"({"name":"WebFetch","input":{}})", "Fetch URL"},
+    {"NotebookRead", R"({"name":"NotebookRead","input":{"notebook_path":"/home/me/parser/n.ipynb"}})",
+     "n.ipynb"},
+    {"NotebookEdit", R"({"name":"NotebookEdit","input":{"notebook_path":"/home/me/parser/n.ipynb"}})",
+     "n.ipynb"},
+    {"TodoWrite", R"({"name":"TodoWrite","input":{"todos":[]}})", "Todo List"},
+    {"WebSearch", R"({"name":"WebSearch","input":{"query":"qt quick listview"}})", "qt quick listview"},
+    {"WebSearch without query", R"({"name":"WebSearch","input":{}})", "Web Search"},
+    {"CodexBash reading one file",
+     R"({"name":"CodexBash","input":{"parsed_cmd":[{"type":"read","name":"/home/me/parser/a.md","cmd":"cat a.md"}]}})",
+     "a.md", "", "cat a.md"},
+    {"CodexBash script", R"({"name":"CodexBash","input":{"command":["bash","-lc","make -j3"]}})", "Terminal",
+     "", "make -j3"},
+    {"CodexReasoning", R"({"name":"CodexReasoning","input":{"title":"Weighing the options"}})",
+     "Weighing the options"},
+    {"CodexPatch",
+     R"({"name":"CodexPatch","input":{"changes":{"/home/me/parser/a.cpp":{},"/home/me/parser/src/b.cpp":{}}}})",
+     "Update file", "", "a.cpp and 1 more"},
+    {"CodexDiff", R"({"name":"CodexDiff","input":{"unified_diff":"--- a/src/x.ts\n+++ b/src/x.ts\n@@"}})",
+     "Current file changes", "", "x.ts"},
+    {"unknown tool", R"({"name":"Frobnicate","input":{}})", "Frobnicate"},
+};
+
 } // namespace
 
 class ToolCardTest : public QObject {
@@ -174,6 +237,63 @@ private slots:
         QCOMPARE(card.showOutput, showOutput);
         QCOMPARE(card.errorAfterView, errorAfterView);
         QCOMPARE(card.icon, icon);
+    }
+
+    // What the card's header says for every tool of the catalogue, with the session's folder at hand as the
+    // list gives it: the title, the status after it and the subtitle below.
+    void knownToolHeaders_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("subtitle");
+
+        for (const HeaderCase& c : kHeaderCases)
+            QTest::newRow(c.name) << QString(c.tool) << QString(c.title) << QString(c.status)
+                                  << QString(c.subtitle);
+    }
+    void knownToolHeaders() {
+        QFETCH(QString, tool);
+        QFETCH(QString, title);
+        QFETCH(QString, status);
+        QFETCH(QString, subtitle);
+        const ToolMetadata session = QJsonObject{{"path", "/home/me/parser"}, {"homeDir", "/home/me"}};
+        const ToolCardState card = toolCardState(call(tool.toUtf8().constData()), session, {});
+        QCOMPARE(card.title, title);
+        QCOMPARE(card.status, status);
+        QCOMPARE(card.subtitle, subtitle);
+    }
+
+    // A call that waits for the user's consent has not started: it shows that it waits, never a spinner or a
+    // running clock; once answered it runs like any other.
+    void waitingForConsent_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<bool>("showElapsed");
+        QTest::newRow("pending")
+            << R"({"name":"Edit","state":"running","createdAt":5,"permission":{"id":"p","status":"pending"}})"
+            << "waiting" << false;
+        QTest::newRow("pending, a tool without status")
+            << R"({"name":"TodoWrite","state":"running","createdAt":5,"permission":{"id":"p","status":"pending"}})"
+            << "waiting" << false;
+        QTest::newRow("pending question")
+            << R"({"name":"mcp__tandry__ask_user","state":"running","permission":{"id":"p","status":"pending"}})"
+            << "waiting" << false;
+        QTest::newRow("approved and running")
+            << R"({"name":"Edit","state":"running","createdAt":5,"permission":{"id":"p","status":"approved"}})"
+            << "spinner" << true;
+        QTest::newRow("approved and done")
+            << R"({"name":"Edit","state":"completed","permission":{"id":"p","status":"approved"}})"
+            << "none" << false;
+        QTest::newRow("running without permission") << R"({"name":"Edit","state":"running","createdAt":5})"
+                                                    << "spinner" << true;
+    }
+    void waitingForConsent() {
+        QFETCH(QString, tool);
+        QFETCH(QString, mark);
+        QFETCH(bool, showElapsed);
+        const ToolCardState card = toolCardState(call(tool.toUtf8().constData()), std::nullopt, {});
+        QCOMPARE(markName(card.mark), mark);
+        QCOMPARE(card.showElapsed, showElapsed);
     }
 
     void genericBodyTexts() {

@@ -149,19 +149,22 @@ ListView {
         // knows each row's size as soon as it is made and creates only the rows it shows.
         height: separatorBox.height + cardBox.height
 
+        // The day line and the clock time are made only for the rows that show them.
         Item {
             id: separatorBox
-            visible: row.separator !== ""
             width: parent.width
-            height: visible ? separatorText.implicitHeight + 16 : 0
-            UiText {
-                id: separatorText
-                objectName: "daySeparator"
+            height: row.separator !== "" ? separator.implicitHeight + 16 : 0
+            Loader {
+                id: separator
                 anchors.centerIn: parent
-                text: row.separator
-                size: 12
-                weight: Font.DemiBold
-                color: Theme.colors.textSecondary
+                active: row.separator !== ""
+                sourceComponent: UiText {
+                    objectName: "daySeparator"
+                    text: row.separator
+                    size: 12
+                    weight: Font.DemiBold
+                    color: Theme.colors.textSecondary
+                }
             }
         }
 
@@ -181,16 +184,18 @@ ListView {
                 sessionId: list.sessionId
                 client: list.client
             }
-            UiText {
-                objectName: "clockTime"
+            Loader {
                 anchors { right: parent.right; top: parent.top; topMargin: 8 }
                 width: 60
-                horizontalAlignment: Text.AlignHCenter
-                visible: opacity > 0
-                opacity: list.revealOpacity
-                text: row.clockTime
-                size: 11
-                color: Theme.colors.textSecondary
+                active: list.revealOpacity > 0
+                sourceComponent: UiText {
+                    objectName: "clockTime"
+                    horizontalAlignment: Text.AlignHCenter
+                    opacity: list.revealOpacity
+                    text: row.clockTime
+                    size: 11
+                    color: Theme.colors.textSecondary
+                }
             }
         }
     }

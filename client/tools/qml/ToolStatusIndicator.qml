@@ -3,11 +3,12 @@ import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Tools
 
-// The state of a tool call on the message screen: a spinner while running, a tick when done, a cross on error.
+// The state of a tool call on the message screen: a pulsing dot while it waits for the user's consent, a
+// spinner while running, a tick when done, a cross on error.
 Item {
     id: indicator
 
-    property string mark // "spinner", "tick", "cross" or ""
+    property string mark // "waiting", "spinner", "tick", "cross" or ""
 
     implicitWidth: 22
     implicitHeight: 22
@@ -19,6 +20,14 @@ Item {
         anchors.fill: parent
         padding: 0
         palette.dark: "#007AFF"
+    }
+    StatusDot {
+        objectName: "statusWaiting"
+        visible: indicator.mark === "waiting"
+        anchors.centerIn: parent
+        size: 10
+        isPulsing: visible
+        color: "#FF9500"
     }
     Icon {
         objectName: "statusIcon"

@@ -385,6 +385,10 @@ private slots:
         QCOMPARE(toolStatusMark("completed"), QString("tick"));
         QCOMPARE(toolStatusMark("error"), QString("cross"));
         QCOMPARE(toolStatusMark("odd"), QString());
+        // A call waiting for consent has not started: no spinner.
+        QCOMPARE(toolStatusMark("running", "pending"), QString("waiting"));
+        QCOMPARE(toolStatusMark("running", "approved"), QString("spinner"));
+        QCOMPARE(toolStatusMark("error", "denied"), QString("cross"));
     }
 
     void longTextsAreShownInAPiece_data() {

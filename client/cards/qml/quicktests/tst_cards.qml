@@ -388,6 +388,119 @@ Item {
             compare(status.font.pixelSize === title.font.pixelSize, false)
         }
 
+        // A call waiting for the user's consent says so, in the attention colour, with no spinner and no clock;
+        // once approved and running it shows both.
+        function test_14_waitingForConsentIsNotRunning() {
+            const tool = { name: "Edit", state: "running", createdAt: Date.now() - 5000,
+                           input: { file_path: "/repo/a.ts", old_string: "a", new_string: "b" },
+                           permission: { id: "p9", status: "pending" } }
+            const card = createTemporaryObject(toolComponent, root, { width: 600, tool: tool })
+            const waiting = find(card, "waitingMark")
+            verify(waiting && waiting.visible)
+            verify(texts(card, []).indexOf("permission required") >= 0, texts(card, []))
+            const clocks = texts(card, []).filter(t => /^\d+\.\ds$/.test(t))
+            compare(clocks.length, 0)
+            const approved = Object.assign({}, tool, { permission: { id: "p9", status: "approved" } })
+            card.tool = approved
+            verify(find(card, "waitingMark") === null)
+            tryVerify(() => texts(card, []).filter(t => /^\d+\.\ds$/.test(t)).length === 1)
+        }
+
+        Component {
+            id: focusedCardComponent
+            Column {
+                property alias card: shownCard
+                Rectangle { objectName: "before"; width: 40; height: 20; activeFocusOnTab: true }
+                ToolView { id: shownCard; width: 600; sessionId: "s-shown" }
+            }
+        }
+
+        // A card on screen makes the parts it comes to show: the prompt when a permission request arrives,
+        // reachable by Tab and by the mouse, and the output once the call is done.
+        function test_15_partsMadeWhileShown() {
+            const running = { name: "Frobnicate", state: "running", createdAt: Date.now() - 3000,
+                              input: { target: "all" } }
+            const holder = createTemporaryObject(focusedCardComponent, root, { y: 10 })
+            const card = holder.card
+            verify(find(card, "permissionFooter") === null)
+            const heightBefore = card.height
+
+            card.tool = Object.assign({}, running, { permission: { id: "p15", status: "pending" } })
+            tryVerify(() => find(card, "permission-yes") !== null)
+            verify(find(card, "waitingMark") !== null)
+            verify(card.awaitingConsent)
+            const yes = find(card, "permission-yes")
+            const no = find(card, "permission-no")
+            verify(yes.visible && yes.height > 0)
+            tryVerify(() => card.height >= heightBefore + 3 * 44)
+            const bottom = no.mapToItem(card, 0, no.height).y
+            verify(bottom <= card.height, bottom + " > " + card.height)
+
+            find(holder, "before").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(yes.activeFocus)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            verify(no.activeFocus)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(yes.activeFocus)
+
+            // The row under the pointer is the one that answers it.
+            mouseMove(no, no.width / 2, no.height / 2)
+            tryVerify(() => Qt.colorEqual(no.color, Theme.colors.surfacePressed))
+
+            card.tool = Object.assign({}, running, { state: "completed", result: "frobnicated 3 files",
+                                                     permission: { id: "p15", status: "approved" } })
+            tryVerify(() => texts(card, []).indexOf("frobnicated 3 files") >= 0, 3000, JSON.stringify(texts(card, [])))
+            compare(texts(card, []).filter(t => /^\d+\.\ds$/.test(t)).length, 0)
+            verify(find(card, "waitingMark") === null)
+            verify(!card.awaitingConsent)
+        }
+
+        // While its request is pending the prompt can be answered, so the card is outlined, whatever its mark.
+        function test_16_pendingRequestOutlinedWhateverTheMark() {
+            const failed = { name: "Frobnicate", state: "error", createdAt: Date.now(), input: { target: "all" },
+                             result: "<tool_use_error>Refused by the hook</tool_use_error>",
+                             permission: { id: "p16", status: "pending" } }
+            const card = createTemporaryObject(toolComponent, root, { width: 600, sessionId: "s-16", tool: failed })
+            tryVerify(() => find(card, "permission-yes") !== null)
+            compare(card.card.mark, "removed")
+            verify(card.awaitingConsent)
+            card.tool = Object.assign({}, failed, { permission: { id: "p16", status: "denied" } })
+            verify(!card.awaitingConsent)
+        }
+
+        // A card's output, made only once it is shown, can still be selected with the mouse and shown whole.
+        function test_17_cardOutputSelectableAndShownWhole() {
+            const lines = []
+            for (let i = 1; i <= 2100; ++i)
+                lines.push("out " + i)
+            const card = createTemporaryObject(toolComponent, root, { width: 600, tool: {
+                name: "Frobnicate", state: "completed", createdAt: Date.now(), input: { target: "all" },
+                result: lines.join("\n") } })
+            let output = null
+            function findOutput(item) {
+                if (!item || output)
+                    return
+                if (item.selectedText !== undefined && String(item.text).startsWith("out 1\n"))
+                    output = item
+                const kids = item.data || []
+                for (let i = 0; i < kids.length; ++i)
+                    findOutput(kids[i])
+            }
+            findOutput(card)
+            verify(output)
+            const more = find(output.parent, "showAllCode")
+            verify(more && more.visible)
+            compare(more.text, "Show 100 more lines")
+            mouseDrag(output, 2, 4, 60, 0)
+            verify(output.selectedText.length > 0, "nothing selected")
+            mouseClick(more)
+            tryVerify(() => output.text.endsWith("out 2100"))
+            verify(!more.visible)
+        }
+
         // A huge output shows its first 2000 lines and a button for the rest; the button shows everything.
         function test_hugeOutputIsCut() {
             const lines = []

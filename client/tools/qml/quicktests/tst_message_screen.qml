@@ -169,6 +169,20 @@ Item {
             verify(findNamed(headerOf(screen), "statusSpinner").visible)
         }
 
+        Component { id: indicatorComponent; ToolStatusIndicator {} }
+
+        // Waiting for consent is a pulsing dot in the attention colour, never the running spinner.
+        function test_waitingCallShowsAttentionDot() {
+            const indicator = createTemporaryObject(indicatorComponent, root, { mark: "waiting" })
+            const dot = findNamed(indicator, "statusWaiting")
+            verify(dot.visible)
+            verify(Qt.colorEqual(dot.color, "#FF9500"))
+            verify(!findNamed(indicator, "statusSpinner").visible)
+            indicator.mark = "spinner"
+            verify(!dot.visible)
+            verify(findNamed(indicator, "statusSpinner").visible)
+        }
+
         function test_textMessageIsPlain() {
             const id = fixture.addAgentText("s-text", "**not bold** here")
             const screen = createTemporaryObject(screenComponent, root, { routeParams: { id: "s-text", messageId: id } })
