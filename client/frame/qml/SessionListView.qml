@@ -162,10 +162,10 @@ Item {
                 y: 8
                 spacing: 8
                 width: parent.width - 48 - trailing.width - 8
-                Avatar {
+                SessionAvatar {
                     visible: view.model.compact
                     size: 24
-                    flavor: d.headFlavor || "claude"
+                    sessionFlavor: d.headFlavor || ""
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 UiText {

@@ -17,6 +17,8 @@ Rectangle {
     readonly property var profile: storage ? storage.profile : ({})
     // Unread Rooms replies, from the program's Rooms client (none without one).
     readonly property int roomsUnread: client && client.rooms ? client.rooms.totalUnread || 0 : 0
+    // Whether any Rooms agent is working on a reply.
+    readonly property bool roomsWorking: client && client.rooms ? client.rooms.anyThinking === true : false
 
     objectName: "sidebar"
     color: Theme.colors.groupped.background
@@ -95,7 +97,20 @@ Rectangle {
                         Row {
                             anchors.centerIn: parent
                             spacing: 6
-                            Icon { name: modelData.icon; size: 15; color: active ? Theme.colors.text : Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                            Icon {
+                                name: modelData.icon
+                                size: 15
+                                color: active ? Theme.colors.text : Theme.colors.textSecondary
+                                anchors.verticalCenter: parent.verticalCenter
+                                Rectangle {
+                                    objectName: "roomsWorkingDot"
+                                    visible: modelData.id === "rooms" && sidebar.roomsWorking
+                                    x: -5
+                                    y: -3
+                                    width: 9; height: 9; radius: 4.5
+                                    color: "#a6da95"
+                                }
+                            }
                             UiText { text: modelData.label; size: 13; color: active ? Theme.colors.text : Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
                             Rectangle {
                                 objectName: "roomsBadge"
@@ -117,6 +132,15 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        VoiceBarSlot {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            client: sidebar.client
+            variant: "sidebar"
         }
 
         Item {

@@ -141,7 +141,7 @@ Rectangle {
                 ItemRow {
                     required property string modelData
                     objectName: "path:" + modelData
-                    title: modelData
+                    title: picker.displayPath(modelData)
                     icon: "ionicons/folder-open-outline"
                     selected: modelData === field.value.trim()
                     pressable: true
