@@ -82,16 +82,17 @@ Rectangle {
             readonly property int rowHeight: 56
             // Ends on a row's edge (a cut row hides that the list goes on), unless not even one row fits.
             readonly property int shownHeight: {
-                const room = Math.floor((Window.height || 800) * 0.4) - topMargin - bottomMargin
+                const room = Math.floor((Window.height || 800) * 0.4) - 16
                 const whole = commands.commandCount >= 0 ? commands.wholeRowsHeight(titleHeight, rowHeight, room) : 0
                 return whole > 0 ? whole : Math.max(0, Math.min(contentHeight, room))
             }
             readonly property bool scrolls: contentHeight > shownHeight + 1
             Layout.fillWidth: true
-            implicitHeight: shownHeight + topMargin + bottomMargin
+            // The gaps around the list lie outside it, so that what it clips is only ever whole rows.
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            implicitHeight: shownHeight
             Layout.preferredHeight: implicitHeight
-            topMargin: 8
-            bottomMargin: 8
             clip: true
             model: commands
             boundsBehavior: Flickable.StopAtBounds

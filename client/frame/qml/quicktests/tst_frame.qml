@@ -186,7 +186,8 @@ Item {
             compare(phoneSlot.mapToItem(frame, 0, 0).y, 0)
             testClient.setVoiceStatus("disconnected")
             tryVerify(() => phoneSlot.bar === null)
-            compare(phoneSlot.height, 0)
+            verify(!phoneSlot.visible)
+            tryVerify(() => findChild(tabs, "tabNewSession").mapToItem(frame, 0, 0).y < 32)
         }
 
         function test_sessionRowOpensTheSession() {
@@ -258,7 +259,7 @@ Item {
 
             // Rows are whole or hidden: none crosses the list's top or bottom edge.
             function rowsAreWhole() {
-                const top = list.topMargin, bottom = list.height - list.bottomMargin
+                const top = 0, bottom = list.height
                 for (let i = 0; i < list.count; ++i) {
                     const item = list.itemAtIndex(i)
                     if (!item || !item.item)
@@ -277,7 +278,7 @@ Item {
                 if (!item)
                     return false
                 const y = item.mapToItem(list, 0, 0).y
-                return y >= list.topMargin - 0.5 && y + item.height <= list.height - list.bottomMargin + 0.5
+                return y >= -0.5 && y + item.height <= list.height + 0.5
             }
             verify(rowsAreWhole())
             const commandCount = list.model.commandCount
@@ -293,7 +294,7 @@ Item {
                 const row = list.model.selectedRow
                 if (list.model.isGroupTitle(row - 1)) {
                     const title = list.itemAtIndex(row - 1)
-                    verify(title && title.mapToItem(list, 0, 0).y >= list.topMargin - 0.5, "title of command " + i)
+                    verify(title && title.mapToItem(list, 0, 0).y >= -0.5, "title of command " + i)
                 }
             }
             verify(list.atYBeginning)
