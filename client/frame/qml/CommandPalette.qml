@@ -154,9 +154,10 @@ Rectangle {
     // More rows below: the list's lower edge fades into the card (beside the scroll bar).
     Rectangle {
         objectName: "paletteMoreBelow"
-        x: results.x
+        // Inside the rows' inset, clear of the card's rounded corners.
+        x: results.x + 8
         y: results.y + results.height - height
-        width: results.width - 14
+        width: results.width - 8 - 14
         height: 28
         visible: results.scrolls && !results.atYEnd
         gradient: Gradient {

@@ -130,6 +130,9 @@ Item {
                                     y: -3
                                     width: 9; height: 9; radius: 4.5
                                     color: "#a6da95"
+                                    // A ring of the bar's colour keeps the dot apart from the icon it overlaps.
+                                    border.width: 1.5
+                                    border.color: Theme.colors.surface
                                 }
                                 Rectangle {
                                     objectName: "unreadBadge"

@@ -85,6 +85,7 @@ Rectangle {
                     model: [{ id: "rooms", icon: "ionicons/chatbubbles-outline", label: Translations.t("sidebar.rooms") },
                             { id: "sessions", icon: "ionicons/code-slash-outline", label: Translations.t("sidebar.code") }]
                     delegate: Rectangle {
+                        id: segmentButton
                         required property var modelData
                         readonly property bool active: sidebar.segment === modelData.id
                         objectName: "segment:" + modelData.id
@@ -109,6 +110,9 @@ Rectangle {
                                     y: -3
                                     width: 9; height: 9; radius: 4.5
                                     color: "#a6da95"
+                                    // A ring of the button's colour keeps the dot apart from the icon it overlaps.
+                                    border.width: 1.5
+                                    border.color: segmentButton.active ? Theme.colors.surface : Theme.colors.surfaceHighest
                                 }
                             }
                             UiText { text: modelData.label; size: 13; color: active ? Theme.colors.text : Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }

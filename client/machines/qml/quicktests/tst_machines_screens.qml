@@ -73,7 +73,7 @@ Item {
             lister.resolve(home, ["projects", "Pictures"])
             tryVerify(() => screen.model.foldersShown)
             compare(screen.model.folders, ["projects", "Pictures"])
-            compare(find(screen, "folderGroup").title, "Folders in " + home)
+            compare(find(screen, "folderGroup").title, "Folders in ~", "the home, named as the session header names it")
             // Pressing one completes inside the home, where it is, not at the root.
             find(screen, "folder:projects").pressed()
             compare(screen.input.value, home + "/projects/")
