@@ -100,11 +100,6 @@ Rectangle {
                 objectName: "paletteScrollBar"
                 policy: results.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
-            // A new query shows its results from the top.
-            Connections {
-                target: commands
-                function onQueryChanged() { results.positionViewAtBeginning() }
-            }
             // Keeps the selected command whole in view after an arrow key, with its group's title when it is the
             // group's first. (Only the keys: a hovered row never scrolls the list under the pointer.)
             function reveal() {

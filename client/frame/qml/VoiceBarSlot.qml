@@ -17,14 +17,14 @@ Item {
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
     visible: loader.item !== null
 
-    Loader { id: loader; width: slot.width }
+    // Emptied by going inactive, never by an empty source: a loader told "" before it is complete (while the
+    // main view is still being built in the background) tries to load that empty address.
+    Loader { id: loader; width: slot.width; active: slot.source !== "" }
 
     onSourceChanged: show()
     Component.onCompleted: show()
     function show() {
-        if (source === "")
-            loader.source = ""
-        else
+        if (source !== "")
             loader.setSource(source, { variant: slot.variant, client: slot.client })
     }
 }

@@ -18,6 +18,10 @@ Item {
         property var frame: null
 
         function init() {
+            // A QML warning is a fault of the screens (an unset value bound, an empty address loaded), never
+            // noise. Except one from Qt itself: a list whose rows are reset while it still builds one ahead in
+            // the background says so.
+            failOnWarning(/^(?!DelegateModel::cancel: index out range)/)
             testClient.reset()
             testClient.storage.setLocalSetting("sidebarCollapsed", false)
             root.width = 1280
@@ -299,6 +303,33 @@ Item {
             }
             verify(list.atYBeginning)
             verify(rowsAreWhole())
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+        }
+
+        // Typing after scrolling to the end shows the new results from the top, with the first one selected, and
+        // without the list being told of rows the new query no longer has.
+        function test_paletteNewQueryStartsAtTheTop() {
+            testClient.seed(6, 3)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            tryVerify(() => findChild(palette, "paletteInput").activeFocus)
+            const list = findChild(palette, "paletteResults")
+            tryVerify(() => list.count > 0 && list.height > 0)
+            for (const query of ["s", "se"]) {
+                verify(list.scrolls, "the results before typing " + query + " scroll")
+                for (let i = 1; i < list.model.commandCount; ++i)
+                    keyClick(Qt.Key_Down)
+                tryVerify(() => list.atYEnd, 1000, "scrolled to the end before typing " + query)
+                verify(!list.atYBeginning)
+                keyClick(query[query.length - 1])
+                compare(list.model.query, query)
+                tryVerify(() => list.atYBeginning, 1000, query)
+                compare(list.model.selectedIndex, 0)
+                wait(50)
+            }
             keyClick(Qt.Key_Escape)
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
