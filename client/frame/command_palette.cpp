@@ -76,6 +76,19 @@ std::vector<PaletteCategory> filterPalette(const std::vector<PaletteCommand>& co
     return groups;
 }
 
+int wholeRowsHeight(const std::vector<bool>& isHeader, int headerHeight, int commandHeight, int maxHeight) {
+    int height = 0;
+    int whole = 0; // up to the last command that fits
+    for (const bool header : isHeader) {
+        height += header ? headerHeight : commandHeight;
+        if (height > maxHeight)
+            break;
+        if (!header)
+            whole = height;
+    }
+    return whole;
+}
+
 CommandPaletteModel::CommandPaletteModel(QObject* parent)
     : QAbstractListModel(parent) {
     reload();
@@ -145,6 +158,18 @@ int CommandPaletteModel::selectedRow() const {
             return i;
     }
     return -1;
+}
+
+bool CommandPaletteModel::isGroupTitle(int row) const {
+    return row >= 0 && row < int(m_rows.size()) && m_rows[std::size_t(row)].header;
+}
+
+int CommandPaletteModel::wholeRowsHeight(int headerHeight, int commandHeight, int maxHeight) const {
+    std::vector<bool> headers;
+    headers.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        headers.push_back(row.header);
+    return frame::wholeRowsHeight(headers, headerHeight, commandHeight, maxHeight);
 }
 
 QVariantMap CommandPaletteModel::selectedCommand() const {

@@ -36,6 +36,11 @@ std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions
 // The commands to show for a query, grouped by category in the order of their first command.
 std::vector<PaletteCategory> filterPalette(const std::vector<PaletteCommand>& commands, const QString& query);
 
+// The height of the rows, counted from the first, that fit whole in `maxHeight` (`isHeader` per row), so that
+// the list ends on a row's edge. A group title is never the last row shown: its first command would be
+// hidden.
+int wholeRowsHeight(const std::vector<bool>& isHeader, int headerHeight, int commandHeight, int maxHeight);
+
 // The palette for QML: one row per group title and per command, the selection as an index among the commands.
 // The command list is taken once, when the palette opens (`reload`).
 class CommandPaletteModel : public QAbstractListModel {
@@ -66,6 +71,10 @@ public:
     Q_INVOKABLE void reload();
     Q_INVOKABLE void moveDown() { setSelectedIndex(m_selected + 1); }
     Q_INVOKABLE void moveUp() { setSelectedIndex(m_selected - 1); }
+    // Whether the row is a group title (the row before a group's first command is).
+    Q_INVOKABLE bool isGroupTitle(int row) const;
+    // wholeRowsHeight() over the shown rows.
+    Q_INVOKABLE int wholeRowsHeight(int headerHeight, int commandHeight, int maxHeight) const;
     // The selected command as {id, path, sessionId}; empty when nothing is shown.
     Q_INVOKABLE QVariantMap selectedCommand() const;
 

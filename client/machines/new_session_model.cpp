@@ -5,6 +5,7 @@
 #include "machines/machine_folders.h"
 #include "machines/session_start.h"
 #include "machines/worktree.h"
+#include "store/session_helpers.h"
 #include "store/storage.h"
 #include "sync/operations.h"
 #include "sync/share_link.h"
@@ -69,6 +70,14 @@ void NewSessionModel::setText(const QString& text) {
         return;
     m_text = text;
     emit textChanged();
+}
+
+QString NewSessionModel::displayPath() const {
+    if (!m_sync || m_machineId.isEmpty())
+        return m_path;
+    const QJsonObject metadata =
+        m_sync->storage().state().machines.value(m_machineId).value(QStringLiteral("metadata")).toObject();
+    return formatPathRelativeToHome(m_path, metadata.value(QStringLiteral("homeDir")).toString());
 }
 
 QString NewSessionModel::machineName() const {

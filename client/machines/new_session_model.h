@@ -22,6 +22,8 @@ class NewSessionModel : public QObject {
     Q_PROPERTY(QString machineId READ machineId NOTIFY choiceChanged)
     Q_PROPERTY(QString machineName READ machineName NOTIFY choiceChanged)
     Q_PROPERTY(QString path READ path NOTIFY choiceChanged)
+    // The folder as the chip shows it: under the machine's home as "~/…" (the value stays `path`).
+    Q_PROPERTY(QString displayPath READ displayPath NOTIFY choiceChanged)
     Q_PROPERTY(QString agent READ agent NOTIFY modesChanged)
     Q_PROPERTY(QString permissionMode READ permissionMode WRITE setPermissionMode NOTIFY modesChanged)
     Q_PROPERTY(QString modelMode READ modelMode WRITE setModelMode NOTIFY modesChanged)
@@ -42,6 +44,7 @@ public:
     QString machineId() const { return m_machineId; }
     QString machineName() const;
     QString path() const { return m_path; }
+    QString displayPath() const;
     QString agent() const { return m_agent; }
     QString permissionMode() const { return m_permissionMode; }
     void setPermissionMode(const QString& mode);

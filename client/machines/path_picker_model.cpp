@@ -2,6 +2,7 @@
 
 #include "machines/directory_lister.h"
 #include "machines/path_picker.h"
+#include "store/session_helpers.h"
 #include "store/storage.h"
 #include "sync/operations.h"
 #include "sync/sync.h"
@@ -146,6 +147,10 @@ QStringList PathPickerModel::recentPaths() const {
     return recentPathsFor(m_machineId,
                           parseRecentMachinePaths(state.settings.value(QStringLiteral("recentMachinePaths"))),
                           state.sessions);
+}
+
+QString PathPickerModel::displayPath(const QString& path) const {
+    return formatPathRelativeToHome(path, homeDir());
 }
 
 QStringList PathPickerModel::suggestedPaths() const {

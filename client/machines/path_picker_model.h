@@ -65,6 +65,9 @@ public:
     QStringList folders() const;
     bool foldersShown() const;
     QStringList recentPaths() const;
+    // A folder as the lists show it: under the machine's home as "~/…"; pressing it still gives the full
+    // path.
+    Q_INVOKABLE QString displayPath(const QString& path) const;
     QStringList suggestedPaths() const;
     int listings() const { return m_listings; } // listings asked for so far
 

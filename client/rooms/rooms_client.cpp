@@ -23,10 +23,17 @@ RoomsClient::RoomsClient(Dependencies dependencies, QObject* parent)
         m_totalUnread = total;
         emit totalUnreadChanged();
     });
+    m_activityListener = m_storage.subscribeActivity([this](const QSet<QString>& busy) {
+        if (busy.isEmpty() != m_anyThinking)
+            return;
+        m_anyThinking = !busy.isEmpty();
+        emit anyThinkingChanged();
+    });
 }
 
 RoomsClient::~RoomsClient() {
     m_storage.unsubscribe(m_storageListener);
+    m_storage.unsubscribeActivity(m_activityListener);
 }
 
 int RoomsClient::totalUnread() const {

@@ -26,6 +26,8 @@ class RoomsClient : public QObject {
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     // Unread replies over every channel's and agent's thread: the Rooms badge.
     Q_PROPERTY(int totalUnread READ totalUnread NOTIFY totalUnreadChanged)
+    // Whether any Rooms agent is working on a reply: the Rooms tab's working dot.
+    Q_PROPERTY(bool anyThinking READ anyThinking NOTIFY anyThinkingChanged)
 public:
     struct Dependencies {
         QNetworkAccessManager* network = nullptr;
@@ -45,6 +47,7 @@ public:
     void setActive(bool active) { m_service->setActive(active); }
     bool started() const { return m_service->isStarted(); }
     int totalUnread() const;
+    bool anyThinking() const { return m_anyThinking; }
 
     RoomsStorage& storage() { return m_storage; }
     rooms::RoomsService& service() { return *m_service; }
@@ -52,6 +55,7 @@ public:
 signals:
     void startedChanged();
     void totalUnreadChanged();
+    void anyThinkingChanged();
 
 private:
     Dependencies m_deps;
@@ -59,6 +63,9 @@ private:
     QtScheduler m_scheduler;
     std::unique_ptr<rooms::RoomsService> m_service;
     int m_storageListener = 0;
+    int m_activityListener = 0;
+    // Told on every change of the busy set; signalled only when it turns empty or non-empty.
+    bool m_anyThinking = false;
     // Counted on first read (nothing is read at start-up for a badge nobody shows), then kept current.
     mutable int m_totalUnread = -1;
 };

@@ -131,7 +131,9 @@ QString formatLastSeen(double time, qint64 now, bool isActive, const QTimeZone& 
 }
 
 QString formatPathRelativeToHome(const QString& path, const QString& homeDir) {
-    if (homeDir.isEmpty())
+    // No folder stays no folder, even under a home of "/" (which every path starts with once its "/" is
+    // dropped).
+    if (homeDir.isEmpty() || path.isEmpty())
         return path;
     QString home = homeDir;
     if (home.endsWith('/'))
@@ -139,7 +141,8 @@ QString formatPathRelativeToHome(const QString& path, const QString& homeDir) {
     if (!path.startsWith(home))
         return path;
     const QString rest = path.mid(home.size());
-    if (rest.isEmpty())
+    // The home folder itself, however many slashes end it.
+    if (rest.isEmpty() || rest.count(u'/') == rest.size())
         return QStringLiteral("~");
     if (rest.startsWith('/'))
         return QStringLiteral("~") + rest;

@@ -683,12 +683,16 @@ void Storage::applyTodos(const QJsonObject& todoState) {
 }
 
 void Storage::setRealtimeStatus(const QString& status) {
+    if (status == state_.realtimeStatus)
+        return;
     state_.realtimeStatus = status;
     emit realtimeStatusChanged();
     emit changed();
 }
 
 void Storage::setScribeStatus(const QString& status) {
+    if (status == state_.scribeStatus)
+        return;
     state_.scribeStatus = status;
     emit scribeStatusChanged();
     emit changed();

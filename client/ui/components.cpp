@@ -55,6 +55,11 @@ QString avatarIconFor(const QString& flavor) {
     return known.contains(flavor) ? flavor : QStringLiteral("claude");
 }
 
+QString sessionAvatarFlavor(const QString& flavor) {
+    const QString trimmed = flavor.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("claude") : trimmed;
+}
+
 AvatarLook avatarLook(const QString& flavor, const QString& imageUrl) {
     if (flavor.isEmpty())
         return {imageUrl.isEmpty() ? QStringLiteral("app") : QStringLiteral("image"), {}, false, {}};

@@ -41,6 +41,10 @@ RoundButtonMetrics roundButtonMetrics(const QString& size);
 // without one.
 QString avatarIconFor(const QString& flavor);
 
+// The flavour a session's avatar is drawn with: the session's own, else the default agent's ("claude"). Every
+// session runs an agent, so no session shows the app icon; the session list, header, info and history agree.
+QString sessionAvatarFlavor(const QString& flavor);
+
 // What an avatar draws: an agent's icon for a flavour, else the image, else the app icon.
 struct AvatarLook {
     QString kind; // "agent", "image" or "app"

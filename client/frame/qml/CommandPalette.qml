@@ -67,8 +67,8 @@ Rectangle {
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 onTextChanged: commands.query = text
                 Keys.onEscapePressed: paletteCard.closed()
-                Keys.onDownPressed: commands.moveDown()
-                Keys.onUpPressed: commands.moveUp()
+                Keys.onDownPressed: { commands.moveDown(); results.reveal() }
+                Keys.onUpPressed: { commands.moveUp(); results.reveal() }
                 Keys.onReturnPressed: paletteCard.run()
                 Keys.onEnterPressed: paletteCard.run()
                 Component.onCompleted: forceActiveFocus()
@@ -78,18 +78,42 @@ Rectangle {
         ListView {
             id: results
             objectName: "paletteResults"
+            readonly property int titleHeight: 32
+            readonly property int rowHeight: 56
+            // Ends on a row's edge (a cut row hides that the list goes on), unless not even one row fits.
+            readonly property int shownHeight: {
+                const room = Math.floor((Window.height || 800) * 0.4) - 16
+                const whole = commands.commandCount >= 0 ? commands.wholeRowsHeight(titleHeight, rowHeight, room) : 0
+                return whole > 0 ? whole : Math.max(0, Math.min(contentHeight, room))
+            }
+            readonly property bool scrolls: contentHeight > shownHeight + 1
             Layout.fillWidth: true
-            implicitHeight: Math.min(contentHeight + 16, (Window.height || 800) * 0.4)
+            // The gaps around the list lie outside it, so that what it clips is only ever whole rows.
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            implicitHeight: shownHeight
             Layout.preferredHeight: implicitHeight
-            topMargin: 8
-            bottomMargin: 8
             clip: true
             model: commands
-            currentIndex: commands.selectedRow
-            highlightFollowsCurrentItem: false
-            onCurrentIndexChanged: positionViewAtIndex(Math.max(0, currentIndex), ListView.Contain)
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                objectName: "paletteScrollBar"
+                policy: results.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+            // Keeps the selected command whole in view after an arrow key, with its group's title when it is the
+            // group's first. (Only the keys: a hovered row never scrolls the list under the pointer.)
+            function reveal() {
+                const row = commands.selectedRow
+                if (row < 0)
+                    return
+                if (row <= 1) {
+                    positionViewAtBeginning()
+                    return
+                }
+                if (commands.isGroupTitle(row - 1))
+                    positionViewAtIndex(row - 1, ListView.Contain)
+                positionViewAtIndex(row, ListView.Contain)
+            }
             delegate: Loader {
                 id: rowLoader
                 required property string kind
@@ -119,6 +143,21 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 24
             Layout.bottomMargin: 32
+        }
+    }
+
+    // More rows below: the list's lower edge fades into the card (beside the scroll bar).
+    Rectangle {
+        objectName: "paletteMoreBelow"
+        // Inside the rows' inset, clear of the card's rounded corners.
+        x: results.x + 8
+        y: results.y + results.height - height
+        width: results.width - 8 - 14
+        height: 28
+        visible: results.scrolls && !results.atYEnd
+        gradient: Gradient {
+            GradientStop { position: 0; color: paletteCard.tint(Theme.colors.surface, 0) }
+            GradientStop { position: 1; color: Theme.colors.surface }
         }
     }
 

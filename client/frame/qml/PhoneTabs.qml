@@ -15,6 +15,8 @@ Item {
     property string active: "sessions"
     // Unread Rooms replies, from the program's Rooms client (none without one).
     readonly property int roomsUnread: client && client.rooms ? client.rooms.totalUnread || 0 : 0
+    // Whether any Rooms agent is working on a reply.
+    readonly property bool roomsWorking: client && client.rooms ? client.rooms.anyThinking === true : false
     readonly property var tabList: (roomsEnabled ? [{ id: "rooms", icon: "ionicons/chatbubbles-outline", label: "Rooms" }] : [])
         .concat([{ id: "sessions", icon: "ionicons/terminal-outline", label: Translations.t("tabs.sessions") },
                  { id: "settings", icon: "ionicons/settings-outline", label: Translations.t("tabs.settings") }])
@@ -24,6 +26,12 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+
+        VoiceBarSlot {
+            Layout.fillWidth: true
+            client: tabs.client
+            variant: "full"
+        }
 
         // Tab header: logo, title with the connection status, the tab's button.
         Item {
@@ -115,6 +123,17 @@ Item {
                                 name: modelData.icon
                                 size: 16
                                 color: current ? Theme.colors.text : Theme.colors.textSecondary
+                                Rectangle {
+                                    objectName: "workingDot"
+                                    visible: modelData.id === "rooms" && tabs.roomsWorking
+                                    x: -6
+                                    y: -3
+                                    width: 9; height: 9; radius: 4.5
+                                    color: "#a6da95"
+                                    // A ring of the bar's colour keeps the dot apart from the icon it overlaps.
+                                    border.width: 1.5
+                                    border.color: Theme.colors.surface
+                                }
                                 Rectangle {
                                     objectName: "unreadBadge"
                                     readonly property string label: WindowRules.countBadge(tabs.roomsUnread)

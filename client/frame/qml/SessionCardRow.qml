@@ -65,7 +65,7 @@ Item {
                 implicitWidth: 48
                 implicitHeight: 48
                 Layout.alignment: Qt.AlignVCenter
-                Avatar { size: 48; flavor: row.d.flavor || "claude" }
+                SessionAvatar { size: 48; sessionFlavor: row.d.flavor || "" }
                 Rectangle {
                     visible: !row.full && row.d.hasDraft === true
                     width: 18; height: 18; radius: 9

@@ -162,10 +162,10 @@ Item {
                 y: 8
                 spacing: 8
                 width: parent.width - 48 - trailing.width - 8
-                Avatar {
+                SessionAvatar {
                     visible: view.model.compact
                     size: 24
-                    flavor: d.headFlavor || "claude"
+                    sessionFlavor: d.headFlavor || ""
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 UiText {
@@ -182,8 +182,8 @@ Item {
                 id: trailing
                 anchors { right: parent.right; rightMargin: 24; verticalCenter: leading.verticalCenter }
                 spacing: 8
-                UiText { visible: text !== ""; text: d.timeText; size: 13; color: Theme.colors.textSecondary }
-                GitCounts { added: d.gitAdded; removed: d.gitRemoved; anchors.verticalCenter: parent.verticalCenter }
+                UiText { visible: text !== ""; text: d.timeText || ""; size: 13; color: Theme.colors.textSecondary }
+                GitCounts { added: d.gitAdded || 0; removed: d.gitRemoved || 0; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }

@@ -17,6 +17,8 @@ Rectangle {
     readonly property var profile: storage ? storage.profile : ({})
     // Unread Rooms replies, from the program's Rooms client (none without one).
     readonly property int roomsUnread: client && client.rooms ? client.rooms.totalUnread || 0 : 0
+    // Whether any Rooms agent is working on a reply.
+    readonly property bool roomsWorking: client && client.rooms ? client.rooms.anyThinking === true : false
 
     objectName: "sidebar"
     color: Theme.colors.groupped.background
@@ -83,6 +85,7 @@ Rectangle {
                     model: [{ id: "rooms", icon: "ionicons/chatbubbles-outline", label: Translations.t("sidebar.rooms") },
                             { id: "sessions", icon: "ionicons/code-slash-outline", label: Translations.t("sidebar.code") }]
                     delegate: Rectangle {
+                        id: segmentButton
                         required property var modelData
                         readonly property bool active: sidebar.segment === modelData.id
                         objectName: "segment:" + modelData.id
@@ -95,7 +98,23 @@ Rectangle {
                         Row {
                             anchors.centerIn: parent
                             spacing: 6
-                            Icon { name: modelData.icon; size: 15; color: active ? Theme.colors.text : Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                            Icon {
+                                name: modelData.icon
+                                size: 15
+                                color: active ? Theme.colors.text : Theme.colors.textSecondary
+                                anchors.verticalCenter: parent.verticalCenter
+                                Rectangle {
+                                    objectName: "roomsWorkingDot"
+                                    visible: modelData.id === "rooms" && sidebar.roomsWorking
+                                    x: -5
+                                    y: -3
+                                    width: 9; height: 9; radius: 4.5
+                                    color: "#a6da95"
+                                    // A ring of the button's colour keeps the dot apart from the icon it overlaps.
+                                    border.width: 1.5
+                                    border.color: segmentButton.active ? Theme.colors.surface : Theme.colors.surfaceHighest
+                                }
+                            }
                             UiText { text: modelData.label; size: 13; color: active ? Theme.colors.text : Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
                             Rectangle {
                                 objectName: "roomsBadge"
@@ -117,6 +136,15 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        VoiceBarSlot {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            client: sidebar.client
+            variant: "sidebar"
         }
 
         Item {

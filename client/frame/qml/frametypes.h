@@ -4,6 +4,7 @@
 #include "frame/navigator.h"
 #include "frame/route_actions.h"
 #include "frame/session_list_model.h"
+#include "frame/voice_bar.h"
 #include "frame/window_rules.h"
 
 #include <QtQml/qqml.h>
@@ -33,6 +34,13 @@ struct WindowRulesForeign {
     Q_GADGET
     QML_FOREIGN(tandry::frame::WindowRules)
     QML_NAMED_ELEMENT(WindowRules)
+    QML_SINGLETON
+};
+
+struct VoiceBarRulesForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::frame::VoiceBarRules)
+    QML_NAMED_ELEMENT(VoiceBarRules)
     QML_SINGLETON
 };
 

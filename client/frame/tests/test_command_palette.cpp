@@ -129,6 +129,51 @@ private slots:
         model.setQuery("alpha");
         QCOMPARE(model.selectedCommand().value("sessionId").toString(), QString("a"));
     }
+
+    // The list's height ends on a whole row; a group title is never left at the bottom without its first
+    // command.
+    void wholeRowsHeight_data() {
+        QTest::addColumn<QString>("rows"); // H: group title (32), c: command (56)
+        QTest::addColumn<int>("maxHeight");
+        QTest::addColumn<int>("height");
+        QTest::newRow("all fit") << "Hcc" << 500 << 144;
+        QTest::newRow("exactly") << "Hcc" << 144 << 144;
+        QTest::newRow("the third row cut") << "Hccc" << 190 << 144;
+        QTest::newRow("a title would be last") << "HccHcc" << 190 << 144;
+        QTest::newRow("a title and half its command") << "HccHcc" << 200 << 144;
+        QTest::newRow("a title and its command") << "HccHcc" << 232 << 232;
+        QTest::newRow("not even one command") << "Hc" << 80 << 0;
+        QTest::newRow("nothing shown") << "" << 300 << 0;
+    }
+    void wholeRowsHeight() {
+        QFETCH(QString, rows);
+        QFETCH(int, maxHeight);
+        QFETCH(int, height);
+        std::vector<bool> headers;
+        for (const QChar c : rows)
+            headers.push_back(c == u'H');
+        QCOMPARE(frame::wholeRowsHeight(headers, 32, 56, maxHeight), height);
+    }
+
+    // The model measures the rows it shows, as they are grouped for the query.
+    void modelMeasuresItsShownRows() {
+        QTemporaryDir dir;
+        KeyValueStore kv(dir.path(), "default");
+        Persistence persistence(kv);
+        Storage storage(persistence, standalone());
+        storage.applySessions({session("a", 1, "Alpha")});
+        storage.applyReady();
+        CommandPaletteModel model;
+        model.setStorageObject(&storage);
+        model.setQuery("alpha"); // one title, one session
+        QCOMPARE(model.wholeRowsHeight(32, 56, 5000), 88);
+        model.setQuery("account"); // NAVIGATION: Account; SYSTEM: Sign Out ("of your account")
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.wholeRowsHeight(32, 56, 5000), 176);
+        QCOMPARE(model.wholeRowsHeight(32, 56, 150), 88);
+        model.setQuery("zzz");
+        QCOMPARE(model.wholeRowsHeight(32, 56, 5000), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandPalette)

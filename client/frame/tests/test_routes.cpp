@@ -1,6 +1,7 @@
 #include "frame/navigator.h"
 #include "frame/route_actions.h"
 #include "frame/route_table.h"
+#include "frame/voice_bar.h"
 #include "frame/window_rules.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
@@ -320,6 +321,36 @@ private slots:
         QCOMPARE(countBadge(7), QString("7"));
         QCOMPARE(countBadge(99), QString("99"));
         QCOMPARE(countBadge(150), QString("99+"));
+    }
+
+    // The main view's voice bar: shown only while a conversation runs, and only when the program has the bar.
+    void voiceBarSlot_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("barInProgram");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("disconnected") << "disconnected" << true << false;
+        QTest::newRow("no status yet") << "" << true << false;
+        QTest::newRow("connecting") << "connecting" << true << true;
+        QTest::newRow("connected") << "connected" << true << true;
+        QTest::newRow("error") << "error" << true << true;
+        QTest::newRow("an unknown status still shows the bar") << "reconnecting" << true << true;
+        QTest::newRow("connected, no voice in the program") << "connected" << false << false;
+    }
+    void voiceBarSlot() {
+        QFETCH(QString, status);
+        QFETCH(bool, barInProgram);
+        QFETCH(bool, shown);
+        QStringList asked;
+        const QString source = voiceBarSource(status, [&](const QString& resource) {
+            asked << resource;
+            return barInProgram;
+        });
+        QCOMPARE(source, shown ? voiceBarScreen : QString());
+        // The resource is looked for under the URL's own path.
+        for (const QString& resource : asked)
+            QCOMPARE(resource, QString(":/qt/qml/Tandry/Voice/VoiceStatusBar.qml"));
+        // This program's frame carries no voice bar of its own.
+        QCOMPARE(voiceBarSource(status), QString());
     }
 };
 

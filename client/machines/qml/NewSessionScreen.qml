@@ -150,7 +150,8 @@ Rectangle {
                     agentType: newSession.agent
                     // No machine chosen: the chip says there is none.
                     machineName: newSession.machineId === "" ? null : newSession.machineName
-                    currentPath: newSession.path
+                    // Shown under the machine's home as "~/…"; the session starts in `newSession.path`.
+                    currentPath: newSession.displayPath
                     permissionMode: newSession.permissionMode
                     modelMode: newSession.modelMode
                     effortMode: newSession.effortMode

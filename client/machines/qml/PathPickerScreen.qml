@@ -106,12 +106,12 @@ Rectangle {
         ItemGroup {
             objectName: "folderGroup"
             visible: picker.foldersShown && picker.folders.length > 0
-            title: "Folders in " + picker.listedFolderLabel
+            title: "Folders in " + picker.displayPath(picker.listedFolderLabel)
             // The folder as it is written: file names are case-sensitive, so only the label is upper-cased.
             titleElement: Component {
                 UiText {
                     objectName: "folderGroupTitle"
-                    text: "FOLDERS IN " + picker.listedFolderLabel
+                    text: "FOLDERS IN " + picker.displayPath(picker.listedFolderLabel)
                     size: 14
                     weight: Font.Medium
                     letterSpacing: 0.1
@@ -141,7 +141,7 @@ Rectangle {
                 ItemRow {
                     required property string modelData
                     objectName: "path:" + modelData
-                    title: modelData
+                    title: picker.displayPath(modelData)
                     icon: "ionicons/folder-open-outline"
                     selected: modelData === field.value.trim()
                     pressable: true

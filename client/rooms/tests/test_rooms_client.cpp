@@ -65,6 +65,38 @@ private slots:
         QCOMPARE(client.property("totalUnread").toInt(), 0);
         QCOMPARE(changed.count(), 4);
     }
+
+    // The Rooms tab's working dot: on while any agent works in any thread, told only when that turns.
+    void anyThinkingFollowsTheBusyAgents() {
+        QTemporaryDir folder;
+        KeyValueStore store(folder.path(), "rooms");
+        QNetworkAccessManager network;
+        RoomsClient client({&network, [] { return QStringLiteral("http://127.0.0.1:1"); },
+                            [] { return std::optional<AuthCredentials>(); }, &store, nullptr, "device"});
+        QCOMPARE(client.property("anyThinking").toBool(), false);
+        QSignalSpy changed(&client, &RoomsClient::anyThinkingChanged);
+        struct Step {
+            const char* thread;
+            const char* agent;
+            bool busy;
+            bool anyAfter;
+            int signalsAfter;
+        };
+        const Step steps[] = {
+            {"t1", "a1", true, true, 1},  // the first agent starts
+            {"t2", "a2", true, true, 1},  // a second one in another thread: still on, quiet
+            {"t1", "a2", true, true, 1},  // the same agent in two threads counts twice
+            {"t1", "a1", false, true, 1}, // one of three stops
+            {"t1", "a1", false, true, 1}, // stopping again changes nothing
+            {"t2", "a2", false, true, 1}, {"t1", "a2", false, false, 2}, // the last one stops
+            {"t3", "a3", true, true, 3},                                 // and a new one starts again
+        };
+        for (const Step& step : steps) {
+            client.storage().setAgentThinking(step.thread, step.agent, step.busy);
+            QCOMPARE(client.anyThinking(), step.anyAfter);
+            QCOMPARE(changed.count(), step.signalsAfter);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(RoomsClientTest)

@@ -77,12 +77,12 @@ Rectangle {
             visible: bar.avatarId !== ""
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
-            Avatar {
+            SessionAvatar {
                 objectName: "sessionAvatar"
                 anchors.fill: parent
                 size: 32
-                flavor: bar.flavor || "claude"
-                opacity: bar.online ? 1 : 0.45
+                sessionFlavor: bar.flavor || ""
+                dimmed: !bar.online
             }
             Rectangle {
                 // The presence mark: green while online.

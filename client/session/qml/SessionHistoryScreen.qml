@@ -113,12 +113,12 @@ Rectangle {
                     width: parent.width; height: 12; y: parent.height - 12; color: parent.color
                 }
 
-                Avatar {
+                SessionAvatar {
                     id: avatar
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
                     size: 48
-                    flavor: row.flavor
+                    sessionFlavor: row.flavor
                 }
                 Column {
                     anchors { left: avatar.right; leftMargin: 12; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }

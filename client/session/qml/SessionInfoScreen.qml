@@ -94,12 +94,12 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 10
 
-                    Avatar {
+                    SessionAvatar {
+                        objectName: "sessionInfoAvatar"
                         anchors.horizontalCenter: parent.horizontalCenter
                         size: 80
-                        flavor: info.head.flavor || ""
-                        // Greyed while the session is not connected.
-                        opacity: info.head.connected ? 1 : 0.55
+                        sessionFlavor: info.head.flavor || ""
+                        dimmed: !info.head.connected
                     }
                     UiText {
                         objectName: "sessionName"

@@ -218,6 +218,53 @@ private slots:
         QCOMPARE(getAgentProviderName("other"), QString("other"));
     }
 
+    // Folders shown under the machine's home: the home itself is "~" whichever way either is written; a
+    // folder that only starts with the home's name, or no folder at all, is shown as it is.
+    void pathsUnderHome_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("inside") << "/home/me/projects/api"
+                                << "/home/me"
+                                << "~/projects/api";
+        QTest::newRow("the home") << "/home/me"
+                                  << "/home/me"
+                                  << "~";
+        QTest::newRow("the home with a slash") << "/home/me/"
+                                               << "/home/me"
+                                               << "~";
+        QTest::newRow("the home with slashes, home with one") << "/home/me//"
+                                                              << "/home/me/"
+                                                              << "~";
+        QTest::newRow("a sibling sharing the name") << "/home/me-old/x"
+                                                    << "/home/me"
+                                                    << "/home/me-old/x";
+        QTest::newRow("no home") << "/home/me/x"
+                                 << ""
+                                 << "/home/me/x";
+        QTest::newRow("no folder") << ""
+                                   << "/home/me"
+                                   << "";
+        QTest::newRow("no folder, home at the root") << ""
+                                                     << "/"
+                                                     << "";
+        QTest::newRow("the root as home") << "/"
+                                          << "/"
+                                          << "~";
+        QTest::newRow("under the root as home") << "/srv/app"
+                                                << "/"
+                                                << "~/srv/app";
+        QTest::newRow("already short") << "~/x"
+                                       << "/home/me"
+                                       << "~/x";
+    }
+    void pathsUnderHome() {
+        QFETCH(QString, path);
+        QFETCH(QString, home);
+        QFETCH(QString, shown);
+        QCOMPARE(formatPathRelativeToHome(path, home), shown);
+    }
+
     // Status texts, times and session names come from the interface language's table.
     void textsFollowTheInterfaceLanguage() {
         const testing::InterfaceLanguage russian("ru");

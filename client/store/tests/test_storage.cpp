@@ -505,6 +505,23 @@ private slots:
         f.storage->applyReady();
         QCOMPARE(ready.count(), 1);
     }
+
+    // The voice statuses are told only when they change: the main view's voice bar follows the realtime one.
+    void voiceStatusesSignalOnlyOnChange() {
+        Fixture f;
+        f.open();
+        QSignalSpy realtime(f.storage.get(), &Storage::realtimeStatusChanged);
+        QSignalSpy scribe(f.storage.get(), &Storage::scribeStatusChanged);
+        QSignalSpy changed(f.storage.get(), &Storage::changed);
+        for (const char* status : {"connecting", "connecting", "connected", "connected", "disconnected"}) {
+            f.storage->setRealtimeStatus(status);
+            f.storage->setScribeStatus(status);
+        }
+        QCOMPARE(f.storage->realtimeStatus(), QString("disconnected"));
+        QCOMPARE(realtime.count(), 3);
+        QCOMPARE(scribe.count(), 3);
+        QCOMPARE(changed.count(), 6);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStorage)

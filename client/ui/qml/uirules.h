@@ -49,6 +49,9 @@ public:
     Q_INVOKABLE QString orbStateLabel(const QString& state) const { return tandry::orbStateLabel(state); }
     // The icon an avatar flavour shows.
     Q_INVOKABLE QString avatarIcon(const QString& flavor) const;
+    Q_INVOKABLE QString sessionAvatarFlavor(const QString& flavor) const {
+        return tandry::sessionAvatarFlavor(flavor);
+    }
     // What an avatar draws: {kind: "agent" | "image" | "app", icon, iconInTextColor, iconColor}.
     Q_INVOKABLE QVariantMap avatarLook(const QString& flavor, const QString& imageUrl) const {
         const AvatarLook look = tandry::avatarLook(flavor, imageUrl);

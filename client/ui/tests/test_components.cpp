@@ -145,6 +145,29 @@ private Q_SLOTS:
         QCOMPARE(look.iconColor.isEmpty(), kind != "agent" || inTextColor);
     }
 
+    // A session's avatar is its agent's, the default agent's when it names none: never the app icon.
+    void sessionAvatars_data() {
+        QTest::addColumn<QString>("flavor");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("no flavour: the default agent") << ""
+                                                       << "agents/claude";
+        QTest::newRow("blank flavour") << "  "
+                                       << "agents/claude";
+        QTest::newRow("codex") << "codex"
+                               << "agents/codex";
+        QTest::newRow("gemini") << "gemini"
+                                << "agents/gemini";
+        QTest::newRow("unknown flavour") << "newagent"
+                                         << "agents/claude";
+    }
+    void sessionAvatars() {
+        QFETCH(QString, flavor);
+        QFETCH(QString, icon);
+        const AvatarLook look = avatarLook(sessionAvatarFlavor(flavor), {});
+        QCOMPARE(look.kind, QStringLiteral("agent"));
+        QCOMPARE(look.icon, icon);
+    }
+
     void avatarIcons() {
         QCOMPARE(avatarIconFor("unknown"), QStringLiteral("claude"));
         QCOMPARE(avatarIconFor("codex"), QStringLiteral("codex"));

@@ -26,6 +26,7 @@ struct Shot {
     int sessions; // 0: signed out
     QString path;
     bool palette = false;
+    bool rooms = false; // Rooms on, with unread replies and an agent at work
 };
 
 // The QML singletons stay with the first UI context of the process: one context, its theme switched per picture.
@@ -53,6 +54,11 @@ bool render(const Shot& shot, const QString& dir) {
         client.behindOnNotes();
     if (shot.palette)
         static_cast<tandry::Storage*>(client.storage())->setLocalSetting("commandPaletteEnabled", true);
+    if (shot.rooms) {
+        static_cast<tandry::Storage*>(client.storage())->setSetting("roomsEnabled", true);
+        client.rooms()->setProperty("totalUnread", 12);
+        client.rooms()->setProperty("anyThinking", true);
+    }
     view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&client)}});
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Frame/AppFrame.qml")));
     if (view.status() != QQuickView::Ready)
@@ -89,6 +95,9 @@ int main(int argc, char** argv) {
         {"welcome-light-1280", "light", {1280, 800}, 0, {}},
         {"welcome-dark-narrow", "dark", {480, 860}, 0, {}},
         {"frame-palette-light", "light", {1280, 800}, 14, {}, true},
+        {"frame-palette-dark-short", "dark", {1000, 640}, 14, {}, true},
+        {"frame-rooms-light-1280", "light", {1280, 800}, 14, {}, false, true},
+        {"frame-rooms-dark-narrow", "dark", {480, 860}, 14, {}, false, true},
         {"frame-coming-later-dark", "dark", {1280, 800}, 14, QStringLiteral("/settings/appearance")},
         {"frame-empty-light", "light", {1280, 800}, 1, QStringLiteral("/nowhere")},
         {"frame-changelog-dark", "dark", {1280, 800}, 4, QStringLiteral("/changelog")},

@@ -20,15 +20,18 @@ inline tandry::Storage::Hooks standalone() {
     return hooks;
 }
 
-// The Rooms client as the frame sees it: a count the tests set.
+// The Rooms client as the frame sees it: a count and a working flag the tests set.
 class TestRooms : public QObject {
     Q_OBJECT
     Q_PROPERTY(int totalUnread MEMBER m_totalUnread NOTIFY totalUnreadChanged)
+    Q_PROPERTY(bool anyThinking MEMBER m_anyThinking NOTIFY anyThinkingChanged)
 signals:
     void totalUnreadChanged();
+    void anyThinkingChanged();
 
 private:
     int m_totalUnread = 0;
+    bool m_anyThinking = false;
 };
 
 // The application root as the frame sees it, over a store of the tests' own.
@@ -73,6 +76,7 @@ public:
         m_changelog = std::make_unique<tandry::frame::Changelog>(&m_kv, tandry::frame::ChangelogData{});
         m_navigator.popToHome();
         m_rooms.setProperty("totalUnread", 0);
+        m_rooms.setProperty("anyThinking", false);
         m_signedIn = true;
         m_creating = false;
         m_accountRequests = 0;
@@ -99,6 +103,8 @@ public:
         m_storage->applySessions(sessions);
         m_storage->applyReady();
     }
+    // The realtime voice status, as the voice session would set it.
+    Q_INVOKABLE void setVoiceStatus(const QString& status) { m_storage->setRealtimeStatus(status); }
     Q_INVOKABLE void createAccount() {
         if (m_creating)
             return;

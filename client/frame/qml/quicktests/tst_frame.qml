@@ -18,6 +18,10 @@ Item {
         property var frame: null
 
         function init() {
+            // A QML warning is a fault of the screens (an unset value bound, an empty address loaded), never
+            // noise. Except one from Qt itself: a list whose rows are reset while it still builds one ahead in
+            // the background says so.
+            failOnWarning(/^(?!DelegateModel::cancel: index out range)/)
             testClient.reset()
             testClient.storage.setLocalSetting("sidebarCollapsed", false)
             root.width = 1280
@@ -120,6 +124,76 @@ Item {
             verify(!pill.visible)
         }
 
+        // The working dot shows on the Rooms segment and the Rooms tab while any Rooms agent works.
+        function test_roomsWorkingDotFollowsTheAgents() {
+            testClient.seed(2, 1)
+            testClient.storage.setSetting("roomsEnabled", true)
+            let segment = null
+            tryVerify(() => (segment = findChild(frame, "segment:rooms")) !== null)
+            const dot = findChild(segment, "roomsWorkingDot")
+            verify(!dot.visible)
+            testClient.rooms.anyThinking = true
+            verify(dot.visible)
+            compare(dot.width, 9)
+            compare(String(dot.color), "#a6da95")
+            // The code segment never shows it.
+            verify(!findChild(findChild(frame, "segment:sessions"), "roomsWorkingDot").visible)
+            testClient.rooms.anyThinking = false
+            verify(!dot.visible)
+            testClient.rooms.anyThinking = true
+            root.height = 599
+            root.width = 900
+            let tab = null
+            tryVerify(() => (tab = findChild(frame, "tab:rooms")) !== null)
+            const tabDot = findChild(tab, "workingDot")
+            tryVerify(() => tabDot.visible)
+            verify(!findChild(findChild(frame, "tab:sessions"), "workingDot").visible)
+            testClient.rooms.anyThinking = false
+            verify(!tabDot.visible)
+        }
+
+        // The voice bar's place: empty while no conversation runs; the bar, in the sidebar's form or across the
+        // top of the phone tabs, while one does, pushing what is below it down.
+        function test_voiceBarSlotFillsWhileAConversationRuns() {
+            testClient.seed(6, 3)
+            const sidebar = findChild(frame, "sidebar")
+            const slot = findChild(sidebar, "voiceBarSlot")
+            const list = findChild(sidebar, "sessionList")
+            verify(slot && list)
+            verify(!slot.visible)
+            compare(slot.height, 0)
+            const listTop = list.mapToItem(frame, 0, 0).y
+            for (const status of ["connecting", "connected", "error"]) {
+                testClient.setVoiceStatus(status)
+                tryVerify(() => slot.bar !== null)
+                verify(slot.visible)
+                compare(slot.bar.variant, "sidebar")
+                compare(slot.bar.client, testClient)
+                tryCompare(slot, "height", 28)
+                tryVerify(() => list.mapToItem(frame, 0, 0).y >= listTop + 28)
+            }
+            testClient.setVoiceStatus("disconnected")
+            tryVerify(() => slot.bar === null)
+            verify(!slot.visible)
+            tryVerify(() => list.mapToItem(frame, 0, 0).y === listTop)
+
+            // A narrow window: the full bar above the tabs.
+            testClient.setVoiceStatus("connected")
+            root.height = 599
+            root.width = 900
+            let tabs = null
+            tryVerify(() => (tabs = findChild(frame, "phoneTabs")) !== null)
+            const phoneSlot = findChild(tabs, "voiceBarSlot")
+            tryVerify(() => phoneSlot.bar !== null)
+            compare(phoneSlot.bar.variant, "full")
+            tryCompare(phoneSlot, "height", 32)
+            compare(phoneSlot.mapToItem(frame, 0, 0).y, 0)
+            testClient.setVoiceStatus("disconnected")
+            tryVerify(() => phoneSlot.bar === null)
+            verify(!phoneSlot.visible)
+            tryVerify(() => findChild(tabs, "tabNewSession").mapToItem(frame, 0, 0).y < 32)
+        }
+
         function test_sessionRowOpensTheSession() {
             testClient.seed(6, 3)
             const list = findChild(frame, "sessionList")
@@ -168,6 +242,95 @@ Item {
             keyClick(Qt.Key_Return)
             settle()
             compare(testClient.navigator.currentPath, "/settings")
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+        }
+
+        // Every row in the palette's list is whole or out of sight; the list shows that it scrolls; the arrow keys
+        // keep the selected command whole in view, with its group's title when it is the first of its group.
+        function test_paletteRowsStayWholeAndTheSelectionInView() {
+            testClient.seed(6, 3)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            const input = findChild(palette, "paletteInput")
+            tryVerify(() => input.activeFocus)
+            const list = findChild(palette, "paletteResults")
+            tryVerify(() => list.count > 0 && list.height > 0)
+            verify(list.scrolls)
+            verify(findChild(palette, "paletteScrollBar").visible)
+            verify(findChild(palette, "paletteMoreBelow").visible)
+
+            // Rows are whole or hidden: none crosses the list's top or bottom edge.
+            function rowsAreWhole() {
+                const top = 0, bottom = list.height
+                for (let i = 0; i < list.count; ++i) {
+                    const item = list.itemAtIndex(i)
+                    if (!item || !item.item)
+                        continue
+                    const y = item.mapToItem(list, 0, 0).y
+                    const inside = y >= top - 0.5 && y + item.height <= bottom + 0.5
+                    const outside = y + item.height <= top + 0.5 || y >= bottom - 0.5
+                    if (!inside && !outside)
+                        return false
+                }
+                return true
+            }
+            function selectedInView() {
+                const row = list.model.selectedRow
+                const item = list.itemAtIndex(row)
+                if (!item)
+                    return false
+                const y = item.mapToItem(list, 0, 0).y
+                return y >= -0.5 && y + item.height <= list.height + 0.5
+            }
+            verify(rowsAreWhole())
+            const commandCount = list.model.commandCount
+            for (let i = 1; i < commandCount; ++i) {
+                keyClick(Qt.Key_Down)
+                tryVerify(selectedInView, 1000, "command " + i + " in view")
+            }
+            verify(list.atYEnd)
+            verify(!findChild(palette, "paletteMoreBelow").visible)
+            for (let i = commandCount - 2; i >= 0; --i) {
+                keyClick(Qt.Key_Up)
+                tryVerify(selectedInView, 1000, "command " + i + " in view")
+                const row = list.model.selectedRow
+                if (list.model.isGroupTitle(row - 1)) {
+                    const title = list.itemAtIndex(row - 1)
+                    verify(title && title.mapToItem(list, 0, 0).y >= -0.5, "title of command " + i)
+                }
+            }
+            verify(list.atYBeginning)
+            verify(rowsAreWhole())
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+        }
+
+        // Typing after scrolling to the end shows the new results from the top, with the first one selected, and
+        // without the list being told of rows the new query no longer has.
+        function test_paletteNewQueryStartsAtTheTop() {
+            testClient.seed(6, 3)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            tryVerify(() => findChild(palette, "paletteInput").activeFocus)
+            const list = findChild(palette, "paletteResults")
+            tryVerify(() => list.count > 0 && list.height > 0)
+            for (const query of ["s", "se"]) {
+                verify(list.scrolls, "the results before typing " + query + " scroll")
+                for (let i = 1; i < list.model.commandCount; ++i)
+                    keyClick(Qt.Key_Down)
+                tryVerify(() => list.atYEnd, 1000, "scrolled to the end before typing " + query)
+                verify(!list.atYBeginning)
+                keyClick(query[query.length - 1])
+                compare(list.model.query, query)
+                tryVerify(() => list.atYBeginning, 1000, query)
+                compare(list.model.selectedIndex, 0)
+                wait(50)
+            }
+            keyClick(Qt.Key_Escape)
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
 

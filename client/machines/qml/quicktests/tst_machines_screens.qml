@@ -73,7 +73,7 @@ Item {
             lister.resolve(home, ["projects", "Pictures"])
             tryVerify(() => screen.model.foldersShown)
             compare(screen.model.folders, ["projects", "Pictures"])
-            compare(find(screen, "folderGroup").title, "Folders in " + home)
+            compare(find(screen, "folderGroup").title, "Folders in ~", "the home, named as the session header names it")
             // Pressing one completes inside the home, where it is, not at the root.
             find(screen, "folder:projects").pressed()
             compare(screen.input.value, home + "/projects/")
@@ -144,6 +144,8 @@ Item {
             verify(find(screen, "path:" + fixture.home + "/projects/web").selected)
             verify(!find(screen, "path:" + fixture.home + "/projects/api").selected)
 
+            // Shown under the machine's home as "~/…"; pressed, the full path goes into the field.
+            compare(find(screen, "path:" + fixture.home + "/projects/api").title, "~/projects/api")
             find(screen, "path:" + fixture.home + "/projects/api").pressed()
             compare(screen.input.value, fixture.home + "/projects/api")
             screen.input.value = "  /tmp/new place//  "
@@ -166,6 +168,8 @@ Item {
             const home = screen.model.suggestedPaths[0]
             verify(home !== "/home")
             compare(screen.model.suggestedPaths, [home, home + "/projects", home + "/Documents", home + "/Desktop"])
+            compare(find(screen, "path:" + home).title, "~")
+            compare(find(screen, "path:" + home + "/projects").title, "~/projects")
             screen.input.value = " /// "
             screen.confirm()
             compare(pathSpy.signalArguments[0][0], home, "nothing left after the slashes: the home folder")
@@ -311,6 +315,16 @@ Item {
             compare(pathChip.label, "/work/a b&c")
             mouseClick(pathChip)
             compare(fixture.navigator.lastRoute, "/new/pick/path?machineId=" + fixture.machineId + "&selectedPath=%2Fwork%2Fa%20b%26c")
+            // Under the machine's home the chip shows "~/…" (a folder merely starting with the home's name is not
+            // under it); the session still starts in, and the picker still gets, the full path.
+            for (const [picked, shown] of [[fixture.home + "/projects/api", "~/projects/api"], [fixture.home, "~"],
+                                           [fixture.home + "-old/x", fixture.home + "-old/x"]]) {
+                NewSessionCallbacks.selectPath(picked)
+                compare(pathChip.label, shown, picked)
+                compare(screen.model.path, picked)
+            }
+            mouseClick(pathChip)
+            verify(fixture.navigator.lastRoute.endsWith("&selectedPath=" + encodeURIComponent(fixture.home + "-old/x")))
             compare(findAll(screen, "pathChip", []).length, 1, "one folder chip, in the composer")
 
             screen.model.text = "   "
@@ -345,7 +359,7 @@ Item {
             tryVerify(() => composerField(screen).activeFocus, 5000, "the composer's field takes the keyboard")
             compare(composer.placeholder, "Type a message ...")
             compare(composer.machineName, screen.model.machineName)
-            compare(composer.currentPath, screen.model.path)
+            compare(composer.currentPath, screen.model.displayPath)
             compare(composer.agentType, screen.model.agent)
             verify(!find(composer, "suggestionPanel").visible)
 
@@ -388,7 +402,7 @@ Item {
             NewSessionCallbacks.selectMachine(fixture.machineId)
             const folder = "integration/fresh-" + Date.now()
             NewSessionCallbacks.selectPath(fixture.home + "/" + folder)
-            compare(find(composer, "pathChip").label, fixture.home + "/" + folder)
+            compare(find(composer, "pathChip").label, "~/" + folder)
             screen.focusComposer()
             tryVerify(() => composerField(screen).activeFocus)
             keyClick(Qt.Key_End, Qt.ControlModifier)

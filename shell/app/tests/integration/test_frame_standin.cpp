@@ -191,7 +191,8 @@ private slots:
         QVERIFY2(QByteArray(composer->metaObject()->className()).startsWith("AgentInput"),
                  composer->metaObject()->className());
         QTRY_COMPARE_WITH_TIMEOUT(composer->property("machineName").toString(), QString("Atlas"), 10000);
-        QTRY_COMPARE(composer->property("currentPath").toString(), home);
+        // The machine's home, which the folder chip shows as "~".
+        QTRY_COMPARE(composer->property("currentPath").toString(), QString("~"));
         auto* field = composer->findChild<QQuickItem*>("composerField");
         QVERIFY(field);
         auto* textArea = field->property("textArea").value<QQuickItem*>();

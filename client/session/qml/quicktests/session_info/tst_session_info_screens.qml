@@ -89,6 +89,21 @@ Item {
             compare(Modal.top.title, "Link copied")
         }
 
+        // The head card draws the session's agent as the session list does: a session naming no agent runs the
+        // default one (never the app's icon); a session that is not running is greyed.
+        function test_headAvatarIsTheSessionsAgent() {
+            requireStandIn()
+            for (const [id, flavor] of [[fixture.legacyId, "claude"], [fixture.idleId, "codex"]]) {
+                const screen = createTemporaryObject(infoScreen, root, { client: fixture.owner, routeParams: { id: id } })
+                let avatar = undefined
+                tryVerify(() => (avatar = find(screen, "sessionInfoAvatar")) !== undefined, 10000)
+                compare(avatar.flavor, flavor, id)
+                compare(avatar.look.kind, "agent", id)
+                if (id === fixture.idleId)
+                    verify(avatar.dimmed && avatar.opacity < 1)
+            }
+        }
+
         // A member's name or a link's label is someone else's text: shown as written, never as markup (an image
         // tag would fetch from wherever it points).
         function test_rowsShowPlainText() {
