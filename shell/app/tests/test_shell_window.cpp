@@ -29,6 +29,23 @@ public:
     QObject* navigatorObject() { return &navigator; }
 };
 
+// A client whose start-up has not decided yet; decide() settles it signed out.
+class UndecidedClient : public ClientHandle {
+    Q_OBJECT
+    Q_PROPERTY(bool decided READ decided NOTIFY accountChanged)
+public:
+    bool decided() const { return m_decided; }
+    void decide() {
+        m_decided = true;
+        emit accountChanged();
+    }
+signals:
+    void accountChanged();
+
+private:
+    bool m_decided = false;
+};
+
 class TestShellWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<ApplicationContext> context;
@@ -88,6 +105,24 @@ private slots:
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);
         QVERIFY(window->grabWindow().save(shots + "/main-window.png"));
+    }
+
+    void nothingButTheBackgroundShowsUntilTheStartUpDecides() {
+        ShellWindow shell(*context, themeSettings, status);
+        UndecidedClient client;
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject* router = find(window, "router");
+        QVERIFY(router);
+        QTest::qWait(200); // time for a route screen, were one asked for, to be built
+        QCOMPARE(router->property("depth").toInt(), 0);
+        QVERIFY(!find(window, "welcomeScreen"));
+
+        client.decide();
+        QTRY_VERIFY(find(window, "welcomeScreen"));
+        QCOMPARE(router->property("depth").toInt(), 1);
     }
 
     void theWindowShowsTheStoredTheme_data() {
