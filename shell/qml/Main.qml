@@ -65,6 +65,8 @@ ApplicationWindow {
         id: imageViewer
         anchors.fill: parent
         active: false
+        // The Loader is a focus scope: the open viewer only gets the keys (Escape) while the scope has them too.
+        focus: ImageViewer.source !== ""
         source: "qrc:/qt/qml/Tandry/Cards/ImageViewerHost.qml"
         Connections {
             target: ImageViewer

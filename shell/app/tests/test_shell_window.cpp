@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -67,6 +68,13 @@ class TestShellWindow : public QObject {
         return nullptr;
     }
 
+    static QQuickItem* viewerHost(QQuickWindow* window) {
+        for (QQuickItem* item : window->findChildren<QQuickItem*>())
+            if (QByteArray(item->metaObject()->className()).startsWith("ImageViewerHost"))
+                return item;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() {
         context = buildApplicationContext();
@@ -123,6 +131,36 @@ private slots:
         client.decide();
         QTRY_VERIFY(find(window, "welcomeScreen"));
         QCOMPARE(router->property("depth").toInt(), 1);
+    }
+
+    // The viewer is made on the first open: it shows the latest of two quick opens, takes the keyboard from
+    // the screen beneath it, and Escape closes it.
+    void theImageViewerShowsTheLatestOpenAndEscapeClosesIt() {
+        ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(find(window, "welcomeScreen"));
+        QQmlComponent component(qmlEngine(window));
+        component.setData("import QtQuick\nimport Tandry.Cards\nQtObject {\n"
+                          "    readonly property string source: ImageViewer.source\n"
+                          "    function open(address) { ImageViewer.open(address) }\n}",
+                          QUrl("qrc:/viewer-probe.qml"));
+        const std::unique_ptr<QObject> viewer(component.create());
+        QVERIFY2(viewer, qPrintable(component.errorString()));
+
+        QVERIFY(QMetaObject::invokeMethod(viewer.get(), "open", Q_ARG(QVariant, "qrc:/tandry/icons/32x32.png")));
+        QVERIFY(QMetaObject::invokeMethod(viewer.get(), "open", Q_ARG(QVariant, "qrc:/tandry/icons/128x128.png")));
+        QQuickItem* host = nullptr;
+        QTRY_VERIFY((host = viewerHost(window)));
+        QCOMPARE(host->property("source").toString(), QString("qrc:/tandry/icons/128x128.png"));
+        QTRY_VERIFY(host->hasActiveFocus());
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(viewer->property("source").toString(), QString());
+        QTRY_VERIFY(!host->isVisible());
     }
 
     void theWindowShowsTheStoredTheme_data() {
