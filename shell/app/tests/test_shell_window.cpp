@@ -151,8 +151,10 @@ private slots:
         const std::unique_ptr<QObject> viewer(component.create());
         QVERIFY2(viewer, qPrintable(component.errorString()));
 
-        QVERIFY(QMetaObject::invokeMethod(viewer.get(), "open", Q_ARG(QVariant, "qrc:/tandry/icons/32x32.png")));
-        QVERIFY(QMetaObject::invokeMethod(viewer.get(), "open", Q_ARG(QVariant, "qrc:/tandry/icons/128x128.png")));
+        QVERIFY(
+            QMetaObject::invokeMethod(viewer.get(), "open", Q_ARG(QVariant, "qrc:/tandry/icons/32x32.png")));
+        QVERIFY(QMetaObject::invokeMethod(viewer.get(), "open",
+                                          Q_ARG(QVariant, "qrc:/tandry/icons/128x128.png")));
         QQuickItem* host = nullptr;
         QTRY_VERIFY((host = viewerHost(window)));
         QCOMPARE(host->property("source").toString(), QString("qrc:/tandry/icons/128x128.png"));
