@@ -127,6 +127,9 @@ private slots:
         QTest::qWait(200); // time for a route screen, were one asked for, to be built
         QCOMPARE(router->property("depth").toInt(), 0);
         QVERIFY(!find(window, "welcomeScreen"));
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(shots + "/undecided.png"));
 
         client.decide();
         QTRY_VERIFY(find(window, "welcomeScreen"));
