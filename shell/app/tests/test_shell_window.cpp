@@ -21,13 +21,17 @@
 using tandry::testing::findItem;
 using namespace tandry::shell;
 
-// The smallest `client` the frame can show: a navigator and nothing signed in.
+// The smallest `client` the frame can show: a navigator, the default server, no engine, nothing signed in.
 class ClientHandle : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
+    Q_PROPERTY(QString customServer READ customServer CONSTANT)
+    Q_PROPERTY(QObject* sync READ sync CONSTANT)
 public:
     tandry::frame::Navigator navigator;
     QObject* navigatorObject() { return &navigator; }
+    QString customServer() const { return {}; }
+    QObject* sync() const { return nullptr; } // no engine: the screens show what they show without one
 };
 
 // A client whose start-up has not decided yet; decide() settles it signed out.
