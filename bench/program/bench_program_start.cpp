@@ -1,7 +1,8 @@
 // The real program's cold start, signed in to an account of 2,000 sessions on the local stand-in server: from
 // launching `tandry` to the first frame of the main view, and to the first frame with the sessions in the
-// store, against launching a bare Qt Quick window measured in the same run (the floor). Needs node and the
-// stand-in's packages (scripts/npm-install.sh); run offscreen or on a display.
+// store, against launching a bare Qt Quick window measured in the same run (the floor); and the resident
+// memory at the main view's first frame against the bare window's at its first. Needs node and the stand-in's
+// packages (scripts/npm-install.sh); run offscreen or on a display.
 #include "../support/application.h"
 
 #include "standin.h"
@@ -89,30 +90,51 @@ World& world() {
     return instance;
 }
 
+// The resident memory of a running process in megabytes (0 when it cannot be read).
+double residentMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+struct Launch {
+    std::vector<std::optional<double>> at; // milliseconds from the launch to each awaited line
+    double firstLineRssMb = 0;             // resident memory when the first awaited line came
+};
+
 // Launches `program` and waits for each of `lines` on its standard error; the milliseconds from the launch to
 // each (empty when one never came).
-std::vector<std::optional<double>> launchUntil(const QString& program, const QStringList& lines) {
+Launch launchUntil(const QString& program, const QStringList& lines) {
     QProcess process;
     process.setProcessEnvironment(world().environment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer clock;
     clock.start();
     process.start(program, {});
-    std::vector<std::optional<double>> at(lines.size());
+    Launch launch;
+    auto& at = launch.at;
+    at.resize(lines.size());
     QByteArray seen;
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning &&
            std::any_of(at.begin(), at.end(), [](const auto& t) { return !t; })) {
         process.waitForReadyRead(5);
         seen += process.readAllStandardError();
         for (int i = 0; i < lines.size(); ++i)
-            if (!at[i] && seen.contains(lines[i].toUtf8()))
+            if (!at[i] && seen.contains(lines[i].toUtf8())) {
                 at[i] = double(clock.nsecsElapsed()) / 1e6;
+                if (i == 0)
+                    launch.firstLineRssMb = residentMb(process.processId());
+            }
     }
     ::kill(pid_t(process.processId()), SIGTERM);
     if (!process.waitForFinished(20000))
         process.kill();
     process.waitForFinished();
-    return at;
+    return launch;
 }
 
 double median(std::vector<double> values) {
@@ -121,20 +143,25 @@ double median(std::vector<double> values) {
 }
 
 double bareFloorMs = 0;
+double bareRssMb = 0;
 
 void BM_BareWindowStart(benchmark::State& state) {
     bench::ensureApplication("bench_program_start");
-    std::vector<double> times;
+    std::vector<double> times, rss;
     for (auto _ : state) {
-        const auto at = launchUntil(TANDRY_BARE_WINDOW, {"bare: first frame"});
+        const auto launch = launchUntil(TANDRY_BARE_WINDOW, {"bare: first frame"});
+        const auto& at = launch.at;
         if (!at[0]) {
             state.SkipWithError("the bare window drew no frame");
             return;
         }
         times.push_back(*at[0]);
+        rss.push_back(launch.firstLineRssMb);
         state.SetIterationTime(*at[0] / 1000);
     }
     bareFloorMs = median(times);
+    bareRssMb = median(rss);
+    state.counters["rss_mb"] = bareRssMb;
 }
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -144,20 +171,26 @@ void BM_ProgramStart(benchmark::State& state) {
         state.SkipWithError(qPrintable(world().failure));
         return;
     }
-    std::vector<double> mainView, sessions;
+    std::vector<double> mainView, sessions, rss;
     for (auto _ : state) {
-        const auto at =
+        const auto launch =
             launchUntil(TANDRY_PROGRAM, {"tandry: main view shown", "tandry: sessions shown: 2000"});
+        const auto& at = launch.at;
         if (!at[0] || !at[1]) {
             state.SkipWithError("the program did not show its main view with the sessions");
             return;
         }
         mainView.push_back(*at[0]);
         sessions.push_back(*at[1]);
+        rss.push_back(launch.firstLineRssMb);
         state.SetIterationTime(*at[0] / 1000);
     }
     state.counters["main_view_ms"] = median(mainView);
     state.counters["sessions_shown_ms"] = median(sessions);
+    // Resident memory when the main view's first frame is out, against the bare window's at its first frame.
+    state.counters["main_view_rss_mb"] = median(rss);
+    if (bareRssMb > 0)
+        state.counters["main_view_rss_over_floor_mb"] = median(rss) - bareRssMb;
     if (bareFloorMs > 0) {
         state.counters["main_view_ratio_to_floor"] = median(mainView) / bareFloorMs;
         state.counters["sessions_ratio_to_floor"] = median(sessions) / bareFloorMs;

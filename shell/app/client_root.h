@@ -42,6 +42,7 @@ class ClientRoot : public QObject {
     Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
     Q_PROPERTY(bool starting READ starting NOTIFY accountChanged)
+    Q_PROPERTY(bool decided READ decided NOTIFY accountChanged)
     Q_PROPERTY(bool creatingAccount READ creatingAccount NOTIFY accountChanged)
     Q_PROPERTY(QString customServer READ customServer CONSTANT)
     Q_PROPERTY(QObject* changelog READ changelogObject CONSTANT)
@@ -72,6 +73,9 @@ public:
     // Signed in once the start-up found usable credentials (also after its watchdog) or an account was made.
     bool signedIn() const { return m_signedIn; }
     bool starting() const { return m_startup && m_startup->running(); }
+    // The start-up has shown what the screens show (its steps ended, one failed, or the watchdog fired);
+    // until then they show nothing, so that a signed-in start never builds the welcome screen.
+    bool decided() const { return m_signedIn || (m_startup && m_startup->decided()); }
     bool creatingAccount() const { return m_creatingAccount; }
     // "host" or "host:port" while a server other than the default is in use; empty otherwise.
     QString customServer() const;

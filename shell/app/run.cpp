@@ -11,6 +11,7 @@
 #include "native/single_instance.h"
 #include "native/siri_state.h"
 #include "store/interface_language.h"
+#include "uisetup.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -127,6 +128,14 @@ void followWindowCondition(QWindow& window, ClientRoot& client) {
     report();
 }
 
+// Starts the fonts' registration and sees it finished before the application object goes.
+struct BackgroundUiFonts {
+    BackgroundUiFonts() { startLoadingUiFonts(); }
+    ~BackgroundUiFonts() { loadUiFonts(); }
+    BackgroundUiFonts(const BackgroundUiFonts&) = delete;
+    BackgroundUiFonts& operator=(const BackgroundUiFonts&) = delete;
+};
+
 } // namespace
 
 int run(int argc, char** argv, const ContextFactory& makeContext) {
@@ -165,6 +174,10 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     } else {
         std::fprintf(stderr, "tandry: no private folder for the single-instance socket\n");
     }
+
+    // The bundled fonts register on a worker thread while the rest starts; the window waits only for what is
+    // left when it creates its first text (ShellWindow::create).
+    const BackgroundUiFonts fonts;
 
     RootStatus status;
     ClientRoot client(clientDataDir(), &status);

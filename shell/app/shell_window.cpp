@@ -2,7 +2,9 @@
 
 #include "frame/navigator.h"
 #include "native/tandry_link.h"
+#include "uisetup.h"
 
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QtQml>
 
@@ -91,6 +93,10 @@ bool ShellWindow::create() {
                                                            {"productName", identity.productName},
                                                            {"version", identity.version}});
     m_engine.rootContext()->setContextProperty(QStringLiteral("appClient"), m_client);
+    // The window's QML compiles while the fonts register in the background; its objects are made once the
+    // faces are known, so that the first frame draws in them and no text is laid out twice.
+    const QQmlComponent compiled(&m_engine, QUrl(config.rootView));
+    loadUiFonts();
     m_engine.load(QUrl(config.rootView));
     for (QObject* root : m_engine.rootObjects()) {
         if (auto* window = qobject_cast<QQuickWindow*>(root);

@@ -59,6 +59,18 @@ ApplicationWindow {
         client: appClient
     }
 
-    // The one image viewer, over everything the frame shows.
-    ImageViewerHost {}
+    // The one image viewer, over everything the frame shows. It is made when an image is first opened, so that
+    // the file dialogs' module it imports is not loaded before the first frame.
+    Loader {
+        id: imageViewer
+        anchors.fill: parent
+        active: false
+        // The Loader is a focus scope: the open viewer only gets the keys (Escape) while the scope has them too.
+        focus: ImageViewer.source !== ""
+        source: "qrc:/qt/qml/Tandry/Cards/ImageViewerHost.qml"
+        Connections {
+            target: ImageViewer
+            function onSourceChanged() { imageViewer.active = true }
+        }
+    }
 }

@@ -12,6 +12,8 @@ Item {
     readonly property var storage: client ? client.storage : null
     readonly property var navigator: client ? client.navigator : null
     readonly property bool signedIn: client ? client.signedIn === true : false
+    // Nothing but the background while the client's start-up is undecided (a client without one is decided).
+    readonly property bool decided: client ? client.decided !== false : true
     readonly property bool collapsed: storage ? storage.localSettings.sidebarCollapsed === true : false
     readonly property bool tablet: WindowRules.isTablet(width, height)
     readonly property bool sidebarShown: WindowRules.showsSidebar(signedIn, width, height, collapsed)
@@ -37,7 +39,7 @@ Item {
         Router {
             id: router
             objectName: "router"
-            client: frame.client
+            client: frame.decided ? frame.client : null
             tablet: frame.tablet
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -8,28 +8,59 @@
 #include <QQmlEngine>
 #include <QStringList>
 
+#include <chrono>
+#include <future>
+#include <mutex>
+
 namespace tandry {
 
+namespace {
+
+QStringList registerUiFonts() {
+    QStringList all;
+    QDirIterator it(QStringLiteral(":/Tandry/Ui/fonts"));
+    while (it.hasNext()) {
+        const int id = QFontDatabase::addApplicationFont(it.next());
+        if (id < 0)
+            qWarning("Could not load the font %s", qPrintable(it.filePath()));
+        else
+            all += QFontDatabase::applicationFontFamilies(id);
+    }
+    all.removeDuplicates();
+    return all;
+}
+
+// The one registration of the process, started in the background or on first use.
+std::mutex fontsMutex;
+std::shared_future<QStringList> fonts;
+
+std::shared_future<QStringList> uiFonts(std::launch policy) {
+    const std::lock_guard lock(fontsMutex);
+    if (!fonts.valid())
+        fonts = std::async(policy, registerUiFonts).share();
+    return fonts;
+}
+
+} // namespace
+
 QStringList loadUiFonts() {
-    static const QStringList families = [] {
-        QStringList all;
-        QDirIterator it(QStringLiteral(":/Tandry/Ui/fonts"));
-        while (it.hasNext()) {
-            const int id = QFontDatabase::addApplicationFont(it.next());
-            if (id < 0)
-                qWarning("Could not load the font %s", qPrintable(it.filePath()));
-            else
-                all += QFontDatabase::applicationFontFamilies(id);
-        }
-        all.removeDuplicates();
-        return all;
-    }();
-    return families;
+    return uiFonts(std::launch::deferred).get();
+}
+
+void startLoadingUiFonts() {
+    uiFonts(std::launch::async);
+}
+
+bool loadingUiFontsInBackground() {
+    const std::lock_guard lock(fontsMutex);
+    return fonts.valid() && fonts.wait_for(std::chrono::seconds(0)) != std::future_status::deferred;
 }
 
 void setUpUiEngine(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/"));
-    loadUiFonts();
+    // A registration already running in the background is left to run: the first face asked for waits for it.
+    if (!loadingUiFontsInBackground())
+        loadUiFonts();
     engine.addImageProvider(QStringLiteral("tandry-icon"), new IconProvider);
     engine.addImageProvider(QStringLiteral("thumbhash"), new ThumbHashProvider);
 }

@@ -10,6 +10,14 @@ namespace tandry {
 void setUpUiEngine(QQmlEngine& engine);
 
 // Registers the compiled-in font faces once per process; returns the families the font database now knows.
+// Waits for a registration started by startLoadingUiFonts(); a failed face only leaves the system fonts.
 QStringList loadUiFonts();
+
+// Starts registering the font faces on a worker thread, so that the program's other start-up work runs
+// beside it; loadUiFonts() then waits only for what is left. Call it after the application object exists,
+// and call loadUiFonts() before that object goes.
+void startLoadingUiFonts();
+// True once startLoadingUiFonts() has run: setUpUiEngine() then leaves the fonts to it.
+bool loadingUiFontsInBackground();
 
 } // namespace tandry

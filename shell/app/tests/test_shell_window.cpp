@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -20,13 +21,34 @@
 using tandry::testing::findItem;
 using namespace tandry::shell;
 
-// The smallest `client` the frame can show: a navigator and nothing signed in.
+// The smallest `client` the frame can show: a navigator, the default server, no engine, nothing signed in.
 class ClientHandle : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* navigator READ navigatorObject CONSTANT)
+    Q_PROPERTY(QString customServer READ customServer CONSTANT)
+    Q_PROPERTY(QObject* sync READ sync CONSTANT)
 public:
     tandry::frame::Navigator navigator;
     QObject* navigatorObject() { return &navigator; }
+    QString customServer() const { return {}; }
+    QObject* sync() const { return nullptr; } // no engine: the screens show what they show without one
+};
+
+// A client whose start-up has not decided yet; decide() settles it signed out.
+class UndecidedClient : public ClientHandle {
+    Q_OBJECT
+    Q_PROPERTY(bool decided READ decided NOTIFY accountChanged)
+public:
+    bool decided() const { return m_decided; }
+    void decide() {
+        m_decided = true;
+        emit accountChanged();
+    }
+signals:
+    void accountChanged();
+
+private:
+    bool m_decided = false;
 };
 
 class TestShellWindow : public QObject {
@@ -47,6 +69,13 @@ class TestShellWindow : public QObject {
         for (QQuickItem* child : item->childItems())
             if (QQuickItem* found = textItem(child, text))
                 return found;
+        return nullptr;
+    }
+
+    static QQuickItem* viewerHost(QQuickWindow* window) {
+        for (QQuickItem* item : window->findChildren<QQuickItem*>())
+            if (QByteArray(item->metaObject()->className()).startsWith("ImageViewerHost"))
+                return item;
         return nullptr;
     }
 
@@ -88,6 +117,59 @@ private slots:
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);
         QVERIFY(window->grabWindow().save(shots + "/main-window.png"));
+    }
+
+    void nothingButTheBackgroundShowsUntilTheStartUpDecides() {
+        ShellWindow shell(*context, themeSettings, status);
+        UndecidedClient client;
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject* router = find(window, "router");
+        QVERIFY(router);
+        QTest::qWait(200); // time for a route screen, were one asked for, to be built
+        QCOMPARE(router->property("depth").toInt(), 0);
+        QVERIFY(!find(window, "welcomeScreen"));
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(shots + "/undecided.png"));
+
+        client.decide();
+        QTRY_VERIFY(find(window, "welcomeScreen"));
+        QCOMPARE(router->property("depth").toInt(), 1);
+    }
+
+    // The viewer is made on the first open: it shows the latest of two quick opens, takes the keyboard from
+    // the screen beneath it, and Escape closes it.
+    void theImageViewerShowsTheLatestOpenAndEscapeClosesIt() {
+        ShellWindow shell(*context, themeSettings, status);
+        ClientHandle client;
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(find(window, "welcomeScreen"));
+        QQmlComponent component(qmlEngine(window));
+        component.setData("import QtQuick\nimport Tandry.Cards\nQtObject {\n"
+                          "    readonly property string source: ImageViewer.source\n"
+                          "    function open(address) { ImageViewer.open(address) }\n}",
+                          QUrl("qrc:/viewer-probe.qml"));
+        const std::unique_ptr<QObject> viewer(component.create());
+        QVERIFY2(viewer, qPrintable(component.errorString()));
+
+        QVERIFY(
+            QMetaObject::invokeMethod(viewer.get(), "open", Q_ARG(QVariant, "qrc:/tandry/icons/32x32.png")));
+        QVERIFY(QMetaObject::invokeMethod(viewer.get(), "open",
+                                          Q_ARG(QVariant, "qrc:/tandry/icons/128x128.png")));
+        QQuickItem* host = nullptr;
+        QTRY_VERIFY((host = viewerHost(window)));
+        QCOMPARE(host->property("source").toString(), QString("qrc:/tandry/icons/128x128.png"));
+        QTRY_VERIFY(host->hasActiveFocus());
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(viewer->property("source").toString(), QString());
+        QTRY_VERIFY(!host->isVisible());
     }
 
     void theWindowShowsTheStoredTheme_data() {

@@ -37,6 +37,44 @@ private slots:
         QTRY_COMPARE(status.connectionStatus(), QString("signed out"));
     }
 
+    // The screens wait for `decided`: a start-up that ends signed out, however it ends, must still decide,
+    // and leave what was stored for the next start.
+    void aSignedOutStartDecidesAndKeepsTheCredentials_data() {
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("nothing stored") << QString();
+        QTest::newRow("secret of 16 bytes") << QString("AAAAAAAAAAAAAAAAAAAAAA");
+        QTest::newRow("secret that is not base64") << QString("not a secret!");
+    }
+    void aSignedOutStartDecidesAndKeepsTheCredentials() {
+        QFETCH(QString, secret);
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        const AuthCredentials stored{QStringLiteral("token-of-a-broken-account"), secret};
+        if (!secret.isEmpty())
+            QCoro::waitFor(storeCredentials(data.path(), stored));
+
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        QVERIFY(!root.decided());
+        QSignalSpy changed(&root, &shell::ClientRoot::accountChanged);
+        root.start();
+        QTRY_VERIFY_WITH_TIMEOUT(root.decided(), 5000);
+        QVERIFY(changed.size() > 0);
+        QVERIFY(!root.signedIn());
+        QCOMPARE(status.connectionStatus(), QString("signed out"));
+
+        TokenStorage::Options options;
+        options.fallbackDir = data.path();
+        options.backend = TokenStorage::Backend::FileOnly;
+        TokenStorage tokens(options);
+        const auto kept = QCoro::waitFor(tokens.getCredentials());
+        QCOMPARE(kept.has_value(), !secret.isEmpty());
+        if (kept) {
+            QCOMPARE(kept->token, stored.token);
+            QCOMPARE(kept->secret, stored.secret);
+        }
+    }
+
     void connectsAndCountsTheAccountsSessions() {
         QTemporaryDir data;
         const StandIn::Account account = standIn.createAccount();
