@@ -1,7 +1,8 @@
 // The real program's cold start, signed in to an account of 2,000 sessions on the local stand-in server: from
 // launching `tandry` to the first frame of the main view, and to the first frame with the sessions in the
-// store, against launching a bare Qt Quick window measured in the same run (the floor); and the resident
-// memory at the main view's first frame against the bare window's at its first. Needs node and the stand-in's
+// store, against launching a bare Qt Quick window measured in the same run (the floor) and, to tell the frame's
+// own cost from the QML engine's, the smallest Qt Quick Controls program; and the resident memory at the main
+// view's first frame against the bare window's at its first. Needs node and the stand-in's
 // packages (scripts/npm-install.sh); run offscreen or on a display.
 #include "../support/application.h"
 
@@ -142,28 +143,41 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-double bareFloorMs = 0;
-double bareRssMb = 0;
+// A floor program's start: the median milliseconds to its first frame and its resident memory then.
+struct Floor {
+    double ms = 0;
+    double rssMb = 0;
+};
+Floor bareFloor;
+Floor controlsFloor;
 
-void BM_BareWindowStart(benchmark::State& state) {
+void measureFloor(benchmark::State& state, const QString& program, const QString& line, Floor& floor) {
     bench::ensureApplication("bench_program_start");
     std::vector<double> times, rss;
     for (auto _ : state) {
-        const auto launch = launchUntil(TANDRY_BARE_WINDOW, {"bare: first frame"});
+        const auto launch = launchUntil(program, {line});
         const auto& at = launch.at;
         if (!at[0]) {
-            state.SkipWithError("the bare window drew no frame");
+            state.SkipWithError("the floor's window drew no frame");
             return;
         }
         times.push_back(*at[0]);
         rss.push_back(launch.firstLineRssMb);
         state.SetIterationTime(*at[0] / 1000);
     }
-    bareFloorMs = median(times);
-    bareRssMb = median(rss);
-    state.counters["rss_mb"] = bareRssMb;
+    floor = {median(times), median(rss)};
+    state.counters["rss_mb"] = floor.rssMb;
+}
+
+void BM_BareWindowStart(benchmark::State& state) {
+    measureFloor(state, TANDRY_BARE_WINDOW, "bare: first frame", bareFloor);
 }
 BENCHMARK(BM_BareWindowStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_ControlsWindowStart(benchmark::State& state) {
+    measureFloor(state, TANDRY_CONTROLS_WINDOW, "controls: first frame", controlsFloor);
+}
+BENCHMARK(BM_ControlsWindowStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ProgramStart(benchmark::State& state) {
     bench::ensureApplication("bench_program_start");
@@ -189,12 +203,15 @@ void BM_ProgramStart(benchmark::State& state) {
     state.counters["sessions_shown_ms"] = median(sessions);
     // Resident memory when the main view's first frame is out, against the bare window's at its first frame.
     state.counters["main_view_rss_mb"] = median(rss);
-    if (bareRssMb > 0)
-        state.counters["main_view_rss_over_floor_mb"] = median(rss) - bareRssMb;
-    if (bareFloorMs > 0) {
-        state.counters["main_view_ratio_to_floor"] = median(mainView) / bareFloorMs;
-        state.counters["sessions_ratio_to_floor"] = median(sessions) / bareFloorMs;
+    if (bareFloor.rssMb > 0)
+        state.counters["main_view_rss_over_floor_mb"] = median(rss) - bareFloor.rssMb;
+    if (bareFloor.ms > 0) {
+        state.counters["main_view_ratio_to_floor"] = median(mainView) / bareFloor.ms;
+        state.counters["sessions_ratio_to_floor"] = median(sessions) / bareFloor.ms;
     }
+    // The same against the smallest Qt Quick Controls program: what the frame itself adds.
+    if (controlsFloor.ms > 0)
+        state.counters["main_view_ratio_to_controls_floor"] = median(mainView) / controlsFloor.ms;
 }
 BENCHMARK(BM_ProgramStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
