@@ -116,7 +116,7 @@ QCoro::Task<> UpdateApplier::applyUpdate(QJsonObject container) {
     } else if (kind == u"update-account") {
         onUpdateAccount(body, createdAt);
     } else if (kind == u"update-machine") {
-        onUpdateMachine(body, seq, createdAt);
+        co_await onUpdateMachine(body, seq, createdAt);
     } else if (kind == u"relationship-updated") {
         QJsonObject update;
         for (const char* key :
@@ -252,8 +252,15 @@ void UpdateApplier::onUpdateAccount(const QJsonObject& body, double createdAt) {
     m_sync.storage().applyProfile(profile);
 }
 
-void UpdateApplier::onUpdateMachine(const QJsonObject& body, double seq, double createdAt) {
+QCoro::Task<> UpdateApplier::onUpdateMachine(QJsonObject body, double seq, double createdAt) {
     const QString machineId = body.value("machineId").toString();
+    const auto encryptor = m_sync.encryption()->getMachineEncryption(machineId);
+    if (!encryptor) {
+        // A machine registered since the last read: its key comes with the machine list, which already holds
+        // this update's state, so the machine shows at once rather than on the next refresh.
+        co_await awaitBounded(m_sync.machinesSync().invalidateAndAwait(), kUpdateFetchWaitMs);
+        co_return;
+    }
     QJsonObject machine = m_sync.storage().state().machines.value(machineId);
     machine.insert("id", machineId);
     machine.insert("seq", seq);
@@ -262,9 +269,6 @@ void UpdateApplier::onUpdateMachine(const QJsonObject& body, double seq, double 
     machine.insert("updatedAt", createdAt);
     machine.insert("active", body.contains("active") ? body.value("active") : QJsonValue(true));
     machine.insert("activeAt", body.contains("activeAt") ? body.value("activeAt") : QJsonValue(createdAt));
-    const auto encryptor = m_sync.encryption()->getMachineEncryption(machineId);
-    if (!encryptor)
-        return;
     qint64 version = 0;
     if (const auto text = versionedText(body, "metadata", version)) {
         if (const auto metadata = encryptor->decryptMetadata(version, *text)) {

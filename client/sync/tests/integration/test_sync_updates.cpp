@@ -85,6 +85,23 @@ private slots:
                                   false, kWait);
     }
 
+    // A machine registered while the client runs: its first update comes before the client holds its key.
+    void aMachineRegisteredLaterAppearsWithoutARefresh() {
+        const QString id =
+            client->control("POST", "/machines", QJsonObject{{"metadata", QJsonObject{{"host", "late-box"}}}})
+                .toObject()
+                .value("id")
+                .toString();
+        QTRY_VERIFY_WITH_TIMEOUT(client->storage->state().machines.contains(id), 5000);
+        const QJsonObject machine = client->storage->state().machines.value(id);
+        QCOMPARE(machine.value("metadata").toObject().value("host").toString(), QString("late-box"));
+        QCOMPARE(machine.value("active").toBool(), true);
+        // Its later updates apply as any known machine's do.
+        push(QJsonObject{{"t", "update-machine"}, {"machineId", id}, {"active", false}});
+        QVERIFY(settle());
+        QCOMPARE(client->storage->state().machines.value(id).value("active").toBool(), false);
+    }
+
     void activityReachesTheSessionAtOnceOnFirstSight() {
         pushEphemeral(QJsonObject{
             {"type", "activity"}, {"id", sid}, {"active", true}, {"activeAt", 1000}, {"thinking", true}});
