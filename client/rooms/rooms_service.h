@@ -29,7 +29,8 @@ namespace rooms {
 // Rooms on this page, live: dispatch and watchers talk to agents through the server's relay, the synced
 // documents follow the account's other devices, the reply inbox is drained, and due watchers are claimed
 // before they run so that only one device runs them. Started by the first Rooms screen that appears with
-// credentials; from then on it pulls every 7 s and ticks the watchers every 30 s while the app is active.
+// credentials; from then on, until stop(), it pulls every 7 s and ticks the watchers every 30 s while the app
+// is active.
 class RoomsService {
 public:
     static constexpr int kPullIntervalMs = 7000;
