@@ -116,7 +116,7 @@ QCoro::Task<> UpdateApplier::applyUpdate(QJsonObject container) {
     } else if (kind == u"update-account") {
         onUpdateAccount(body, createdAt);
     } else if (kind == u"update-machine") {
-        co_await onUpdateMachine(body, seq, createdAt);
+        onUpdateMachine(body, seq, createdAt);
     } else if (kind == u"relationship-updated") {
         QJsonObject update;
         for (const char* key :
@@ -252,14 +252,15 @@ void UpdateApplier::onUpdateAccount(const QJsonObject& body, double createdAt) {
     m_sync.storage().applyProfile(profile);
 }
 
-QCoro::Task<> UpdateApplier::onUpdateMachine(QJsonObject body, double seq, double createdAt) {
+void UpdateApplier::onUpdateMachine(const QJsonObject& body, double seq, double createdAt) {
     const QString machineId = body.value("machineId").toString();
     const auto encryptor = m_sync.encryption()->getMachineEncryption(machineId);
     if (!encryptor) {
         // A machine registered since the last read: its key comes with the machine list, which already holds
-        // this update's state, so the machine shows at once rather than on the next refresh.
-        co_await awaitBounded(m_sync.machinesSync().invalidateAndAwait(), kUpdateFetchWaitMs);
-        co_return;
+        // this update's state, so the machine shows at once rather than on the next refresh. Not awaited: a
+        // burst of such updates asks for one read between them and holds up none of the updates behind it.
+        m_sync.machinesSync().invalidate();
+        return;
     }
     QJsonObject machine = m_sync.storage().state().machines.value(machineId);
     machine.insert("id", machineId);

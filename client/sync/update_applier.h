@@ -48,7 +48,7 @@ private:
     QCoro::Task<> onNewMessage(QJsonObject body, double seq, double createdAt);
     void onUpdateSession(const QJsonObject& body, double seq, double createdAt);
     void onUpdateAccount(const QJsonObject& body, double createdAt);
-    QCoro::Task<> onUpdateMachine(QJsonObject body, double seq, double createdAt);
+    void onUpdateMachine(const QJsonObject& body, double seq, double createdAt);
     QCoro::Task<> onNewFeedPost(QJsonObject body);
     void notifyInBackground(const QString& sessionId, const NormalizedMessage& message);
     void flushActivityUpdates(const ActivityUpdateAccumulator::Batch& batch);
