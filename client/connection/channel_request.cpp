@@ -17,6 +17,7 @@ QCoro::Task<HttpResponse> channelRequest(TokenStorage* tokenStorage, QNetworkAcc
     // A caller's header of the same name replaces ours (set later wins).
     request.headers.append(options.headers);
     request.body = options.body;
+    request.scope = options.scope;
     co_return co_await sendHttp(network, request);
 }
 

@@ -19,6 +19,8 @@ struct ChannelRequestOptions {
     QByteArray method = "GET";
     QList<QPair<QByteArray, QByteArray>> headers; // a header named here replaces the one set by default
     std::optional<QByteArray> body;
+    // Whose end aborts the call in flight (see HttpRequest::scope); unset: the call outlives nothing.
+    std::optional<QPointer<QObject>> scope;
 };
 
 // The channel's authorised fetch: `path` on the channel's server with the stored credentials' bearer token.

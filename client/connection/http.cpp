@@ -45,11 +45,12 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
         });
     }
     co_await reply.get();
+    // Checked before the status: a reply cut off after its headers would pass for a whole answer.
+    if (*cancelled)
+        throw ConnectionError(QStringLiteral("Request cancelled"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        if (*cancelled)
-            throw ConnectionError(QStringLiteral("Request cancelled"));
-        // Otherwise only the transfer time-out aborts a reply.
+        // Only the transfer time-out aborts a reply otherwise.
         if (reply->error() == QNetworkReply::OperationCanceledError)
             throw ConnectionError(QStringLiteral("Network request timed out"));
         throw ConnectionError(reply->errorString());

@@ -20,14 +20,6 @@ bool ok(int status) {
     return status >= 200 && status <= 299;
 }
 
-HttpRequest request(const AgentRelay::Dependencies& deps, const QByteArray& method, const QString& path) {
-    HttpRequest out;
-    out.method = method;
-    out.url = serverUrl(deps.serverUrl(), path);
-    out.headers.append({QByteArray("Authorization"), "Bearer " + deps.credentials().token.toUtf8()});
-    return out;
-}
-
 } // namespace
 
 AgentResponse decodeAgentChatAnswer(int status, const QByteArray& body) {
@@ -90,6 +82,20 @@ AgentRelay::AgentRelay(Dependencies dependencies)
     : m_deps(std::move(dependencies)) {
 }
 
+AgentRelay::~AgentRelay() {
+    m_guard.end(); // first: the calls aborted next resume only to stop
+    m_calls.reset();
+}
+
+HttpRequest AgentRelay::request(const QByteArray& method, const QString& path) const {
+    HttpRequest out;
+    out.method = method;
+    out.url = serverUrl(m_deps.serverUrl(), path);
+    out.headers.append({QByteArray("Authorization"), "Bearer " + m_deps.credentials().token.toUtf8()});
+    out.scope = QPointer<QObject>(m_calls.get());
+    return out;
+}
+
 AgentSend AgentRelay::sender() {
     return [this](const AgentRequest& request, std::function<void(AgentResponse)> done) {
         [](AgentRelay* self, LifeGuard::Token token, AgentRequest request,
@@ -113,7 +119,7 @@ QCoro::Task<AgentResponse> AgentRelay::chat(AgentRequest agentRequest) {
         body.insert("notify", agentRequest.notify);
     if (!agentRequest.requestId.isEmpty())
         body.insert("requestId", agentRequest.requestId);
-    HttpRequest http = request(m_deps, "POST", QStringLiteral("/v1/agent/chat"));
+    HttpRequest http = request("POST", QStringLiteral("/v1/agent/chat"));
     http.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     http.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     http.timeoutMs = m_deps.chatTimeoutMs > 0 ? m_deps.chatTimeoutMs : kLongHttpTimeoutMs;
@@ -141,7 +147,7 @@ QCoro::Task<AgentActivity> AgentRelay::activity(QString sessionId, QString gatew
         {"gatewayType", gatewayType.isEmpty() ? QStringLiteral("tui") : gatewayType}};
     if (!machineId.trimmed().isEmpty())
         query.append({"machineId", machineId.trimmed()});
-    HttpRequest http = request(m_deps, "GET", withQuery(QStringLiteral("/v1/agent/activity"), query));
+    HttpRequest http = request("GET", withQuery(QStringLiteral("/v1/agent/activity"), query));
     AgentActivity activity;
     try {
         const HttpResponse answer = co_await sendHttp(m_deps.network, std::move(http));
@@ -155,7 +161,7 @@ QCoro::Task<AgentActivity> AgentRelay::activity(QString sessionId, QString gatew
 
 QCoro::Task<QList<InboxReply>> AgentRelay::replies() {
     const LifeGuard::Token token = m_guard.token();
-    HttpRequest http = request(m_deps, "GET", QStringLiteral("/v1/agent/replies"));
+    HttpRequest http = request("GET", QStringLiteral("/v1/agent/replies"));
     QList<InboxReply> out;
     try {
         const HttpResponse answer = co_await sendHttp(m_deps.network, std::move(http));

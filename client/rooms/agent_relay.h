@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/auth_credentials.h"
+#include "connection/http.h"
 #include "connection/life_guard.h"
 #include "rooms/dispatch.h"
 
@@ -9,6 +10,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 
@@ -34,7 +36,8 @@ AgentActivity decodeAgentActivity(int status, const QByteArray& body);
 QList<InboxReply> decodeInboxReplies(int status, const QByteArray& body);
 
 // The Tandry server's agent relay: chat calls that wait for the agent's whole turn, the agents' live activity
-// and the replies it kept. Every call has a time limit; answers to a relay that is gone are dropped.
+// and the replies it kept. Every call has a time limit; the relay's end closes the calls still out, and their
+// callers are never resumed.
 class AgentRelay {
 public:
     struct Dependencies {
@@ -44,6 +47,9 @@ public:
         int chatTimeoutMs = 0; // 0: the long agent-turn limit
     };
     explicit AgentRelay(Dependencies dependencies);
+    ~AgentRelay();
+    AgentRelay(const AgentRelay&) = delete;
+    AgentRelay& operator=(const AgentRelay&) = delete;
 
     // The transport for Rooms dispatch and watchers: POST /v1/agent/chat, one attempt per call (the caller
     // retries with the same request id).
@@ -54,8 +60,11 @@ public:
     QCoro::Task<QList<InboxReply>> replies();
 
 private:
+    HttpRequest request(const QByteArray& method, const QString& path) const;
+
     Dependencies m_deps;
     LifeGuard m_guard;
+    std::unique_ptr<QObject> m_calls = std::make_unique<QObject>(); // the calls' scope: its end aborts them
 };
 
 } // namespace tandry::rooms

@@ -5,48 +5,128 @@
 #include "encryption/encryption.h"
 #include "rooms/rooms_storage.h"
 
-namespace tandry::rooms {
+#include <QObject>
 
-RoomsService::RoomsService(Dependencies dependencies)
-    : m_deps(std::move(dependencies)) {
-    Scheduler& scheduler = *m_deps.scheduler;
-    m_rest = std::make_unique<RestClient>(
-        RestClient::Dependencies{m_deps.network, m_deps.serverUrl, m_deps.log, m_deps.backoff, true});
-    auto credentials = [this] {
-        return m_credentials.value_or(AuthCredentials{});
+namespace tandry::rooms {
+namespace {
+
+QCoro::Task<> waitWhileAlive(std::function<QCoro::Task<>(int)> wait, int ms, LifeGuard::Token token) {
+    co_await stayAlive(token);
+    co_await wait(ms);
+    co_await stayAlive(token);
+}
+
+// `backoff` whose retries end with the owner: a call aborted by the owner's end is not tried again.
+Backoff boundTo(const Backoff& backoff, LifeGuard::Token owner) {
+    BackoffOptions options = backoff.options();
+    options.delay = [wait = options.delay, owner](int ms) {
+        return waitWhileAlive(wait, ms, owner);
     };
-    m_relay = std::make_unique<AgentRelay>(
-        AgentRelay::Dependencies{m_deps.network, m_deps.serverUrl, credentials, m_deps.chatTimeoutMs});
-    m_remote = std::make_unique<ServerRoomsRemote>(*m_rest, credentials, *m_relay);
+    return Backoff(std::move(options));
+}
+
+} // namespace
+
+struct RoomsService::Live {
+    Live(RoomsService& service);
+    ~Live();
+    Live(const Live&) = delete;
+    Live& operator=(const Live&) = delete;
+
+    LifeGuard guard;
+    std::unique_ptr<QObject> calls = std::make_unique<QObject>(); // the store's calls end with it
+    std::unique_ptr<RestClient> rest;
+    std::unique_ptr<AgentRelay> relay;
+    std::unique_ptr<ServerRoomsRemote> remote;
+    std::unique_ptr<RoomsSync> sync;
+    std::unique_ptr<RoomsDispatch> dispatch;
+    std::unique_ptr<WatcherRunner> watchers;
+    std::unique_ptr<ActivityPoller> activity;
+};
+
+RoomsService::Live::Live(RoomsService& service) {
+    const Dependencies& deps = service.m_deps;
+    Scheduler& scheduler = *deps.scheduler;
+    rest = std::make_unique<RestClient>(RestClient::Dependencies{
+        deps.network, deps.serverUrl, deps.log, boundTo(deps.backoff, guard.token()), true, calls.get()});
+    auto credentials = [&service] {
+        return service.m_credentials.value_or(AuthCredentials{});
+    };
+    relay = std::make_unique<AgentRelay>(
+        AgentRelay::Dependencies{deps.network, deps.serverUrl, credentials, deps.chatTimeoutMs});
+    remote = std::make_unique<ServerRoomsRemote>(*rest, credentials, *relay);
     // Sealed under the account secret of the current credentials; nothing opens without them.
-    RoomsSealer sealer{[this](const QJsonValue& value) {
-                           return m_encryption ? m_encryption->encryptRaw(value) : QString();
+    RoomsSealer sealer{[&service](const QJsonValue& value) {
+                           return service.m_encryption ? service.m_encryption->encryptRaw(value) : QString();
                        },
-                       [this](QStringView text) -> std::optional<QJsonValue> {
-                           if (!m_encryption)
+                       [&service](QStringView text) -> std::optional<QJsonValue> {
+                           if (!service.m_encryption)
                                return std::nullopt;
-                           return m_encryption->decryptRaw(text);
+                           return service.m_encryption->decryptRaw(text);
                        }};
-    m_sync = std::make_unique<RoomsSync>(*m_deps.storage, *m_remote, std::move(sealer), scheduler,
-                                         m_deps.deviceId);
-    if (Log* log = m_deps.log)
-        m_sync->setWarning([log](const QString& line) { log->log(line); });
+    sync = std::make_unique<RoomsSync>(*deps.storage, *remote, std::move(sealer), scheduler, deps.deviceId);
+    if (Log* log = deps.log)
+        sync->setWarning([log](const QString& line) { log->log(line); });
     const Wait wait = [&scheduler](int ms, std::function<void()> then) {
         scheduler.schedule("rooms-retry", ms, std::move(then));
     };
-    m_dispatch = std::make_unique<RoomsDispatch>(*m_deps.storage, m_relay->sender(), wait);
-    m_watchers = std::make_unique<WatcherRunner>(*m_deps.storage, m_relay->sender(), m_deps.zone);
-    m_watchers->setClaim([this](const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided) {
-        claim(watcher, std::move(decided));
+    dispatch = std::make_unique<RoomsDispatch>(*deps.storage, relay->sender(), wait);
+    watchers = std::make_unique<WatcherRunner>(*deps.storage, relay->sender(), deps.zone);
+    watchers->setClaim([&service](const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided) {
+        service.claim(watcher, std::move(decided));
     });
-    m_activity = std::make_unique<ActivityPoller>(*m_relay, scheduler);
+    activity = std::make_unique<ActivityPoller>(*relay, scheduler);
+}
+
+RoomsService::Live::~Live() {
+    guard.end();
+    // Users first: each ends its own work, then the relay closes its calls and the store's calls are closed
+    // (their retries park on the guard).
+    activity.reset();
+    watchers.reset();
+    dispatch.reset();
+    sync.reset();
+    remote.reset();
+    relay.reset();
+    calls.reset();
+}
+
+RoomsService::RoomsService(Dependencies dependencies)
+    : m_deps(std::move(dependencies))
+    , m_live(std::make_unique<Live>(*this)) {
 }
 
 RoomsService::~RoomsService() {
-    m_guard.end();
-    for (Scheduler::Handle handle : {m_pullTimer, m_tickTimer})
-        if (handle)
-            m_deps.scheduler->cancel(handle);
+    cancelTimers();
+    m_live.reset();
+}
+
+RoomsDispatch& RoomsService::dispatch() {
+    return *m_live->dispatch;
+}
+
+WatcherRunner& RoomsService::watchers() {
+    return *m_live->watchers;
+}
+
+RoomsSync& RoomsService::sync() {
+    return *m_live->sync;
+}
+
+AgentRelay& RoomsService::relay() {
+    return *m_live->relay;
+}
+
+ActivityPoller& RoomsService::activity() {
+    return *m_live->activity;
+}
+
+void RoomsService::cancelTimers() {
+    for (Scheduler::Handle* handle : {&m_pullTimer, &m_tickTimer}) {
+        if (*handle)
+            m_deps.scheduler->cancel(*handle);
+        *handle = 0;
+    }
 }
 
 void RoomsService::schedulePull() {
@@ -62,7 +142,7 @@ void RoomsService::scheduleTick() {
     m_tickTimer = m_deps.scheduler->schedule("rooms-tick", kTickIntervalMs, [this] {
         m_tickTimer = 0;
         if (m_active)
-            m_watchers->tick();
+            m_live->watchers->tick();
         scheduleTick();
     });
 }
@@ -80,6 +160,15 @@ void RoomsService::start(AuthCredentials credentials) {
     refresh();
 }
 
+void RoomsService::stop() {
+    cancelTimers();
+    m_started = false;
+    m_live.reset(); // before the credentials go: nothing still out may read them
+    m_credentials.reset();
+    m_encryption.reset();
+    m_live = std::make_unique<Live>(*this);
+}
+
 void RoomsService::setActive(bool active) {
     const bool becameActive = active && !m_active;
     m_active = active;
@@ -90,24 +179,28 @@ void RoomsService::setActive(bool active) {
 QCoro::Task<> RoomsService::refresh() {
     if (!m_credentials || !m_encryption)
         co_return;
-    const LifeGuard::Token token = m_guard.token();
-    co_await m_sync->pull();
+    // A stop ends the sync below, and with it this refresh.
+    RoomsSync& sync = *m_live->sync;
+    const LifeGuard::Token token = m_live->guard.token();
+    co_await sync.pull();
     co_await stayAlive(token);
-    co_await m_sync->drainReplyInbox();
+    co_await sync.drainReplyInbox();
     co_await stayAlive(token);
 }
 
 void RoomsService::claim(const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided) {
-    if (!m_credentials || !m_encryption || !m_sync->pushesEnabled())
+    if (!m_credentials || !m_encryption || !m_live->sync->pushesEnabled())
         return decided(
             ClaimAnswer::Failed); // a device that has not merged the account's watchers yet runs none
-    [](RoomsService* self, LifeGuard::Token token, QString id, qint64 dueAt,
-       std::function<void(ClaimAnswer)> decided) -> QCoro::Task<> {
-        const ClaimAnswer answer = co_await self->m_sync->claimWatcherRun(id, dueAt);
+    // Captures nothing: the claim lives in its own frame, which a stop parks inside the sync.
+    const auto run = [](RoomsSync& sync, LifeGuard::Token token, QString id, qint64 dueAt,
+                        std::function<void(ClaimAnswer)> decided) -> QCoro::Task<> {
+        const ClaimAnswer answer = co_await sync.claimWatcherRun(id, dueAt);
         co_await stayAlive(token);
         decided(answer);
-    }(this, m_guard.token(), watcher.value("id").toString(), qint64(watcher.value("nextRunAt").toDouble()),
-                                                 std::move(decided));
+    };
+    run(*m_live->sync, m_live->guard.token(), watcher.value("id").toString(),
+        qint64(watcher.value("nextRunAt").toDouble()), std::move(decided));
 }
 
 } // namespace tandry::rooms

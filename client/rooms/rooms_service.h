@@ -29,7 +29,8 @@ namespace rooms {
 // Rooms on this page, live: dispatch and watchers talk to agents through the server's relay, the synced
 // documents follow the account's other devices, the reply inbox is drained, and due watchers are claimed
 // before they run so that only one device runs them. Started by the first Rooms screen that appears with
-// credentials; from then on it pulls every 7 s and ticks the watchers every 30 s while the app is active.
+// credentials; from then on, until stop(), it pulls every 7 s and ticks the watchers every 30 s while the app
+// is active.
 class RoomsService {
 public:
     static constexpr int kPullIntervalMs = 7000;
@@ -52,6 +53,10 @@ public:
     // Stores the credentials (every call); the first call starts the timers. Every call pulls and drains the
     // inbox at once.
     void start(AuthCredentials credentials);
+    // Signs Rooms out: forgets the credentials, stops the timers and ends every pull, push, activity poll and
+    // relay call still out (their connections are closed; nothing they would have written is written). The
+    // parts below are made afresh, so references taken from them before are gone; start() begins again.
+    void stop();
     // The app became active (pull and drain at once) or went to the background (timers do nothing).
     void setActive(bool active);
     bool isStarted() const { return m_started; }
@@ -59,32 +64,29 @@ public:
     // One pull followed by an inbox drain (skipped without credentials).
     QCoro::Task<> refresh();
 
-    RoomsDispatch& dispatch() { return *m_dispatch; }
-    WatcherRunner& watchers() { return *m_watchers; }
-    RoomsSync& sync() { return *m_sync; }
-    AgentRelay& relay() { return *m_relay; }
-    ActivityPoller& activity() { return *m_activity; }
+    RoomsDispatch& dispatch();
+    WatcherRunner& watchers();
+    RoomsSync& sync();
+    AgentRelay& relay();
+    ActivityPoller& activity();
 
 private:
+    // Everything that talks to the server; its end ends every call it has out.
+    struct Live;
+
     void schedulePull();
     void scheduleTick();
+    void cancelTimers();
     void claim(const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided);
 
     Dependencies m_deps;
     std::optional<AuthCredentials> m_credentials;
     std::unique_ptr<Encryption> m_encryption;
-    std::unique_ptr<RestClient> m_rest;
-    std::unique_ptr<AgentRelay> m_relay;
-    std::unique_ptr<ServerRoomsRemote> m_remote;
-    std::unique_ptr<RoomsSync> m_sync;
-    std::unique_ptr<RoomsDispatch> m_dispatch;
-    std::unique_ptr<WatcherRunner> m_watchers;
-    std::unique_ptr<ActivityPoller> m_activity;
+    std::unique_ptr<Live> m_live;
     bool m_started = false;
     bool m_active = true;
     Scheduler::Handle m_pullTimer = 0;
     Scheduler::Handle m_tickTimer = 0;
-    LifeGuard m_guard;
 };
 
 } // namespace rooms

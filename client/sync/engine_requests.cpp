@@ -7,18 +7,22 @@
 
 namespace tandry {
 
-QCoro::Task<HttpResponse> engineGet(Sync& sync, QString path) {
+QCoro::Task<HttpResponse> engineRequest(Sync& sync, QString path, ChannelRequestOptions options) {
+    options.scope = QPointer<QObject>(sync.callScope());
     const auto life = sync.lifetime();
-    co_return co_await whileAlive(life, sync.socket().request(path, ApiSocket::RequestOptions()));
+    co_return co_await whileAlive(life, sync.socket().request(std::move(path), std::move(options)));
+}
+
+QCoro::Task<HttpResponse> engineGet(Sync& sync, QString path) {
+    return engineRequest(sync, std::move(path), ChannelRequestOptions());
 }
 
 QCoro::Task<HttpResponse> engineSend(Sync& sync, QByteArray method, QString path, QJsonObject body) {
-    ApiSocket::RequestOptions options;
+    ChannelRequestOptions options;
     options.method = method;
     options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const auto life = sync.lifetime();
-    co_return co_await whileAlive(life, sync.socket().request(path, options));
+    return engineRequest(sync, std::move(path), std::move(options));
 }
 
 } // namespace tandry

@@ -2,8 +2,9 @@
 
 #include "connection/api_socket.h"
 #include "connection/http.h"
-#include "encryption/encryption.h"
 #include "connection/life_guard.h"
+#include "encryption/encryption.h"
+#include "sync/engine_requests.h"
 #include "sync/sync.h"
 
 #include <QJsonDocument>
@@ -137,9 +138,8 @@ QCoro::Task<QJsonObject> sessionDelete(Sync& sync, QString sessionId) {
     try {
         ApiSocket::RequestOptions options;
         options.method = "DELETE";
-        const auto life = sync.lifetime();
-        const HttpResponse response = co_await whileAlive(
-            life, sync.socket().request(QString::fromUtf8("/v1/sessions/") + pathSegment(sessionId), options));
+        const HttpResponse response = co_await engineRequest(
+            sync, QString::fromUtf8("/v1/sessions/") + pathSegment(sessionId), options);
         if (response.ok() || response.status == 404) {
             sync.removeSessionLocally(sessionId);
             co_return QJsonObject{{"success", true}};
@@ -157,11 +157,14 @@ QCoro::Task<QJsonObject> sessionDelete(Sync& sync, QString sessionId) {
 QCoro::Task<QJsonObject> machineSpawnNewSession(Sync& sync, SpawnRequest request) {
     std::exception_ptr failure;
     try {
-        const QJsonObject params{{"type", "spawn-in-directory"},
-                                 {"directory", request.directory},
-                                 {"approvedNewDirectoryCreation", request.approvedNewDirectoryCreation},
-                                 {"token", request.token},
-                                 {"agent", request.agent}};
+        QJsonObject params{{"type", "spawn-in-directory"},
+                           {"directory", request.directory},
+                           {"approvedNewDirectoryCreation", request.approvedNewDirectoryCreation}};
+        // Left out when not chosen: the daemon then uses its own default.
+        if (!request.token.isEmpty())
+            params.insert("token", request.token);
+        if (!request.agent.isEmpty())
+            params.insert("agent", request.agent);
         const QJsonObject answer = (co_await machineCall(sync, request.machineId, QString::fromUtf8("spawn-tandry-session"), params))
                                        .toObject();
         const QJsonValue error = answer.value("error");

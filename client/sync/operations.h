@@ -45,8 +45,8 @@ struct SpawnRequest {
     QString machineId;
     QString directory;
     bool approvedNewDirectoryCreation = false;
-    QString token;
-    QString agent;
+    QString token; // empty: none sent
+    QString agent; // empty: none sent, the daemon's default agent
 };
 
 // Calls on a machine's daemon.

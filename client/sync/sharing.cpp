@@ -2,9 +2,10 @@
 
 #include "connection/api_socket.h"
 #include "connection/http.h"
+#include "connection/life_guard.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
-#include "connection/life_guard.h"
+#include "sync/engine_requests.h"
 #include "sync/sync.h"
 
 #include <QJsonDocument>
@@ -22,9 +23,8 @@ QCoro::Task<HttpResponse> call(Sync& sync, QByteArray method, QString path,
         options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         options.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    // Parked for good once the engine is gone (see LifeGuard): callers go on to use `sync`.
-    const auto life = sync.lifetime();
-    co_return co_await whileAlive(life, sync.socket().request(path, options));
+    // Aborted and parked for good once the engine is gone (see LifeGuard): callers go on to use `sync`.
+    co_return co_await engineRequest(sync, std::move(path), std::move(options));
 }
 
 // Raises the answer's own error text when it has one, else `fallback` with the status.

@@ -96,6 +96,8 @@ public:
     Scheduler& scheduler() const { return *m_scheduler; }
     // For coroutines that work on this engine and may outlive it (see LifeGuard).
     LifeGuard::Token lifetime() const { return m_life.token(); }
+    // The scope of the engine's REST calls (see HttpRequest::scope): its end aborts them.
+    QObject* callScope() const { return m_calls.get(); }
 
     // Resolves once the message has been handed to the channel (which keeps it while disconnected).
     QCoro::Task<> sendMessage(QString sessionId, QString text, QString displayText = {},

@@ -254,6 +254,14 @@ void UpdateApplier::onUpdateAccount(const QJsonObject& body, double createdAt) {
 
 void UpdateApplier::onUpdateMachine(const QJsonObject& body, double seq, double createdAt) {
     const QString machineId = body.value("machineId").toString();
+    const auto encryptor = m_sync.encryption()->getMachineEncryption(machineId);
+    if (!encryptor) {
+        // A machine registered since the last read: its key comes with the machine list, which already holds
+        // this update's state, so the machine shows at once rather than on the next refresh. Not awaited: a
+        // burst of such updates asks for one read between them and holds up none of the updates behind it.
+        m_sync.machinesSync().invalidate();
+        return;
+    }
     QJsonObject machine = m_sync.storage().state().machines.value(machineId);
     machine.insert("id", machineId);
     machine.insert("seq", seq);
@@ -262,9 +270,6 @@ void UpdateApplier::onUpdateMachine(const QJsonObject& body, double seq, double 
     machine.insert("updatedAt", createdAt);
     machine.insert("active", body.contains("active") ? body.value("active") : QJsonValue(true));
     machine.insert("activeAt", body.contains("activeAt") ? body.value("activeAt") : QJsonValue(createdAt));
-    const auto encryptor = m_sync.encryption()->getMachineEncryption(machineId);
-    if (!encryptor)
-        return;
     qint64 version = 0;
     if (const auto text = versionedText(body, "metadata", version)) {
         if (const auto metadata = encryptor->decryptMetadata(version, *text)) {

@@ -415,6 +415,12 @@ class Companion {
     if (params.type !== 'spawn-in-directory' || typeof params.directory !== 'string' || params.directory === '') {
       return { type: 'error', errorMessage: 'Invalid spawn request' };
     }
+    // The daemon takes an agent or a token only when one is named: an empty one is a caller's mistake.
+    for (const field of ['agent', 'token']) {
+      if (field in params && (typeof params[field] !== 'string' || params[field] === '')) {
+        return { type: 'error', errorMessage: `Invalid spawn request: empty ${field}` };
+      }
+    }
     const directory = tools.resolveInside(machine.root, params.directory);
     if (!directory) return { type: 'error', errorMessage: `Directory is outside the machine's workspace: ${params.directory}` };
     if (!fs.existsSync(directory)) {

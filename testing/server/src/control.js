@@ -180,6 +180,23 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
     return { paused: account.acksPaused };
   });
 
+  router.add('PUT', '/control/accounts/:id/rest-holds', ({ params, body }) => {
+    const prefixes = body.prefixes;
+    if (!Array.isArray(prefixes) || prefixes.some((prefix) => typeof prefix !== 'string' || !prefix.startsWith('/'))) {
+      throw new HttpError(400, 'prefixes must be paths');
+    }
+    accountOf(params).setRestHolds(prefixes);
+    return { prefixes };
+  });
+
+  router.add('GET', '/control/accounts/:id/rest-holds', ({ params }) => {
+    const account = accountOf(params);
+    return {
+      prefixes: account.restHolds,
+      held: account.heldRest.map(({ method, path, closedByClient, released }) => ({ method, path, closedByClient, released })),
+    };
+  });
+
   router.add('GET', '/control/accounts/:id/connections', async ({ params }) => ({
     count: await realtime.connectionCount(accountOf(params).id),
   }));

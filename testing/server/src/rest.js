@@ -21,7 +21,10 @@ function bearerAccount(store, req) {
 
 function buildRestRouter(store) {
   const router = new Router();
-  const authed = (handler) => (ctx) => handler({ ...ctx, account: bearerAccount(store, ctx.req) });
+  const authed = (handler) => (ctx) => {
+    const account = bearerAccount(store, ctx.req);
+    return account.holdRest(ctx.req, ctx.res) ?? handler({ ...ctx, account });
+  };
 
   // The server screen checks the root page for this text before it accepts an address.
   router.add('GET', '/', ({ res }) => {

@@ -45,6 +45,9 @@ class Account {
     this.refuseHandshakes = 0;
     this.acksPaused = false;
     this.pausedAcks = [];
+    // REST answers held for good, by path prefix, to test a client that ends its calls itself.
+    this.restHolds = [];
+    this.heldRest = [];
   }
 
   // Durable update with the account's next sequence number.
@@ -74,6 +77,34 @@ class Account {
     if (!paused) {
       const held = this.pausedAcks.splice(0);
       for (const { send } of held) send();
+    }
+  }
+
+  // A never-ending answer for a request under a held prefix (null when none holds it). The request is kept
+  // in `heldRest` with whether the client closed its connection before any answer.
+  holdRest(req, res) {
+    const path = new URL(req.url, 'http://localhost').pathname;
+    if (!this.restHolds.some((prefix) => path.startsWith(prefix))) return null;
+    return new Promise((resolve) => {
+      const held = { method: req.method, path, closedByClient: false, released: false };
+      held.release = () => {
+        held.released = true;
+        resolve({ status: 503, json: { error: 'Held answer released' } });
+      };
+      res.on('close', () => {
+        if (!res.writableEnded) held.closedByClient = true;
+      });
+      this.heldRest.push(held);
+    });
+  }
+
+  // Holds the answers under `prefixes` from now on; a held request no prefix covers any more is answered 503.
+  setRestHolds(prefixes) {
+    this.restHolds = prefixes;
+    for (const held of this.heldRest) {
+      if (!held.released && !held.closedByClient && !prefixes.some((prefix) => held.path.startsWith(prefix))) {
+        held.release();
+      }
     }
   }
 

@@ -151,3 +151,38 @@ test('settings and artifacts versions', async (t) => {
     assert.deepEqual((await api('GET', '/v1/connect/github/params')).body, { error: 'GitHub OAuth not configured' });
   });
 });
+
+test('held REST answers', async (t) => {
+  const fx = await startFixture();
+  t.after(() => fx.close());
+  const account = await fx.newAccount();
+  const other = await fx.newAccount();
+  const ctl = (method, path, body) => fx.control(method, `/control/accounts/${account.accountId}${path}`, body);
+  const held = async () => (await ctl('GET', '/rest-holds')).held;
+  const until = async (check) => {
+    for (let i = 0; i < 200 && !(await check()); i += 1) await new Promise((resolve) => setTimeout(resolve, 10));
+    assert.ok(await check());
+  };
+  await ctl('PUT', '/rest-holds', { prefixes: ['/v1/kv'] });
+
+  await t.test('a held call gets no answer; the client closing it is seen', async () => {
+    const aborter = new AbortController();
+    const call = fetch(fx.standIn.url + '/v1/kv/a', { headers: { Authorization: 'Bearer ' + account.token }, signal: aborter.signal });
+    await until(async () => (await held()).length === 1);
+    assert.deepEqual(await held(), [{ method: 'GET', path: '/v1/kv/a', closedByClient: false, released: false }]);
+    aborter.abort();
+    await assert.rejects(call);
+    await until(async () => (await held())[0].closedByClient);
+  });
+
+  await t.test('other paths and other accounts are answered; lifting the hold answers 503', async () => {
+    assert.equal((await fx.api('GET', '/v1/machines', undefined, account.token)).status, 200);
+    assert.equal((await fx.api('GET', '/v1/kv/a', undefined, other.token)).status, 404);
+    const waiting = fx.api('GET', '/v1/kv/b', undefined, account.token);
+    await until(async () => (await held()).length === 2);
+    await ctl('PUT', '/rest-holds', { prefixes: [] });
+    assert.deepEqual(await waiting, { status: 503, body: { error: 'Held answer released' } });
+    assert.equal((await fx.api('GET', '/v1/kv/b', undefined, account.token)).status, 404);
+    assert.equal((await fx.control('PUT', `/control/accounts/${account.accountId}/rest-holds`, { prefixes: ['v1'] }).catch((e) => e.message)).includes('400'), true);
+  });
+});

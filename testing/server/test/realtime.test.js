@@ -171,6 +171,10 @@ test('remote calls relayed to the companion', async (t) => {
     assert.deepEqual(ask.result, { type: 'requestToApproveDirectoryCreation', directory: 'new/dir' });
     const outside = await rpc(socket, machineEnc, machineId, 'spawn-tandry-session', { type: 'spawn-in-directory', directory: '/etc', approvedNewDirectoryCreation: true });
     assert.equal(outside.result.type, 'error');
+    for (const named of [{ agent: '' }, { token: '' }, { agent: 'claude', token: '' }, { agent: 7 }]) {
+      const refused = await rpc(socket, machineEnc, machineId, 'spawn-tandry-session', { type: 'spawn-in-directory', directory: 'new/dir', approvedNewDirectoryCreation: true, ...named });
+      assert.equal(refused.result.type, 'error', JSON.stringify(named));
+    }
     const spawned = await rpc(socket, machineEnc, machineId, 'spawn-tandry-session', { type: 'spawn-in-directory', directory: 'new/dir', approvedNewDirectoryCreation: true, agent: 'codex' });
     assert.equal(spawned.result.type, 'success');
     const sessions = (await fx.api('GET', '/v1/sessions', undefined, account.token)).body.sessions;

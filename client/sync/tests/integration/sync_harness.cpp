@@ -33,7 +33,7 @@ SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
 }
 
 SyncHarness::~SyncHarness() {
-    if (sync->isStarted() && sync->encryption())
+    if (sync && sync->isStarted() && sync->encryption())
         await(sync->awaitIdle());
     sync.reset();
     socket.reset();

@@ -224,8 +224,8 @@ private slots:
         const QString mine = seedSession(client);
         QVERIFY(!foreign.isEmpty() && !mine.isEmpty());
 
-        client.restore();
-        QTRY_VERIFY_WITH_TIMEOUT(client.storage->isDataReady(), kWait);
+        // Connected before the messages go out: updates sent before the link is up are not replayed.
+        QVERIFY(client.restoreConnected());
         QVERIFY(client.storage->session(mine));
         QVERIFY(!client.storage->session(foreign));
         QVERIFY(!client.sync->encryption()->getSessionEncryption(foreign));

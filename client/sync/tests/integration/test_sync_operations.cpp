@@ -98,6 +98,43 @@ private slots:
         QCOMPARE(passed.value("sessionId").toString(), QString("s"));
     }
 
+    // An agent or token not chosen is left out of the call (the daemon refuses an empty one).
+    void spawnSendsOnlyWhatWasChosen_data() {
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QJsonObject>("sent");
+        const QJsonObject base{{"type", "spawn-in-directory"}, {"approvedNewDirectoryCreation", true}};
+        QJsonObject agent = base, both = base;
+        agent.insert("agent", "codex");
+        both.insert("agent", "claude");
+        both.insert("token", "tok-1");
+        QTest::newRow("nothing chosen (the machine screen)") << QString() << QString() << base;
+        QTest::newRow("an agent") << "codex" << QString() << agent;
+        QTest::newRow("an agent and a token") << QString("claude") << QString("tok-1") << both;
+    }
+    void spawnSendsOnlyWhatWasChosen() {
+        QFETCH(QString, agent);
+        QFETCH(QString, token);
+        QFETCH(QJsonObject, sent);
+        const QString folder = path + "/spawned";
+        const QJsonObject answer =
+            await(machineSpawnNewSession(*client->sync, SpawnRequest{machineId, folder, true, token, agent}));
+        QCOMPARE(answer.value("type").toString(), QString("success"));
+        const QJsonArray calls = client->control("GET", "/state")
+                                     .toObject()
+                                     .value("companion")
+                                     .toObject()
+                                     .value("rpcLog")
+                                     .toArray();
+        QJsonObject params;
+        for (const QJsonValue& call : calls) {
+            if (call.toObject().value("method").toString() == u"spawn-tandry-session")
+                params = call.toObject().value("params").toObject();
+        }
+        sent.insert("directory", folder);
+        QCOMPARE(params, sent);
+    }
+
     void deletingTwiceSucceedsAndRemovesLocally() {
         QVERIFY(client->storage->session(sid));
         QCOMPARE(await(sessionDelete(*client->sync, sid)).value("success").toBool(), true);

@@ -85,6 +85,45 @@ private slots:
                                   false, kWait);
     }
 
+    // A machine registered while the client runs: its first update comes before the client holds its key.
+    void aMachineRegisteredLaterAppearsWithoutARefresh() {
+        const QString id =
+            client->control("POST", "/machines", QJsonObject{{"metadata", QJsonObject{{"host", "late-box"}}}})
+                .toObject()
+                .value("id")
+                .toString();
+        QTRY_VERIFY_WITH_TIMEOUT(client->storage->state().machines.contains(id), 5000);
+        const QJsonObject machine = client->storage->state().machines.value(id);
+        QCOMPARE(machine.value("metadata").toObject().value("host").toString(), QString("late-box"));
+        QCOMPARE(machine.value("active").toBool(), true);
+        // Its later updates apply as any known machine's do.
+        push(QJsonObject{{"t", "update-machine"}, {"machineId", id}, {"active", false}});
+        QVERIFY(settle());
+        QCOMPARE(client->storage->state().machines.value(id).value("active").toBool(), false);
+    }
+
+    // A burst of updates for machines the client holds no key for, while the machine list is slow to answer:
+    // they ask for one read of the list between them and hold up none of the updates behind them.
+    void keylessMachineUpdatesNeitherStallTheQueueNorPileUpReads() {
+        const auto heldReads = [&] {
+            return client->control("GET", "/rest-holds").toObject().value("held").toArray().size();
+        };
+        client->control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray{"/v1/machines"}}});
+        for (int i = 0; i < 5; ++i)
+            push(
+                QJsonObject{{"t", "update-machine"}, {"machineId", QStringLiteral("keyless-%1").arg(i % 2)}});
+        const QString marker = QStringLiteral("after-the-burst");
+        push(QJsonObject{{"t", "update-account"}, {"id", client->account.id}, {"firstName", marker}});
+        // Well inside one update's own fetch limit.
+        QTRY_COMPARE_WITH_TIMEOUT(client->storage->state().profile.fields.value("firstName").toString(),
+                                  marker, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(heldReads(), 1, kWait);
+        QTest::qWait(200);
+        QCOMPARE(heldReads(), 1);
+        client->control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray{}}});
+        QVERIFY(settle());
+    }
+
     void activityReachesTheSessionAtOnceOnFirstSight() {
         pushEphemeral(QJsonObject{
             {"type", "activity"}, {"id", sid}, {"active", true}, {"activeAt", 1000}, {"thinking", true}});
