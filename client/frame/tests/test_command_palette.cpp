@@ -34,6 +34,18 @@ Session session(const QString& id, double updatedAt, const QString& name = {}, c
     return s;
 }
 
+// A ready store holding one session, "Alpha".
+struct StoreWithAlpha {
+    QTemporaryDir dir;
+    KeyValueStore kv{dir.path(), "default"};
+    Persistence persistence{kv};
+    Storage storage{persistence, standalone()};
+    StoreWithAlpha() {
+        storage.applySessions({session("a", 1, "Alpha")});
+        storage.applyReady();
+    }
+};
+
 QStringList ids(const std::vector<PaletteCategory>& groups) {
     QStringList out;
     for (const PaletteCategory& group : groups) {
@@ -100,12 +112,8 @@ private slots:
 
     // The selection moves within the shown commands and returns to 0 on every new query.
     void selectionIsClamped() {
-        QTemporaryDir dir;
-        KeyValueStore kv(dir.path(), "default");
-        Persistence persistence(kv);
-        Storage storage(persistence, standalone());
-        storage.applySessions({session("a", 1, "Alpha")});
-        storage.applyReady();
+        StoreWithAlpha world;
+        Storage& storage = world.storage;
         CommandPaletteModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setStorageObject(&storage);
@@ -157,12 +165,8 @@ private slots:
 
     // The model measures the rows it shows, as they are grouped for the query.
     void modelMeasuresItsShownRows() {
-        QTemporaryDir dir;
-        KeyValueStore kv(dir.path(), "default");
-        Persistence persistence(kv);
-        Storage storage(persistence, standalone());
-        storage.applySessions({session("a", 1, "Alpha")});
-        storage.applyReady();
+        StoreWithAlpha world;
+        Storage& storage = world.storage;
         CommandPaletteModel model;
         model.setStorageObject(&storage);
         model.setQuery("alpha"); // one title, one session
