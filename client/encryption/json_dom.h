@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <simdjson.h>
 
 #include <cstddef>
@@ -18,5 +19,14 @@ inline constexpr size_t deepestNesting = 1023;
 // it: a document holding any fractional number that small goes to Qt's reader. Exact zeros written with a
 // fraction or an exponent are rare enough to go the same way.
 bool hasTinyNumber(simdjson::dom::element value);
+
+// Parses `text` with this thread's parser for the nesting bound `Deepest` (one parser per bound, so that the
+// common path never has to allocate again). `root` stays valid until this thread's next parse at that bound.
+template <size_t Deepest> bool parseBounded(QByteArrayView text, simdjson::dom::element& root) {
+    thread_local simdjson::dom::parser instance;
+    thread_local const bool bounded = instance.allocate(4096, Deepest) == simdjson::SUCCESS;
+    return bounded && instance.max_depth() == Deepest &&
+           instance.parse(text.data(), size_t(text.size())).get(root) == simdjson::SUCCESS;
+}
 
 } // namespace tandry::jsondom

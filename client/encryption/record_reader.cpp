@@ -633,15 +633,6 @@ private:
     }
 };
 
-// Parses `text` with this thread's parser for the nesting bound `Deepest` (one parser per bound, so that the
-// common path never has to allocate again).
-template <size_t Deepest> bool parseBounded(QByteArrayView text, element& root) {
-    thread_local simdjson::dom::parser instance;
-    thread_local const bool bounded = instance.allocate(4096, Deepest) == simdjson::SUCCESS;
-    return bounded && instance.max_depth() == Deepest &&
-           instance.parse(text.data(), size_t(text.size())).get(root) == simdjson::SUCCESS;
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -751,18 +742,18 @@ QByteArray markWideIntegers(const QByteArray& text) {
 bool parse(QByteArrayView bytes, element& root) {
     if (bytes.isEmpty())
         return false;
-    if (parseBounded<jsondom::deepestNesting + 1>(bytes, root) && !jsondom::hasTinyNumber(root))
+    if (jsondom::parseBounded<jsondom::deepestNesting + 1>(bytes, root) && !jsondom::hasTinyNumber(root))
         return true;
     const QByteArray repaired = encodeUTF8(trimScriptWhiteSpace(decodeUTF8(bytes)));
     if (repaired.isEmpty())
         return false;
-    if (parseBounded<jsondom::deepestNesting>(repaired, root) && !jsondom::hasTinyNumber(root))
+    if (jsondom::parseBounded<jsondom::deepestNesting>(repaired, root) && !jsondom::hasTinyNumber(root))
         return true;
     const std::optional<QJsonValue> general = parseJsonPlaintext(bytes);
     if (!general)
         return false;
     const QByteArray rewritten = markWideIntegers(replaceLoneSurrogates(toJson(*general)));
-    return parseBounded<jsondom::deepestNesting + 2>(rewritten, root);
+    return jsondom::parseBounded<jsondom::deepestNesting + 2>(rewritten, root);
 }
 
 } // namespace

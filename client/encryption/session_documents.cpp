@@ -302,13 +302,6 @@ bool agentState(element root, std::string& out) {
     return cleaned.finish();
 }
 
-simdjson::dom::parser& parser() {
-    thread_local simdjson::dom::parser instance;
-    thread_local const bool bounded [[maybe_unused]] =
-        instance.allocate(4096, jsondom::deepestNesting) == simdjson::SUCCESS;
-    return instance;
-}
-
 std::optional<QJsonObject> readWithSchema(QByteArrayView plaintext, const schema::Schema& schema) {
     const std::optional<QJsonValue> value = parseJsonPlaintext(plaintext);
     if (!value)
@@ -321,10 +314,8 @@ std::optional<QJsonObject> readWithSchema(QByteArrayView plaintext, const schema
 // decide, as they did before.
 template <typename Write>
 std::optional<QJsonObject> readDocument(QByteArrayView plaintext, const schema::Schema& schema, Write write) {
-    simdjson::dom::parser& reader = parser();
     element root;
-    if (plaintext.isEmpty() || reader.max_depth() > jsondom::deepestNesting ||
-        reader.parse(plaintext.data(), size_t(plaintext.size())).get(root) != simdjson::SUCCESS ||
+    if (plaintext.isEmpty() || !jsondom::parseBounded<jsondom::deepestNesting>(plaintext, root) ||
         jsondom::hasTinyNumber(root))
         return readWithSchema(plaintext, schema);
     thread_local std::string cleaned;
