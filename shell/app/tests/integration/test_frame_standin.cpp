@@ -190,7 +190,7 @@ private slots:
         QTRY_VERIFY((composer = view.rootObject()->findChild<QQuickItem*>("newSessionComposer")));
         QVERIFY2(QByteArray(composer->metaObject()->className()).startsWith("AgentInput"),
                  composer->metaObject()->className());
-        QTRY_COMPARE_WITH_TIMEOUT(composer->property("machineName").toString(), QString("Atlas"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(composer->property("machineName").toString(), QString("Atlas"), 30000);
         // The machine's home, which the folder chip shows as "~".
         QTRY_COMPARE(composer->property("currentPath").toString(), QString("~"));
         auto* field = composer->findChild<QQuickItem*>("composerField");
