@@ -601,9 +601,9 @@ void RoomsStorage::appendThreadMemory(const QString& threadId, const QString& ag
     const QString note = text.trimmed();
     if (threadId.isEmpty() || agentId.isEmpty() || note.isEmpty())
         return;
-    QStringList lines = threadMemory(threadId, agentId).split(u'\n');
-    lines.append(QStringLiteral("• ") + note);
-    lines.removeAll(QString());
+    // A note may span lines; the limit counts the lines as stored, so it is split before counting.
+    QStringList lines = threadMemory(threadId, agentId).split(u'\n', Qt::SkipEmptyParts);
+    lines += (QStringLiteral("• ") + note).split(u'\n', Qt::SkipEmptyParts);
     if (lines.size() > kMemoryLineLimit)
         lines = lines.mid(lines.size() - kMemoryLineLimit);
     setThreadMemory(threadId, agentId, lines.join(u'\n').right(kMemoryCharLimit));

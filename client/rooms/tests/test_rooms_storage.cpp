@@ -265,6 +265,12 @@ private slots:
         QVERIFY(memory.endsWith("• " + QString(3990, 'm')));
         f.rooms.appendThreadMemory("t", "", "ignored");
         QCOMPARE(f.rooms.threadMemory("t", ""), QString());
+
+        // A note of many lines counts each of them.
+        f.rooms.appendThreadMemory("t", "b", "first\n" + QString(60, '\n') + "last");
+        QCOMPARE(f.rooms.threadMemory("t", "b"), "• first\nlast");
+        f.rooms.appendThreadMemory("t", "b", QStringList(50, "x").join('\n'));
+        QCOMPARE(f.rooms.threadMemory("t", "b").count(u'\n'), kMemoryLineLimit - 1);
     }
 
     void renderedRepliesKeepTheNewest200() {
