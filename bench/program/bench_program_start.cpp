@@ -65,6 +65,16 @@ struct World {
             return;
         }
         ready = true;
+        // For profiling the start by hand: the environment of this signed-in world goes to the named file and
+        // the benchmark waits (until killed) with the stand-in running.
+        if (qEnvironmentVariableIsSet("TANDRY_BENCH_HOLD_WORLD")) {
+            QFile out(qEnvironmentVariable("TANDRY_BENCH_HOLD_WORLD"));
+            out.open(QIODevice::WriteOnly);
+            for (const QString& line : environment().toStringList())
+                out.write(line.toUtf8() + "\n");
+            out.close();
+            QThread::sleep(100000);
+        }
     }
     ~World() {
         QProcess stop;

@@ -6,6 +6,7 @@
 
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQuickStyle>
 #include <QtQml>
 
 namespace tandry::shell {
@@ -53,6 +54,11 @@ ShellWindow::ShellWindow(const ApplicationContext& context, const ThemeSettingsS
     , m_bridge(*context.permissions, context.config.windows.first().label, context.permissions->localOrigin())
     , m_ui(themeSettings) {
     registerShellTypes();
+    // The controls borrowed from Qt Quick (the menu bar, its menus, dialogs) are the Basic ones, coloured by
+    // the theme's palette, whatever the desktop's default style: the look the screens are built and checked
+    // in, and one style module less to load before the first frame.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
     m_engine.setProperty(shellWindowProperty, QVariant::fromValue(this));
     // Links clicked in the client's text open through the opener, inside its scope.
     m_ui.links().setHandler([this](const QString& url) { m_bridge.openExternal(url); });

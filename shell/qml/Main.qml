@@ -44,13 +44,21 @@ ApplicationWindow {
     menuBar: AppMenuBar {
         window: window
         productName: windowConfig.productName
-        onAboutRequested: about.open()
+        onAboutRequested: {
+            about.active = true
+            about.item.open()
+        }
     }
 
-    AboutDialog {
+    // The about panel is made the first time it is asked for, not before the first frame.
+    Loader {
         id: about
-        productName: windowConfig.productName
-        version: windowConfig.version
+        anchors.fill: parent
+        active: false
+        sourceComponent: AboutDialog {
+            productName: windowConfig.productName
+            version: windowConfig.version
+        }
     }
 
     AppFrame {
