@@ -48,6 +48,8 @@ build() {
   fi
 }
 
+# The two builds need some 15 GB; say what the disk has, so that a build that runs out of room is told apart.
+echo "== disk: $(df -h . | awk 'NR == 2 { print $4 " free of " $2 }')"
 phase "install" bash scripts/install-deps.sh
 phase "npm install" bash scripts/npm-install.sh
 export QT_QPA_PLATFORM=offscreen
