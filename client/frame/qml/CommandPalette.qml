@@ -102,18 +102,42 @@ Rectangle {
             }
             // Keeps the selected command whole in view after an arrow key, with its group's title when it is the
             // group's first. (Only the keys: a hovered row never scrolls the list under the pointer.)
+            // The list glides to the new place: the target is found by positioning at once, then the list goes
+            // back and moves there over a few frames (at once when motion is reduced).
             function reveal() {
                 const row = commands.selectedRow
                 if (row < 0)
                     return
+                const from = contentY
+                if (glide.running) {
+                    glide.stop()
+                    contentY = glide.to
+                }
                 if (row <= 1) {
                     positionViewAtBeginning()
-                    return
+                } else {
+                    if (commands.isGroupTitle(row - 1))
+                        positionViewAtIndex(row - 1, ListView.Contain)
+                    positionViewAtIndex(row, ListView.Contain)
                 }
-                if (commands.isGroupTitle(row - 1))
-                    positionViewAtIndex(row - 1, ListView.Contain)
-                positionViewAtIndex(row, ListView.Contain)
+                const to = contentY
+                if (Theme.reducedMotion || Math.abs(to - from) < 1)
+                    return
+                contentY = from
+                glide.from = from
+                glide.to = to
+                glide.start()
             }
+            NumberAnimation {
+                id: glide
+                target: results
+                property: "contentY"
+                duration: 160
+                easing.type: Easing.OutCubic
+            }
+            // New results start from their own top: a glide toward a place in the old ones ends there.
+            onCountChanged: glide.stop()
+            onMovementStarted: glide.stop()
             delegate: Loader {
                 id: rowLoader
                 required property string kind

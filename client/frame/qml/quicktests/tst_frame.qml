@@ -290,19 +290,54 @@ Item {
                 keyClick(Qt.Key_Down)
                 tryVerify(selectedInView, 1000, "command " + i + " in view")
             }
-            verify(list.atYEnd)
-            verify(!findChild(palette, "paletteMoreBelow").visible)
+            tryVerify(() => list.atYEnd)
+            tryVerify(() => !findChild(palette, "paletteMoreBelow").visible)
             for (let i = commandCount - 2; i >= 0; --i) {
                 keyClick(Qt.Key_Up)
                 tryVerify(selectedInView, 1000, "command " + i + " in view")
                 const row = list.model.selectedRow
                 if (list.model.isGroupTitle(row - 1)) {
                     const title = list.itemAtIndex(row - 1)
-                    verify(title && title.mapToItem(list, 0, 0).y >= -0.5, "title of command " + i)
+                    tryVerify(() => title && title.mapToItem(list, 0, 0).y >= -0.5, 1000, "title of command " + i)
                 }
             }
-            verify(list.atYBeginning)
-            verify(rowsAreWhole())
+            tryVerify(() => list.atYBeginning)
+            tryVerify(rowsAreWhole)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+        }
+
+        // An arrow key that takes the selection out of view moves the list over a few frames, not at once.
+        function test_paletteSelectionGlidesIntoView() {
+            testClient.seed(6, 3)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            tryVerify(() => findChild(palette, "paletteInput").activeFocus)
+            const list = findChild(palette, "paletteResults")
+            tryVerify(() => list.count > 0 && list.height > 0)
+            verify(list.scrolls)
+            function selectedInView() {
+                const item = list.itemAtIndex(list.model.selectedRow)
+                if (!item)
+                    return false
+                const y = item.mapToItem(list, 0, 0).y
+                return y >= -0.5 && y + item.height <= list.height + 0.5
+            }
+            let glided = false
+            for (let i = 1; i < list.model.commandCount && !glided; ++i) {
+                const before = list.contentY
+                keyClick(Qt.Key_Down)
+                if (selectedInView())
+                    continue
+                // Out of view and not yet moved: the list is on its way.
+                compare(list.contentY, before)
+                tryVerify(selectedInView, 1000)
+                verify(list.contentY > before)
+                glided = true
+            }
+            verify(glided, "some arrow key took the selection below the list's edge")
             keyClick(Qt.Key_Escape)
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
