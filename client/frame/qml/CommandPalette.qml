@@ -101,9 +101,9 @@ Rectangle {
                 policy: results.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
             // Keeps the selected command whole in view after an arrow key, with its group's title when it is the
-            // group's first. (Only the keys: a hovered row never scrolls the list under the pointer.)
-            // The list glides to the new place: the target is found by positioning at once, then the list goes
-            // back and moves there over a few frames (at once when motion is reduced).
+            // group's first. (Only the keys: a hovered row never scrolls the list under the pointer.) The list
+            // glides there: the place is found by positioning at once, then the list goes back and moves to it
+            // over a few frames (at once when motion is reduced).
             function reveal() {
                 const row = commands.selectedRow
                 if (row < 0)
