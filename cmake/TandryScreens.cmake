@@ -4,20 +4,17 @@
 # A screen module beside a subsystem's library: static library tandry_<NAME>_qml with URI Tandry.<Name>, under
 # "/qt/qml", from the folder's *.cpp, *.h and *.qml (or the SOURCES given).
 #   tandry_screen_module(NAME files URI Tandry.Files LIBS tandry_files ... [SOURCES a.cpp ...] [IMPORTS uri ...]
-#                        [SKIP_CACHEGEN])
-# SKIP_CACHEGEN leaves the QML files interpreted (Qt 6.4's compiler mishandles some bindings to a module's
-# C++ types).
+#                        [BYTECODE_ONLY])
+# BYTECODE_ONLY compiles the QML files ahead of time to byte code only, with no C++ for their bindings (Qt 6.4's
+# compiler mishandles some bindings to a module's C++ types); see tandry_qml_bytecode_only.
 function(tandry_screen_module)
-  cmake_parse_arguments(M "SKIP_CACHEGEN" "NAME;URI" "LIBS;SOURCES;IMPORTS" ${ARGN})
+  cmake_parse_arguments(M "BYTECODE_ONLY" "NAME;URI" "LIBS;SOURCES;IMPORTS" ${ARGN})
   set(target tandry_${M_NAME}_qml)
   string(REPLACE "." "/" uri_path "${M_URI}")
   if(NOT M_SOURCES)
     file(GLOB M_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   endif()
   file(GLOB qml_files RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.qml")
-  if(M_SKIP_CACHEGEN)
-    set_source_files_properties(${qml_files} PROPERTIES QT_QML_SKIP_CACHEGEN TRUE)
-  endif()
   set(imports "")
   if(M_IMPORTS)
     set(imports IMPORTS ${M_IMPORTS})
@@ -32,9 +29,20 @@ function(tandry_screen_module)
     QML_FILES ${qml_files}
     ${imports}
   )
+  if(M_BYTECODE_ONLY)
+    tandry_qml_bytecode_only(${target})
+  endif()
   target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${M_LIBS} Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2)
   tandry_warnings(${target})
+endfunction()
+
+# A QML module whose files are compiled to byte code at build time but whose bindings get no generated C++:
+# Qt 6.4's C++ generation mishandles some bindings to a module's own C++ types (a ListView's model bound to a
+# model's id came out undefined), while its byte code is what the engine would compile from the source at run
+# time, without that compiling on every start that finds no disk cache.
+function(tandry_qml_bytecode_only target)
+  set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS "--only-bytecode")
 endfunction()
 
 # Icons of the UI kit's npm packages, copied into the build tree and compiled into <target> as the resource
