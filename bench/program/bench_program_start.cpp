@@ -66,7 +66,7 @@ struct World {
         }
         ready = true;
         // For profiling the start by hand: the environment of this signed-in world goes to the named file and
-        // the benchmark waits (until killed) with the stand-in running.
+        // the benchmark waits with the stand-in running. Killing it leaves the stand-in and the home folder behind.
         if (qEnvironmentVariableIsSet("TANDRY_BENCH_HOLD_WORLD")) {
             QFile out(qEnvironmentVariable("TANDRY_BENCH_HOLD_WORLD"));
             out.open(QIODevice::WriteOnly);

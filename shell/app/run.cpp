@@ -208,10 +208,10 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     });
     quitOnTerminationSignals(&app);
 
-    // Once the loop is ready: the client's start first, whose reads of the keychain and the disk then overlap
-    // the window's making; then the window, the set-up hook (the app-group probe) and the start link.
+    // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,
+    // then the client behind the window. (Starting the client first gains nothing: the keychain read it begins
+    // is only sent on the loop's next turn, after the window has been made.)
     QTimer::singleShot(0, &shell, [&shell, &client, link] {
-        client.start();
         if (!shell.create()) {
             std::fprintf(stderr, "the main window could not be created\n");
             QCoreApplication::exit(101);
@@ -226,6 +226,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         client.startSiriBridge([](const QString& json) { return siri_write_state(json); });
         if (!link.isEmpty())
             shell.openLink(link);
+        client.start();
     });
     return app.exec();
 }

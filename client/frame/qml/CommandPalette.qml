@@ -130,6 +130,7 @@ Rectangle {
             }
             NumberAnimation {
                 id: glide
+                objectName: "paletteGlide"
                 target: results
                 property: "contentY"
                 duration: 160

@@ -23,6 +23,7 @@ Item {
             // the background says so.
             failOnWarning(/^(?!DelegateModel::cancel: index out range)/)
             testClient.reset()
+            Theme.reducedMotion = false
             testClient.storage.setLocalSetting("sidebarCollapsed", false)
             root.width = 1280
             root.height = 800
@@ -297,8 +298,10 @@ Item {
                 tryVerify(selectedInView, 1000, "command " + i + " in view")
                 const row = list.model.selectedRow
                 if (list.model.isGroupTitle(row - 1)) {
-                    const title = list.itemAtIndex(row - 1)
-                    tryVerify(() => title && title.mapToItem(list, 0, 0).y >= -0.5, 1000, "title of command " + i)
+                    tryVerify(() => {
+                        const title = list.itemAtIndex(row - 1)
+                        return title && title.mapToItem(list, 0, 0).y >= -0.5
+                    }, 1000, "title of command " + i)
                 }
             }
             tryVerify(() => list.atYBeginning)
@@ -307,8 +310,14 @@ Item {
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
 
-        // An arrow key that takes the selection out of view moves the list over a few frames, not at once.
-        function test_paletteSelectionGlidesIntoView() {
+        // An arrow key that takes the selection out of view moves the list from where it was to where the
+        // selection is whole over a few frames; with reduced motion, at once. (Whether the list has moved yet
+        // right after the key is left to the clock: keyClick lets frames run.)
+        function test_paletteSelectionGlidesIntoView_data() {
+            return [{ tag: "motion", reduced: false }, { tag: "reduced motion", reduced: true }]
+        }
+        function test_paletteSelectionGlidesIntoView(data) {
+            Theme.reducedMotion = data.reduced
             testClient.seed(6, 3)
             testClient.storage.setLocalSetting("commandPaletteEnabled", true)
             keyClick(Qt.Key_K, Qt.ControlModifier)
@@ -318,6 +327,10 @@ Item {
             const list = findChild(palette, "paletteResults")
             tryVerify(() => list.count > 0 && list.height > 0)
             verify(list.scrolls)
+            const glide = findChild(list, "paletteGlide")
+            verify(glide)
+            const started = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'started' }", this)
+            started.target = glide
             function selectedInView() {
                 const item = list.itemAtIndex(list.model.selectedRow)
                 if (!item)
@@ -325,19 +338,24 @@ Item {
                 const y = item.mapToItem(list, 0, 0).y
                 return y >= -0.5 && y + item.height <= list.height + 0.5
             }
-            let glided = false
-            for (let i = 1; i < list.model.commandCount && !glided; ++i) {
-                const before = list.contentY
+            let before = list.contentY
+            for (let i = 1; i < list.model.commandCount && started.count === 0 && list.contentY === before; ++i) {
+                before = list.contentY
                 keyClick(Qt.Key_Down)
-                if (selectedInView())
-                    continue
-                // Out of view and not yet moved: the list is on its way.
-                compare(list.contentY, before)
-                tryVerify(selectedInView, 1000)
-                verify(list.contentY > before)
-                glided = true
+                if (data.reduced)
+                    verify(selectedInView(), "command " + i + " in view at once")
             }
-            verify(glided, "some arrow key took the selection below the list's edge")
+            if (data.reduced) {
+                compare(started.count, 0)
+                verify(list.contentY > before, "some arrow key took the selection below the list's edge")
+            } else {
+                compare(started.count, 1, "some arrow key took the selection below the list's edge")
+                compare(glide.from, before)
+                verify(glide.to > before)
+                tryVerify(() => !glide.running)
+                compare(list.contentY, glide.to)
+                verify(selectedInView())
+            }
             keyClick(Qt.Key_Escape)
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
