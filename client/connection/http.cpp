@@ -3,16 +3,27 @@
 #include "connection/tandry_error.h"
 #include "encryption/json.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <coroutine>
 #include <memory>
 
 namespace tandry {
-
 std::optional<QJsonValue> HttpResponse::json() const {
     return parseJson(body);
+}
+
+void ReplyFinished::await_suspend(std::coroutine_handle<> waiter) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [connection, waiter] {
+        QObject::disconnect(*connection);
+        waiter.resume();
+    });
+}
+
+bool ReplyFinished::await_ready() const noexcept {
+    return m_reply->isFinished();
 }
 
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request) {
@@ -44,7 +55,7 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
             pending->abort();
         });
     }
-    co_await reply.get();
+    co_await replyFinished(reply.get());
     // Checked before the status: a reply cut off after its headers would pass for a whole answer.
     if (*cancelled)
         throw ConnectionError(QStringLiteral("Request cancelled"));

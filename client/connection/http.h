@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <coroutine>
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace tandry {
 
@@ -41,6 +43,24 @@ struct HttpRequest {
     // started after that fails at once. Unset: the request belongs to no owner.
     std::optional<QPointer<QObject>> scope;
 };
+
+// `co_await replyFinished(reply)` waits for the reply's first "finished" and no other. Qt emits "finished" twice
+// for a request with a body that is aborted before it starts (once from the abort, once from its queued start);
+// a waiter that stayed connected would resume a coroutine that has long ended.
+class ReplyFinished {
+public:
+    explicit ReplyFinished(QNetworkReply* reply)
+        : m_reply(reply) {}
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> waiter);
+    void await_resume() const noexcept {}
+
+private:
+    QNetworkReply* m_reply;
+};
+inline ReplyFinished replyFinished(QNetworkReply* reply) {
+    return ReplyFinished(reply);
+}
 
 // Sends one request and returns the answer whatever its status. Fails with ConnectionError only when no HTTP
 // answer came back at all: "Network request timed out" when it went quiet for longer than its time-out,

@@ -124,6 +124,29 @@ private slots:
         }
         QTest::qWait(50); // the replies' late deletion runs with the owner gone
     }
+
+    // A request with a body aborted before it starts: Qt reports it finished twice, and the second report must
+    // not resume the waiter again (by then its coroutine has moved on, or ended and been freed).
+    void aReplyFinishedTwiceResumesItsWaiterOnce() {
+        QNetworkAccessManager network;
+        QNetworkReply* reply =
+            network.sendCustomRequest(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9/x"))), "POST", "{}");
+        int finished = 0;
+        connect(reply, &QNetworkReply::finished, this, [&finished] { ++finished; });
+        int resumed = 0;
+        int resumedAgain = 0;
+        [](QNetworkReply* reply, int* resumed, int* resumedAgain) -> QCoro::Task<> {
+            co_await replyFinished(reply);
+            ++*resumed;
+            co_await std::suspend_always{}; // only a second "finished" could bring it past here
+            ++*resumedAgain;
+        }(reply, &resumed, &resumedAgain);
+        reply->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 5000); // the double report this guards against
+        QCOMPARE(resumed, 1);
+        QCOMPARE(resumedAgain, 0);
+        reply->deleteLater();
+    }
 };
 
 QTEST_GUILESS_MAIN(HttpScopeTest)
