@@ -28,6 +28,29 @@ Rectangle {
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
+    // The palette's keys, heard from wherever the focus is inside it (the field hands them here first): Escape and
+    // Ctrl+K close it, the arrows move the selection, Enter runs it; anything else is typing, for the field.
+    Keys.onPressed: (event) => {
+        const ctrlK = event.key === Qt.Key_K && (event.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) === Qt.ControlModifier
+        if (event.key === Qt.Key_Escape || ctrlK) {
+            closed()
+        } else if (event.key === Qt.Key_Down) {
+            commands.moveDown()
+            results.reveal()
+        } else if (event.key === Qt.Key_Up) {
+            commands.moveUp()
+            results.reveal()
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            run()
+        } else if (!field.activeFocus && event.text !== "") {
+            field.forceActiveFocus()
+            field.insert(field.cursorPosition, event.text)
+        } else {
+            return
+        }
+        event.accepted = true
+    }
+
     function run() {
         const command = commands.selectedCommand()
         if (!command.id)
@@ -66,11 +89,12 @@ Rectangle {
                 background: null
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 onTextChanged: commands.query = text
-                Keys.onEscapePressed: paletteCard.closed()
-                Keys.onDownPressed: { commands.moveDown(); results.reveal() }
-                Keys.onUpPressed: { commands.moveUp(); results.reveal() }
-                Keys.onReturnPressed: paletteCard.run()
-                Keys.onEnterPressed: paletteCard.run()
+                // The field is the palette's one stop: Tab stays here rather than leaving for the screens under
+                // the backdrop, where no key would reach the palette again.
+                Keys.onTabPressed: (event) => event.accepted = true
+                Keys.onBacktabPressed: (event) => event.accepted = true
+                // Before the field's own keys: its Ctrl+K would delete to the end of the line.
+                Keys.forwardTo: [paletteCard]
                 Component.onCompleted: forceActiveFocus()
             }
         }
