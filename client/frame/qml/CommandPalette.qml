@@ -42,7 +42,12 @@ Rectangle {
             results.reveal()
         } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             run()
-        } else if (!field.activeFocus && event.text !== "") {
+        } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            // The field is the palette's one stop: Tab never leaves for the screens under the backdrop, where
+            // no key would reach the palette again.
+            field.forceActiveFocus()
+        } else if (!field.activeFocus && event.text !== "" && event.text.charCodeAt(0) >= 32
+                   && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
             field.forceActiveFocus()
             field.insert(field.cursorPosition, event.text)
         } else {
@@ -89,11 +94,8 @@ Rectangle {
                 background: null
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 onTextChanged: commands.query = text
-                // The field is the palette's one stop: Tab stays here rather than leaving for the screens under
-                // the backdrop, where no key would reach the palette again.
-                Keys.onTabPressed: (event) => event.accepted = true
-                Keys.onBacktabPressed: (event) => event.accepted = true
-                // Before the field's own keys: its Ctrl+K would delete to the end of the line.
+                // The palette's keys first (above), before the field's own: its Ctrl+K would delete to the end of
+                // the line, its Tab would move on.
                 Keys.forwardTo: [paletteCard]
                 Component.onCompleted: forceActiveFocus()
             }
