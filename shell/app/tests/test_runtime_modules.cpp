@@ -39,6 +39,20 @@ QString textOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The modules a QML file imports by name (not the program's own, which are compiled in).
+QSet<QString> importsOf(const QString& qml) {
+    static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s+([A-Za-z][\\w.]*)"),
+                                               QRegularExpression::MultilineOption);
+    QSet<QString> modules;
+    auto matches = importLine.globalMatch(qml);
+    while (matches.hasNext()) {
+        const QString module = matches.next().captured(1);
+        if (!module.startsWith(QLatin1String("Tandry")))
+            modules.insert(module);
+    }
+    return modules;
+}
+
 // The packages the install script installs (scripts/packages.d/*.txt, "#" starts a comment).
 QSet<QString> installedByTheScript() {
     QSet<QString> packages;
@@ -91,17 +105,9 @@ private slots:
     }
 
     void everyImportedModuleLoads() {
-        static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s+([A-Za-z][\\w.]*)"),
-                                                   QRegularExpression::MultilineOption);
         QSet<QString> modules;
-        for (const QString& file : std::as_const(files)) {
-            auto matches = importLine.globalMatch(textOf(file));
-            while (matches.hasNext()) {
-                const QString module = matches.next().captured(1);
-                if (!module.startsWith(QLatin1String("Tandry"))) // the program's own, compiled in
-                    modules.insert(module);
-            }
-        }
+        for (const QString& file : std::as_const(files))
+            modules.unite(importsOf(textOf(file)));
         QVERIFY(modules.contains("QtQuick.Dialogs"));
         // The dialogs' own implementation, which Qt imports only when a dialog opens.
         modules.insert(QStringLiteral("QtQuick.Dialogs.quickimpl"));
@@ -110,23 +116,27 @@ private slots:
         QVERIFY(shell.create());
         QQmlEngine* engine = qmlEngine(shell.mainWindow());
         QStringList failures;
-        for (const QString& module : modules) {
-            QQmlComponent component(engine);
-            component.setData(("import " + module + "\nimport QtQuick\nQtObject {}").toUtf8(),
-                              QUrl("qrc:/module-probe.qml"));
-            if (!component.isReady())
-                failures << module + ": " + component.errorString().trimmed();
+        QSet<QString> tried;
+        // What Qt's own modules import in turn, from the QML files they carry (those of the program's style; a
+        // "+Style" variant is used only under that style), until nothing new turns up.
+        while (tried != modules) {
+            for (const QString& module : modules - tried) {
+                tried.insert(module);
+                QQmlComponent component(engine);
+                component.setData(("import " + module + "\nimport QtQuick\nQtObject {}").toUtf8(),
+                                  QUrl("qrc:/module-probe.qml"));
+                if (!component.isReady())
+                    failures << module + ": " + component.errorString().trimmed();
+            }
+            QDirIterator it(QStringLiteral(":/qt-project.org/imports"), {QStringLiteral("*.qml")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (!path.contains(QLatin1String("/+")))
+                    modules.unite(importsOf(textOf(path)));
+            }
         }
-        // Each dialog type's implementation compiles with every module it imports.
-        for (const char* type : {"FileDialog", "FolderDialog", "MessageDialog"}) {
-            QQmlComponent component(engine);
-            component.setData(QByteArray("import QtQuick.Dialogs.quickimpl\nimport QtQuick\n"
-                                         "QtObject { property Component dialog: Component { ") +
-                                  type + " {} } }",
-                              QUrl("qrc:/dialog-probe.qml"));
-            if (!component.isReady())
-                failures << QString(type) + ": " + component.errorString().trimmed();
-        }
+        QVERIFY(modules.contains("Qt.labs.folderlistmodel")); // the file dialog's own list of files
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
 
