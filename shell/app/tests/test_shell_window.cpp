@@ -323,7 +323,7 @@ private slots:
         } else {
             QQuickItem* tabs = nullptr;
             QTRY_VERIFY((tabs = findItem(window->contentItem(), "phoneTabs")));
-            QVERIFY(tabs->isVisible() && tabs->width() == frame->width());
+            QTRY_VERIFY(tabs->isVisible() && tabs->width() == frame->width());
             QVERIFY(!findItem(window->contentItem(), "sidebar"));
         }
         const QString shots = QDir::currentPath() + "/screenshots/";
