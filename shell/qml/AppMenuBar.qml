@@ -15,7 +15,6 @@ MenuBar {
 
     // A menu without items (Help, on this platform) has no title in the bar: it would open an empty strip.
     delegate: MenuBarItem {
-        objectName: "menuBarItem:" + (menu ? menu.title : "")
         visible: menu !== null && menu.count > 0
         width: visible ? implicitWidth : 0
     }

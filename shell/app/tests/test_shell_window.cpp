@@ -146,6 +146,16 @@ class TestShellWindow : public QObject {
         return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
+    // The menu bar's title item that opens `menu`.
+    static QQuickItem* titleOf(QQuickItem* item, QObject* menu) {
+        if (item->inherits("QQuickMenuBarItem") && item->property("menu").value<QObject*>() == menu)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = titleOf(child, menu))
+                return found;
+        return nullptr;
+    }
+
     static QQuickItem* viewerHost(QQuickWindow* window) {
         for (QQuickItem* item : window->findChildren<QQuickItem*>())
             if (QByteArray(item->metaObject()->className()).startsWith("ImageViewerHost"))
@@ -298,8 +308,8 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, theme);
         const tandry::FixedThemeSettings stored{theme};
+        SignedInClient client; // outlives the window, whose screens read it to the end
         ShellWindow shell(*context, stored, status);
-        SignedInClient client;
         shell.setClient(&client);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
@@ -371,7 +381,7 @@ private slots:
         QVERIFY(menus.count() > 0);
         for (qsizetype i = 0; i < menus.count(); ++i) {
             QObject* menu = menus.at(i);
-            QQuickItem* title = findItem(bar, "menuBarItem:" + menu->property("title").toString());
+            QQuickItem* title = titleOf(bar, menu);
             QVERIFY(title);
             QCOMPARE(title->isVisible(), menu->property("count").toInt() > 0);
             if (!title->isVisible()) {
