@@ -124,8 +124,9 @@ QCoro::Task<> ClientRoot::start() {
     if (m_startup)
         co_return;
     frame::StartupSteps steps;
-    steps.readCredentials =
-        m_readCredentials ? m_readCredentials : CredentialsReader([this] { return m_tokens->getCredentials(); });
+    steps.readCredentials = m_readCredentials
+                                ? m_readCredentials
+                                : CredentialsReader([this] { return m_tokens->getCredentials(); });
     steps.restore = [this](AuthCredentials credentials) -> QCoro::Task<> {
         try {
             co_await m_sync->restore(credentials);

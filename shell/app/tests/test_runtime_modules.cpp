@@ -117,8 +117,8 @@ private slots:
         QQmlEngine* engine = qmlEngine(shell.mainWindow());
         QStringList failures;
         QSet<QString> tried;
-        // What Qt's own modules import in turn, from the QML files they carry (those of the program's style; a
-        // "+Style" variant is used only under that style), until nothing new turns up.
+        // What Qt's own modules import in turn, from the QML files they carry (those of the program's style,
+        // as a "+Style" variant is used only under that style), until nothing new turns up.
         while (tried != modules) {
             for (const QString& module : modules - tried) {
                 tried.insert(module);
@@ -128,8 +128,8 @@ private slots:
                 if (!component.isReady())
                     failures << module + ": " + component.errorString().trimmed();
             }
-            QDirIterator it(QStringLiteral(":/qt-project.org/imports"), {QStringLiteral("*.qml")}, QDir::Files,
-                            QDirIterator::Subdirectories);
+            QDirIterator it(QStringLiteral(":/qt-project.org/imports"), {QStringLiteral("*.qml")},
+                            QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
                 if (!path.contains(QLatin1String("/+")))
