@@ -68,6 +68,22 @@ void Navigator::push(const QString& path) {
         popToHome();
         return;
     }
+    // One new-session screen at most: its pickers hand their choice to whichever is open, so a second would
+    // take the first one's choices. Asked again, the open one comes back to the top with what was typed in
+    // it.
+    if (entry.pattern == QLatin1String("/new")) {
+        for (std::size_t i = 1; i < m_stack.size(); ++i) {
+            if (m_stack[i].pattern != entry.pattern)
+                continue;
+            const int above = int(m_stack.size() - i - 1);
+            if (above == 0)
+                return;
+            m_stack.resize(i + 1);
+            emit popped(above);
+            emit changed();
+            return;
+        }
+    }
     m_stack.push_back(entry);
     emit pushed(entry.toMap());
     emit changed();

@@ -28,6 +28,8 @@ public:
 
     explicit Navigator(QObject* parent = nullptr);
 
+    // Pushes the path's screen; "/" goes home, and "/new" while a new-session screen is open brings that one
+    // back to the top instead of stacking another.
     Q_INVOKABLE void push(const QString& path);
     Q_INVOKABLE void replace(const QString& path);
     Q_INVOKABLE bool back();    // false at home: nothing to go back to

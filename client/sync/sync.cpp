@@ -99,7 +99,8 @@ QCoro::Task<> Sync::restore(AuthCredentials credentials) {
 QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
     if (m_started)
         co_return;
-    m_started = true; // a failed start is not tried again on this page
+    // Credentials that cannot start an engine (a secret of the wrong length, a token without its account)
+    // leave it not started, so that an account made afterwards starts it; once started, never again.
     auto decoded = decodeBase64(credentials.secret, Base64Variant::Url);
     SecureBytes secret = decoded ? SecureBytes::takeOver(*decoded) : SecureBytes();
     const int length = int(secret.size());
@@ -111,6 +112,7 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
     if (!encryption)
         throw std::runtime_error("Invalid secret key length: 32, expected 32");
     const QString serverID = parseToken(credentials.token);
+    m_started = true;
 
     m_encryption = std::move(encryption);
     m_credentials = credentials;

@@ -124,7 +124,9 @@ QCoro::Task<> ClientRoot::start() {
     if (m_startup)
         co_return;
     frame::StartupSteps steps;
-    steps.readCredentials = [this] { return m_tokens->getCredentials(); };
+    steps.readCredentials = m_readCredentials
+                                ? m_readCredentials
+                                : CredentialsReader([this] { return m_tokens->getCredentials(); });
     steps.restore = [this](AuthCredentials credentials) -> QCoro::Task<> {
         try {
             co_await m_sync->restore(credentials);
@@ -136,13 +138,15 @@ QCoro::Task<> ClientRoot::start() {
     };
     steps.voiceKey = qEnvironmentVariable("TANDRY_VOICE_KEY").trimmed();
     steps.setVoiceKey = [this](const QString& key) { m_voiceKey = key; };
-    m_startup = std::make_unique<frame::StartupSequencer>(std::move(steps));
+    m_startup = std::make_unique<frame::StartupSequencer>(std::move(steps), m_watchdog);
     connect(m_startup.get(), &frame::StartupSequencer::stateChanged, this, &ClientRoot::followStartup);
     m_startup->start();
     co_return;
 }
 
 void ClientRoot::followStartup() {
+    if (!m_startup->running())
+        m_accountRefusal.clear(); // nothing holds a new account back any more
     if (m_startup->decided()) {
         const bool signedIn = m_startup->signedIn() || m_signedIn;
         // Nothing stored, or nothing usable: the credentials stay where they are for the next start.
@@ -184,8 +188,14 @@ QVariant ClientRoot::retrieveTempText(const QString& id) {
 }
 
 void ClientRoot::createAccount() {
-    if (m_creatingAccount || starting() || m_signedIn)
+    if (m_creatingAccount || m_signedIn)
         return;
+    if (starting() || m_sync->isStarted()) {
+        m_accountRefusal = tr("Tandry is still starting. Try again in a moment.");
+        emit accountChanged();
+        return;
+    }
+    m_accountRefusal.clear();
     m_creatingAccount = true;
     emit accountChanged();
     runCreateAccount();
@@ -209,6 +219,9 @@ QCoro::Task<> ClientRoot::runCreateAccount() {
                 co_await m_sync->create(credentials);
                 if (!guard)
                     co_return;
+                // The screens sign in only with an engine behind them, running for this account.
+                if (!m_sync->encryption() || m_sync->getAuthToken() != credentials.token)
+                    throw std::runtime_error("the sync engine did not start for the new account");
                 m_signedIn = true;
                 m_analytics->identify(m_sync->anonID());
                 m_analytics->capture(QStringLiteral("account_created"));

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,7 @@ class ClientRoot : public QObject {
     Q_PROPERTY(bool starting READ starting NOTIFY accountChanged)
     Q_PROPERTY(bool decided READ decided NOTIFY accountChanged)
     Q_PROPERTY(bool creatingAccount READ creatingAccount NOTIFY accountChanged)
+    Q_PROPERTY(QString accountRefusal READ accountRefusal NOTIFY accountChanged)
     Q_PROPERTY(QString customServer READ customServer CONSTANT)
     Q_PROPERTY(QObject* changelog READ changelogObject CONSTANT)
     Q_PROPERTY(QObject* analytics READ analyticsObject CONSTANT)
@@ -56,6 +58,11 @@ public:
 
     // Starts once the window exists; signed out when nothing usable is stored.
     QCoro::Task<> start();
+    // Where the start-up reads the stored credentials (the token storage by default), and how long the
+    // screens wait for it (10 s by default); set before start().
+    using CredentialsReader = std::function<QCoro::Task<std::optional<AuthCredentials>>()>;
+    void setCredentialsReader(CredentialsReader read) { m_readCredentials = std::move(read); }
+    void setWatchdog(std::chrono::milliseconds watchdog) { m_watchdog = watchdog; }
 
     Storage& storage() { return *m_storage; }
     // The read-aloud service's key, given by the start-up once it has run: the TANDRY_VOICE_KEY setting of the
@@ -77,11 +84,15 @@ public:
     // until then they show nothing, so that a signed-in start never builds the welcome screen.
     bool decided() const { return m_signedIn || (m_startup && m_startup->decided()); }
     bool creatingAccount() const { return m_creatingAccount; }
+    // Why the last "Create account" was refused (the start-up still runs), or empty.
+    QString accountRefusal() const { return m_accountRefusal; }
     // "host" or "host:port" while a server other than the default is in use; empty otherwise.
     QString customServer() const;
 
     // Creates a new account on the server (a fresh 32-byte secret), stores it and starts the sync engine.
-    // Ignored while the start-up or another creation runs; failures leave the welcome screen as it is.
+    // Refused, with a reason for the screen, while the start-up still runs (also after its watchdog): its
+    // late end could start the engine for the stored account. Ignored while another creation runs; failures
+    // leave the welcome screen as it is. Signed in only with the engine running for the new account.
     Q_INVOKABLE void createAccount();
     // Takes a text from the one-shot store: the text, or null when it is not there (any more).
     Q_INVOKABLE QVariant retrieveTempText(const QString& id);
@@ -121,8 +132,11 @@ private:
     std::unique_ptr<frame::Analytics> m_analytics;
     QString m_voiceKey;
     std::unique_ptr<frame::StartupSequencer> m_startup;
+    CredentialsReader m_readCredentials;
+    std::chrono::milliseconds m_watchdog = std::chrono::seconds(10);
     bool m_signedIn = false;
     bool m_creatingAccount = false;
+    QString m_accountRefusal;
     std::unique_ptr<SiriBridge> m_siriBridge;
     std::optional<bool> m_windowShown;
 };

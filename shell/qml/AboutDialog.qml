@@ -58,6 +58,8 @@ Dialog {
             objectName: "aboutOk"
             title: Translations.t("common.ok")
             size: "normal"
+            // Outlined in the text colour: the filled primary button is black in every theme, lost on a dark card.
+            display: "inverted"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 16
             Layout.preferredWidth: 120

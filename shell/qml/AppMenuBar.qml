@@ -13,6 +13,12 @@ MenuBar {
         UiRules.runEditAction(bar.window.activeFocusItem, name)
     }
 
+    // A menu without items (Help, on this platform) has no title in the bar: it would open an empty strip.
+    delegate: MenuBarItem {
+        visible: menu !== null && menu.count > 0
+        width: visible ? implicitWidth : 0
+    }
+
     Menu {
         title: bar.productName
         Action { text: qsTr("About %1").arg(bar.productName); onTriggered: bar.aboutRequested() }

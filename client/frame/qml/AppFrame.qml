@@ -15,12 +15,18 @@ Item {
     // Nothing but the background while the client's start-up is undecided (a client without one is decided).
     readonly property bool decided: client ? client.decided !== false : true
     readonly property bool collapsed: storage ? storage.localSettings.sidebarCollapsed === true : false
-    readonly property bool tablet: WindowRules.isTablet(width, height)
-    readonly property bool sidebarShown: WindowRules.showsSidebar(signedIn, width, height, collapsed)
+    // The window class is decided once, from the area the frame fills (the window less its menu bar), and every
+    // screen reads it from WindowClass: the frame's layout and the home screen's are the same one.
+    readonly property bool tablet: WindowClass.tablet
+    readonly property bool sidebarShown: WindowRules.showsSidebar(signedIn, WindowClass.width, WindowClass.height,
+                                                                  collapsed)
     readonly property bool paletteEnabled: storage ? storage.localSettings.commandPaletteEnabled === true : false
     readonly property alias router: router
 
     objectName: "appFrame"
+
+    Binding { target: WindowClass; property: "width"; value: frame.width; restoreMode: Binding.RestoreNone }
+    Binding { target: WindowClass; property: "height"; value: frame.height; restoreMode: Binding.RestoreNone }
 
     Rectangle { anchors.fill: parent; color: Theme.colors.groupped.background }
 
@@ -47,18 +53,21 @@ Item {
     }
 
     // The modal layer over everything: dialogs and the command palette.
-    ModalHost {}
+    ModalHost { id: modalHost }
+
+    readonly property bool paletteOpen: Modal.top.presentation === "command-palette"
 
     function openPalette() {
         Modal.show("qrc:/qt/qml/Tandry/Frame/CommandPalette.qml", { client: frame.client })
     }
 
-    // Ctrl+K opens the palette only while it is enabled, so that the key reaches text fields otherwise.
+    // Ctrl+K opens the palette, or closes the open one (never a second), only while it is enabled, so that the
+    // key reaches text fields otherwise.
     Shortcut {
         sequence: "Ctrl+K"
         enabled: frame.paletteEnabled && frame.signedIn
         context: Qt.WindowShortcut
-        onActivated: frame.openPalette()
+        onActivated: frame.paletteOpen ? modalHost.closeTop() : frame.openPalette()
     }
 
     // Back as in every desktop program: Alt+Left (the platform's Back key) and the mouse's back button. Escape is

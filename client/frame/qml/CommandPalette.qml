@@ -28,6 +28,34 @@ Rectangle {
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
+    // The palette's keys, heard from wherever the focus is inside it (the field hands them here first): Escape and
+    // Ctrl+K close it, the arrows move the selection, Enter runs it; anything else is typing, for the field.
+    Keys.onPressed: (event) => {
+        const ctrlK = event.key === Qt.Key_K && (event.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) === Qt.ControlModifier
+        if (event.key === Qt.Key_Escape || ctrlK) {
+            closed()
+        } else if (event.key === Qt.Key_Down) {
+            commands.moveDown()
+            results.reveal()
+        } else if (event.key === Qt.Key_Up) {
+            commands.moveUp()
+            results.reveal()
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            run()
+        } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            // The field is the palette's one stop: Tab never leaves for the screens under the backdrop, where
+            // no key would reach the palette again.
+            field.forceActiveFocus()
+        } else if (!field.activeFocus && event.text !== "" && event.text.charCodeAt(0) >= 32
+                   && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+            field.forceActiveFocus()
+            field.insert(field.cursorPosition, event.text)
+        } else {
+            return
+        }
+        event.accepted = true
+    }
+
     function run() {
         const command = commands.selectedCommand()
         if (!command.id)
@@ -66,11 +94,9 @@ Rectangle {
                 background: null
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 onTextChanged: commands.query = text
-                Keys.onEscapePressed: paletteCard.closed()
-                Keys.onDownPressed: { commands.moveDown(); results.reveal() }
-                Keys.onUpPressed: { commands.moveUp(); results.reveal() }
-                Keys.onReturnPressed: paletteCard.run()
-                Keys.onEnterPressed: paletteCard.run()
+                // The palette's keys first (above), before the field's own: its Ctrl+K would delete to the end of
+                // the line, its Tab would move on.
+                Keys.forwardTo: [paletteCard]
                 Component.onCompleted: forceActiveFocus()
             }
         }

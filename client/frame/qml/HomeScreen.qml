@@ -10,7 +10,7 @@ Item {
     property var routeParams: ({})
     property var client: null
     readonly property bool signedIn: client ? client.signedIn === true : false
-    readonly property bool tablet: WindowRules.isTablet(Window.width, Window.height)
+    readonly property bool tablet: WindowClass.tablet
     readonly property var storage: client ? client.storage : null
     readonly property bool collapsed: storage ? storage.localSettings.sidebarCollapsed === true : false
 

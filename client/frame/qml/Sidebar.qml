@@ -13,7 +13,8 @@ Rectangle {
     readonly property var storage: client ? client.storage : null
     readonly property var navigator: client ? client.navigator : null
     readonly property bool roomsEnabled: storage ? storage.settings.roomsEnabled === true : false
-    property string segment: navigator && navigator.currentPath.indexOf("/rooms") === 0 ? "rooms" : "sessions"
+    // Chosen once, from the path the sidebar opens on, and from then on only by the segment buttons.
+    property string segment: "sessions"
     readonly property var profile: storage ? storage.profile : ({})
     // Unread Rooms replies, from the program's Rooms client (none without one).
     readonly property int roomsUnread: client && client.rooms ? client.rooms.totalUnread || 0 : 0
@@ -251,6 +252,8 @@ Rectangle {
         if (storage)
             storage.setLocalSetting("sidebarCollapsed", true)
     }
+
+    Component.onCompleted: segment = navigator && navigator.currentPath.indexOf("/rooms") === 0 ? "rooms" : "sessions"
 
     function choose(id) {
         segment = id

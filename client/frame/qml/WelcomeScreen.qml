@@ -122,6 +122,17 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 onPressed: if (welcome.client && !welcome.creating) welcome.client.createAccount()
             }
+            // Why the last press made no account, when it was refused.
+            UiText {
+                objectName: "accountRefusal"
+                visible: text !== ""
+                text: welcome.client && welcome.client.accountRefusal ? welcome.client.accountRefusal : ""
+                size: 14
+                color: Theme.colors.textSecondary
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
         }
     }
 

@@ -222,6 +222,34 @@ private slots:
         QVERIFY(navigator.stack().back().key != key); // every entry gets its own key
     }
 
+    // A second new-session screen would take the first one's picker choices: asking again brings back the
+    // open one (with its pickers above it gone) and never stacks another.
+    void oneNewSessionScreenAtMost() {
+        Navigator navigator;
+        navigator.push("/new");
+        const quint64 key = navigator.stack().back().key;
+        QSignalSpy pushed(&navigator, &Navigator::pushed);
+        QSignalSpy popped(&navigator, &Navigator::popped);
+        navigator.push("/new");
+        QCOMPARE(stackPaths(navigator), (QStringList{"/", "/new"}));
+        QCOMPARE(pushed.count() + popped.count(), 0);
+        navigator.push("/new/pick/machine");
+        navigator.push("/new?prompt=again");
+        QCOMPARE(stackPaths(navigator), (QStringList{"/", "/new"}));
+        QCOMPARE(navigator.stack().back().key, key);
+        QCOMPARE(popped.count(), 1);
+        QCOMPARE(popped.first().first().toInt(), 1);
+        // Elsewhere in the stack too: the screens above it make way.
+        navigator.push("/settings");
+        navigator.push("/new");
+        QCOMPARE(stackPaths(navigator), (QStringList{"/", "/new"}));
+        // Once it is closed, a new one opens as usual.
+        navigator.back();
+        navigator.push("/new");
+        QCOMPARE(stackPaths(navigator), (QStringList{"/", "/new"}));
+        QVERIFY(navigator.stack().back().key != key);
+    }
+
     void liveActionAnswersOnlyAPendingRequest_data() {
         QTest::addColumn<QVariantMap>("params");
         QTest::addColumn<int>("call");

@@ -55,8 +55,7 @@ Rectangle {
 
     function goBack() {
         // A tablet-sized window (shorter side of 600 or more) whose sidebar is collapsed opens the sidebar.
-        const tablet = Math.min(Window.width, Window.height) >= 600
-        if (tablet && storage && storage.localSettings.sidebarCollapsed === true) {
+        if (WindowClass.tablet && storage && storage.localSettings.sidebarCollapsed === true) {
             storage.setLocalSetting("sidebarCollapsed", false)
             return
         }

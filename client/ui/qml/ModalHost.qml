@@ -27,12 +27,15 @@ Item {
     Item {
         id: focusCatcher
         focus: true
-        Keys.onEscapePressed: {
-            if (Modal.escapeClosesLayer() && host.topLayer && host.topLayer.item)
-                host.topLayer.item.close()
-            else
-                Modal.dismiss()
-        }
+        Keys.onEscapePressed: host.closeTop()
+    }
+
+    // Closes the top dialog as Escape does: a layer that closes itself (the palette fades out) is asked to.
+    function closeTop() {
+        if (Modal.escapeClosesLayer() && host.topLayer && host.topLayer.item)
+            host.topLayer.item.close()
+        else
+            Modal.dismiss()
     }
 
     Repeater {

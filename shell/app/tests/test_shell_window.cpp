@@ -1,22 +1,31 @@
 #include "find_item.h"
 #include "app/shell_window.h"
+#include "frame/changelog.h"
 #include "frame/navigator.h"
 #include "native/single_instance.h"
+#include "store/key_value_store.h"
+#include "store/persistence.h"
+#include "store/storage.h"
 #include "themebridge.h"
 
 #include <QDir>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <cmath>
 
 using tandry::testing::findItem;
 using namespace tandry::shell;
@@ -51,6 +60,59 @@ private:
     bool m_decided = false;
 };
 
+// A signed-in client over a store of its own (no engine), with one session and release notes not yet seen.
+class SignedInClient : public ClientHandle {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn READ signedIn CONSTANT)
+    Q_PROPERTY(QObject* storage READ storageObject CONSTANT)
+    Q_PROPERTY(QObject* changelog READ changelogObject CONSTANT)
+public:
+    SignedInClient()
+        : kv(dir.path(), QStringLiteral("default"))
+        , persistence(kv)
+        , storage(persistence, standalone())
+        , changelog(seenVersionOne(kv), notes()) {
+        tandry::Session session;
+        const double now = double(QDateTime::currentMSecsSinceEpoch());
+        session.record = {
+            {"id", "s1"}, {"createdAt", now}, {"updatedAt", now}, {"active", true}, {"activeAt", now}};
+        session.metadata =
+            QJsonObject{{"path", "/home/me/tandry"}, {"homeDir", "/home/me"}, {"name", "Release notes"}};
+        storage.applySessions({session});
+        storage.applyReady();
+        storage.setLocalSetting(QStringLiteral("commandPaletteEnabled"), true);
+    }
+    bool signedIn() const { return true; }
+    QObject* storageObject() { return &storage; }
+    QObject* changelogObject() { return &changelog; }
+
+    QTemporaryDir dir;
+    tandry::KeyValueStore kv;
+    tandry::Persistence persistence;
+    tandry::Storage storage;
+    tandry::frame::Changelog changelog;
+
+private:
+    static tandry::Storage::Hooks standalone() {
+        tandry::Storage::Hooks hooks;
+        hooks.standalone = true;
+        return hooks;
+    }
+    static tandry::KeyValueStore* seenVersionOne(tandry::KeyValueStore& store) {
+        store.set(QStringLiteral("changelog-last-viewed-version"), QStringLiteral("1"));
+        return &store;
+    }
+    static tandry::frame::ChangelogData notes() {
+        tandry::frame::ChangelogData data;
+        data.latestVersion = 2;
+        data.entries = {QVariantMap{{"version", 2},
+                                    {"date", "2026-12-01"},
+                                    {"summary", "A new home."},
+                                    {"changes", QStringList{"Sessions grouped by project"}}}};
+        return data;
+    }
+};
+
 class TestShellWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<ApplicationContext> context;
@@ -68,6 +130,28 @@ class TestShellWindow : public QObject {
             return item;
         for (QQuickItem* child : item->childItems())
             if (QQuickItem* found = textItem(child, text))
+                return found;
+        return nullptr;
+    }
+
+    // The contrast ratio of two colours as the web's accessibility rules define it (1 to 21).
+    static double contrast(const QColor& a, const QColor& b) {
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    // The menu bar's title item that opens `menu`.
+    static QQuickItem* titleOf(QQuickItem* item, QObject* menu) {
+        if (item->inherits("QQuickMenuBarItem") && item->property("menu").value<QObject*>() == menu)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = titleOf(child, menu))
                 return found;
         return nullptr;
     }
@@ -206,6 +290,112 @@ private slots:
                  tandry::themeColor(colours.color(u"text")));
         QTest::qWait(300); // let the dialog's opening transition finish before the picture
         QVERIFY(window->grabWindow().save(shots + "/about-" + theme + ".png"));
+    }
+
+    // One window class for the frame and the home screen, decided from the area below the menu bar: never the
+    // home screen of one layout in the frame of the other (a blank window). At its smallest (800 x 600) the
+    // window leaves less than 600 points below the bar: the phone tabs; a taller one, the sidebar. Pictured
+    // with the palette and the About panel over it; the panel's button stands out from its card in every
+    // theme.
+    void theHomeScreenAndTheFrameShareOneLayout_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("theme");
+        for (const QSize size : {QSize(800, 600), QSize(800, 640), QSize(800, 700), QSize(1440, 900)})
+            for (const char* theme : {"light", "dark"})
+                QTest::addRow("%dx%d-%s", size.width(), size.height(), theme) << size << QString(theme);
+    }
+    void theHomeScreenAndTheFrameShareOneLayout() {
+        QFETCH(QSize, size);
+        QFETCH(QString, theme);
+        const tandry::FixedThemeSettings stored{theme};
+        SignedInClient client; // outlives the window, whose screens read it to the end
+        ShellWindow shell(*context, stored, status);
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        window->resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(window->size(), size);
+        auto* bar = window->property("menuBar").value<QQuickItem*>();
+        QVERIFY(bar && bar->isVisible() && bar->height() > 0);
+        QQuickItem* frame = findItem(window->contentItem(), "appFrame");
+        QVERIFY(frame);
+        QTRY_COMPARE(frame->height(), size.height() - bar->height());
+        const bool tablet = std::min(frame->width(), frame->height()) >= 600;
+        QQuickItem* home = nullptr;
+        QTRY_VERIFY((home = findItem(window->contentItem(), "homeScreen")));
+        QTRY_COMPARE(home->property("tablet").toBool(), tablet);
+        QCOMPARE(frame->property("tablet").toBool(), tablet);
+        QCOMPARE(frame->property("sidebarShown").toBool(), tablet);
+        if (tablet) {
+            QTRY_VERIFY(findItem(window->contentItem(), "sidebar"));
+            QVERIFY(!findItem(window->contentItem(), "phoneTabs"));
+        } else {
+            QQuickItem* tabs = nullptr;
+            QTRY_VERIFY((tabs = findItem(window->contentItem(), "phoneTabs")));
+            QTRY_VERIFY(tabs->isVisible() && tabs->width() == frame->width());
+            QVERIFY(!findItem(window->contentItem(), "sidebar"));
+        }
+        const QString shots = QDir::currentPath() + "/screenshots/";
+        QDir().mkpath(shots);
+        const QString tag = QTest::currentDataTag();
+        QTest::qWait(300); // the home screen's list settles
+        QVERIFY(window->grabWindow().save(shots + "home-" + tag + ".png"));
+
+        QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(findItem(window->contentItem(), "commandPalette"));
+        QTest::qWait(400); // the palette's opening animation
+        QVERIFY(window->grabWindow().save(shots + "palette-" + tag + ".png"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(window->contentItem(), "commandPalette"));
+
+        QVERIFY(QMetaObject::invokeMethod(bar, "aboutRequested"));
+        QQuickItem* ok = nullptr;
+        QTRY_VERIFY((ok = qobject_cast<QQuickItem*>(find(window, "aboutOk"))));
+        QTest::qWait(300); // the dialog's opening transition
+        const QImage picture = window->grabWindow();
+        QVERIFY(picture.save(shots + "about-" + tag + ".png"));
+        // The button's edge against the card: at least the 3:1 that a control's outline needs to be seen.
+        const QColor card = tandry::themeColor(shell.ui().themes().theme(theme).color(u"surface"));
+        const QPointF left = ok->mapToScene(QPointF(0, ok->height() / 2));
+        const qreal scale = picture.devicePixelRatio();
+        double edge = 1;
+        for (int dx = 0; dx < 3; ++dx)
+            edge = std::max(
+                edge,
+                contrast(picture.pixelColor(int((left.x() + dx) * scale), int(left.y() * scale)), card));
+        QVERIFY2(edge >= 3, qPrintable(QString("the OK button's edge has a contrast of %1").arg(edge)));
+    }
+
+    // Every menu in the bar opens onto items; a menu with none (Help) has no title there to open an empty
+    // strip.
+    void theMenuBarShowsOnlyMenusWithItems() {
+        ShellWindow shell(*context, themeSettings, status);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* bar = window->property("menuBar").value<QQuickItem*>();
+        QVERIFY(bar);
+        QStringList shown;
+        const QQmlListReference menus(bar, "menus");
+        QVERIFY(menus.count() > 0);
+        for (qsizetype i = 0; i < menus.count(); ++i) {
+            QObject* menu = menus.at(i);
+            QQuickItem* title = titleOf(bar, menu);
+            QVERIFY(title);
+            QCOMPARE(title->isVisible(), menu->property("count").toInt() > 0);
+            if (!title->isVisible()) {
+                QCOMPARE(title->width(), 0.0);
+                continue;
+            }
+            shown << menu->property("title").toString();
+            QVERIFY(QMetaObject::invokeMethod(menu, "open"));
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QVERIFY(menu->property("count").toInt() > 0);
+            QVERIFY(QMetaObject::invokeMethod(menu, "close"));
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+        QCOMPARE(shown, (QStringList{"Tandry", "File", "Edit", "View", "Window"}));
     }
 
     void aboutShowsNameAndVersion() {

@@ -44,6 +44,7 @@ class TestClient : public QObject {
     Q_PROPERTY(QObject* changelog READ changelog NOTIFY changed)
     Q_PROPERTY(bool signedIn MEMBER m_signedIn NOTIFY changed)
     Q_PROPERTY(bool creatingAccount MEMBER m_creating NOTIFY changed)
+    Q_PROPERTY(QString accountRefusal MEMBER m_refusal NOTIFY changed)
     Q_PROPERTY(QString customServer MEMBER m_customServer NOTIFY changed)
     Q_PROPERTY(int accountRequests MEMBER m_accountRequests NOTIFY changed)
 public:
@@ -79,6 +80,7 @@ public:
         m_rooms.setProperty("anyThinking", false);
         m_signedIn = true;
         m_creating = false;
+        m_refusal.clear();
         m_accountRequests = 0;
         emit changed();
     }
@@ -131,6 +133,7 @@ private:
     TestRooms m_rooms;
     bool m_signedIn = true;
     bool m_creating = false;
+    QString m_refusal;
     int m_accountRequests = 0;
     QString m_customServer;
 };

@@ -400,6 +400,111 @@ Item {
             compare(field.text, "abcd")
         }
 
+        // The palette keeps the keyboard: Tab either way stays inside, so typing, the arrows and Escape still
+        // reach it; Escape closes it from wherever the focus is inside; Ctrl+K closes the open palette instead of
+        // stacking a second one.
+        function test_paletteKeepsTheKeyboard() {
+            testClient.seed(6, 3)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            settle()
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            let input = findChild(palette, "paletteInput")
+            tryVerify(() => input.activeFocus)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            keyClick(Qt.Key_Tab)
+            verify(input.activeFocus)
+            keyClick("s"); keyClick("e"); keyClick("t")
+            compare(input.text, "set")
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            input = findChild(palette, "paletteInput")
+            tryVerify(() => input.activeFocus)
+            compare(input.text, "") // made afresh
+            compare(Modal.count, 1)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+            compare(Modal.count, 0)
+
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            tryVerify(() => findChild(palette, "paletteInput").activeFocus)
+            palette.forceActiveFocus() // the card itself, not the field
+            keyClick("x") // typing goes back to the field
+            compare(findChild(palette, "paletteInput").text, "x")
+            palette.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+            compare(Modal.count, 0)
+        }
+
+        // The sidebar's segment is chosen when the sidebar is made, from the path it opens on, and then only by
+        // its buttons: the path moving on (a link, the palette, Back) leaves it where it is.
+        function test_sidebarSegmentIsChosenOnceThenByItsButtons() {
+            testClient.seed(2, 1)
+            testClient.storage.setSetting("roomsEnabled", true)
+            settle()
+            let sidebar = findChild(frame, "sidebar")
+            compare(sidebar.segment, "sessions")
+            testClient.navigator.push("/rooms")
+            settle()
+            compare(sidebar.segment, "sessions")
+            testClient.navigator.popToHome()
+            settle()
+            mouseClick(findChild(sidebar, "segment:rooms"))
+            compare(sidebar.segment, "rooms")
+            compare(testClient.navigator.currentPath, "/rooms")
+            settle()
+            testClient.navigator.back()
+            settle()
+            compare(sidebar.segment, "rooms")
+            // Made again (collapsed, then expanded) on a Rooms path: it starts on Rooms; elsewhere on the code.
+            for (const [path, segment] of [["/rooms", "rooms"], ["/settings", "sessions"]]) {
+                testClient.storage.setLocalSetting("sidebarCollapsed", true)
+                tryCompare(frame, "sidebarShown", false)
+                testClient.navigator.push(path)
+                settle()
+                testClient.storage.setLocalSetting("sidebarCollapsed", false)
+                tryVerify(() => (sidebar = findChild(frame, "sidebar")) !== null)
+                compare(sidebar.segment, segment)
+                testClient.navigator.popToHome()
+                settle()
+            }
+        }
+
+        // One new-session screen at most: a second Ctrl+N, or the palette's "New Session", on an open one does
+        // not stack another (each would take the pickers' choices).
+        function test_oneNewSessionScreen() {
+            testClient.seed(2, 1)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            settle()
+            keyClick(Qt.Key_N, Qt.ControlModifier)
+            settle()
+            compare(testClient.navigator.currentPath, "/new")
+            compare(frame.router.depth, 2)
+            keyClick(Qt.Key_N, Qt.ControlModifier)
+            settle()
+            compare(frame.router.depth, 2)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            tryVerify(() => findChild(palette, "paletteInput").activeFocus)
+            for (const c of "new session")
+                keyClick(c)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+            settle()
+            compare(testClient.navigator.currentPath, "/new")
+            compare(testClient.navigator.depth, 2)
+            compare(frame.router.depth, 2)
+        }
+
         function test_changelogMarksTheNotesRead() {
             testClient.behindOnNotes()
             verify(testClient.changelog.hasUnread)
@@ -434,6 +539,12 @@ Item {
             verify(create.busy)
             mouseClick(create) // a second press while it runs does nothing
             compare(testClient.accountRequests, 1)
+            // A refused press says why, under the button.
+            const refusal = findChild(frame, "accountRefusal")
+            verify(refusal && !refusal.visible)
+            testClient.accountRefusal = "Tandry is still starting. Try again in a moment."
+            verify(refusal.visible)
+            compare(refusal.text, testClient.accountRefusal)
         }
     }
 }

@@ -249,10 +249,16 @@ private slots:
         SyncHarness client(standIn, account);
         QCOMPARE(client.restore(), QString("Invalid secret key length: %1, expected 32").arg(length));
         QCOMPARE(client.storage->socketStatus(), QString("disconnected"));
-        // The page-wide start happened once: a later start does nothing.
+        // Refused credentials started nothing: an account made afterwards starts the engine, once.
+        const StandIn::Account made = standIn.createAccount();
+        client.account = made;
+        QCOMPARE(client.restore(), QString());
+        QVERIFY(client.sync->encryption());
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("connected"), kWait);
+        const QString anonID = client.sync->anonID();
         client.account.secret = standIn.createAccount().secret;
         QCOMPARE(client.restore(), QString());
-        QVERIFY(!client.sync->encryption());
+        QCOMPARE(client.sync->anonID(), anonID);
     }
 };
 

@@ -2,16 +2,19 @@
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
 #include "standin.h"
-#include "stored_credentials.h"
 #include "store/persistence.h"
 #include "store/storage.h"
+#include "stored_credentials.h"
+#include "sync/sync.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace tandry;
 using tandry::testing::StandIn;
@@ -75,6 +78,71 @@ private slots:
         }
     }
 
+    // Stored credentials the engine refuses leave it not started: "Create account" then signs the screens in
+    // with the engine running for the new account, never a signed-in screen with nothing behind it.
+    void anAccountMadeAfterARefusedRestoreRunsTheEngine_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("secret of 16 bytes")
+            << QString("token-of-a-broken-account") << QString("AAAAAAAAAAAAAAAAAAAAAA");
+        // "e30" is "{}": a token that names no account.
+        QTest::newRow("token without an account")
+            << QString("header.e30.signature") << QString("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    }
+    void anAccountMadeAfterARefusedRestoreRunsTheEngine() {
+        QFETCH(QString, token);
+        QFETCH(QString, secret);
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QCoro::waitFor(storeCredentials(data.path(), AuthCredentials{token, secret}));
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        QTRY_VERIFY_WITH_TIMEOUT(root.decided(), 5000);
+        QVERIFY(!root.signedIn());
+
+        root.createAccount();
+        QTRY_VERIFY_WITH_TIMEOUT(!root.creatingAccount(), 10000);
+        QVERIFY(root.signedIn());
+        auto* sync = qobject_cast<Sync*>(root.syncObject());
+        QVERIFY(sync && sync->encryption());
+        QVERIFY(sync->getAuthToken() != token);
+        QTRY_COMPARE_WITH_TIMEOUT(root.storage().socketStatus(), QString("connected"), 10000);
+    }
+
+    // A start-up that hangs past its watchdog shows the welcome screen; "Create account" meanwhile is refused
+    // with a reason to show (the late start-up could still start the engine for the stored account), and
+    // works once the start-up has ended.
+    void aHungStartUpRefusesANewAccountWithAReason() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        QTimer gate; // the keychain's answer, held back until the gate opens
+        gate.setSingleShot(true);
+        root.setCredentialsReader([&gate]() -> QCoro::Task<std::optional<AuthCredentials>> {
+            co_await qCoro(&gate, &QTimer::timeout);
+            co_return std::nullopt;
+        });
+        root.setWatchdog(std::chrono::milliseconds(100));
+        root.start();
+        QTRY_VERIFY_WITH_TIMEOUT(root.decided(), 5000);
+        QVERIFY(root.starting());
+        QVERIFY(!root.signedIn());
+
+        root.createAccount();
+        QVERIFY(!root.creatingAccount());
+        QVERIFY(!root.accountRefusal().isEmpty());
+        QVERIFY(!root.signedIn());
+
+        gate.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!root.starting(), 5000);
+        QCOMPARE(root.accountRefusal(), QString());
+        root.createAccount();
+        QTRY_VERIFY_WITH_TIMEOUT(root.signedIn(), 10000);
+        QVERIFY(qobject_cast<Sync*>(root.syncObject())->encryption());
+    }
+
     void connectsAndCountsTheAccountsSessions() {
         QTemporaryDir data;
         const StandIn::Account account = standIn.createAccount();
@@ -101,11 +169,13 @@ private slots:
         // desktop notification, with what opens its session.
         QSignalSpy notifications(&root, &shell::ClientRoot::notificationRequested);
         root.setWindowCondition(WindowCondition{true, false, false});
-        const QString session = standIn.control("POST", base + "/sessions",
-                                                QJsonObject{{"metadata", QJsonObject{{"name", "Release notes"}}}})
-                                    .toObject()
-                                    .value("id")
-                                    .toString();
+        const QString session =
+            standIn
+                .control("POST", base + "/sessions",
+                         QJsonObject{{"metadata", QJsonObject{{"name", "Release notes"}}}})
+                .toObject()
+                .value("id")
+                .toString();
         QTRY_COMPARE_WITH_TIMEOUT(status.sessionCount(), 4, 10000);
         standIn.control("POST", base + "/sessions/" + session + "/messages",
                         QJsonObject{{"records", QJsonArray{QJsonObject{{"text", "The notes are ready."}}}}});
