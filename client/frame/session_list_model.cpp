@@ -1,4 +1,5 @@
 #include "frame/session_list_model.h"
+#include "text/translations.h"
 
 #include <QDateTime>
 
@@ -89,6 +90,7 @@ void SessionListModel::attach() {
 
 SessionRowOptions SessionListModel::readOptions() const {
     SessionRowOptions options;
+    options.unknownWord = t(QStringLiteral("status.unknown"));
     if (!m_storage)
         return options;
     const QJsonObject& settings = m_storage->state().settings.fields;
@@ -368,9 +370,10 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
     if (row.kind == SessionRow::Kind::Project) {
         switch (role) {
         case TimeTextRole:
-            return m_storage ? formatRelativeListTime(projectLatestTime(m_storage->state(), row.projectSessions),
-                                                      now(), m_storage->zone())
-                             : QString();
+            return m_storage
+                       ? formatRelativeListTime(projectLatestTime(m_storage->state(), row.projectSessions),
+                                                now(), m_storage->zone(), t(QStringLiteral("time.yesterday")))
+                       : QString();
         case GitAddedRole:
         case GitRemovedRole: {
             const QJsonObject git = gitStatusOf(row.projectSessions.value(0));

@@ -71,9 +71,8 @@ Column {
                     height: optionRow.implicitHeight + 20
                     radius: 10
                     color: selected ? Theme.colors.surfaceHighest : "transparent"
-                    border.width: activeFocus ? 2 : 1
-                    border.color: activeFocus ? Theme.colors.textLink
-                                  : selected ? Theme.colors.text : Theme.colors.divider
+                    border.width: 1
+                    border.color: selected ? Theme.colors.text : Theme.colors.divider
                     activeFocusOnTab: true
                     Accessible.role: block.modelData.multiSelect ? Accessible.CheckBox : Accessible.RadioButton
                     Accessible.name: modelData.label
@@ -83,6 +82,7 @@ Column {
                     Keys.onReturnPressed: choose()
                     Keys.onEnterPressed: choose()
                     Keys.onSpacePressed: choose()
+                    FocusRing { radius: 13 }
 
                     Row {
                         id: optionRow
@@ -162,8 +162,7 @@ Column {
         Keys.onReturnPressed: pickerModel.send()
         Keys.onEnterPressed: pickerModel.send()
         Keys.onSpacePressed: pickerModel.send()
-        border.width: activeFocus ? 2 : 0
-        border.color: Theme.colors.textLink
+        FocusRing { radius: 13 }
 
         UiText {
             visible: !pickerModel.submitting

@@ -47,6 +47,7 @@ Rectangle {
         Accessible.name: text
         Keys.onReturnPressed: block.showAll = true
         Keys.onSpacePressed: block.showAll = true
+        FocusRing { radius: 4 }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: block.showAll = true }
     }
 }

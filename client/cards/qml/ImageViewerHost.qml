@@ -103,6 +103,7 @@ Rectangle {
         model: [{ name: "ionicons/close", left: true, label: "Close" },
                 { name: "ionicons/download-outline", left: false, label: "Save" }]
         delegate: Rectangle {
+            id: viewerButton
             required property var modelData
             x: modelData.left ? 16 : host.width - width - 16
             y: 10
@@ -110,8 +111,6 @@ Rectangle {
             height: 42
             radius: 21
             color: Qt.rgba(0, 0, 0, 0.55)
-            border.width: activeFocus ? 2 : 0
-            border.color: "white"
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: modelData.label
@@ -124,7 +123,9 @@ Rectangle {
             Keys.onReturnPressed: activate()
             Keys.onSpacePressed: activate()
             Icon { anchors.centerIn: parent; name: parent.modelData.name; size: 22; color: "white" }
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: parent.activate() }
+            FocusRing { radius: 24 }
+            UiToolTip { text: viewerButton.modelData.label; shown: viewerMouse.containsMouse || viewerButton.activeFocus }
+            MouseArea { id: viewerMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: parent.activate() }
         }
     }
 

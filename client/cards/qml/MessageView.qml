@@ -103,10 +103,10 @@ Item {
                                     source: address
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true
-                                    MouseArea {
-                                        anchors.fill: parent
-                                        cursorShape: Qt.PointingHandCursor
-                                        onClicked: ImageViewer.open(parent.address)
+                                    PressArea {
+                                        name: "Open the image"
+                                        tip: true
+                                        onActivated: ImageViewer.open(parent.address)
                                     }
                                 }
                             }
@@ -124,8 +124,8 @@ Item {
                                     Accessible.role: Accessible.Button
                                     Accessible.name: modelData.name
                                     Keys.onReturnPressed: view.openFile(modelData)
-                                    border.width: activeFocus ? 2 : 0
-                                    border.color: Theme.colors.textLink
+                                    Keys.onSpacePressed: view.openFile(modelData)
+                                    FocusRing { radius: 13 }
                                     Row {
                                         id: chipRow
                                         x: 12

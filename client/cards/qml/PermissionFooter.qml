@@ -65,6 +65,7 @@ Column {
             Keys.onReturnPressed: activate()
             Keys.onEnterPressed: activate()
             Keys.onSpacePressed: activate()
+            FocusRing { anchors.margins: 2; radius: 6 }
 
             // The given answer: a bar down the left edge.
             Rectangle {

@@ -88,7 +88,7 @@ Item {
                 id: header
                 width: parent.width
                 height: headerRow.implicitHeight + 24
-                color: headerArea.containsMouse && toolView.tappable ? Theme.colors.surfacePressed
+                color: headerArea.hovered && toolView.tappable ? Theme.colors.surfacePressed
                                                                     : Theme.colors.surfaceHighest
                 radius: 8
                 // Square lower corners while a body or prompt follows.
@@ -99,13 +99,11 @@ Item {
                     color: parent.color
                 }
 
-                MouseArea {
+                PressArea {
                     id: headerArea
-                    anchors.fill: parent
-                    hoverEnabled: true
                     enabled: toolView.tappable
-                    cursorShape: toolView.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: toolView.open()
+                    name: toolView.card.title || ""
+                    onActivated: toolView.open()
                 }
 
                 Row {
@@ -320,10 +318,10 @@ Item {
                             source: modelData
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: ImageViewer.open(parent.modelData)
+                            PressArea {
+                                name: "Open the image"
+                                tip: true
+                                onActivated: ImageViewer.open(parent.modelData)
                             }
                         }
                     }

@@ -315,6 +315,7 @@ Item {
                             }
                             RemoveMark {
                                 objectName: "removeImage" + index
+                                name: "Remove the image"
                                 z: 1
                                 x: parent.width - width + 5
                                 y: -5
@@ -357,6 +358,7 @@ Item {
                                 }
                                 RemoveMark {
                                     objectName: "removeFile" + index
+                                    name: "Remove " + modelData.name
                                     strength: 0.35
                                     onClicked: root.removeFile(index)
                                 }
@@ -401,12 +403,14 @@ Item {
                         objectName: "imageButton"
                         visible: root.has("attachPress")
                         icon: "ionicons/image-outline"
+                        name: "Attach an image"
                         onClicked: root.attachPress()
                     }
                     ActionButton {
                         objectName: "fileButton"
                         visible: root.has("attachFilePress")
                         icon: "ionicons/document-text-outline"
+                        name: "Attach a file"
                         onClicked: root.attachFilePress()
                     }
                     ActionButton {
@@ -414,6 +418,7 @@ Item {
                         objectName: "settingsButton"
                         visible: root.has("permissionModeChange") || root.has("modelModeChange") || root.has("effortModeChange")
                         icon: "ionicons/options-outline"
+                        name: "Modes"
                         checked: settingsPanel.opened
                         onClicked: settingsPanel.opened ? settingsPanel.close() : settingsPanel.open()
                     }
@@ -443,6 +448,7 @@ Item {
                         objectName: "abortButton"
                         visible: root.has("abort") && root.showAbortButton
                         icon: "ionicons/stop-circle-outline"
+                        name: "Stop the agent"
                         busy: abortState.running
                         enabled: !abortState.running
                         onClicked: root.runAbort()
@@ -465,8 +471,10 @@ Item {
                         height: 32
                         activeFocusOnTab: visible
                         Accessible.role: Accessible.Button
+                        Accessible.name: Translations.t("common.fileViewer")
                         Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; root.fileViewerPress() } }
                         FocusRing {}
+                        UiToolTip { text: fileViewerButton.Accessible.name; shown: fileViewerMouse.containsMouse || fileViewerButton.activeFocus }
                         Rectangle {
                             anchors.fill: parent
                             radius: 8
@@ -519,17 +527,20 @@ Item {
                         height: 32
                         radius: 16
                         color: root.voiceActive ? Theme.colors.button.primary.background : Theme.colors.surfaceHighest
+                        id: voiceButton
                         activeFocusOnTab: visible
                         Accessible.role: Accessible.Button
+                        Accessible.name: "Voice"
                         Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; root.voicePress() } }
                         FocusRing { radius: 19 }
+                        UiToolTip { text: voiceButton.Accessible.name; shown: voiceMouse.containsMouse || voiceButton.activeFocus }
                         Icon {
                             anchors.centerIn: parent
                             name: "ionicons/mic"
                             size: 18
                             color: root.voiceActive ? "white" : "black"
                         }
-                        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.voicePress() }
+                        MouseArea { id: voiceMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: root.voicePress() }
                     }
 
                     // Send.
@@ -546,12 +557,14 @@ Item {
                         opacity: sendMouse.pressed ? 0.8 : 1
                         activeFocusOnTab: usable
                         Accessible.role: Accessible.Button
+                        Accessible.name: micMode ? "Dictate" : "Send"
                         function activate() {
                             if (usable)
                                 root.hasContent ? root.send() : root.micPress()
                         }
                         Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; activate() } }
                         FocusRing { radius: 19 }
+                        UiToolTip { text: sendButton.Accessible.name; shown: sendMouse.containsMouse || sendButton.activeFocus }
                         Icon {
                             anchors.centerIn: parent
                             visible: !root.isSending
@@ -569,6 +582,7 @@ Item {
                         MouseArea {
                             id: sendMouse
                             anchors.fill: parent
+                            hoverEnabled: true
                             enabled: sendButton.usable
                             cursorShape: Qt.PointingHandCursor
                             onClicked: sendButton.activate()
@@ -707,19 +721,10 @@ Item {
     }
 
     // Small pieces of the box.
-    // Drawn around a button or row while it has the keyboard focus.
-    component FocusRing: Rectangle {
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: 11
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.colors.primary
-        visible: parent.activeFocus
-    }
-
     component RemoveMark: Rectangle {
+        id: mark
         property real strength: 0.6
+        property string name: "Remove"
         signal clicked()
         width: 18
         height: 18
@@ -729,46 +734,22 @@ Item {
         color: Qt.rgba(0, 0, 0, strength)
         activeFocusOnTab: visible
         Accessible.role: Accessible.Button
+        Accessible.name: name
         Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; clicked() } }
         Icon { anchors.centerIn: parent; name: "ionicons/close"; size: 12; color: "white" }
         FocusRing { radius: 11 }
-        MouseArea { anchors.fill: parent; anchors.margins: -4; cursorShape: Qt.PointingHandCursor; onClicked: parent.clicked() }
+        UiToolTip { text: mark.name; shown: markMouse.containsMouse || mark.activeFocus }
+        MouseArea { id: markMouse; anchors.fill: parent; anchors.margins: -4; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: parent.clicked() }
     }
 
-    component ActionButton: Item {
-        id: action
-        property string icon
-        property bool busy: false
-        property bool checked: false
-        signal clicked()
+    component ActionButton: IconButton {
         width: 32
         height: 32
         implicitWidth: 32
         implicitHeight: 32
-        activeFocusOnTab: visible && enabled
-        Accessible.role: Accessible.Button
-        Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; action.clicked() } }
-        Rectangle {
-            anchors.fill: parent
-            radius: 8
-            color: action.checked || actionMouse.containsMouse ? Theme.colors.surfacePressed : "transparent"
-        }
-        FocusRing {}
-        Icon {
-            anchors.centerIn: parent
-            visible: !action.busy
-            name: action.icon
-            size: 20
-            color: action.enabled ? Theme.colors.textSecondary : Qt.alpha(Theme.colors.textSecondary, 0.4)
-        }
-        QQC.BusyIndicator { anchors.centerIn: parent; visible: action.busy; running: visible; width: 20; height: 20 }
-        MouseArea {
-            id: actionMouse
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: action.clicked()
-        }
+        filled: true
+        iconSize: 20
+        color: Theme.colors.textSecondary
     }
 
     component Chip: Item {
@@ -925,6 +906,7 @@ Item {
                     color: Theme.colors.textSecondary
                 }
             }
+            // Rich text on purpose, to tint the folder part within one elided line; both parts are escaped.
             UiText {
                 Layout.fillWidth: true
                 textFormat: Text.StyledText

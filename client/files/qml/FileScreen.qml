@@ -169,10 +169,11 @@ Rectangle {
                                 height: 30
                                 radius: 8
                                 color: active ? Theme.colors.textLink : Theme.colors.surface
-                                border.width: activeFocus ? 2 : active ? 0 : 1
-                                border.color: activeFocus ? Theme.colors.text : Theme.colors.divider
+                                border.width: active ? 0 : 1
+                                border.color: Theme.colors.divider
                                 Accessible.role: Accessible.Button
                                 Accessible.name: modelData.label
+                                FocusRing { radius: parent.radius + 3 }
                                 UiText {
                                     id: toggleText
                                     anchors.centerIn: parent

@@ -53,7 +53,7 @@ Item {
                 Icon { name: "ionicons/add"; size: 18; color: Theme.colors.button.primary.tint; anchors.verticalCenter: parent.verticalCenter }
                 UiText { text: "Start New Session"; size: 15; color: Theme.colors.button.primary.tint; anchors.verticalCenter: parent.verticalCenter }
             }
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: empty.client.navigator.push("/new") }
+            PressArea { objectName: "emptyNewSession"; name: "Start New Session"; radius: 12; onActivated: empty.client.navigator.push("/new") }
         }
     }
 

@@ -55,13 +55,16 @@ Item {
                 }
                 StatusLine { anchors.horizontalCenter: parent.horizontalCenter; status: tabs.storage ? tabs.storage.socketStatus : "" }
             }
-            Item {
+            IconButton {
                 visible: tabs.active === "sessions"
                 objectName: "tabNewSession"
                 width: 28; height: 28
                 anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-                Icon { anchors.centerIn: parent; name: "ionicons/add"; size: 28; color: Theme.colors.header.tint }
-                MouseArea { anchors.fill: parent; anchors.margins: -15; cursorShape: Qt.PointingHandCursor; onClicked: tabs.client.navigator.push("/new") }
+                icon: "ionicons/add"
+                iconSize: 28
+                name: Translations.t("newSession.title")
+                hitSlop: 15
+                onClicked: tabs.client.navigator.push("/new")
             }
         }
 
@@ -155,7 +158,13 @@ Item {
                                 color: current ? Theme.colors.text : Theme.colors.textSecondary
                             }
                         }
-                        MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: tabs.active = modelData.id }
+                        PressArea {
+                            name: modelData.label
+                            hitSlop: 8
+                            Accessible.role: Accessible.PageTab
+                            Accessible.selected: current
+                            onActivated: tabs.active = modelData.id
+                        }
                     }
                 }
             }

@@ -72,6 +72,9 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: page.backLabel
             Keys.onReturnPressed: page.goBack()
+            Keys.onEnterPressed: page.goBack()
+            Keys.onSpacePressed: page.goBack()
+            FocusRing { radius: 8 }
             RowLayout {
                 id: backRow
                 anchors.verticalCenter: parent.verticalCenter

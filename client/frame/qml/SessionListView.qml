@@ -58,17 +58,13 @@ Item {
         highlight: Item {
             z: 2
             // Around the marked card, which sits inside its row the way SessionCardRow places it.
-            Rectangle {
+            Item {
                 readonly property var current: list.currentItem
                 readonly property bool full: current ? current.kind === "active" : true
-                visible: list.activeFocus && current !== null
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, Typography.maxWidth) - 2 * (full ? 12 : 16)
                 height: parent.height - (current && current.roundedBottom ? 12 : 1)
-                color: "transparent"
-                radius: full ? 16 : 12
-                border.width: 2
-                border.color: Theme.colors.textLink
+                FocusRing { anchors.margins: 0; shown: list.activeFocus && parent.current !== null; radius: parent.full ? 16 : 12 }
             }
         }
         onActiveFocusChanged: if (activeFocus && currentIndex < 0) currentIndex = view.model.sessionRowFrom(-1, 1)

@@ -56,16 +56,15 @@ Rectangle {
                     fontSize: 11
                 }
             }
-            Item {
+            IconButton {
                 objectName: "sidebarCollapse"
                 width: 22; height: 22
                 anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-                activeFocusOnTab: true
-                Accessible.role: Accessible.Button
-                Accessible.name: Translations.t("sidebar.collapse")
-                Keys.onReturnPressed: sidebar.collapse()
-                Icon { anchors.centerIn: parent; name: "ionicons/chevron-back"; color: Theme.colors.header.tint; size: 22 }
-                MouseArea { anchors.fill: parent; anchors.margins: -12; cursorShape: Qt.PointingHandCursor; onClicked: sidebar.collapse() }
+                icon: "ionicons/chevron-back"
+                iconSize: 22
+                name: Translations.t("sidebar.collapse")
+                hitSlop: 12
+                onClicked: sidebar.collapse()
             }
         }
 
@@ -129,10 +128,11 @@ Rectangle {
                                 UiText { id: roomsBadgeText; anchors.centerIn: parent; text: parent.label; size: 10; color: "white" }
                             }
                         }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: sidebar.choose(modelData.id)
+                        PressArea {
+                            name: modelData.label
+                            Accessible.role: Accessible.PageTab
+                            Accessible.selected: segmentButton.active
+                            onActivated: sidebar.choose(modelData.id)
                         }
                     }
                 }
@@ -189,7 +189,7 @@ Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: 44
                     radius: 12
-                    color: newMouse.pressed ? Theme.colors.fab.backgroundPressed : Theme.colors.fab.background
+                    color: newPress.pressed ? Theme.colors.fab.backgroundPressed : Theme.colors.fab.background
                     layer.enabled: false
                     Row {
                         anchors.centerIn: parent
@@ -203,7 +203,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                     }
-                    MouseArea { id: newMouse; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sidebar.navigator.push("/new") }
+                    PressArea { id: newPress; name: Translations.t("newSession.title"); radius: 12; onActivated: sidebar.navigator.push("/new") }
                 }
 
                 Rectangle {
@@ -235,7 +235,12 @@ Rectangle {
                         }
                         Icon { name: "ionicons/settings-outline"; size: 20; color: Theme.colors.textSecondary; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
                     }
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: sidebar.navigator.push("/settings") }
+                    PressArea {
+                        objectName: "sidebarProfilePress"
+                        name: Translations.t("sidebar.editProfile")
+                        radius: 12
+                        onActivated: sidebar.navigator.push("/settings")
+                    }
                 }
             }
         }

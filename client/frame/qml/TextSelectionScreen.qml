@@ -44,22 +44,19 @@ Rectangle {
         }
     }
 
-    Item {
+    IconButton {
         objectName: "copyText"
         anchors { top: parent.top; right: parent.right; margins: 16 }
         width: 24; height: 24
         enabled: screen.text !== ""
-        opacity: enabled ? 1 : 0.4
-        Icon { anchors.centerIn: parent; name: "ionicons/copy-outline"; size: 24; color: Theme.colors.header.tint }
-        MouseArea {
-            anchors.fill: parent
-            anchors.margins: -8
-            onClicked: {
-                copier.text = screen.text
-                copier.selectAll()
-                copier.copy()
-                Modal.alert(Translations.t("textSelection.textCopied"))
-            }
+        icon: "ionicons/copy-outline"
+        name: Translations.t("common.copy")
+        hitSlop: 8
+        onClicked: {
+            copier.text = screen.text
+            copier.selectAll()
+            copier.copy()
+            Modal.alert(Translations.t("textSelection.textCopied"))
         }
     }
     TextEdit { id: copier; visible: false }

@@ -54,13 +54,13 @@ Rectangle {
             }
         }
         headerRight: Component {
-            Item {
+            IconButton {
                 objectName: "serverButton"
                 width: 24; height: 24
-                Accessible.role: Accessible.Button
-                Accessible.name: "Server"
-                Icon { anchors.centerIn: parent; name: "ionicons/server-outline"; size: 24; color: Theme.colors.header.tint }
-                MouseArea { anchors.fill: parent; anchors.margins: -10; cursorShape: Qt.PointingHandCursor; onClicked: welcome.client.navigator.push("/server") }
+                icon: "ionicons/server-outline"
+                name: "Server"
+                hitSlop: 10
+                onClicked: welcome.client.navigator.push("/server")
             }
         }
     }

@@ -2,8 +2,10 @@
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
+#include "text/translations.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +175,18 @@ private slots:
         QCOMPARE(formatRelativeListTime(day(16), kNow, QTimeZone::utc()),
                  QLocale().dayName(QDate(1970, 1, 17).dayOfWeek()));
         QCOMPARE(formatRelativeListTime(0, kNow, QTimeZone::utc()), QString());
+    }
+
+    // The words the list makes itself follow the interface language: a machine that is not named and the
+    // project time of the day before.
+    void wordsFollowTheInterfaceLanguage() {
+        initTranslations(QString("ru"), {});
+        const auto english = qScopeGuard([] { initTranslations(QString("en"), {}); });
+        Fixture f;
+        f.storage.applySessions({session("a", day(19), true, "/home/me/p", "")});
+        f.storage.applyReady();
+        QCOMPARE(f.at("session-a", SessionListModel::MachineNameRole).toString(), QString("<неизвестно>"));
+        QCOMPARE(f.at("project-/home/me/p", SessionListModel::TimeTextRole).toString(), QString("Вчера"));
     }
 
     // One session's change touches its own row and its project's header, nothing else; a finished session

@@ -18,8 +18,6 @@ Rectangle {
     implicitWidth: row.implicitWidth + 20
     radius: 16
     color: mouse.pressed ? Theme.colors.surfacePressed : mouse.containsMouse ? Theme.colors.surfaceHighest : Theme.colors.surfaceHigh
-    border.width: activeFocus ? 2 : 0
-    border.color: Theme.colors.primary
     opacity: enabled_ ? 1 : 0.5
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
@@ -42,6 +40,7 @@ Rectangle {
             maximumLineCount: 1
         }
     }
+    FocusRing { radius: chip.radius + 3 }
     MouseArea {
         id: mouse
         anchors.fill: parent

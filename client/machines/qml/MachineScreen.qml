@@ -84,21 +84,17 @@ Rectangle {
 
     Component {
         id: pencil
-        Item {
+        IconButton {
             objectName: "renameButton"
             implicitWidth: 32
             implicitHeight: 32
-            opacity: machine.renaming ? 0.5 : 1
-            Accessible.role: Accessible.Button
-            Accessible.name: Translations.t("common.rename")
-            Icon { anchors.centerIn: parent; name: "ionicons/pencil"; size: 22; color: Theme.colors.text }
-            MouseArea {
-                anchors.fill: parent
-                anchors.margins: -6
-                enabled: !machine.renaming
-                cursorShape: Qt.PointingHandCursor
-                onClicked: screen.askRename()
-            }
+            enabled: !machine.renaming
+            icon: "ionicons/pencil"
+            iconSize: 22
+            color: Theme.colors.text
+            name: Translations.t("common.rename")
+            hitSlop: 6
+            onClicked: screen.askRename()
         }
     }
 
@@ -210,11 +206,12 @@ Rectangle {
                         visible: machine.spawning
                         running: visible
                     }
-                    MouseArea {
-                        anchors.fill: parent
+                    PressArea {
                         enabled: screen.canLaunch
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: screen.launch()
+                        name: "Start"
+                        tip: true
+                        radius: 17
+                        onActivated: screen.launch()
                     }
                 }
             }

@@ -16,21 +16,15 @@ Rectangle {
     readonly property alias input: field
     readonly property bool canConfirm: field.value.trim() !== ""
     readonly property Component headerRight: Component {
-        Item {
+        IconButton {
             objectName: "confirmPath"
             implicitWidth: 32
             implicitHeight: 32
-            opacity: screen.canConfirm ? 1 : 0.4
-            Accessible.role: Accessible.Button
-            Accessible.name: "Confirm"
-            Icon { anchors.centerIn: parent; name: "ionicons/checkmark"; size: 24; color: Theme.colors.header.tint }
-            MouseArea {
-                anchors.fill: parent
-                anchors.margins: -6
-                enabled: screen.canConfirm
-                cursorShape: Qt.PointingHandCursor
-                onClicked: screen.confirm()
-            }
+            enabled: screen.canConfirm
+            icon: "ionicons/checkmark"
+            name: "Confirm"
+            hitSlop: 6
+            onClicked: screen.confirm()
         }
     }
     signal confirmed(string path)

@@ -19,8 +19,6 @@ Rectangle {
     implicitHeight: row.implicitHeight + 12
     radius: 6
     color: mouse.containsMouse ? Theme.colors.surfacePressed : "transparent"
-    border.width: activeFocus ? 2 : 0
-    border.color: Theme.colors.textLink
     Accessible.role: Accessible.Button
     Accessible.name: copied ? Translations.t("common.copied") : Translations.t("common.copy")
     activeFocusOnTab: true
@@ -47,6 +45,8 @@ Rectangle {
             size: 12
         }
     }
+    FocusRing { radius: 9 }
+    UiToolTip { text: button.Accessible.name; shown: mouse.containsMouse || button.activeFocus }
     MouseArea {
         id: mouse
         anchors.fill: parent

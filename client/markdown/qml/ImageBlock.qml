@@ -39,10 +39,10 @@ Item {
             source: block.loadable && onScreen.shown ? block.src : ""
             Accessible.name: block.alt
         }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: block.pressed(block.src)
+        PressArea {
+            name: block.alt !== "" ? block.alt : "Image"
+            tip: true
+            onActivated: block.pressed(block.src)
         }
     }
 }

@@ -22,13 +22,14 @@ Column {
             height: label.implicitHeight + 24
             radius: 8
             color: mouse.pressed ? Theme.colors.surfacePressed : Theme.colors.surfaceHighest
-            border.width: activeFocus ? 2 : 1
-            border.color: activeFocus ? Theme.colors.textLink : Theme.colors.divider
+            border.width: 1
+            border.color: Theme.colors.divider
             activeFocusOnTab: block.pressable
             Accessible.role: block.pressable ? Accessible.Button : Accessible.StaticText
             Accessible.name: modelData
             Keys.onReturnPressed: block.pressed(modelData)
             Keys.onSpacePressed: block.pressed(modelData)
+            FocusRing { radius: 11 }
 
             UiText {
                 id: label

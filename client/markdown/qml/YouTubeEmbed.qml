@@ -41,10 +41,10 @@ Item {
                 size: 26
             }
         }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: Links.open(MarkdownFormat.youTubeWatchUrl(embed.videoId))
+        PressArea {
+            name: "Play on YouTube"
+            tip: true
+            onActivated: Links.open(MarkdownFormat.youTubeWatchUrl(embed.videoId))
         }
     }
 }

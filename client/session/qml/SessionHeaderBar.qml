@@ -33,15 +33,16 @@ Rectangle {
         width: Math.min(parent.width, Typography.headerMaxWidth) - 32
         spacing: 12
 
-        Item {
+        IconButton {
             objectName: "sessionBack"
             visible: bar.canGoBack
             Layout.preferredWidth: 28
             Layout.preferredHeight: 32
-            Accessible.role: Accessible.Button
-            Accessible.name: "Back"
-            Icon { anchors.centerIn: parent; name: "ionicons/chevron-back"; size: 22; color: Theme.colors.header.tint }
-            MouseArea { anchors.fill: parent; anchors.margins: -8; cursorShape: Qt.PointingHandCursor; onClicked: bar.backPressed() }
+            icon: "ionicons/chevron-back"
+            iconSize: 22
+            name: "Back"
+            hitSlop: 8
+            onClicked: bar.backPressed()
         }
 
         ColumnLayout {
@@ -93,7 +94,7 @@ Rectangle {
                 border.width: 1.5
                 border.color: Theme.colors.header.background
             }
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bar.avatarPressed() }
+            PressArea { objectName: "sessionAvatarPress"; name: "Session info"; tip: true; radius: 16; onActivated: bar.avatarPressed() }
         }
     }
 }

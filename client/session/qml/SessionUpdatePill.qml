@@ -27,5 +27,5 @@ Rectangle {
         UiText { text: Translations.t("sessionInfo.cliVersionOutdated"); size: 12; weight: Font.DemiBold; color: "#856404" }
         Icon { Layout.preferredWidth: 12; Layout.preferredHeight: 12; name: "ionicons/close"; size: 12; color: "#856404" }
     }
-    MouseArea { objectName: "updatePillArea"; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: pill.dismissed() }
+    PressArea { objectName: "updatePillArea"; name: Translations.t("sessionInfo.cliVersionOutdated"); radius: pill.radius; onActivated: pill.dismissed() }
 }

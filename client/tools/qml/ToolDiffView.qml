@@ -77,6 +77,7 @@ Item {
         Accessible.name: text
         Keys.onReturnPressed: root.showAll = true
         Keys.onSpacePressed: root.showAll = true
+        FocusRing { radius: 4 }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.showAll = true }
     }
 }

@@ -90,6 +90,7 @@ Column {
                     Accessible.name: text
                     Keys.onReturnPressed: parent.showAll = true
                     Keys.onSpacePressed: parent.showAll = true
+                    FocusRing { radius: 4 }
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: more.parent.showAll = true }
                 }
             }
@@ -131,6 +132,7 @@ Column {
                     Accessible.name: text
                     Keys.onReturnPressed: parent.showAll = true
                     Keys.onSpacePressed: parent.showAll = true
+                    FocusRing { radius: 4 }
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: moreError.parent.showAll = true }
                 }
             }

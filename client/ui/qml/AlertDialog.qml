@@ -66,6 +66,16 @@ Item {
                     Item {
                         width: dialog.stacked ? column.width : column.width / dialog.buttons.length
                         height: 44
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.text || ""
+                        Keys.onPressed: (event) => {
+                            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                                event.accepted = true
+                                Modal.pressButton(index)
+                            }
+                        }
+                        FocusRing { anchors.margins: 2; radius: 6 }
                         Rectangle {
                             anchors.fill: parent
                             color: tap.pressed ? Theme.colors.divider : "transparent"

@@ -16,6 +16,7 @@ Rectangle {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: "New"
+    Accessible.onPressAction: fab.pressed()
 
     Rectangle {
         z: -1
@@ -26,7 +27,9 @@ Rectangle {
         color: Qt.rgba(0, 0, 0, Theme.shadowOpacity)
     }
     Icon { anchors.centerIn: parent; name: "ionicons/add"; color: Theme.colors.fab.icon; size: 24 }
-    MouseArea { id: mouse; anchors.fill: parent; onClicked: fab.pressed() }
+    FocusRing { radius: fab.radius + 3 }
+    UiToolTip { text: fab.Accessible.name; shown: mouse.containsMouse || fab.activeFocus }
+    MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: fab.pressed() }
     Keys.onReturnPressed: fab.pressed()
     Keys.onSpacePressed: fab.pressed()
 }

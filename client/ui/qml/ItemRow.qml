@@ -10,8 +10,8 @@ Rectangle {
     property string subtitle
     property int subtitleLines: -2147483648
     property string detail
-    // Text.PlainText where title, subtitle or detail can hold what other people wrote (names, labels).
-    property int textFormat: Text.AutoText
+    // Title, subtitle and detail are plain text; a caller that means markup sets another format.
+    property int textFormat: Text.PlainText
     property string icon
     property Component leftElement
     property Component rightElement
@@ -38,6 +38,13 @@ Rectangle {
     Accessible.selected: selected
     Accessible.role: pressable ? Accessible.Button : Accessible.ListItem
     Accessible.name: title
+    activeFocusOnTab: mouse.enabled
+    Keys.onPressed: (event) => {
+        if (mouse.enabled && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            event.accepted = true
+            row.pressed()
+        }
+    }
 
     // The selected or pressed fill: the first and last rows shown in a group's card follow its rounded
     // corners instead of painting square ones over them.
@@ -155,4 +162,7 @@ Rectangle {
         onClicked: row.pressed()
         onPressAndHold: row.longPressed()
     }
+    // Tab reaches a pressable row; Return or Space presses it. The ring sits inside the row, which a group's
+    // card clips.
+    FocusRing { anchors.margins: 2; radius: Math.max(fill.radius - 2, 6) }
 }

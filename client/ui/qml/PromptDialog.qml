@@ -77,6 +77,16 @@ Item {
                     Item {
                         width: column.width / 2
                         height: 44
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData || ""
+                        Keys.onPressed: (event) => {
+                            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                                event.accepted = true
+                                index === 1 ? Modal.submitPrompt(field.text) : Modal.cancelPrompt()
+                            }
+                        }
+                        FocusRing { anchors.margins: 2; radius: 6 }
                         Rectangle { anchors.fill: parent; color: tap.pressed ? Theme.colors.divider : "transparent" }
                         Rectangle { visible: index > 0; width: 1; height: parent.height; color: Theme.colors.divider }
                         UiText {

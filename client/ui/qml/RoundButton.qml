@@ -45,15 +45,7 @@ Item {
         border.width: 1
         border.color: button.display === "inverted" ? Theme.colors.text : Theme.colors.button.primary.background
     }
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: height / 2
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.colors.primary
-        visible: button.activeFocus
-    }
+    FocusRing { radius: height / 2 }
 
     UiText {
         id: label

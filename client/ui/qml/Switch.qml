@@ -18,6 +18,7 @@ QQC.Switch {
         y: (control.height - height) / 2
         radius: height / 2
         color: control.checked ? Theme.colors.switch.track.active : Theme.colors.switch.track.inactive
+        FocusRing { shown: control.visualFocus; radius: parent.radius + 3 }
         Rectangle {
             width: 27
             height: 27
@@ -25,8 +26,6 @@ QQC.Switch {
             y: 2
             x: control.checked ? parent.width - width - 2 : 2
             color: Theme.colors.switch.thumb.active
-            border.width: control.visualFocus ? 2 : 0
-            border.color: Theme.colors.primary
             Behavior on x { NumberAnimation { duration: 120 } }
         }
     }

@@ -1,3 +1,4 @@
+#include "fetch_watch.h"
 #include "test_client.h"
 #include "uicontext.h"
 
@@ -21,10 +22,12 @@ public Q_SLOTS:
         m_context->install(*engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("testClient"), &m_client);
+        engine->rootContext()->setContextProperty(QStringLiteral("fetchWatch"), &m_fetchWatch);
     }
 
 private:
     TestClient m_client;
+    tandry::testing::FetchWatch m_fetchWatch;
     tandry::FixedThemeSettings m_settings;
     std::unique_ptr<tandry::UiContext> m_context;
 };

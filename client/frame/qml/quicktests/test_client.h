@@ -105,6 +105,30 @@ public:
         m_storage->applySessions(sessions);
         m_storage->applyReady();
     }
+    // Two sessions, one live and one finished, whose name, summary, folder and machine name are all `text`.
+    Q_INVOKABLE void seedNamed(const QString& text) {
+        m_storage->applyMachines(
+            {QJsonObject{{"id", "m1"}, {"active", true}, {"metadata", QJsonObject{{"displayName", text}}}}});
+        std::vector<tandry::Session> sessions;
+        const double now = double(QDateTime::currentMSecsSinceEpoch());
+        for (int i = 0; i < 2; ++i) {
+            tandry::Session s;
+            const double at = now - i * 86'400'000.0 * 3;
+            s.record = {{"id", QStringLiteral("named%1").arg(i)},
+                        {"createdAt", at},
+                        {"updatedAt", at},
+                        {"active", i == 0},
+                        {"activeAt", at}};
+            s.metadata = QJsonObject{{"path", "/home/me/" + text},
+                                     {"homeDir", "/home/me"},
+                                     {"machineId", "m1"},
+                                     {"name", text},
+                                     {"summary", QJsonObject{{"text", text}, {"updatedAt", at}}}};
+            sessions.push_back(s);
+        }
+        m_storage->applySessions(sessions);
+        m_storage->applyReady();
+    }
     // The realtime voice status, as the voice session would set it.
     Q_INVOKABLE void setVoiceStatus(const QString& status) { m_storage->setRealtimeStatus(status); }
     Q_INVOKABLE void createAccount() {

@@ -3,6 +3,7 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QJsonArray>
+#include <QTest>
 
 namespace tandry::testing {
 
@@ -60,6 +61,21 @@ MachinesFixture::~MachinesFixture() = default;
 void MachinesFixture::enableExperiments() {
     if (m_client)
         m_client->sync->applySettings(QJsonObject{{"experiments", true}});
+}
+
+bool MachinesFixture::addNamedSession(const QString& text) {
+    const QString id =
+        m_client
+            ->control("POST", "/sessions",
+                      QJsonObject{{"machineId", m_machineId},
+                                  {"folder", "projects/named"},
+                                  {"metadata",
+                                   QJsonObject{{"path", QDir(m_home).filePath(text)},
+                                               {"summary", QJsonObject{{"text", text}, {"updatedAt", 1}}}}}})
+            .toObject()
+            .value("id")
+            .toString();
+    return !id.isEmpty() && QTest::qWaitFor([&] { return m_client->storage->session(id) != nullptr; }, 20000);
 }
 
 bool MachinesFixture::hasSessionIn(const QString& folder) {

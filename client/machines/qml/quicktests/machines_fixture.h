@@ -48,6 +48,8 @@ public:
     // Whether the stand-in's companion has a session in `folder` (relative to the first machine's home).
     Q_INVOKABLE bool hasSessionIn(const QString& folder);
     Q_INVOKABLE QObject* newLister() { return new ManualLister(this); }
+    // A session on the first machine whose summary and last folder are `text`, once it is in the store.
+    Q_INVOKABLE bool addNamedSession(const QString& text);
     // Turns on the synced `experiments` setting (the worktree choice of the new-session screen).
     Q_INVOKABLE void enableExperiments();
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tandry.Ui
 import Tandry.Machines
+import "../../../ui/qml/testing/screen_checks.js" as Checks
 
 Item {
     id: root
@@ -12,6 +13,8 @@ Item {
     Component { id: machinePicker; MachinePickerScreen { anchors.fill: parent } }
     Component { id: machineScreen; MachineScreen { anchors.fill: parent } }
     Component { id: newSessionScreen; NewSessionScreen { anchors.fill: parent } }
+    // A text that asks for rich text: its picture is fetched, so once it is, any other would have been too.
+    Component { id: richControl; UiText { textFormat: Text.RichText } }
 
     SignalSpy { id: machineSpy; target: NewSessionCallbacks; signalName: "machineSelected" }
     SignalSpy { id: pathSpy; target: NewSessionCallbacks; signalName: "pathSelected" }
@@ -443,6 +446,22 @@ Item {
             compare(second.composer.modelMode, "opus")
             compare(second.composer.effortMode, "high")
             compare(second.composer.agentType, "claude")
+        }
+
+        // A session's name and folder come from the companion: the machine's previous sessions show the markup
+        // in them as written and fetch nothing it names. (Late: the session adds a folder to the machine.)
+        function test_zy_previousSessionsShowMarkupAsText() {
+            fetchWatch.clear()
+            verify(fixture.addNamedSession(fetchWatch.markup("named")))
+            const screen = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.machineId } })
+            // The previous session's title and folder.
+            tryVerify(() => Checks.textsContaining(screen, "<img").length >= 2, 10000)
+            createTemporaryObject(richControl, root, { text: "<img src=\"" + fetchWatch.url("control.png") + "\">" })
+            tryVerify(() => fetchWatch.paths.indexOf("/control.png") >= 0)
+            compare(Checks.fetchedBesides(fetchWatch.paths, "/control.png"), [])
+            for (const text of Checks.textsContaining(screen, "<img"))
+                compare(text.textFormat, Text.PlainText, text.text)
+            compare(Checks.unnamedIconButtons(screen), [])
         }
 
         function test_zz_stopDaemon() {

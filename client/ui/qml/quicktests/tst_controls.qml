@@ -9,7 +9,9 @@ Item {
 
     Component { id: buttonComponent; RoundButton { title: "Save" } }
     Component { id: switchComponent; Switch {} }
+    Component { id: iconButtonComponent; IconButton { icon: "ionicons/add"; name: "Add a thing" } }
     SignalSpy { id: pressedSpy; signalName: "pressed" }
+    Component { id: spyComponent; SignalSpy {} }
 
     TestCase {
         name: "Controls"
@@ -30,6 +32,35 @@ Item {
             keyClick(Qt.Key_Return)
             keyClick(Qt.Key_Space)
             compare(pressedSpy.count, 3)
+        }
+
+        // An icon button is reached by Tab, shows the focus ring and its name as a tooltip, and takes Return and
+        // Space as a click.
+        function test_icon_button_by_keyboard() {
+            const before = createTemporaryObject(buttonComponent, root)
+            const button = createTemporaryObject(iconButtonComponent, root, { x: 100, y: 100 })
+            const clicks = createTemporaryObject(spyComponent, root, { target: button, signalName: "clicked" })
+            const ring = findChild(button, "focusRing")
+            verify(!ring.visible)
+            before.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(button.activeFocus)
+            verify(ring.visible)
+            tryVerify(() => button.toolTip.visible)
+            compare(button.toolTip.text, "Add a thing")
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Space)
+            mouseClick(button)
+            compare(clicks.count, 3)
+            keyClick(Qt.Key_Tab)
+            verify(!button.activeFocus)
+            verify(!ring.visible)
+            tryVerify(() => !button.toolTip.visible)
+        }
+
+        function test_icon_button_without_a_name_warns() {
+            ignoreWarning(/IconButton ionicons\/add has no name/)
+            createTemporaryObject(iconButtonComponent, root, { name: "" })
         }
 
         function test_button_sizes() {

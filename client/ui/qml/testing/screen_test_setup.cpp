@@ -28,6 +28,7 @@ void ScreenTestSetup::qmlEngineAvailable(QQmlEngine* engine) {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_fixture = m_makeFixture();
     engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("fetchWatch"), &m_fetchWatch);
 }
 
 void ScreenTestSetup::cleanupTestCase() {

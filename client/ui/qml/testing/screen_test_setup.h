@@ -1,8 +1,9 @@
 #pragma once
 // The setup object shared by the screens' Qt Quick test programs: the UI kit's context and the qrc import
 // path in every engine, and the program's fixture as the context property `fixture`, made once the engine
-// is there and dropped when the tests end. A program derives from it with its fixture's factory and names
-// the class in QUICK_TEST_MAIN_WITH_SETUP.
+// is there and dropped when the tests end, and `fetchWatch`, a loopback server that records what is fetched.
+// A program derives from it with its fixture's factory and names the class in QUICK_TEST_MAIN_WITH_SETUP.
+#include "fetch_watch.h"
 #include "uicontext.h"
 
 #include <QObject>
@@ -40,6 +41,7 @@ private:
     FixedThemeSettings m_settings{QStringLiteral("light")};
     std::unique_ptr<UiContext> m_context;
     std::unique_ptr<QObject> m_fixture;
+    FetchWatch m_fetchWatch;
 };
 
 // The setup for a fixture type that is made with no arguments.

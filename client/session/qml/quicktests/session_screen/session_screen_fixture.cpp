@@ -254,4 +254,20 @@ void SessionScreenFixture::setAgentState(const QString& sessionId, const QJsonOb
                       QJsonObject{{"agentState", agentState}});
 }
 
+QString SessionScreenFixture::makeNamedSession(const QString& text) {
+    const QJsonObject metadata{{"host", text},
+                               {"path", "/Users/ada/" + text},
+                               {"summary", QJsonObject{{"text", text}, {"updatedAt", 1}}}};
+    const QString id =
+        m_client
+            ->control("POST", "/sessions",
+                      QJsonObject{{"machineId", m_machineId}, {"folder", "named"}, {"metadata", metadata}})
+            .toObject()
+            .value("id")
+            .toString();
+    if (id.isEmpty())
+        return {};
+    return QTest::qWaitFor([&] { return m_client->storage->session(id) != nullptr; }, 20000) ? id : QString();
+}
+
 } // namespace tandry::testing

@@ -40,6 +40,9 @@ public:
     // A new session of a day's work, loaded into the store: the user's request, the agent's markdown, an Edit
     // with a diff, a Bash call with its output and a call still running; its id (empty on failure).
     Q_INVOKABLE QString makeWorkSession();
+    // A session with no messages whose summary, host and last folder are all `text`, once it is in the store;
+    // its id (empty on failure).
+    Q_INVOKABLE QString makeNamedSession(const QString& text);
     // The next user message to the session is answered with a Bash call of `command` that waits for consent,
     // then "Done: <command>" once allowed or "Stopped." once denied.
     Q_INVOKABLE void scriptPermission(const QString& sessionId, const QString& toolId, const QString& command);

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import Tandry.Ui
+
+// The kit's tooltip: a control's name in a small themed box above it, after a short hover or at once while the
+// control has the keyboard. The name is drawn as plain text, whatever it holds.
+QQC.ToolTip {
+    id: tip
+
+    property bool shown: false
+
+    objectName: "toolTip"
+    visible: shown && text !== ""
+    delay: 500
+    padding: 6
+    leftPadding: 8
+    rightPadding: 8
+    contentItem: UiText {
+        text: tip.text
+        size: 12
+        color: Theme.colors.text
+        wrapMode: Text.Wrap
+    }
+    background: Rectangle {
+        radius: 6
+        color: Theme.colors.surfaceHighest
+        border.width: 1
+        border.color: Theme.colors.divider
+    }
+}

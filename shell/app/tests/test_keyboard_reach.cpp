@@ -1,0 +1,132 @@
+#include "app/shell_window.h"
+#include "find_item.h"
+#include "test_client.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTest>
+
+using tandry::testing::findItem;
+using namespace tandry::shell;
+
+// The signed-in main view inside the program's window, by keyboard alone: Tab reaches every control of the
+// sidebar with the focus ring around it, Return works them, and an icon button shows its name as a tooltip.
+class TestKeyboardReach : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ApplicationContext> context;
+    RootStatus status;
+
+    // Whether `item` is `ancestor` or lies within it.
+    static bool within(const QQuickItem* item, const QQuickItem* ancestor) {
+        for (; item; item = item->parentItem())
+            if (item == ancestor)
+                return true;
+        return false;
+    }
+    // A focus ring inside `item` that is shown.
+    static bool showsRing(QQuickItem* item) {
+        if (item->objectName() == QLatin1String("focusRing") && item->isVisible())
+            return true;
+        for (QQuickItem* child : item->childItems())
+            if (showsRing(child))
+                return true;
+        return false;
+    }
+    // Presses Tab until one of the named controls has the keyboard; its name, or empty after a whole round.
+    static QString tabToNext(QQuickWindow* window, const QStringList& names) {
+        for (int presses = 0; presses < 60; ++presses) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem* focused = window->activeFocusItem();
+            for (const QString& name : names)
+                if (QQuickItem* control = findItem(window->contentItem(), name);
+                    control && within(focused, control))
+                    return name;
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase() { context = buildApplicationContext(); }
+
+    void everySidebarControlIsReachedByTabWithItsRing() {
+        const tandry::FixedThemeSettings theme{"light"};
+        ShellWindow shell(*context, theme, status);
+        TestClient client;
+        client.seed(6, 3);
+        QMetaObject::invokeMethod(client.storage(), "setSetting", Q_ARG(QString, "roomsEnabled"),
+                                  Q_ARG(QVariant, true));
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QTRY_VERIFY(findItem(window->contentItem(), "sidebar"));
+        QTRY_VERIFY(findItem(window->contentItem(), "sessionRow:s0"));
+
+        const QStringList expected{"sidebarCollapse", "segment:rooms",     "segment:sessions",
+                                   "sessionList",     "sidebarNewSession", "sidebarProfile"};
+        QStringList reached;
+        while (reached.size() < expected.size()) {
+            QStringList left = expected;
+            for (const QString& name : reached)
+                left.removeAll(name);
+            const QString next = tabToNext(window, left);
+            QVERIFY2(!next.isEmpty(), qPrintable("Tab never reaches " + left.join(", ")));
+            QVERIFY2(showsRing(findItem(window->contentItem(), next)),
+                     qPrintable(next + " shows no focus ring"));
+            reached << next;
+        }
+        // The order follows the sidebar from top to bottom.
+        QCOMPARE(reached, expected);
+
+        // Return on a reached control does what a click does.
+        QCOMPARE(tabToNext(window, {"sidebarNewSession"}), QString("sidebarNewSession"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(client.navigator()->property("currentPath").toString(), QString("/new"));
+    }
+
+    // The focus rings and a tooltip, as people see them: the collapse button has the keyboard.
+    void picturesOfTheRingAndTooltip_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QSize>("size");
+        for (const char* theme : {"light", "dark"})
+            for (const QSize& size : {QSize(800, 600), QSize(1440, 900)})
+                QTest::addRow("%s-%dx%d", theme, size.width(), size.height()) << QString(theme) << size;
+    }
+    void picturesOfTheRingAndTooltip() {
+        QFETCH(QString, theme);
+        QFETCH(QSize, size);
+        const tandry::FixedThemeSettings stored{theme};
+        ShellWindow shell(*context, stored, status);
+        TestClient client;
+        client.seed(6, 3);
+        QMetaObject::invokeMethod(client.storage(), "setSetting", Q_ARG(QString, "roomsEnabled"),
+                                  Q_ARG(QVariant, true));
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        window->resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QTRY_COMPARE(window->size(), size);
+        QTRY_VERIFY(findItem(window->contentItem(), "sessionRow:s0"));
+        // The narrowest window shows the phone layout: its new-session button then.
+        const QString target =
+            findItem(window->contentItem(), "sidebar") ? "sidebarCollapse" : "tabNewSession";
+        QCOMPARE(tabToNext(window, {target}), target);
+        QQuickItem* button = findItem(window->contentItem(), target);
+        QVERIFY(showsRing(button));
+        QObject* tip = button->property("toolTip").value<QObject*>();
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QTest::qWait(200); // the tooltip's fade-in, before the picture
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(
+            shots + QStringLiteral("/focus-%1-%2x%3.png").arg(theme).arg(size.width()).arg(size.height())));
+    }
+};
+
+QTEST_MAIN(TestKeyboardReach)
+#include "test_keyboard_reach.moc"
