@@ -20,7 +20,7 @@ FocusScope {
     readonly property bool iconButton: true
     readonly property alias hovered: area.hovered
     readonly property alias pressed: area.pressed
-    readonly property alias toolTip: area.toolTip
+    readonly property QtObject toolTip: area.toolTip
     signal clicked()
 
     implicitWidth: iconSize

@@ -14,7 +14,8 @@ Item {
     property real hitSlop: 0
     readonly property alias hovered: mouse.containsMouse
     readonly property alias pressed: mouse.pressed
-    readonly property alias toolTip: toolTip
+    // The tooltip while `tip` is set (made only then: press areas are many, tooltips few).
+    readonly property QtObject toolTip: tipHolder.item ? tipHolder.item.tip : null
     signal activated()
 
     anchors.fill: parent
@@ -30,7 +31,14 @@ Item {
     }
 
     FocusRing { radius: area.radius + 3 }
-    UiToolTip { id: toolTip; text: area.tip ? area.name : ""; shown: area.hovered || area.activeFocus }
+    Loader {
+        id: tipHolder
+        active: area.tip
+        sourceComponent: Item {
+            readonly property alias tip: tip
+            UiToolTip { id: tip; parent: area; text: area.name; shown: area.hovered || area.activeFocus }
+        }
+    }
     MouseArea {
         id: mouse
         anchors.fill: parent
