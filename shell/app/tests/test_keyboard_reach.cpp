@@ -106,12 +106,11 @@ private slots:
         shell.setClient(&client);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
-        window->resize(size);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->requestActivate();
+        QTRY_VERIFY(findItem(window->contentItem(), "sessionRow:s0"));
+        window->resize(size);
         QTRY_COMPARE(window->size(), size);
-        QTRY_VERIFY(findItem(window->contentItem(), "router"));
-        QTRY_VERIFY(!findItem(window->contentItem(), "router")->property("busy").toBool());
         // Whichever layout the size gives: the sidebar's collapse button, else the phone tabs' new-session one.
         const QString reached = tabToNext(window, {"sidebarCollapse", "tabNewSession", "sidebarExpand"});
         if (!reached.isEmpty()) {

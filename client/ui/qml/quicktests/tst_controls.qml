@@ -50,12 +50,13 @@ Item {
             compare(button.toolTip.text, "Add a thing")
             keyClick(Qt.Key_Return)
             keyClick(Qt.Key_Space)
-            mouseClick(button)
-            compare(clicks.count, 3)
+            compare(clicks.count, 2)
             keyClick(Qt.Key_Tab)
             verify(!button.activeFocus)
             verify(!ring.visible)
             tryVerify(() => !button.toolTip.visible)
+            mouseClick(button)
+            compare(clicks.count, 3)
         }
 
         function test_icon_button_without_a_name_warns() {

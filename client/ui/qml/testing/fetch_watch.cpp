@@ -8,6 +8,13 @@ namespace tandry::testing {
 
 FetchWatch::FetchWatch(QObject* parent)
     : QObject(parent) {
+}
+
+// Listens from the first address asked for: the tests' setup object is made before the application, and a
+// server needs the application's event loop.
+void FetchWatch::listen() {
+    if (m_server.isListening())
+        return;
     QImage image(1, 1, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QBuffer buffer(&m_picture);
@@ -25,11 +32,12 @@ FetchWatch::FetchWatch(QObject* parent)
     });
 }
 
-QString FetchWatch::url(const QString& name) const {
+QString FetchWatch::url(const QString& name) {
+    listen();
     return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(name);
 }
 
-QString FetchWatch::markup(const QString& label) const {
+QString FetchWatch::markup(const QString& label) {
     return QStringLiteral("<img src=\"%1\"><a href=\"%2\">%3</a>")
         .arg(url(label + QStringLiteral(".png")), url(label + QStringLiteral("-link")), label);
 }

@@ -19,9 +19,9 @@ public:
     explicit FetchWatch(QObject* parent = nullptr);
 
     // The address of `name` on this server.
-    Q_INVOKABLE QString url(const QString& name) const;
+    Q_INVOKABLE QString url(const QString& name);
     // `label` wrapped in both kinds of markup that reach out: an image and a link, each pointing here.
-    Q_INVOKABLE QString markup(const QString& label) const;
+    Q_INVOKABLE QString markup(const QString& label);
     // The paths asked for so far ("/x.png"), in order.
     QStringList paths() const { return m_paths; }
     Q_INVOKABLE void clear();
@@ -30,6 +30,7 @@ signals:
     void pathsChanged();
 
 private:
+    void listen();
     void read(QTcpSocket* socket);
 
     QTcpServer m_server;
