@@ -33,6 +33,7 @@ Item {
     FocusRing { radius: area.radius + 3 }
     Loader {
         id: tipHolder
+        anchors.fill: parent
         active: area.tip
         sourceComponent: Item {
             readonly property alias tip: tip
