@@ -111,7 +111,8 @@ private slots:
         QTRY_VERIFY(findItem(window->contentItem(), "sessionRow:s0"));
         window->resize(size);
         QTRY_COMPARE(window->size(), size);
-        // Whichever layout the size gives: the sidebar's collapse button, else the phone tabs' new-session one.
+        // Whichever layout the size gives: the sidebar's collapse button, else the phone tabs' new-session
+        // one.
         const QString reached = tabToNext(window, {"sidebarCollapse", "tabNewSession", "sidebarExpand"});
         if (!reached.isEmpty()) {
             QQuickItem* button = findItem(window->contentItem(), reached);
