@@ -9,6 +9,20 @@ namespace {
 constexpr double kPairingThreshold = 0.3;
 // Bounded pairing: an in-place removed line at least this alike is taken without looking further.
 constexpr double kClearlyAlike = 0.5;
+// ... and so is one that shares this much of the longer line's text as a common beginning and end, which
+// is told without scoring.
+constexpr double kSameEnds = 0.8;
+
+bool sharesEnds(QStringView a, QStringView b) {
+    const qsizetype shorter = std::min(a.size(), b.size());
+    const qsizetype longer = std::max(a.size(), b.size());
+    qsizetype prefix = 0, suffix = 0;
+    while (prefix < shorter && a[prefix] == b[prefix])
+        ++prefix;
+    while (suffix < shorter - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    return longer > 0 && double(prefix + suffix) >= kSameEnds * double(longer);
+}
 // Bounded pairing: how many unpaired removed lines around the place are scored, and how far the search for
 // them may walk over lines paired already.
 constexpr int kNearbyCandidates = 4;
@@ -73,6 +87,8 @@ int LinePairer::pairNearby(const QString& content, const TrigramSketch& sketch, 
         }
     };
     if (!m_removed[std::size_t(centre)].paired) {
+        if (sharesEnds(content, m_removed[std::size_t(centre)].content))
+            return centre;
         consider(centre);
         if (best >= kClearlyAlike)
             return partner;

@@ -10,7 +10,8 @@ namespace tandry {
 // Finds, for each added line of a diff, the removed line it is shown against. Exhaustive: every removed line
 // not yet paired is a candidate, and the most similar above 0.3 wins (the earliest among equals). Bounded,
 // for diffs where that would cost too many comparisons: the removed line in the added line's own place is
-// taken when it is clearly alike, else the best of the few unpaired removed lines nearest that place.
+// taken when it is clearly alike (four fifths of it a common beginning and end, or a score of 0.5), else the
+// best of the few unpaired removed lines nearest that place.
 class LinePairer {
 public:
     explicit LinePairer(bool bounded, int expectedRemoved = 0);

@@ -88,9 +88,29 @@ QStringList tokenizeWords(const QString& text) {
 QList<DiffToken> diffWordsWithSpace(const QString& oldText, const QString& newText) {
     const std::vector<QStringView> oldTokens = tokenViews(oldText);
     const std::vector<QStringView> newTokens = tokenViews(newText);
-    std::vector<int> a, b;
-    assignIds(oldTokens, newTokens, a, b);
-    const std::vector<EditRun> script = shortestEditScript(a, b);
+    // The tokens both lines begin and end with are kept as they are; only the middle is searched.
+    const std::size_t shorter = std::min(oldTokens.size(), newTokens.size());
+    std::size_t prefix = 0, suffix = 0;
+    while (prefix < shorter && oldTokens[prefix] == newTokens[prefix])
+        ++prefix;
+    while (suffix < shorter - prefix &&
+           oldTokens[oldTokens.size() - 1 - suffix] == newTokens[newTokens.size() - 1 - suffix])
+        ++suffix;
+    std::vector<EditRun> script;
+    if (prefix > 0)
+        script.push_back({EditRun::Op::Equal, int(prefix)});
+    if (prefix + suffix < std::max(oldTokens.size(), newTokens.size())) {
+        const std::vector<QStringView> oldMiddle(oldTokens.begin() + std::ptrdiff_t(prefix),
+                                                 oldTokens.end() - std::ptrdiff_t(suffix));
+        const std::vector<QStringView> newMiddle(newTokens.begin() + std::ptrdiff_t(prefix),
+                                                 newTokens.end() - std::ptrdiff_t(suffix));
+        std::vector<int> a, b;
+        assignIds(oldMiddle, newMiddle, a, b);
+        for (const EditRun& run : shortestEditScript(a, b))
+            script.push_back(run);
+    }
+    if (suffix > 0)
+        script.push_back({EditRun::Op::Equal, int(suffix)});
     QList<DiffToken> out;
     out.reserve(qsizetype(script.size()));
     std::size_t i = 0, j = 0;
