@@ -1,6 +1,7 @@
-// calculateUnifiedDiff on two 10,000-line files that differ in a share of their lines, against GNU `diff -u`
-// on the same two files in the same run. `ratio_to_gnu_diff`: our wall time per diff over GNU diff's (a whole
-// process: start, read both files, diff, write the output to /dev/null). Goal: at most 3 at 1 %.
+// calculateUnifiedDiff against GNU `diff -u` on the same two files in the same run. `ratio_to_gnu_diff`: our
+// wall time per diff over GNU diff's work, which is its whole process (read both files, diff, write the
+// output to /dev/null) less the start of a diff process that compares two empty files. Goals: at most 3 for
+// 1 % of 10,000 lines changed, and for a 20,000-line file changed on every line.
 
 #include "diff/unified_diff.h"
 
@@ -55,6 +56,19 @@ Pair makePair(int lines, int every) {
     return pair;
 }
 
+// Lines drawn from a handful of texts in two different orders: most lines match many others, the costliest
+// input for the line search.
+Pair fewDistinctLines(int lines) {
+    static const char* texts[] = {"}", "", "{", "    return;", "    x += 1;"};
+    QRandomGenerator random(7);
+    Pair pair;
+    for (int n = 0; n < lines; ++n) {
+        pair.oldText += QLatin1String(texts[random.bounded(5)]) + u'\n';
+        pair.newText += QLatin1String(texts[random.bounded(5)]) + u'\n';
+    }
+    return pair;
+}
+
 void writeFile(const QString& path, const QString& text) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -71,20 +85,20 @@ double gnuDiffSeconds(const QString& diff, const QString& a, const QString& b) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_UnifiedDiffAgainstGnuDiff(benchmark::State& state) {
-    const int every = int(state.range(0)); // 100: 1 % of the lines differ
-    const Pair pair = makePair(10000, every);
+void againstGnuDiff(benchmark::State& state, const Pair& pair) {
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("old.txt"));
     const QString b = dir.filePath(QStringLiteral("new.txt"));
+    const QString empty = dir.filePath(QStringLiteral("empty.txt"));
     writeFile(a, pair.oldText);
     writeFile(b, pair.newText);
+    writeFile(empty, QString());
     const QString diff = QStandardPaths::findExecutable(QStringLiteral("diff"));
     if (diff.isEmpty()) {
         state.SkipWithError("GNU diff is not installed");
         return;
     }
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, starts = 0;
     int additions = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -94,20 +108,30 @@ void BM_UnifiedDiffAgainstGnuDiff(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
         state.PauseTiming();
         theirs += gnuDiffSeconds(diff, a, b);
+        starts += gnuDiffSeconds(diff, empty, empty);
         state.ResumeTiming();
     }
-    state.counters["ratio_to_gnu_diff"] = ours / theirs;
+    state.counters["ratio_to_gnu_diff"] = ours / std::max(theirs - starts, 1e-6);
+    state.counters["gnu_diff_ms"] = 1000 * (theirs - starts) / double(state.iterations());
     state.counters["changed_lines"] = additions;
+}
+
+void BM_UnifiedDiffAgainstGnuDiff(benchmark::State& state) {
+    againstGnuDiff(state, makePair(10000, int(state.range(0)))); // 100: 1 % of the lines differ
 }
 BENCHMARK(BM_UnifiedDiffAgainstGnuDiff)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A file rewritten throughout (every line changed): each added line is scored against every removed line
-// still unpaired, so the cost grows with the square of the line count. Lines: range(0).
-void BM_RewrittenFile(benchmark::State& state) {
-    const Pair pair = makePair(int(state.range(0)), 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(calculateUnifiedDiff(pair.oldText, pair.newText));
+// A file rewritten throughout (every line changed). Lines: range(0).
+void BM_RewrittenFileAgainstGnuDiff(benchmark::State& state) {
+    againstGnuDiff(state, makePair(int(state.range(0)), 1));
 }
-BENCHMARK(BM_RewrittenFile)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewrittenFileAgainstGnuDiff)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The costliest input for the line search, cut short by its cost limit as GNU diff cuts its own. Lines:
+// range(0).
+void BM_FewDistinctLinesAgainstGnuDiff(benchmark::State& state) {
+    againstGnuDiff(state, fewDistinctLines(int(state.range(0))));
+}
+BENCHMARK(BM_FewDistinctLinesAgainstGnuDiff)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

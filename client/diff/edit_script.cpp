@@ -12,9 +12,11 @@ struct Snake {
 
 class Differ {
 public:
-    Differ(const std::vector<int>& a, const std::vector<int>& b)
+    Differ(const std::vector<int>& a, const std::vector<int>& b, EditScriptOptions options)
         : m_a(a)
-        , m_b(b) {
+        , m_b(b)
+        , m_stop(options.stop)
+        , m_costLimit(options.costLimit > 0 ? options.costLimit : defaultCostLimit(a.size(), b.size())) {
         const std::size_t size = 2 * (a.size() + b.size()) + 4;
         m_forward.resize(size);
         m_backward.resize(size);
@@ -25,6 +27,7 @@ public:
 
 private:
     void emit(EditRun::Op op, int count) { m_ops.insert(m_ops.end(), std::size_t(count), op); }
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
     void compare(int a0, int a1, int b0, int b1) {
         int prefix = 0;
@@ -44,8 +47,12 @@ private:
             emit(EditRun::Op::Add, b1 - b0);
         } else if (b0 == b1) {
             emit(EditRun::Op::Remove, a1 - a0);
+        } else if (stopped()) {
+            emit(EditRun::Op::Remove, a1 - a0);
+            emit(EditRun::Op::Add, b1 - b0);
         } else {
-            // Both sides differ at their ends, so at least two edits remain and both halves are smaller.
+            // Both sides differ at their ends, so at least two edits remain and both halves are smaller (a
+            // split at the furthest point reached is never an end either).
             const Snake snake = middleSnake(a0, a1, b0, b1);
             compare(a0, snake.x, b0, snake.y);
             emit(EditRun::Op::Equal, snake.u - snake.x);
@@ -93,12 +100,59 @@ private:
                 if (!odd && kf >= -d && kf <= d && vb[k] + vf[kf] >= n)
                     return {a1 - x, b1 - y, a1 - xs, b1 - ys};
             }
+            if (d >= m_costLimit || stopped())
+                return furthestPoint(a0, a1, b0, b1, d);
         }
         return {a0, b0, a0, b0}; // not reached: a path always exists
     }
 
+    // Too expensive: split where one of the two searches got furthest, so each half is smaller and the
+    // halves' scripts together still turn one range into the other.
+    Snake furthestPoint(int a0, int a1, int b0, int b1, int d) const {
+        const int n = a1 - a0;
+        const int m = b1 - b0;
+        const int offset = (n + m + 1) / 2 + 1;
+        // The point of diagonal k at x, brought inside the box; false when the diagonal misses the box.
+        auto clamp = [n, m](int k, int x, int& outX, int& outY) {
+            x = std::min(x, n);
+            int y = x - k;
+            if (y > m) {
+                y = m;
+                x = m + k;
+            }
+            if (x < 0 || y < 0)
+                return false;
+            outX = x;
+            outY = y;
+            return true;
+        };
+        int forwardBest = -1, fx = 0, fy = 0;
+        int backwardBest = -1, bx = 0, by = 0;
+        for (int k = -d; k <= d; k += 2) {
+            int x, y;
+            if (clamp(k, m_forward[std::size_t(offset + k)], x, y) && x + y > forwardBest && x + y < n + m) {
+                forwardBest = x + y;
+                fx = x;
+                fy = y;
+            }
+            if (clamp(k, m_backward[std::size_t(offset + k)], x, y) && x + y > backwardBest &&
+                x + y < n + m) {
+                backwardBest = x + y;
+                bx = n - x;
+                by = m - y;
+            }
+        }
+        if (forwardBest <= 0 && backwardBest <= 0) // cannot happen after a step; a middle split is valid too
+            return {a0 + (n + 1) / 2, b0 + m / 2, a0 + (n + 1) / 2, b0 + m / 2};
+        if (forwardBest >= backwardBest)
+            return {a0 + fx, b0 + fy, a0 + fx, b0 + fy};
+        return {a0 + bx, b0 + by, a0 + bx, b0 + by};
+    }
+
     const std::vector<int>& m_a;
     const std::vector<int>& m_b;
+    const std::atomic_bool* m_stop;
+    int m_costLimit;
     std::vector<int> m_forward, m_backward;
     std::vector<EditRun::Op> m_ops;
 };
@@ -109,7 +163,8 @@ namespace {
 
 // Items found in only one sequence can never be kept, so the search runs without them (as GNU diff does)
 // and they are put back as removals and additions; the script stays as short.
-std::vector<EditRun::Op> editsWithoutUnmatchable(const std::vector<int>& a, const std::vector<int>& b) {
+std::vector<EditRun::Op> editsWithoutUnmatchable(const std::vector<int>& a, const std::vector<int>& b,
+                                                 EditScriptOptions options) {
     int largest = -1;
     for (const int x : a)
         largest = std::max(largest, x);
@@ -134,7 +189,9 @@ std::vector<EditRun::Op> editsWithoutUnmatchable(const std::vector<int>& a, cons
             fromB.push_back(j);
         }
     }
-    Differ differ(keptA, keptB);
+    if (options.costLimit <= 0)
+        options.costLimit = defaultCostLimit(a.size(), b.size());
+    Differ differ(keptA, keptB, options);
     differ.run();
     std::vector<EditRun::Op> ops;
     ops.reserve(a.size() + b.size());
@@ -163,8 +220,16 @@ std::vector<EditRun::Op> editsWithoutUnmatchable(const std::vector<int>& a, cons
 
 } // namespace
 
-std::vector<EditRun> shortestEditScript(const std::vector<int>& a, const std::vector<int>& b) {
-    const std::vector<EditRun::Op> ops = editsWithoutUnmatchable(a, b);
+int defaultCostLimit(std::size_t sizeA, std::size_t sizeB) {
+    int limit = 1;
+    for (std::size_t diagonals = sizeA + sizeB + 3; diagonals != 0; diagonals >>= 2)
+        limit <<= 1;
+    return std::max(limit, 4096);
+}
+
+std::vector<EditRun> shortestEditScript(const std::vector<int>& a, const std::vector<int>& b,
+                                        EditScriptOptions options) {
+    const std::vector<EditRun::Op> ops = editsWithoutUnmatchable(a, b, options);
     std::vector<EditRun> runs;
     auto push = [&runs](EditRun::Op op, int count) {
         if (count == 0)

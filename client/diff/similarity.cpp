@@ -7,53 +7,66 @@ namespace tandry {
 
 namespace {
 
-// The longest prefix of a[i..] found anywhere in b, for every i.
-std::vector<int> longestRunsInto(QStringView a, QStringView b) {
+// The longest prefix of a[i..] found anywhere in b, for every i, into `best`.
+void longestRunsInto(QStringView a, QStringView b, std::vector<int>& best, std::vector<int>& rows) {
     const int n = int(a.size());
     const int m = int(b.size());
-    std::vector<int> best(std::size_t(n), 0);
+    const char16_t* const pa = a.utf16();
+    const char16_t* const pb = b.utf16();
+    best.assign(std::size_t(n), 0);
     // next[j] = common prefix length of a[i+1..] and b[j..], row by row from the end of a.
-    std::vector<int> next(std::size_t(m) + 1, 0), current(std::size_t(m) + 1, 0);
+    rows.assign(2 * (std::size_t(m) + 1), 0);
+    int* next = rows.data();
+    int* current = next + m + 1;
     for (int i = n - 1; i >= 0; --i) {
+        const char16_t c = pa[i];
         int longest = 0;
         for (int j = m - 1; j >= 0; --j) {
-            const int run = a[i] == b[j] ? next[std::size_t(j) + 1] + 1 : 0;
-            current[std::size_t(j)] = run;
+            const int run = c == pb[j] ? next[j + 1] + 1 : 0;
+            current[j] = run;
             longest = std::max(longest, run);
         }
         best[std::size_t(i)] = longest;
         std::swap(next, current);
     }
-    return best;
 }
 
-double commonRunScore(QStringView a, QStringView b, int shorter, int longer) {
-    const std::vector<int> runs = longestRunsInto(a, b);
+// Substrings of a at one length are taken left to right, lengths longest first. A shorter substring starting
+// where a longer one was considered is a prefix of it, so it is inside a kept run already; and a longer one
+// is not in b. So each start position is considered once, at the length of its longest run into b.
+double commonRunScore(QStringView a, QStringView b, int longer) {
+    thread_local std::vector<int> runs, rows;
+    thread_local std::vector<int> order;
+    longestRunsInto(a, b, runs, rows);
+    order.clear();
+    for (int i = 0; i < int(runs.size()); ++i) {
+        if (runs[std::size_t(i)] >= 3)
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](int x, int y) { return runs[std::size_t(x)] > runs[std::size_t(y)]; });
     struct Kept {
         int start;
         int length;
     };
-    std::vector<Kept> kept;
+    thread_local std::vector<Kept> kept;
+    kept.clear();
     int total = 0;
-    const int n = int(a.size());
-    for (int length = shorter; length >= 3; --length) {
-        for (int i = 0; i + length <= n; ++i) {
-            if (runs[std::size_t(i)] < length)
-                continue; // a[i, i + length) does not occur in b
-            const QStringView candidate = a.mid(i, length);
-            bool contained = false;
-            for (const Kept& run : kept) {
-                // Text inside a kept run's own span is contained without a search.
-                if ((i >= run.start && i + length <= run.start + run.length) ||
-                    a.mid(run.start, run.length).contains(candidate)) {
-                    contained = true;
-                    break;
-                }
+    for (const int i : order) {
+        const int length = runs[std::size_t(i)];
+        const QStringView candidate = a.mid(i, length);
+        bool contained = false;
+        for (const Kept& run : kept) {
+            // Text inside a kept run's own span is contained without a search.
+            if ((i >= run.start && i + length <= run.start + run.length) ||
+                (run.length >= length && a.mid(run.start, run.length).contains(candidate))) {
+                contained = true;
+                break;
             }
-            if (!contained) {
-                kept.push_back({i, length});
-                total += length;
-            }
+        }
+        if (!contained) {
+            kept.push_back({i, length});
+            total += length;
         }
     }
     return double(total) / double(longer);
@@ -84,7 +97,7 @@ double lineSimilarity(QStringView a, QStringView b, bool mayShareRun) {
             ++samePlace;
     }
     const double position = double(samePlace) / double(longer);
-    const double runs = mayShareRun && shorter >= 3 ? commonRunScore(a, b, shorter, longer) : 0.0;
+    const double runs = mayShareRun && shorter >= 3 ? commonRunScore(a, b, longer) : 0.0;
     return (position + runs) / 2;
 }
 

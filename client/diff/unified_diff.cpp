@@ -1,7 +1,7 @@
 #include "diff/unified_diff.h"
 
 #include "diff/edit_script.h"
-#include "diff/similarity.h"
+#include "diff/line_pairing.h"
 
 #include <QHash>
 #include <algorithm>
@@ -10,16 +10,9 @@ namespace tandry {
 
 namespace {
 
-constexpr double kPairingThreshold = 0.3;
-
 QString withoutBreak(QStringView line) {
     return (line.endsWith(u'\n') ? line.chopped(1) : line).toString();
 }
-
-struct Unpaired {
-    qsizetype position; // in the output lines
-    TrigramSketch sketch;
-};
 
 DiffHunk hunkOf(const QList<DiffLine>& lines, qsizetype first, qsizetype last) {
     DiffHunk hunk;
@@ -81,6 +74,14 @@ QList<DiffHunk> groupIntoHunks(const QList<DiffLine>& lines, int contextLines) {
 }
 
 UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText, int contextLines) {
+    return calculateUnifiedDiff(oldText, newText, contextLines, nullptr);
+}
+
+UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText, int contextLines,
+                                 const std::atomic_bool* stop) {
+    auto stopped = [stop] {
+        return stop && stop->load(std::memory_order_relaxed);
+    };
     const QList<QStringView> oldLines = splitLinesKeepingBreaks(oldText);
     const QList<QStringView> newLines = splitLinesKeepingBreaks(newText);
     QHash<QStringView, int> ids;
@@ -100,14 +101,37 @@ UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText,
     const std::vector<int> b = idsOf(newLines);
 
     UnifiedDiff result;
+    const std::vector<EditRun> script = shortestEditScript(a, b, {stop, 0});
+    // Exhaustive pairing scores every added line against every removed line before it.
+    qint64 exhaustiveCost = 0, removedSoFar = 0;
+    for (const EditRun& run : script) {
+        if (run.op == EditRun::Op::Remove)
+            removedSoFar += run.count;
+        else if (run.op == EditRun::Op::Add)
+            exhaustiveCost += removedSoFar * run.count;
+    }
+    LinePairer pairer(exhaustiveCost > LinePairer::kExhaustiveBudget, int(removedSoFar));
+    std::vector<qsizetype> removedAt; // the output position of each removed line, in order
+
     QList<DiffLine> lines;
-    lines.reserve(std::max(oldLines.size(), newLines.size()));
-    std::vector<Unpaired>
-        unpaired; // never emptied between blocks: an added line may pair with any earlier one
+    lines.reserve(oldLines.size() + newLines.size() - qsizetype(std::min(a.size(), b.size())) / 2);
     int oldNumber = 1, newNumber = 1;
     qsizetype i = 0, j = 0;
-    for (const EditRun& run : shortestEditScript(a, b)) {
+    // The current stretch of changes: where its removed lines start among all removed ones, how many it has,
+    // and how many lines it has added so far.
+    int stretchRemovedStart = 0, stretchRemoved = 0, stretchAdded = 0;
+    for (const EditRun& run : script) {
+        if (run.op == EditRun::Op::Equal) {
+            stretchRemovedStart = int(removedAt.size());
+            stretchRemoved = stretchAdded = 0;
+        } else if (run.op == EditRun::Op::Remove) {
+            stretchRemoved += run.count;
+        }
         for (int n = 0; n < run.count; ++n) {
+            if ((n & 255) == 255 && stopped()) {
+                result.cancelled = true;
+                return result;
+            }
             DiffLine line;
             switch (run.op) {
             case EditRun::Op::Equal:
@@ -121,7 +145,8 @@ UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText,
                 line.type = DiffLine::Type::Remove;
                 line.content = withoutBreak(oldLines[i++]);
                 line.oldLineNumber = oldNumber++;
-                unpaired.push_back({lines.size(), TrigramSketch(line.content)});
+                pairer.addRemoved(line.content);
+                removedAt.push_back(lines.size());
                 lines.append(std::move(line));
                 ++result.deletions;
                 break;
@@ -131,21 +156,17 @@ UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText,
                 line.content = withoutBreak(newLines[j++]);
                 line.newLineNumber = newNumber++;
                 ++result.additions;
-                const TrigramSketch sketch(line.content);
-                double best = kPairingThreshold;
-                auto partner = unpaired.end();
-                for (auto it = unpaired.begin(); it != unpaired.end(); ++it) {
-                    const double score = lineSimilarity(line.content, lines[it->position].content,
-                                                        sketch.mayShareRunWith(it->sketch));
-                    if (score > best) {
-                        best = score;
-                        partner = it;
-                    }
-                }
-                if (partner != unpaired.end()) {
-                    DiffLine& removed = lines[partner->position];
+                const int inPlace = stretchAdded < stretchRemoved ? stretchRemovedStart + stretchAdded
+                                    : stretchRemoved > 0          ? stretchRemovedStart + stretchRemoved - 1
+                                                                  : -1;
+                ++stretchAdded;
+                const int partner = pairer.pairAdded(line.content, inPlace);
+                if (partner >= 0) {
+                    DiffLine& removed = lines[removedAt[std::size_t(partner)]];
                     const QList<DiffToken> parts = diffWordsWithSpace(removed.content, line.content);
                     QList<DiffToken> removedTokens, addedTokens;
+                    removedTokens.reserve(parts.size());
+                    addedTokens.reserve(parts.size());
                     for (const DiffToken& part : parts) {
                         if (!part.added)
                             removedTokens.append(part);
@@ -154,13 +175,16 @@ UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText,
                     }
                     removed.tokens = std::move(removedTokens);
                     line.tokens = std::move(addedTokens);
-                    unpaired.erase(partner);
                 }
                 lines.append(std::move(line));
                 break;
             }
             }
         }
+    }
+    if (stopped()) {
+        result.cancelled = true;
+        return result;
     }
     result.hunks = groupIntoHunks(lines, contextLines);
     return result;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 namespace tandry {
@@ -31,6 +32,7 @@ struct UnifiedDiff {
     QList<DiffHunk> hunks;
     int additions = 0;
     int deletions = 0;
+    bool cancelled = false; // stopped before the end: nothing in it is meant to be shown
 };
 
 // The lines of a text as a line diff sees them: each with its final line break, no empty piece after the
@@ -39,8 +41,13 @@ QList<QStringView> splitLinesKeepingBreaks(const QString& text);
 
 // Every line of both texts in order and numbered, each added line paired with the most similar removed line
 // before it (above 0.3, the earliest among equals) for a word diff of the two; then hunks of changes with
-// `contextLines` lines of context around each, merged where they would meet.
+// `contextLines` lines of context around each, merged where they would meet. A diff too large to compare
+// exhaustively stays a correct diff but may be longer than the shortest one, and pairs lines by their place
+// (LinePairer).
 UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText, int contextLines = 3);
+// The same, giving up soon after `stop` is set (from any thread): the result is then marked cancelled.
+UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText, int contextLines,
+                                 const std::atomic_bool* stop);
 
 // The grouping step alone, for lines already numbered.
 QList<DiffHunk> groupIntoHunks(const QList<DiffLine>& lines, int contextLines);

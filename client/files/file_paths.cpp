@@ -77,7 +77,8 @@ QString shellQuote(const QString& text) {
 }
 
 QString gitDiffCommand(const QString& path) {
-    return QStringLiteral("git --no-pager --literal-pathspecs diff --no-ext-diff --no-color -- ") +
+    return QStringLiteral("git -c core.fsmonitor=false --no-pager --literal-pathspecs diff --no-ext-diff "
+                          "--no-textconv --no-color -- ") +
            shellQuote(path);
 }
 

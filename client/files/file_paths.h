@@ -30,9 +30,10 @@ FileContent classifyFileContent(const QByteArray& bytes);
 // One shell word that stands for `text` literally, whatever characters it holds.
 QString shellQuote(const QString& text);
 
-// The shell command printing git's own diff of one path, working tree against the index: no external diff
-// program, no colours, the path a literal pathspec after "--" so that it can be neither an option nor a
-// pattern, and quoted so that the shell runs nothing from it.
+// The shell command printing git's own diff of one path, working tree against the index: no program that
+// the repository's settings name (external diff, text conversion, file-system monitor), no colours, the path
+// a literal pathspec after "--" so that it can be neither an option nor a pattern, and quoted so that the
+// shell runs nothing from it.
 QString gitDiffCommand(const QString& path);
 
 } // namespace tandry

@@ -99,6 +99,24 @@ struct GitStatusFiles {
 // The separator between the two numstat outputs of the combined diff command.
 inline constexpr auto kStagedMarker = "---STAGED---";
 
+// The git commands run in a session's folder. None of them runs a program that the repository's settings
+// name: no file-system monitor hook, no text-conversion driver, no external diff.
+namespace gitcommand {
+inline constexpr auto kIsWorkTree = "git -c core.fsmonitor=false rev-parse --is-inside-work-tree";
+inline constexpr auto kStatus =
+    "git -c core.fsmonitor=false status --porcelain=v2 --branch --show-stash --untracked-files=all";
+inline constexpr auto kStatusForFiles =
+    "git -c core.fsmonitor=false status --porcelain=v2 --branch --untracked-files=all";
+inline constexpr auto kUnstagedNumstat =
+    "git -c core.fsmonitor=false diff --no-ext-diff --no-textconv --numstat";
+inline constexpr auto kStagedNumstat =
+    "git -c core.fsmonitor=false diff --no-ext-diff --no-textconv --cached --numstat";
+// Unstaged counts against the last commit, the marker, then the staged counts.
+inline constexpr auto kCombinedNumstat =
+    "git -c core.fsmonitor=false diff --no-ext-diff --no-textconv --numstat HEAD && echo \"---STAGED---\" && "
+    "git -c core.fsmonitor=false diff --no-ext-diff --no-textconv --cached --numstat";
+} // namespace gitcommand
+
 // Builds the changed-file lists from the porcelain output and the combined "unstaged, marker, staged"
 // numstat.
 GitStatusFiles buildGitStatusFiles(const QString& porcelain, const QString& combinedNumstat);

@@ -112,23 +112,21 @@ QCoro::Task<> GitStatusSync::refresh(QString sessionId) {
     if (path.isEmpty())
         co_return;
     try {
-        const ShellResult probe = co_await m_shell.bash(
-            sessionId, QString::fromUtf8("git rev-parse --is-inside-work-tree"), path, kProbeTimeoutMs);
+        const ShellResult probe = co_await m_shell.bash(sessionId, QString::fromUtf8(gitcommand::kIsWorkTree),
+                                                        path, kProbeTimeoutMs);
         if (!probe.success || probe.exitCode != 0) {
             m_storage.applyGitStatus(sessionId, QJsonValue::Null);
             m_storage.updateSessionProjectGitStatus(sessionId, QJsonValue::Null);
             co_return;
         }
-        const ShellResult status = co_await m_shell.bash(
-            sessionId,
-            QString::fromUtf8("git status --porcelain=v2 --branch --show-stash --untracked-files=all"), path,
-            kGitTimeoutMs);
+        const ShellResult status =
+            co_await m_shell.bash(sessionId, QString::fromUtf8(gitcommand::kStatus), path, kGitTimeoutMs);
         if (!status.success)
             co_return;
-        const ShellResult unstaged =
-            co_await m_shell.bash(sessionId, QString::fromUtf8("git diff --numstat"), path, kGitTimeoutMs);
+        const ShellResult unstaged = co_await m_shell.bash(
+            sessionId, QString::fromUtf8(gitcommand::kUnstagedNumstat), path, kGitTimeoutMs);
         const ShellResult staged = co_await m_shell.bash(
-            sessionId, QString::fromUtf8("git diff --cached --numstat"), path, kGitTimeoutMs);
+            sessionId, QString::fromUtf8(gitcommand::kStagedNumstat), path, kGitTimeoutMs);
         const QJsonObject summary =
             buildGitStatus(status.stdoutText, unstaged.success ? unstaged.stdoutText : QString(),
                            staged.success ? staged.stdoutText : QString(), m_now())
@@ -152,15 +150,11 @@ QCoro::Task<std::optional<GitStatusFiles>> GitStatusSync::getGitStatusFiles(QStr
         co_return std::nullopt;
     try {
         const ShellResult status = co_await m_shell.bash(
-            sessionId, QString::fromUtf8("git status --porcelain=v2 --branch --untracked-files=all"), path,
-            kGitTimeoutMs);
+            sessionId, QString::fromUtf8(gitcommand::kStatusForFiles), path, kGitTimeoutMs);
         if (!status.success || status.exitCode != 0)
             co_return std::nullopt;
         const ShellResult diff = co_await m_shell.bash(
-            sessionId,
-            QString::fromUtf8("git diff --numstat HEAD && echo \"%1\" && git diff --cached --numstat")
-                .arg(kStagedMarker),
-            path, kGitTimeoutMs);
+            sessionId, QString::fromUtf8(gitcommand::kCombinedNumstat), path, kGitTimeoutMs);
         co_return buildGitStatusFiles(status.stdoutText, diff.success ? diff.stdoutText : QString());
     } catch (...) {
         co_return std::nullopt;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Dialogs
 import Tandry.Ui
 import Tandry.Cards
+import Tandry.Markdown
 
 // The program's one image viewer: a full-window overlay on black over whatever is open, shown while
 // ImageViewer.source is set. Wheel and pinch zoom, drag pans a zoomed image, double click toggles 2.5x.
@@ -66,7 +67,8 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width
         height: parent.height
-        source: host.source
+        // A web image comes through the capped downloader, and stops downloading when the viewer closes.
+        source: MarkdownFormat.imageSource(host.source)
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         transform: [

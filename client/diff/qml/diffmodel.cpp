@@ -1,13 +1,12 @@
 #include "diffmodel.h"
 
-#include <QFutureWatcher>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace tandry {
 
 DiffModel::DiffModel(QObject* parent)
     : QAbstractListModel(parent) {
+    connect(&m_job, &DiffJob::finished, this, &DiffModel::apply);
 }
 
 int DiffModel::rowCount(const QModelIndex& parent) const {
@@ -106,19 +105,13 @@ void DiffModel::recompute() {
     if (!m_pending)
         return;
     m_pending = false;
-    const int generation = ++m_generation;
     if (m_oldText.size() + m_newText.size() < kBackgroundThreshold) {
+        m_job.cancel();
         apply(calculateUnifiedDiff(m_oldText, m_newText, m_contextLines));
         return;
     }
     // Large texts are compared on the thread pool, on copies; only the newest result is shown.
-    auto* watcher = new QFutureWatcher<UnifiedDiff>(this);
-    connect(watcher, &QFutureWatcher<UnifiedDiff>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation == m_generation)
-            apply(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(calculateUnifiedDiff, m_oldText, m_newText, m_contextLines));
+    m_job.start(m_oldText, m_newText, m_contextLines);
 }
 
 void DiffModel::apply(const UnifiedDiff& diff) {

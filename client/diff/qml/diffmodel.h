@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diff/diff_job.h"
 #include "diff/diff_rows.h"
 
 #include <QAbstractListModel>
@@ -87,7 +88,7 @@ private:
     int m_contextLines = 3;
     bool m_wrapLines = false;
     bool m_pending = false;
-    int m_generation = 0;
+    DiffJob m_job; // large texts; a newer input or the end of the model stops it
     QList<DiffRow> m_rows;
     int m_additions = 0, m_deletions = 0, m_hunks = 0;
     QColor m_dotColor{0xE8, 0xE8, 0xE8};

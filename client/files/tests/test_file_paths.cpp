@@ -1,8 +1,10 @@
 #include "files/file_icons.h"
 #include "files/file_paths.h"
 #include "files/files_model.h"
+#include "sync/git_status.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
@@ -85,6 +87,53 @@ private slots:
         QVERIFY(command.endsWith(" -- '-x $(y)'"));
         QVERIFY(command.contains("--no-ext-diff"));
         QVERIFY(command.contains("--literal-pathspecs"));
+    }
+
+    // A repository whose settings name a text-conversion driver and a file-system monitor hook, each of
+    // which would leave a marker file: the diff and every status command run neither, and still answer.
+    void gitRunsNothingTheRepositoryNames() {
+        QTemporaryDir dir;
+        const QString repo = dir.filePath("repo");
+        auto run = [&](const QString& command) {
+            QProcess shell;
+            shell.setWorkingDirectory(repo);
+            shell.start("/bin/bash", {"-c", command});
+            if (!shell.waitForFinished(10000))
+                return QString("timed out");
+            return QString::fromUtf8(shell.readAllStandardOutput());
+        };
+        QVERIFY(QDir().mkpath(repo));
+        auto writeFile = [](const QString& path, const QByteArray& text) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        const QString textconv = dir.filePath("textconv.sh"), monitor = dir.filePath("monitor.sh");
+        QVERIFY(writeFile(textconv, "#!/bin/sh\ntouch \"$(dirname \"$0\")/textconv-ran\"\ncat \"$1\"\n"));
+        QVERIFY(writeFile(monitor, "#!/bin/sh\ntouch \"$(dirname \"$0\")/fsmonitor-ran\"\nexit 1\n"));
+        QVERIFY(QFile::setPermissions(textconv, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(monitor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(writeFile(repo + "/notes.txt", "one\n"));
+        run("git init -q -b main && git config user.email t@example.invalid && git config user.name T && "
+            "git add -A && git commit -qm first");
+        QVERIFY(writeFile(repo + "/notes.txt", "one\ntwo\n"));
+        QVERIFY(writeFile(repo + "/.git/info/attributes", "*.txt diff=trap\n"));
+        run("git config diff.trap.textconv " + shellQuote(textconv) + " && git config core.fsmonitor " +
+            shellQuote(monitor));
+        // The trap is armed: a plain diff runs both.
+        run("git diff >/dev/null");
+        QVERIFY(QFile::exists(dir.filePath("textconv-ran")) && QFile::exists(dir.filePath("fsmonitor-ran")));
+        QVERIFY(QFile::remove(dir.filePath("textconv-ran")) && QFile::remove(dir.filePath("fsmonitor-ran")));
+
+        QVERIFY2(run(gitDiffCommand("notes.txt")).contains("\n+two\n"), "no diff");
+        QCOMPARE(run(QString::fromUtf8(gitcommand::kIsWorkTree)), QString("true\n"));
+        QVERIFY(run(QString::fromUtf8(gitcommand::kStatus)).contains(" notes.txt\n"));
+        QVERIFY(run(QString::fromUtf8(gitcommand::kStatusForFiles)).contains(" notes.txt\n"));
+        QCOMPARE(run(QString::fromUtf8(gitcommand::kUnstagedNumstat)), QString("1\t0\tnotes.txt\n"));
+        QCOMPARE(run(QString::fromUtf8(gitcommand::kStagedNumstat)), QString());
+        QCOMPARE(run(QString::fromUtf8(gitcommand::kCombinedNumstat)),
+                 QString("1\t0\tnotes.txt\n") + kStagedMarker + "\n");
+        QVERIFY(!QFile::exists(dir.filePath("textconv-ran")));
+        QVERIFY(!QFile::exists(dir.filePath("fsmonitor-ran")));
     }
 
     void iconsByNameExtensionAndPart() {

@@ -1,5 +1,7 @@
 #include "markdownformat.h"
 
+#include "remoteimageprovider.h"
+
 #include "markdown/blocks.h"
 #include "markdown/youtube.h"
 
@@ -60,6 +62,10 @@ QString MarkdownFormat::youTubeWatchUrl(const QString& id) const {
 
 bool MarkdownFormat::isLoadableImage(const QString& src) const {
     return markdown::isShownImageAddress(src);
+}
+
+QString MarkdownFormat::imageSource(const QString& src) const {
+    return remoteImageSource(src);
 }
 
 } // namespace tandry

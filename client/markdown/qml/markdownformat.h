@@ -29,6 +29,9 @@ public:
     Q_INVOKABLE QString youTubeWatchUrl(const QString& id) const;
     // Whether an image address may be loaded: "data:", "http://" or "https://".
     Q_INVOKABLE bool isLoadableImage(const QString& src) const;
+    // What an Image item loads for such an address: web addresses through the capped remote image provider
+    // (limited size, images only, stopped when the item goes).
+    Q_INVOKABLE QString imageSource(const QString& src) const;
 };
 
 // Writes spans as rich text with the characters that mean something in HTML escaped.

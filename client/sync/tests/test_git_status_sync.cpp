@@ -41,7 +41,7 @@ class GitStatusSyncTest : public QObject {
             ShellResult result;
             result.success = true;
             result.exitCode = 0;
-            if (command.startsWith(QLatin1String("git status")))
+            if (command.contains(QLatin1String(" status ")))
                 result.stdoutText =
                     QStringLiteral("# branch.head main\n1 .M N... 100644 100644 100644 a b f.txt\n");
             co_return result;

@@ -1,6 +1,7 @@
 #include "uisetup.h"
 
 #include "iconprovider.h"
+#include "remoteimageprovider.h"
 #include "thumbhashprovider.h"
 
 #include <QDirIterator>
@@ -63,6 +64,7 @@ void setUpUiEngine(QQmlEngine& engine) {
         loadUiFonts();
     engine.addImageProvider(QStringLiteral("tandry-icon"), new IconProvider);
     engine.addImageProvider(QStringLiteral("thumbhash"), new ThumbHashProvider);
+    engine.addImageProvider(QStringLiteral("remote"), new RemoteImageProvider(&engine));
 }
 
 } // namespace tandry

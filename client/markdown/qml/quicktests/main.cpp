@@ -1,3 +1,4 @@
+#include "support/image_server.h"
 #include "uicontext.h"
 
 #include <QQmlContext>
@@ -27,6 +28,20 @@ private:
     QStringList m_urls;
 };
 
+// The loopback image peer, for the tests of remote images (made once the application, and with it the event
+// loop, exists).
+class ImagePeer : public QObject {
+    Q_OBJECT
+public:
+    void start() { m_server = std::make_unique<tandry::testing::ImageServer>(); }
+    Q_INVOKABLE QString url(const QString& path) const { return m_server->url(path); }
+    Q_INVOKABLE int requests() const { return m_server->requests(); }
+    Q_INVOKABLE bool allClosed() const { return m_server->allClosed(); }
+
+private:
+    std::unique_ptr<tandry::testing::ImageServer> m_server;
+};
+
 class Setup : public QObject {
     Q_OBJECT
 
@@ -37,10 +52,13 @@ public Q_SLOTS:
         m_context->links().setHandler([this](const QString& url) { m_links.record(url); });
         m_context->install(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("linkRecorder"), &m_links);
+        m_images.start();
+        engine->rootContext()->setContextProperty(QStringLiteral("imagePeer"), &m_images);
     }
 
 private:
     LinkRecorder m_links;
+    ImagePeer m_images;
     tandry::FixedThemeSettings m_settings;
     std::unique_ptr<tandry::UiContext> m_context;
 };

@@ -64,6 +64,42 @@ Item {
             tryVerify(() => String(image.source).startsWith("data:image/png"))
         }
 
+        function imageBlockOf(view) {
+            return findAll(view, (i) => i.hasOwnProperty("failed") && i.hasOwnProperty("alt"))[0]
+        }
+
+        // A web image comes through the capped downloader: a real picture shows, a web page is refused with
+        // the image mark and the alt text in its place.
+        function test_remote_images_are_checked_pictures() {
+            const good = make("![a picture](" + imagePeer.url("/picture.png") + ")")
+            const goodImage = findAll(good, (i) => i instanceof Image && i.fillMode === Image.PreserveAspectFit)[0]
+            verify(String(goodImage.source).startsWith("image://remote/"))
+            tryCompare(goodImage, "status", Image.Ready, 10000)
+            compare(goodImage.implicitWidth, 4)
+
+            const page = make("![not a picture](" + imagePeer.url("/page") + ")")
+            const block = imageBlockOf(page)
+            tryCompare(block, "failed", true, 10000)
+            const texts = findAll(block, (i) => i.text === "not a picture" && i.visible)
+            compare(texts.length, 1)
+        }
+
+        // An endless answer stops at the size limit; the block shows the failure.
+        function test_a_huge_image_stops_at_the_limit() {
+            const view = make("![huge](" + imagePeer.url("/endless") + ")")
+            tryCompare(imageBlockOf(view), "failed", true, 30000)
+            tryVerify(() => imagePeer.allClosed(), 10000)
+        }
+
+        // The download of an image whose row leaves (its view destroyed) is stopped.
+        function test_a_destroyed_image_stops_downloading() {
+            const before = imagePeer.requests()
+            const view = make("![endless](" + imagePeer.url("/trickle") + ")")
+            tryVerify(() => imagePeer.requests() === before + 1, 10000)
+            view.destroy()
+            tryVerify(() => imagePeer.allClosed(), 10000)
+        }
+
         function test_unloadable_image_draws_nothing() {
             const view = make("![x](file:///etc/passwd)")
             compare(view.blockCount, 1)
