@@ -20,10 +20,6 @@ QHash<const Sync*, const SessionScreenModel*>& openScreens() {
     return screens;
 }
 
-QString modeOrDefault(const std::optional<QString>& mode) {
-    return mode && !mode->isEmpty() ? *mode : QStringLiteral("default");
-}
-
 QCoro::Task<> sendPlain(QPointer<Sync> sync, QString sessionId, QString text) {
     if (!sync)
         co_return;
@@ -276,18 +272,15 @@ QVariantMap SessionScreenModel::metadata() const {
 }
 
 QString SessionScreenModel::permissionMode() const {
-    const Session* current = session();
-    return current ? modeOrDefault(current->permissionMode) : QStringLiteral("default");
+    return sessionModes(session()).permission;
 }
 
 QString SessionScreenModel::modelMode() const {
-    const Session* current = session();
-    return current ? modeOrDefault(current->modelMode) : QStringLiteral("default");
+    return sessionModes(session()).model;
 }
 
 QString SessionScreenModel::effortMode() const {
-    const Session* current = session();
-    return current ? modeOrDefault(current->effortMode) : QStringLiteral("default");
+    return sessionModes(session()).effort;
 }
 
 void SessionScreenModel::setPermissionMode(const QString& mode) {
