@@ -4,6 +4,7 @@
 #include "encryption/encryption.h"
 #include "files/time_limit.h"
 #include "store/session_helpers.h"
+#include "store/session_modes.h"
 #include "store/storage.h"
 #include "sync/operations.h"
 #include "sync/sync.h"
@@ -96,15 +97,15 @@ const Session* sessionOf(const QPointer<Sync>& sync, const QString& id) {
 } // namespace
 
 QString SessionComposerModel::permissionMode() const {
-    return sessionModes(sessionOf(m_sync, m_sessionId)).permission;
+    return effectiveModes(sessionOf(m_sync, m_sessionId)).permission;
 }
 
 QString SessionComposerModel::modelMode() const {
-    return sessionModes(sessionOf(m_sync, m_sessionId)).model;
+    return effectiveModes(sessionOf(m_sync, m_sessionId)).model;
 }
 
 QString SessionComposerModel::effortMode() const {
-    return sessionModes(sessionOf(m_sync, m_sessionId)).effort;
+    return effectiveModes(sessionOf(m_sync, m_sessionId)).effort;
 }
 
 QVariantMap SessionComposerModel::usage() const {

@@ -3,6 +3,7 @@
 #include "session/chat_time.h"
 #include "session/update_pill.h"
 #include "store/message_list_model.h"
+#include "store/session_modes.h"
 #include "store/storage.h"
 #include "sync/operations.h"
 #include "sync/sync.h"
@@ -272,15 +273,15 @@ QVariantMap SessionScreenModel::metadata() const {
 }
 
 QString SessionScreenModel::permissionMode() const {
-    return sessionModes(session()).permission;
+    return effectiveModes(session()).permission;
 }
 
 QString SessionScreenModel::modelMode() const {
-    return sessionModes(session()).model;
+    return effectiveModes(session()).model;
 }
 
 QString SessionScreenModel::effortMode() const {
-    return sessionModes(session()).effort;
+    return effectiveModes(session()).effort;
 }
 
 void SessionScreenModel::setPermissionMode(const QString& mode) {

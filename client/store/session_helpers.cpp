@@ -107,24 +107,6 @@ SessionStatus sessionStatus(const Session& session, const QString& thinkingVerb,
     return {"waiting", true, t(QStringLiteral("status.online")), false, "#34C759", "#34C759", false};
 }
 
-SessionModes sessionModes(const Session* session) {
-    SessionModes modes;
-    if (!session)
-        return modes;
-    const auto take = [](const std::optional<QString>& mode, QString& into) {
-        if (mode && !mode->isEmpty())
-            into = *mode;
-    };
-    take(session->permissionMode, modes.permission);
-    take(session->modelMode, modes.model);
-    take(session->effortMode, modes.effort);
-    return modes;
-}
-
-bool escapeMayAbort(const SessionStatus& status) {
-    return status.state == QLatin1String("thinking") || status.state == QLatin1String("waiting");
-}
-
 QString formatLastSeen(double time, qint64 now, bool isActive, const QTimeZone& zone) {
     if (isActive)
         return t(QStringLiteral("status.activeNow"));

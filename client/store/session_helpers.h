@@ -28,19 +28,6 @@ struct SessionStatus {
     bool operator==(const SessionStatus&) const = default;
 };
 
-// The permission, model and effort modes a session's composer shows and sends: each "default" when the
-// session holds none (so the context window of "default" applies, not that of an unknown mode).
-struct SessionModes {
-    QString permission = QStringLiteral("default");
-    QString model = QStringLiteral("default");
-    QString effort = QStringLiteral("default");
-};
-SessionModes sessionModes(const Session* session);
-
-// Escape in the composer may stop the agent only while the session is "thinking" or "waiting": never while
-// a permission request waits for the user, nor while the agent is offline.
-bool escapeMayAbort(const SessionStatus& status);
-
 const QStringList& thinkingVerbs(); // the 89 verbs shown while an agent works
 
 // Keeps one thinking verb per session, drawn again only when the session's online state, pending-request

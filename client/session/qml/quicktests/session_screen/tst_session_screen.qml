@@ -14,6 +14,7 @@ Item {
     Component { id: signalSpy; SignalSpy {} }
     Component { id: stackComponent; QQC.StackView { anchors.fill: parent } }
     Component { id: coverComponent; Rectangle { color: "white" } }
+    Component { id: modalHostComponent; ModalHost {} }
     Component {
         id: screenComponent
         SessionScreen { anchors.fill: parent }
@@ -235,6 +236,22 @@ Item {
             tryCompare(again, "value", "half a thought")
             again.setTextAndSelection("", 0, 0)
             compare(fixture.storedDraft(fixture.sessionId), "")
+        }
+
+        // The palette or a dialog that opened over the screen (or opened this session) closes: the keyboard
+        // comes back to the composer instead of staying nowhere.
+        function test_keyboardBackToTheComposerWhenTheModalLayerCloses() {
+            createTemporaryObject(modalHostComponent, root)
+            const screen = openWithList(fixture.sessionId)
+            const field = findNamed(screen, "composerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            Modal.alert("Something happened")
+            tryVerify(() => !field.textArea.activeFocus, 3000)
+            Modal.hideAll()
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            typeText("typed")
+            compare(screen.model.text, "typed")
+            field.setTextAndSelection("", 0, 0)
         }
 
         // A draft that comes back has the caret at its end: what the user types next goes after it.
