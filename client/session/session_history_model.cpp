@@ -193,3 +193,5 @@ void SessionHistoryModel::rebuild() {
     }
     emit changed();
 }
+
+} // namespace tandry
