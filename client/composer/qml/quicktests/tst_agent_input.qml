@@ -229,6 +229,7 @@ Item {
         function test_settingsPanelChoices() {
             const button = findChild(composer, "settingsButton")
             verify(button.visible)
+            waitForRendering(composer) // the action row laid out: the abort button beside, not over, it
             mouseClick(button)
             tryVerify(() => composer.settingsOpen)
             const panel = findChild(composer, "settingsPanel").contentItem

@@ -104,7 +104,7 @@ private Q_SLOTS:
         };
         QTextDocument doc;
         doc.setHtml(spansHtml(spans, QColor("#0000ff"), false, QColor("#eeeeee"), "IBM Plex Mono"));
-        QCOMPARE(doc.toPlainText().replace(QChar::Nbsp, u'_'),
+        QCOMPARE(doc.toRawText().replace(QChar::Nbsp, u'_'),
                  QStringLiteral("run  _git  log_  then\tthisa   bsee  here"));
     }
 };

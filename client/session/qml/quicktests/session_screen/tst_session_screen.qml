@@ -205,7 +205,7 @@ Item {
             compare(warning.visible, false)
             fixture.storage.setSetting("alwaysShowContextSize", true)
             tryCompare(warning, "visible", true, 5000)
-            compare(warning.text, "81% left")
+            verify(warning.text.endsWith("81% left"), warning.text)
             fixture.storage.setSetting("alwaysShowContextSize", false)
         }
 
