@@ -1,7 +1,8 @@
 // BM_RecentSessionsRefresh/2000: the store refreshing all 2,000 sessions (each given again, one of them newly
 // updated) while the recent-sessions screen (/session/recent) is open, until the screen's next frame; in the
 // same iteration the same refresh with no screen open is the floor. ratio_to_floor compares the two: the
-// screen adds only the rows that changed, so the goal is a ratio of at most 2.
+// screen builds the rows once per refresh and redraws only those that changed, so the goal is a ratio of at
+// most 4 (a rebuild of every row for each updated session made it hundreds).
 #include "../support/gui_application.h"
 #include "../support/standalone_store.h"
 
