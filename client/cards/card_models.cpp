@@ -271,11 +271,7 @@ QVariantList QuestionPickerModel::questions() const {
 }
 
 bool QuestionPickerModel::isSelected(int question, int option) const {
-    if (question < 0 || question >= answers_.questions().size())
-        return false;
-    const QList<QuestionOption>& options = answers_.questions().at(question).options;
-    return option >= 0 && option < options.size() &&
-           answers_.selected(question).contains(options.at(option).label);
+    return answers_.isSelected(question, option);
 }
 
 void QuestionPickerModel::choose(int question, int option) {

@@ -30,13 +30,22 @@ QuestionAnswers::QuestionAnswers(QList<Question> questions)
     , selected_(questions_.size()) {
 }
 
-const QStringList& QuestionAnswers::selected(int question) const {
-    static const QStringList none;
-    return question >= 0 && question < selected_.size() ? selected_.at(question) : none;
+QStringList QuestionAnswers::selected(int question) const {
+    QStringList labels;
+    if (question < 0 || question >= selected_.size())
+        return labels;
+    const QList<QuestionOption>& options = questions_.at(question).options;
+    for (int option : selected_.at(question))
+        labels.append(options.at(option).label);
+    return labels;
+}
+
+bool QuestionAnswers::isSelected(int question, int option) const {
+    return question >= 0 && question < selected_.size() && selected_.at(question).contains(option);
 }
 
 bool QuestionAnswers::hasSelections() const {
-    for (const QStringList& s : selected_)
+    for (const QList<int>& s : selected_)
         if (!s.isEmpty())
             return true;
     return false;
@@ -48,21 +57,20 @@ void QuestionAnswers::choose(int question, int option) {
     const Question& q = questions_.at(question);
     if (option < 0 || option >= q.options.size())
         return;
-    const QString label = q.options.at(option).label;
-    QStringList& chosen = selected_[question];
+    QList<int>& chosen = selected_[question];
     if (!q.multiSelect) {
-        chosen = QStringList{label};
-    } else if (chosen.contains(label)) {
-        chosen.removeAll(label);
+        chosen = QList<int>{option};
+    } else if (chosen.contains(option)) {
+        chosen.removeAll(option);
     } else {
-        chosen.append(label);
+        chosen.append(option);
     }
 }
 
 bool QuestionAnswers::complete() const {
     if (questions_.isEmpty())
         return false;
-    for (const QStringList& s : selected_)
+    for (const QList<int>& s : selected_)
         if (s.isEmpty())
             return false;
     return true;
@@ -77,14 +85,14 @@ QJsonArray QuestionAnswers::answerRecord() const {
     QJsonArray record;
     for (int i = 0; i < questions_.size(); ++i)
         record.append(
-            QJsonObject{{"header", headerOf(i)}, {"selected", QJsonArray::fromStringList(selected_.at(i))}});
+            QJsonObject{{"header", headerOf(i)}, {"selected", QJsonArray::fromStringList(selected(i))}});
     return record;
 }
 
 QString QuestionAnswers::summary() const {
     QStringList lines;
     for (int i = 0; i < questions_.size(); ++i) {
-        const QStringList& s = selected_.at(i);
+        const QStringList s = selected(i);
         lines.append(headerOf(i) + QStringLiteral(": ") +
                      (s.isEmpty() ? QStringLiteral("—") : s.join(QStringLiteral(", "))));
     }

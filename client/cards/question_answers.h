@@ -23,13 +23,16 @@ struct Question {
 // The question tool's questions; an input without a list of questions has none.
 QList<Question> parseQuestions(const QJsonValue& input);
 
-// The answers being chosen: the selected labels of each question, in the order they were selected.
+// The answers being chosen: the selected options of each question, by position (two options may carry the
+// same label), in the order they were selected.
 class QuestionAnswers {
 public:
     explicit QuestionAnswers(QList<Question> questions = {});
 
     const QList<Question>& questions() const { return questions_; }
-    const QStringList& selected(int question) const;
+    // The selected options' labels, in the order they were selected.
+    QStringList selected(int question) const;
+    bool isSelected(int question, int option) const;
     bool hasSelections() const;
 
     // A single-choice press selects the option alone; a multiple-choice press toggles it (new ones go last).
@@ -45,7 +48,7 @@ private:
     QString headerOf(int question) const;
 
     QList<Question> questions_;
-    QList<QStringList> selected_;
+    QList<QList<int>> selected_;
 };
 
 // "Answered", "Canceled" or "Closed" for a permission that is no longer pending.

@@ -3,11 +3,14 @@
 #include "composer/send_plan.h"
 #include "encryption/encryption.h"
 #include "files/time_limit.h"
+#include "store/session_helpers.h"
+#include "store/session_modes.h"
 #include "store/storage.h"
 #include "sync/operations.h"
 #include "sync/sync.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 
@@ -37,7 +40,8 @@ QCoro::Task<bool> abortSucceeds(QPointer<Sync> sync, QString sessionId) {
 } // namespace
 
 SessionComposerModel::SessionComposerModel(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+}
 
 SessionComposerModel::~SessionComposerModel() {
     m_life.end();
@@ -93,18 +97,15 @@ const Session* sessionOf(const QPointer<Sync>& sync, const QString& id) {
 } // namespace
 
 QString SessionComposerModel::permissionMode() const {
-    const Session* session = sessionOf(m_sync, m_sessionId);
-    return session ? session->effectivePermissionMode() : QStringLiteral("default");
+    return effectiveModes(sessionOf(m_sync, m_sessionId)).permission;
 }
 
 QString SessionComposerModel::modelMode() const {
-    const Session* session = sessionOf(m_sync, m_sessionId);
-    return session ? session->modelMode.value_or(QString()) : QString();
+    return effectiveModes(sessionOf(m_sync, m_sessionId)).model;
 }
 
 QString SessionComposerModel::effortMode() const {
-    const Session* session = sessionOf(m_sync, m_sessionId);
-    return session ? session->effortMode.value_or(QString()) : QString();
+    return effectiveModes(sessionOf(m_sync, m_sessionId)).effort;
 }
 
 QVariantMap SessionComposerModel::usage() const {
@@ -125,9 +126,14 @@ bool SessionComposerModel::thinking() const {
     return session && session->thinking;
 }
 
+bool SessionComposerModel::escapeAborts() const {
+    const Session* session = sessionOf(m_sync, m_sessionId);
+    return session && escapeMayAbort(sessionStatus(*session, QString(), QDateTime::currentMSecsSinceEpoch()));
+}
+
 bool SessionComposerModel::canSend() const {
-    return m_sync && !m_sessionId.isEmpty() && m_sync->storage().session(m_sessionId) && m_sync->encryption() &&
-           m_sync->encryption()->getSessionEncryption(m_sessionId);
+    return m_sync && !m_sessionId.isEmpty() && m_sync->storage().session(m_sessionId) &&
+           m_sync->encryption() && m_sync->encryption()->getSessionEncryption(m_sessionId);
 }
 
 bool SessionComposerModel::send(const QString& text) {
@@ -196,7 +202,9 @@ QCoro::Task<> SessionComposerModel::prepare(Source source, QStringList paths) {
     ++m_preparing;
     emit attachmentsChanged();
     // Decoding, scaling and reading run on the thread pool over a copy of the paths.
-    auto work = source == Source::Images ? prepareImages : source == Source::Files ? prepareFiles : prepareDropped;
+    auto work = source == Source::Images  ? prepareImages
+                : source == Source::Files ? prepareFiles
+                                          : prepareDropped;
     QFuture<PreparedAttachments> future = QtConcurrent::run(work, paths);
     const PreparedAttachments prepared = co_await future;
     co_await stayAlive(token);

@@ -21,14 +21,16 @@ class SessionComposerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY sessionChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY sessionChanged)
-    Q_PROPERTY(QVariantList images READ images NOTIFY attachmentsChanged)         // [{uri}]
-    Q_PROPERTY(QVariantList files READ files NOTIFY attachmentsChanged)           // [{name}]
-    Q_PROPERTY(bool preparing READ preparing NOTIFY attachmentsChanged)           // files being read
+    Q_PROPERTY(QVariantList images READ images NOTIFY attachmentsChanged) // [{uri}]
+    Q_PROPERTY(QVariantList files READ files NOTIFY attachmentsChanged)   // [{name}]
+    Q_PROPERTY(bool preparing READ preparing NOTIFY attachmentsChanged)   // files being read
     Q_PROPERTY(QString permissionMode READ permissionMode NOTIFY sessionStateChanged)
     Q_PROPERTY(QString modelMode READ modelMode NOTIFY sessionStateChanged)
     Q_PROPERTY(QString effortMode READ effortMode NOTIFY sessionStateChanged)
     Q_PROPERTY(QVariantMap usage READ usage NOTIFY sessionStateChanged)
     Q_PROPERTY(bool thinking READ thinking NOTIFY sessionStateChanged)
+    // Escape may stop the agent: the session is thinking or waiting (no request pending, online).
+    Q_PROPERTY(bool escapeAborts READ escapeAborts NOTIFY sessionStateChanged)
 
 public:
     explicit SessionComposerModel(QObject* parent = nullptr);
@@ -47,6 +49,7 @@ public:
     QString effortMode() const;
     QVariantMap usage() const;
     bool thinking() const;
+    bool escapeAborts() const;
 
     // The send action: true when there was something to send (the composer then empties its text and the
     // draft); the attachments are cleared here. False, with everything kept, while the session cannot take a

@@ -6,6 +6,7 @@
 #include "store/storage.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 
 namespace tandry {
@@ -73,8 +74,8 @@ QVariant SessionHistoryModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> SessionHistoryModel::roleNames() const {
-    return {{KindRole, "kind"},         {TitleRole, "title"},           {SubtitleRole, "subtitle"},
-            {SessionIdRole, "sessionId"}, {FlavorRole, "flavor"},        {GroupFirstRole, "groupFirst"},
+    return {{KindRole, "kind"},           {TitleRole, "title"},   {SubtitleRole, "subtitle"},
+            {SessionIdRole, "sessionId"}, {FlavorRole, "flavor"}, {GroupFirstRole, "groupFirst"},
             {GroupLastRole, "groupLast"}};
 }
 
@@ -91,7 +92,7 @@ void SessionHistoryModel::setStorageObject(QObject* storage) {
     m_storage = typed;
     if (m_storage) {
         connect(m_storage, &Storage::sessionsChanged, this, &SessionHistoryModel::rebuild);
-        connect(m_storage, &Storage::sessionUpdated, this, &SessionHistoryModel::rebuild);
+        connect(m_storage, &Storage::sessionUpdated, this, &SessionHistoryModel::scheduleRebuild);
         connect(m_storage, &Storage::isDataReadyChanged, this, &SessionHistoryModel::rebuild);
     }
     emit storageChanged();
@@ -110,17 +111,86 @@ QString SessionHistoryModel::sessionRoute(const QString& sessionId) const {
     return QStringLiteral("/session/") + pathSegment(sessionId);
 }
 
+void SessionHistoryModel::scheduleRebuild() {
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_rebuildQueued)
+                rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
 void SessionHistoryModel::rebuild() {
-    QList<HistoryRow> rows;
+    m_rebuildQueued = false;
+    QList<HistoryRow> next;
     if (ready())
-        rows = historyRows(m_storage->allSessions(), m_storage->now(), m_storage->zone());
-    if (rows == m_rows) {
+        next = historyRows(m_storage->allSessions(), m_storage->now(), m_storage->zone());
+    if (next == m_rows) {
         emit changed();
         return;
     }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    QSet<QString> nextKeys;
+    for (const HistoryRow& row : next)
+        nextKeys.insert(row.key());
+
+    // Rows no longer listed go first, a run at a time.
+    for (int i = int(m_rows.size()) - 1; i >= 0;) {
+        if (nextKeys.contains(m_rows.at(i).key())) {
+            --i;
+            continue;
+        }
+        int first = i;
+        while (first > 0 && !nextKeys.contains(m_rows.at(first - 1).key()))
+            --first;
+        beginRemoveRows({}, first, i);
+        m_rows.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first - 1;
+    }
+
+    // Then row by row into the new order: kept in place, moved up from further down, or new (a run of new
+    // rows in one insertion).
+    QSet<QString> kept;
+    for (const HistoryRow& row : m_rows)
+        kept.insert(row.key());
+    for (int i = 0; i < next.size();) {
+        const HistoryRow& want = next.at(i);
+        if (i < m_rows.size() && m_rows.at(i).key() == want.key()) {
+            if (!(m_rows.at(i) == want)) {
+                m_rows[i] = want;
+                emit dataChanged(index(i), index(i));
+            }
+            ++i;
+            continue;
+        }
+        if (!kept.contains(want.key())) {
+            int end = i + 1;
+            while (end < next.size() && !kept.contains(next.at(end).key()))
+                ++end;
+            beginInsertRows({}, i, end - 1);
+            m_rows.insert(i, end - i, HistoryRow{});
+            std::copy(next.begin() + i, next.begin() + end, m_rows.begin() + i);
+            endInsertRows();
+            i = end;
+            continue;
+        }
+        int from = i + 1;
+        while (m_rows.at(from).key() != want.key())
+            ++from;
+        const bool differs = !(m_rows.at(from) == want);
+        beginMoveRows({}, from, from, {}, i);
+        m_rows.move(from, i);
+        endMoveRows();
+        if (differs) {
+            m_rows[i] = want;
+            emit dataChanged(index(i), index(i));
+        }
+        ++i;
+    }
     emit changed();
 }
 

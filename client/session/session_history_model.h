@@ -22,6 +22,8 @@ struct HistoryRow {
     bool groupFirst = false; // first session of its day (rounded top corners)
     bool groupLast = false;  // last session of its day (rounded bottom corners)
     bool operator==(const HistoryRow&) const = default;
+    // Who the row is, across refreshes: the session, or the day's heading.
+    QString key() const { return heading ? QStringLiteral("day:") + title : sessionId; }
 };
 
 // Every session, newest update first, under a heading per local calendar day of its last update.
@@ -65,10 +67,15 @@ signals:
     void changed();
 
 private:
+    // Brings the rows up to date with the fewest row signals: removals, moves and insertions for who is
+    // listed where, a change signal for each kept row whose fields differ.
     void rebuild();
+    // One session's fields changed: every such change of a refresh is folded into one rebuild.
+    void scheduleRebuild();
 
     QPointer<Storage> m_storage;
     QList<HistoryRow> m_rows;
+    bool m_rebuildQueued = false;
 };
 
 } // namespace tandry

@@ -3,6 +3,7 @@
 #include "session/chat_time.h"
 #include "session/update_pill.h"
 #include "store/message_list_model.h"
+#include "store/session_modes.h"
 #include "store/storage.h"
 #include "sync/operations.h"
 #include "sync/sync.h"
@@ -18,10 +19,6 @@ namespace {
 QHash<const Sync*, const SessionScreenModel*>& openScreens() {
     static QHash<const Sync*, const SessionScreenModel*> screens;
     return screens;
-}
-
-QString modeOrDefault(const std::optional<QString>& mode) {
-    return mode && !mode->isEmpty() ? *mode : QStringLiteral("default");
 }
 
 QCoro::Task<> sendPlain(QPointer<Sync> sync, QString sessionId, QString text) {
@@ -276,18 +273,15 @@ QVariantMap SessionScreenModel::metadata() const {
 }
 
 QString SessionScreenModel::permissionMode() const {
-    const Session* current = session();
-    return current ? modeOrDefault(current->permissionMode) : QStringLiteral("default");
+    return effectiveModes(session()).permission;
 }
 
 QString SessionScreenModel::modelMode() const {
-    const Session* current = session();
-    return current ? modeOrDefault(current->modelMode) : QStringLiteral("default");
+    return effectiveModes(session()).model;
 }
 
 QString SessionScreenModel::effortMode() const {
-    const Session* current = session();
-    return current ? modeOrDefault(current->effortMode) : QStringLiteral("default");
+    return effectiveModes(session()).effort;
 }
 
 void SessionScreenModel::setPermissionMode(const QString& mode) {

@@ -3,6 +3,7 @@
 #include "connection/api_socket.h"
 #include "encryption/encryption.h"
 #include "store/session_helpers.h"
+#include "store/session_modes.h"
 #include "store/storage.h"
 #include "sync/sync.h"
 
@@ -41,10 +42,11 @@ QCoro::Task<> MessageSender::send(QString sessionId, QString text, QString displ
     const Session* session = storage.session(sessionId);
     if (!encryptor || !session)
         co_return;
+    const EffectiveModes effective = effectiveModes(session);
     SessionModes modes;
-    modes.permissionMode = session->permissionMode.value_or(QString::fromUtf8("default"));
-    modes.modelMode = session->modelMode.value_or(QString::fromUtf8("default"));
-    modes.effortMode = session->effortMode.value_or(QString::fromUtf8("default"));
+    modes.permissionMode = effective.permission;
+    modes.modelMode = effective.model;
+    modes.effortMode = effective.effort;
     const QString localId = m_hooks.makeLocalId();
 
     QList<ContextItem> context;

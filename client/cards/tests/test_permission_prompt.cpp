@@ -222,6 +222,31 @@ private slots:
         QCOMPARE(questionStatusLabel("canceled"), QString("Canceled"));
         QCOMPARE(questionStatusLabel("denied"), QString("Closed"));
     }
+
+    // Options that share a label are still told apart by their place in the list.
+    void questionOptionsWithTheSameLabel() {
+        const QJsonObject input = QJsonDocument::fromJson(R"({"questions":[
+            {"question":"Which copy?","options":[{"label":"Keep","description":"local"},
+                                                 {"label":"Keep","description":"remote"}]},
+            {"question":"Which files?","multiSelect":true,
+             "options":[{"label":"a.ts"},{"label":"a.ts"},{"label":"b.ts"}]}]})")
+                                      .object();
+        QuestionAnswers answers(parseQuestions(input));
+        answers.choose(0, 1);
+        QVERIFY(answers.isSelected(0, 1));
+        QVERIFY(!answers.isSelected(0, 0));
+        answers.choose(1, 1);
+        answers.choose(1, 2);
+        QVERIFY(!answers.isSelected(1, 0));
+        QVERIFY(answers.isSelected(1, 1));
+        answers.choose(1, 0); // the other "a.ts" is added, not a toggle of the first
+        QVERIFY(answers.isSelected(1, 0) && answers.isSelected(1, 1));
+        answers.choose(1, 1); // and taking one away leaves the other
+        QVERIFY(answers.isSelected(1, 0) && !answers.isSelected(1, 1));
+        QCOMPARE(QJsonDocument(answers.answerRecord()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"([{"header":"Which copy?","selected":["Keep"]},)"
+                            R"({"header":"Which files?","selected":["b.ts","a.ts"]}])"));
+    }
 };
 
 QTEST_GUILESS_MAIN(PermissionPromptTest)

@@ -33,7 +33,7 @@ Item {
     // Voice.
     property bool isMicActive: false
     property bool voiceActive: false
-    // Abort.
+    // Abort: the button shows whenever the screen answers `abort`; Escape aborts only while this is true.
     property bool showAbortButton: false
     // Files and engine.
     property string sessionId: ""
@@ -115,7 +115,8 @@ Item {
         return event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
     }
 
-    onValueChanged: if (field.value !== value) field.value = value
+    // A text from outside (a restored draft) puts the caret at its end, where typing goes on.
+    onValueChanged: if (field.value !== value) field.setValueWithCaretAtEnd(value)
 
     AgentModes {
         id: modes
@@ -382,7 +383,11 @@ Item {
                     onTextEdited: (text) => root.changeText(text)
                     onStateChanged: (text, start, end) => engine.update(text, start, end)
                     onSelectionChanged: (start, end) => engine.update(field.value, start, end)
-                    Component.onCompleted: value = root.value
+                    Component.onCompleted: setValueWithCaretAtEnd(root.value)
+                    function setValueWithCaretAtEnd(text) {
+                        value = text
+                        textArea.cursorPosition = text.length
+                    }
                 }
 
                 // Action row.
@@ -446,7 +451,7 @@ Item {
                     ActionButton {
                         id: abortButton
                         objectName: "abortButton"
-                        visible: root.has("abort") && root.showAbortButton
+                        visible: root.has("abort")
                         icon: "ionicons/stop-circle-outline"
                         name: "Stop the agent"
                         busy: abortState.running

@@ -14,8 +14,8 @@ Item {
     property string sessionId: ""
     property var metadata: null
     property string value: ""
-    // The screen shows the abort button while the agent thinks or waits.
-    property bool showAbortButton: composerModel.thinking
+    // Escape stops the agent only while the session thinks or waits, never beside a pending request.
+    property bool showAbortButton: composerModel.escapeAborts
     property var connectionStatus: null
     property bool alwaysShowContextSize: false
     readonly property alias input: agentInput
@@ -85,12 +85,15 @@ Item {
         onAccepted: composerModel.addFiles(selectedFiles)
     }
 
-    // Files dragged anywhere over the window are attached; drags without files are left alone.
+    // Files dragged anywhere over the window are attached while this session screen is the one shown (not
+    // under another screen or a dialog); drags without files are left alone.
     DropArea {
         id: drop
+        objectName: "fileDrop"
         parent: root.Window.window ? root.Window.window.contentItem : root
         anchors.fill: parent
         z: 1000
+        enabled: root.visible && Modal.count === 0
         keys: ["text/uri-list"]
         onEntered: (drag) => {
             if (!drag.hasUrls) {

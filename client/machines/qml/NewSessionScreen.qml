@@ -56,6 +56,9 @@ Rectangle {
         }
     }
 
+    // Back from a picker (or a screen opened from here): the composer takes the keyboard again.
+    onVisibleChanged: if (visible) Qt.callLater(screen.focusComposer)
+
     function open(route) {
         if (route === "")
             return

@@ -35,7 +35,8 @@ QString spansHtml(const QVariantList& spans, const QColor& link, bool underline,
         }
         html += piece;
     }
-    return html;
+    // Blanks stay as written (`git  log`), as in the plain text; lines still wrap at them.
+    return QStringLiteral("<span style=\"white-space:pre-wrap;\">") + html + QStringLiteral("</span>");
 }
 
 QString MarkdownFormat::html(const QVariantList& spans, const QVariantMap& style) const {

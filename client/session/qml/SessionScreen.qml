@@ -52,6 +52,21 @@ Rectangle {
         }
     }
     Component.onDestruction: sessionModel.saveDraftNow()
+    // A dialog or the palette that closes over the screen (one that opened this session too) leaves the
+    // keyboard nowhere: it comes back to the composer.
+    Connections {
+        target: Modal
+        function onStackChanged() {
+            if (Modal.count === 0)
+                Qt.callLater(screen.takeKeyboardIfNowhere)
+        }
+    }
+    function takeKeyboardIfNowhere() {
+        const window = Window.window
+        const holder = window ? window.activeFocusItem : null
+        if (visible && (holder === null || holder === window.contentItem || !holder.visible))
+            focusComposer()
+    }
 
     function goBack() {
         // A tablet-sized window (shorter side of 600 or more) whose sidebar is collapsed opens the sidebar.

@@ -520,5 +520,25 @@ Item {
             compare(small.piece.text, "42 passing")
             verify(!find(small, "showAllCode").visible)
         }
+
+        // Two options with the same label are two choices: pressing one marks it alone.
+        function test_sameLabelOptionsChosenApart() {
+            const footer = createTemporaryObject(footerComponent, root, {
+                width: 600, client: fixture, sessionId: fixture.sessionId, toolName: "mcp__tandry__ask_user",
+                toolInput: { questions: [
+                    { question: "Which copy?", options: [{ label: "Keep", description: "local" }, { label: "Keep", description: "remote" }] },
+                    { question: "Which files?", multiSelect: true, options: [{ label: "a.ts" }, { label: "a.ts" }] }] },
+                permission: { id: "toolu_same_label", status: "pending" } })
+            const picker = find(footer, "questionPicker")
+            mouseClick(find(footer, "option-0-1"))
+            verify(find(footer, "option-0-1").selected)
+            verify(!find(footer, "option-0-0").selected)
+            mouseClick(find(footer, "option-1-0"))
+            verify(find(footer, "option-1-0").selected)
+            verify(!find(footer, "option-1-1").selected)
+            mouseClick(find(footer, "option-1-1"))
+            verify(find(footer, "option-1-0").selected && find(footer, "option-1-1").selected)
+            compare(picker.answers.summary, "Which copy?: Keep\nWhich files?: a.ts, a.ts")
+        }
     }
 }

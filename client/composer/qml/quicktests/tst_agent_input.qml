@@ -177,6 +177,19 @@ Item {
             compare(window.aborts, 0)
         }
 
+        // The button stays while Escape may not abort (the agent idle, a request pending); pressed, it aborts.
+        function test_abortButtonShownWhileEscapeMayNotAbort() {
+            composer.showAbortButton = false
+            const button = findChild(composer, "abortButton")
+            verify(button.visible)
+            keyClick(Qt.Key_Escape)
+            compare(window.aborts, 0)
+            mouseClick(button)
+            compare(window.aborts, 1)
+            composer.abortFinished(true)
+            tryCompare(composer, "aborting", false, 2000)
+        }
+
         function test_shiftTabCyclesPermissions() {
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
@@ -216,6 +229,7 @@ Item {
         function test_settingsPanelChoices() {
             const button = findChild(composer, "settingsButton")
             verify(button.visible)
+            waitForRendering(composer) // the action row laid out: the abort button beside, not over, it
             mouseClick(button)
             tryVerify(() => composer.settingsOpen)
             const panel = findChild(composer, "settingsPanel").contentItem

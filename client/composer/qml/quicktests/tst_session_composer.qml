@@ -67,7 +67,7 @@ Item {
             tryCompare(composer.model.files, "length", 1, 10000)
             for (const c of "# prefer tabs")
                 keyClick(c)
-            keyClick(Qt.Key_Escape) // closes nothing, aborts nothing: no list, no abort button
+            keyClick(Qt.Key_Escape) // no list to close; the text stays whatever Escape does
             keyClick(Qt.Key_Return)
             compare(composer.model.files.length, 0)
             tryVerify(() => userTexts().indexOf("/memory prefer tabs") >= 0, 15000)

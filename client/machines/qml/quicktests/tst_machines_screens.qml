@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as QQC
 import QtTest
 import Tandry.Ui
 import Tandry.Machines
@@ -15,6 +16,7 @@ Item {
     Component { id: newSessionScreen; NewSessionScreen { anchors.fill: parent } }
     // A text that asks for rich text: its picture is fetched, so once it is, any other would have been too.
     Component { id: richControl; UiText { textFormat: Text.RichText } }
+    Component { id: stackComponent; QQC.StackView { anchors.fill: parent } }
 
     SignalSpy { id: machineSpy; target: NewSessionCallbacks; signalName: "machineSelected" }
     SignalSpy { id: pathSpy; target: NewSessionCallbacks; signalName: "pathSelected" }
@@ -343,6 +345,21 @@ Item {
             screen.joinFromLink()
             Modal.submitPrompt("  https://example.org/session/join?t=tok%2Fen#k=xyz_-  ")
             compare(fixture.navigator.lastRoute, "/session/join?t=tok%2Fen&k=xyz_-")
+        }
+
+        // Back from the folder picker the composer has the keyboard again, the caret after the text.
+        function test_newSessionComposerFocusedAfterThePicker() {
+            const stack = createTemporaryObject(stackComponent, root)
+            const screen = stack.push(newSessionScreen, { client: fixture, routeParams: { prompt: "Fix it" } }, QQC.StackView.Immediate)
+            tryVerify(() => composerField(screen).activeFocus, 5000)
+            const picker = stack.push(pathPicker, { client: fixture, lister: fixture.newLister(), routeParams: { machineId: fixture.machineId, selectedPath: "" } }, QQC.StackView.Immediate)
+            picker.forceActiveFocus()
+            verify(!composerField(screen).activeFocus)
+            NewSessionCallbacks.selectPath("/work/app")
+            stack.pop(QQC.StackView.Immediate)
+            tryVerify(() => composerField(screen).activeFocus, 5000)
+            typeText(" now")
+            compare(screen.model.text, "Fix it now")
         }
 
         function composerField(screen) {

@@ -124,6 +124,15 @@ Item {
             compare(edit.hoveredLink, "")
         }
 
+        // Runs of blanks inside text, list, quote, header and table spans are drawn as written.
+        function test_blanks_inside_spans_stay() {
+            const view = make("# Use  `git  log`\nrun  `git  log`  now\n- a  b\n1. c  d\n> e  f\n| g  h | i |\n|---|---|\n| j  k | l |")
+            const texts = findAll(view, (i) => i.hasOwnProperty("textDocument") && i.visible)
+                              .map((edit) => edit.getText(0, edit.length).replace(/\u00a0/g, "_"))
+            for (const expected of ["Use  _git  log_", "run  _git  log_  now", "a  b", "c  d", "e  f", "g  h", "j  k"])
+                verify(texts.some((t) => t.indexOf(expected) >= 0), "\"" + expected + "\" in " + JSON.stringify(texts))
+        }
+
         // Option texts and a code block's language are labels: markup in them is shown, never followed or loaded.
         function test_markup_in_labels_stays_text() {
             const markup = '<a href="file:///etc/passwd">x</a><img src="http://x.io/p.png">'

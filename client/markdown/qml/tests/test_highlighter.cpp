@@ -82,7 +82,7 @@ private Q_SLOTS:
             QVariantMap{{"text", "a<b"}, {"code", true}},
         };
         const QString html = spansHtml(spans, QColor("#0000ff"), true, QColor("#eeeeee"), "IBM Plex Mono");
-        QVERIFY(html.startsWith(QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; y")));
+        QVERIFY(html.contains(QStringLiteral(">&lt;b&gt;x&lt;/b&gt; &amp; y")));
         QVERIFY(html.contains(QStringLiteral("href=\"https://a.io/?q=&quot;1&quot;\"")));
         QVERIFY(html.contains(QStringLiteral("text-decoration:underline")));
         QVERIFY(!html.contains(QStringLiteral("font-weight:600;\">site"))); // links keep the regular weight
@@ -91,6 +91,21 @@ private Q_SLOTS:
         QTextDocument doc;
         doc.setHtml(html);
         QCOMPARE(doc.toPlainText().replace(QChar::Nbsp, u' '), QStringLiteral("<b>x</b> & ysite a<b "));
+    }
+
+    // Runs of blanks and tabs in plain, styled, linked and code spans reach the drawn text as written.
+    void spansKeepTheirBlanks() {
+        const QVariantList spans{
+            QVariantMap{{"text", "run  "}},
+            QVariantMap{{"text", "git  log"}, {"code", true}},
+            QVariantMap{{"text", "  then\tthis"}, {"bold", true}},
+            QVariantMap{{"text", "a   b"}, {"italic", true}},
+            QVariantMap{{"text", "see  here"}, {"url", "https://a.io"}},
+        };
+        QTextDocument doc;
+        doc.setHtml(spansHtml(spans, QColor("#0000ff"), false, QColor("#eeeeee"), "IBM Plex Mono"));
+        QCOMPARE(doc.toRawText().replace(QChar::Nbsp, u'_'),
+                 QStringLiteral("run  _git  log_  then\tthisa   bsee  here"));
     }
 };
 

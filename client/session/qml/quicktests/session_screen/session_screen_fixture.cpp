@@ -1,7 +1,13 @@
 #include "session_screen_fixture.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDropEvent>
+#include <QFile>
 #include <QJsonArray>
+#include <QMimeData>
+#include <QQuickWindow>
+#include <QUuid>
 
 namespace tandry::testing {
 
@@ -268,6 +274,44 @@ QString SessionScreenFixture::makeNamedSession(const QString& text) {
     if (id.isEmpty())
         return {};
     return QTest::qWaitFor([&] { return m_client->storage->session(id) != nullptr; }, 20000) ? id : QString();
+}
+
+void SessionScreenFixture::agentReportsUsage(const QString& sessionId, int contextTokens) {
+    const QJsonObject message{
+        {"role", "assistant"},
+        {"model", "claude-standin"},
+        {"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", "Read the whole project."}}}},
+        {"usage", QJsonObject{{"input_tokens", contextTokens}, {"output_tokens", 40}}}};
+    const QJsonObject record{
+        {"role", "agent"},
+        {"content",
+         QJsonObject{{"type", "output"},
+                     {"data", QJsonObject{{"type", "assistant"},
+                                          {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                          {"parentUuid", QJsonValue::Null},
+                                          {"message", message}}}}}};
+    m_client->control("POST", "/sessions/" + sessionId + "/messages",
+                      QJsonObject{{"records", QJsonArray{QJsonObject{{"record", record}}}}});
+}
+
+bool SessionScreenFixture::dropFile(QQuickItem* item, const QString& name, int size) {
+    QQuickWindow* window = item ? item->window() : nullptr;
+    if (!window)
+        return false;
+    QFile file(m_files.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+        return false;
+    file.close();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file.fileName())});
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
 }
 
 } // namespace tandry::testing

@@ -3,7 +3,9 @@
 #include "route_recorder.h"
 #include "standin_screen_fixture.h"
 
+#include <QQuickItem>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace tandry::testing {
 
@@ -45,18 +47,26 @@ public:
     Q_INVOKABLE QString makeNamedSession(const QString& text);
     // The next user message to the session is answered with a Bash call of `command` that waits for consent,
     // then "Done: <command>" once allowed or "Stopped." once denied.
-    Q_INVOKABLE void scriptPermission(const QString& sessionId, const QString& toolId, const QString& command);
+    Q_INVOKABLE void scriptPermission(const QString& sessionId, const QString& toolId,
+                                      const QString& command);
     // The user sends `text` to the session, as from another device.
     Q_INVOKABLE void userSends(const QString& sessionId, const QString& text);
-    // The state of the permission of the session's Bash call of `command` in the store ("" while there is none).
+    // The state of the permission of the session's Bash call of `command` in the store ("" while there is
+    // none).
     Q_INVOKABLE QString permissionStatus(const QString& sessionId, const QString& command) const;
     Q_INVOKABLE QString storedDraft(const QString& sessionId) const;
     // The agent's activity as the companion reports it.
     Q_INVOKABLE void setThinking(const QString& sessionId, bool thinking);
     Q_INVOKABLE void setAgentState(const QString& sessionId, const QJsonObject& agentState);
+    // A file of `size` bytes dragged from outside and dropped on the window of `item` at its centre; whether
+    // the window took it.
+    Q_INVOKABLE bool dropFile(QQuickItem* item, const QString& name, int size);
+    // An agent reply that reports the context it used, in tokens.
+    Q_INVOKABLE void agentReportsUsage(const QString& sessionId, int contextTokens);
 
 private:
     RouteRecorder m_routes;
+    QTemporaryDir m_files;
     QString m_machineId, m_sessionId, m_emptySessionId, m_replySessionId;
 };
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as QQC
 import QtTest
 import Tandry.Ui
 import Tandry.Session
@@ -11,6 +12,9 @@ Item {
     height: 700
 
     Component { id: signalSpy; SignalSpy {} }
+    Component { id: stackComponent; QQC.StackView { anchors.fill: parent } }
+    Component { id: coverComponent; Rectangle { color: "white" } }
+    Component { id: modalHostComponent; ModalHost {} }
     Component {
         id: screenComponent
         SessionScreen { anchors.fill: parent }
@@ -143,6 +147,68 @@ Item {
             fixture.setThinking(fixture.sessionId, false)
         }
 
+        // A request waits for the user while the agent works: Escape beside it never ends the agent's turn,
+        // and the abort button is there all along.
+        function test_escapeBesidePendingRequestKeepsTheAgent() {
+            const screen = open(fixture.replySessionId)
+            tryCompare(screen.model, "state", "body", 10000)
+            tryVerify(() => screen.composer !== null && findNamed(screen, "composerField") !== null, 5000)
+            const field = findNamed(screen, "composerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            const abortButton = findNamed(screen.composer, "abortButton")
+            verify(abortButton.visible, "the abort button shows while the agent is idle")
+            fixture.setThinking(fixture.replySessionId, true)
+            fixture.setAgentState(fixture.replySessionId, { requests: { "req-esc": { tool: "Bash", arguments: { command: "rm -rf build" }, createdAt: Date.now() } } })
+            tryCompare(screen.model, "statusState", "permission_required", 10000)
+            verify(screen.model.thinking)
+            const before = fixture.aborts(fixture.replySessionId)
+            keyClick(Qt.Key_Escape)
+            compare(screen.composer.input.aborting, false)
+            verify(abortButton.visible)
+            fixture.setAgentState(fixture.replySessionId, {})
+            tryCompare(screen.model, "statusState", "thinking", 10000)
+            fixture.setThinking(fixture.replySessionId, false)
+            compare(fixture.aborts(fixture.replySessionId), before)
+        }
+
+        // Files dropped on the window go to the session screen only while it is the screen shown: under another
+        // screen of the stack (info, files, /new) the drop is not taken.
+        function test_dropOnlyWhileTheScreenIsShown() {
+            const stack = createTemporaryObject(stackComponent, root)
+            const screen = stack.push(screenComponent, { routeParams: { id: fixture.replySessionId }, client: fixture }, QQC.StackView.Immediate)
+            tryCompare(screen.model, "state", "body", 10000)
+            tryVerify(() => screen.composer !== null, 5000)
+            stack.push(coverComponent, {}, QQC.StackView.Immediate)
+            tryCompare(screen, "visible", false)
+            verify(!fixture.dropFile(stack, "hidden.txt", 10), "a hidden screen takes no drop")
+            compare(screen.composer.model.preparing, false)
+            compare(screen.composer.model.files.length, 0)
+            stack.pop(QQC.StackView.Immediate)
+            tryCompare(screen, "visible", true)
+            verify(fixture.dropFile(stack, "shown.txt", 10))
+            tryCompare(screen.composer.model.files, "length", 1, 10000)
+            compare(screen.composer.model.files[0].name, "shown.txt")
+            screen.composer.model.removeFile(0)
+        }
+
+        // A session with no stored model mode runs on "default" (a 1,000,000-token window): 190,000 tokens used
+        // leave 81 %, which shows no warning, as on the session's own screen.
+        function test_contextWarningOfTheDefaultModel() {
+            const screen = open(fixture.replySessionId)
+            tryCompare(screen.model, "state", "body", 10000)
+            tryVerify(() => screen.composer !== null, 5000)
+            compare(screen.model.modelMode, "default")
+            compare(screen.composer.model.modelMode, "default")
+            fixture.agentReportsUsage(fixture.replySessionId, 190000)
+            tryVerify(() => screen.composer.model.usage.contextSize === 190000, 10000)
+            const warning = findNamed(screen.composer, "contextWarning")
+            compare(warning.visible, false)
+            fixture.storage.setSetting("alwaysShowContextSize", true)
+            tryCompare(warning, "visible", true, 5000)
+            verify(warning.text.endsWith("81% left"), warning.text)
+            fixture.storage.setSetting("alwaysShowContextSize", false)
+        }
+
         function test_shiftEnterMakesANewLine() {
             const screen = openWithList(fixture.sessionId)
             const field = findNamed(screen, "composerField")
@@ -169,6 +235,41 @@ Item {
             const again = findNamed(screen, "composerField")
             tryCompare(again, "value", "half a thought")
             again.setTextAndSelection("", 0, 0)
+            compare(fixture.storedDraft(fixture.sessionId), "")
+        }
+
+        // The palette or a dialog that opened over the screen (or opened this session) closes: the keyboard
+        // comes back to the composer instead of staying nowhere.
+        function test_keyboardBackToTheComposerWhenTheModalLayerCloses() {
+            createTemporaryObject(modalHostComponent, root)
+            const screen = openWithList(fixture.sessionId)
+            const field = findNamed(screen, "composerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            Modal.alert("Something happened")
+            tryVerify(() => !field.textArea.activeFocus, 3000)
+            Modal.hideAll()
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            typeText("typed")
+            compare(screen.model.text, "typed")
+            field.setTextAndSelection("", 0, 0)
+        }
+
+        // A draft that comes back has the caret at its end: what the user types next goes after it.
+        function test_restoredDraftCaretAtTheEnd() {
+            let screen = openWithList(fixture.sessionId)
+            let field = findNamed(screen, "composerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            typeText("first part")
+            screen.destroy()
+            tryVerify(() => fixture.storedDraft(fixture.sessionId) === "first part", 2000)
+            screen = openWithList(fixture.sessionId)
+            field = findNamed(screen, "composerField")
+            tryCompare(field, "value", "first part")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            compare(field.textArea.cursorPosition, "first part".length)
+            typeText(" and more")
+            compare(screen.model.text, "first part and more")
+            field.setTextAndSelection("", 0, 0)
             compare(fixture.storedDraft(fixture.sessionId), "")
         }
 
