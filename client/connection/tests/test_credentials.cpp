@@ -238,7 +238,9 @@ private slots:
         QCOMPARE(call->error, QStringLiteral("No authentication credentials"));
         QVERIFY(!storage.usingFallbackFile());
 
-        keychain.reads.first().resolve({KeychainOutcome::Ok, AuthCredentials{"late", "s"}.toJson()});
+        for (const auto& late : std::as_const(keychain.reads))
+            late.resolve({KeychainOutcome::Ok, AuthCredentials{"late", "s"}.toJson()});
+        QCOMPARE(read->value, std::optional(QJsonValue()));
 
         auto prompt = track([](TokenStorage* storage) -> QCoro::Task<QJsonValue> {
             const auto credentials = co_await storage->getCredentials();

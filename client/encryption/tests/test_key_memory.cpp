@@ -108,11 +108,14 @@ private slots:
                  QVERIFY(Encryption::create(key.view()));
              }},
         };
+        QStringList leaking;
         for (const auto& [name, road] : roads) {
             const FreedSecretWatch watch(key.view());
             road();
-            QVERIFY2(watch.unwipedFrees() == 0, name);
+            if (watch.unwipedFrees() > 0)
+                leaking.append(QString::fromLatin1(name));
         }
+        QCOMPARE(leaking, QStringList());
     }
 };
 

@@ -62,14 +62,26 @@ private:
         return s;
     }
     static void onMalloc(const volatile void*, std::size_t) {}
+    // Reads the block past the sanitizer's own checks: parts of a live block may be poisoned (the cookie of
+    // an array made with new[]).
+    __attribute__((no_sanitize("address"))) static bool
+    holds(const unsigned char* bytes, std::size_t size, const unsigned char* pattern, std::size_t length) {
+        for (std::size_t at = 0; at + length <= size; ++at) {
+            std::size_t i = 0;
+            while (i < length && bytes[at + i] == pattern[i])
+                ++i;
+            if (i == length)
+                return true;
+        }
+        return false;
+    }
     static void onFree(const volatile void* block) {
         State& s = state();
         if (!s.active.load() || block == nullptr)
             return;
         const auto* bytes =
             const_cast<const unsigned char*>(static_cast<const volatile unsigned char*>(block));
-        const std::size_t size = __sanitizer_get_allocated_size(block);
-        if (size >= s.length && memmem(bytes, size, s.pattern.data(), s.length) != nullptr)
+        if (holds(bytes, __sanitizer_get_allocated_size(block), s.pattern.data(), s.length))
             s.found.fetch_add(1);
     }
 };
