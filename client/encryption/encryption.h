@@ -61,8 +61,8 @@ public:
 
     // 0x00 followed by a box envelope of the data key sealed to the content public key: 105 bytes.
     QByteArray encryptEncryptionKey(QByteArrayView dataKey) const;
-    // The unwrapped bytes as they come out of the box (length unchecked), or nullopt for text that is not
-    // base64, a version byte other than 0x00 or a box that does not open.
+    // The unwrapped bytes as they come out of the box (length unchecked), in wiped memory; nullopt for text
+    // that is not base64, a version byte other than 0x00 or a box that does not open.
     std::optional<SecureBytes> decryptEncryptionKey(QStringView text) const;
 
     // A random version-4 UUID in lower case.
