@@ -173,7 +173,7 @@ struct LongSession {
         QCoro::waitFor(sync->restore(credentials));
         QCoro::waitFor(sync->awaitIdle());
 
-        sync->encryption()->initializeSessions({{"s0", QByteArray(32, 'k')}});
+        sync->encryption()->initializeSessions({{"s0", SecureBytes(QByteArray(32, 'k'))}});
         encryptor = sync->encryption()->getSessionEncryption("s0");
         Session session;
         session.record = {{"id", "s0"},     {"seq", 1},       {"createdAt", 1},

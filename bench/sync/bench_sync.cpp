@@ -67,11 +67,11 @@ struct Client {
     }
 
     void addSessions(int count, const std::optional<QByteArray>& key) {
-        QHash<QString, std::optional<QByteArray>> keys;
+        QHash<QString, std::optional<SecureBytes>> keys;
         std::vector<Session> sessions;
         for (int i = 0; i < count; ++i) {
             const QString id = QStringLiteral("s%1").arg(i);
-            keys.insert(id, key);
+            keys.insert(id, key ? std::optional(SecureBytes(*key)) : std::nullopt);
             Session session;
             session.record = {{"id", id},       {"seq", 1},       {"createdAt", 1},
                               {"updatedAt", 1}, {"active", true}, {"activeAt", 1}};

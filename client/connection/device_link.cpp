@@ -8,8 +8,6 @@
 #include "encryption/random_source.h"
 
 #include <QJsonObject>
-#include <algorithm>
-#include <sodium.h>
 
 namespace tandry {
 namespace {
@@ -36,9 +34,9 @@ void requireOk(const HttpResponse& response) {
 
 } // namespace
 
-BoxKeyPair generateAuthKeyPair() {
-    const QByteArray seed = randomBytes(32);
-    return *boxKeyPairFromSeed(seed);
+BoxKeyPair generateAuthKeyPair(const RandomSource& random) {
+    const SecureBytes seed = randomSecret(32, random);
+    return *boxKeyPairFromSeed(seed.view());
 }
 
 QString accountLink(const QByteArray& publicKey) {
@@ -82,9 +80,7 @@ QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const Bo
             const auto envelope = decodeBase64(answer.value(QLatin1String("response")).toString());
             auto secret = envelope ? decryptBox(*envelope, secretKey.view()) : std::nullopt;
             const QJsonValue token = answer.value(QLatin1String("token"));
-            LinkedAccount linked{SecureBytes(secret.value_or(QByteArray())), token.toString()};
-            if (secret) // the opened copy goes as soon as the wiped one holds it
-                sodium_memzero(secret->data(), size_t(secret->size()));
+            LinkedAccount linked{secret ? std::move(*secret) : SecureBytes(), token.toString()};
             if (linked.secret.size() != 32 || !token.isString())
                 co_return std::nullopt;
             co_return linked;
@@ -104,8 +100,8 @@ QCoro::Task<bool> linkThisDevice(AuthContext* context, LinkServer server, const 
     const bool cancelled = shouldCancel && shouldCancel();
     if (linked) {
         try {
-            co_await whileAlive(owner,
-                                context->login(linked->token, encodeBase64(linked->secret.toByteArray(), Base64Variant::Url)));
+            co_await whileAlive(owner, context->login(linked->token, encodeBase64(linked->secret.view(),
+                                                                                  Base64Variant::Url)));
             co_return true;
         } catch (const std::exception&) {
         }
@@ -140,14 +136,14 @@ QCoro::Task<bool> authApprove(LinkServer server, QString token, QByteArray publi
     co_return true;
 }
 
-LinkApprover::LinkApprover(Kind kind, LinkServer server, QString token, QByteArray secret,
+LinkApprover::LinkApprover(Kind kind, LinkServer server, QString token, SecureBytes secret,
                            QByteArray contentDataKey, Alert alert, Callbacks callbacks, QObject* parent)
     : QObject(parent)
     , m_kind(kind)
     , m_server(std::move(server))
     , m_token(std::move(token))
-    , m_secret(secret)
-    , m_contentDataKey(contentDataKey)
+    , m_secret(std::move(secret))
+    , m_contentDataKey(std::move(contentDataKey))
     , m_alert(std::move(alert))
     , m_callbacks(std::move(callbacks)) {
 }
@@ -203,9 +199,8 @@ QCoro::Task<bool> LinkApprover::approve(QByteArray publicKey) {
     }
     if (m_contentDataKey.size() != 32)
         throw ClientError(QStringLiteral("The content key is missing"));
-    SecureBytes prefixed = SecureBytes::zeroed(1 + m_contentDataKey.size()); // a version byte, then the key
-    std::copy(m_contentDataKey.data(), m_contentDataKey.data() + m_contentDataKey.size(), prefixed.data() + 1);
-    const auto contentAnswer = encryptBox(prefixed.view(), publicKey);
+    const QByteArray prefixed = QByteArray(1, '\0') + m_contentDataKey; // a version byte, then the key
+    const auto contentAnswer = encryptBox(prefixed, publicKey);
     if (!contentAnswer)
         throw ClientError(QStringLiteral("Could not seal the answer"));
     co_return co_await authApprove(m_server, m_token, publicKey, *secretAnswer, *contentAnswer);

@@ -3,6 +3,7 @@
 #include "connection/backoff.h"
 #include "connection/life_guard.h"
 #include "encryption/nacl_envelopes.h"
+#include "encryption/random_source.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -26,8 +27,9 @@ struct LinkServer {
 
 // ---- The device to be linked (not signed in) ----
 
-// A fresh X25519 key pair, kept only in memory for one visit of the linking screen.
-BoxKeyPair generateAuthKeyPair();
+// A fresh X25519 key pair, kept only in memory for one visit of the linking screen. Its seed is drawn into
+// wiped memory.
+BoxKeyPair generateAuthKeyPair(const RandomSource& random = secureRandom());
 // "tandry:///account?" + base64url of the public key: the QR payload.
 QString accountLink(const QByteArray& publicKey);
 
@@ -83,9 +85,9 @@ public:
         std::function<void(const QString& error)> onError;
     };
 
-    // `secret` is the account secret (32 bytes); `contentDataKey` the account's content public key (terminal
-    // links only).
-    LinkApprover(Kind kind, LinkServer server, QString token, QByteArray secret, QByteArray contentDataKey,
+    // `secret` is the account secret (32 bytes), taken over; `contentDataKey` the account's content public
+    // key (terminal links only).
+    LinkApprover(Kind kind, LinkServer server, QString token, SecureBytes secret, QByteArray contentDataKey,
                  Alert alert, Callbacks callbacks, QObject* parent = nullptr);
 
     QString prefix() const { return m_kind == Kind::Account ? kAccountLinkPrefix : kTerminalLinkPrefix; }
@@ -108,7 +110,7 @@ private:
     LinkServer m_server;
     QString m_token;
     SecureBytes m_secret;
-    SecureBytes m_contentDataKey;
+    QByteArray m_contentDataKey; // a public key
     Alert m_alert;
     Callbacks m_callbacks;
     int m_loading = 0;

@@ -1,5 +1,6 @@
 #include "connection/token_storage.h"
 
+#include "connection/deferred.h"
 #include "connection/private_file.h"
 
 #include <QFile>
@@ -7,12 +8,20 @@
 namespace tandry {
 namespace {
 const QString kEntry = QStringLiteral("auth_credentials");
+
+// Hands the keychain's answer on when it comes; one that comes after the time limit settles nothing.
+QCoro::Task<> relay(QCoro::Task<Keychain::Answer> read, Deferred<Keychain::Answer> answered) {
+    Keychain::Answer answer = co_await std::move(read);
+    answered.resolve(std::move(answer));
 }
+} // namespace
 
 TokenStorage::TokenStorage(Options options)
     : m_options(std::move(options))
     , m_ownKeychain(m_options.keychain ? nullptr : makeSystemKeychain())
     , m_keychain(m_options.keychain ? m_options.keychain : m_ownKeychain.get())
+    , m_ownScheduler(m_options.scheduler ? nullptr : std::make_unique<QtScheduler>())
+    , m_scheduler(m_options.scheduler ? m_options.scheduler : m_ownScheduler.get())
     , m_fileOnly(m_options.backend == Backend::FileOnly) {
 }
 
@@ -31,8 +40,16 @@ bool TokenStorage::fallBackIfUnavailable(const Keychain::Answer& answer) {
 QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials() {
     if (!m_fileOnly) {
         const auto life = m_life.token();
-        const Keychain::Answer answer = co_await m_keychain->read(m_options.service, kEntry);
+        // The keychain's answer, or a refusal once the time limit passes first.
+        const Deferred<Keychain::Answer> answered;
+        const Scheduler::Handle limit = m_scheduler->schedule(
+            QStringLiteral("keychain-read"), m_options.keychainReadTimeoutMs, [answered] {
+                answered.resolve({Keychain::Outcome::Failed, {}});
+            });
+        relay(m_keychain->read(m_options.service, kEntry), answered);
+        const Keychain::Answer answer = co_await answered;
         co_await stayAlive(life);
+        m_scheduler->cancel(limit); // nothing left to cancel once it fired
         if (answer.outcome == Keychain::Outcome::Ok)
             co_return AuthCredentials::fromJson(answer.value);
         // "Entry not found" reads the file: it holds what was written while no keychain service ran.

@@ -3,6 +3,7 @@
 #include "connection/auth_credentials.h"
 #include "connection/keychain.h"
 #include "connection/life_guard.h"
+#include "connection/scheduler.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,18 +13,24 @@
 namespace tandry {
 
 // Keeps the credentials in the system keychain under the entry "auth_credentials". Where no keychain service
-// runs (the keychain reports it unavailable), it keeps them in a file of mode 0600 in `fallbackDir` instead; a
-// keychain that runs but holds no entry also has that file read, so credentials written while the service was
-// away are still found. The value is the JSON text of AuthCredentials; it is never logged.
+// runs (the keychain reports it unavailable), it keeps them in a file of mode 0600 in `fallbackDir` instead;
+// a keychain that runs but holds no entry also has that file read, so credentials written while the service
+// was away are still found. The value is the JSON text of AuthCredentials; it is never logged. A keychain
+// read that has not answered within its time limit counts as a refusal: every REST call reads the
+// credentials, so one keychain that never answers would otherwise hold them all up.
 class TokenStorage {
 public:
     enum class Backend { Auto, FileOnly };
+
+    static constexpr int kKeychainReadTimeoutMs = 5000; // well inside the start-up's own watchdog
 
     struct Options {
         QString service = QStringLiteral("Tandry");
         QString fallbackDir;
         Backend backend = Backend::Auto;
-        Keychain* keychain = nullptr; // default: the system keychain
+        Keychain* keychain = nullptr;   // default: the system keychain
+        Scheduler* scheduler = nullptr; // the read's time limit; default: real timers
+        int keychainReadTimeoutMs = kKeychainReadTimeoutMs;
     };
 
     explicit TokenStorage(Options options);
@@ -45,6 +52,8 @@ private:
     Options m_options;
     std::unique_ptr<Keychain> m_ownKeychain;
     Keychain* m_keychain;
+    std::unique_ptr<Scheduler> m_ownScheduler;
+    Scheduler* m_scheduler;
     bool m_fileOnly;
     LifeGuard m_life; // a keychain answer can come after the app ended this storage
 };

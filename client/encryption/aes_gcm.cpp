@@ -97,22 +97,22 @@ std::optional<QByteArray> openAesEnvelope(QByteArrayView envelope, QByteArrayVie
 
 std::optional<QString> encryptAESGCMString(const QString& plaintext, const QString& keyBase64,
                                            const RandomSource& random) {
-    const auto key = decodeBase64(keyBase64);
-    if (!key || key->size() != kAesKeyBytes)
+    const auto key = decodeBase64Secret(keyBase64);
+    if (!key || key->view().size() != kAesKeyBytes)
         return std::nullopt;
     const QByteArray nonce = randomBytes(kAesNonceBytes, random);
-    const auto sealed = aesGcmSeal(encodeUTF8(plaintext), *key, nonce);
+    const auto sealed = aesGcmSeal(encodeUTF8(plaintext), key->view(), nonce);
     if (!sealed)
         return std::nullopt;
     return encodeBase64(nonce + *sealed);
 }
 
 std::optional<QString> decryptAESGCMString(const QString& text, const QString& keyBase64) {
-    const auto key = decodeBase64(keyBase64);
+    const auto key = decodeBase64Secret(keyBase64);
     const auto sealed = decodeBase64(text);
     if (!key || !sealed)
         return std::nullopt;
-    const auto plaintext = aesGcmOpen(*sealed, *key);
+    const auto plaintext = aesGcmOpen(*sealed, key->view());
     if (!plaintext)
         return std::nullopt;
     return trimScriptWhiteSpace(decodeUTF8(*plaintext));

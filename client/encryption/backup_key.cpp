@@ -54,20 +54,20 @@ bool isBackupShaped(const QString& text) {
 }
 
 bool isStoredFormOf32Bytes(const QString& text) {
-    const auto bytes = decodeBase64(text, Base64Variant::Url);
-    return bytes && bytes->size() == kSecretBytes;
+    const auto bytes = decodeBase64Secret(text, Base64Variant::Url);
+    return bytes && bytes->view().size() == kSecretBytes;
 }
 
 } // namespace
 
 SecretKeyText formatSecretKeyForBackup(const QString& storedForm) {
-    const auto bytes = decodeBase64(storedForm, Base64Variant::Url);
+    const auto bytes = decodeBase64Secret(storedForm, Base64Variant::Url);
     if (!bytes)
         return SecretKeyText::failure(QStringLiteral("Invalid secret key format"));
     QString letters;
     quint32 buffer = 0;
     int bits = 0;
-    for (char byte : *bytes) {
+    for (unsigned char byte : bytes->view()) {
         buffer = (buffer << 8) | quint8(byte);
         bits += 8;
         while (bits >= 5) {
@@ -92,7 +92,9 @@ SecretKeyText parseBackupSecretKey(const QString& text) {
     }
     if (letters.isEmpty())
         return SecretKeyText::failure(QStringLiteral("No valid characters found"));
-    QByteArray bytes;
+    // Written in place into wiped memory: appending would leave the secret in every buffer it outgrew.
+    SecureBytes bytes = SecureBytes::zeroed(std::size_t(letters.size()) * 5 / 8);
+    std::size_t length = 0;
     quint32 buffer = 0;
     int bits = 0;
     for (QChar c : letters) {
@@ -100,13 +102,13 @@ SecretKeyText parseBackupSecretKey(const QString& text) {
         bits += 5;
         if (bits >= 8) {
             bits -= 8;
-            bytes.append(char((buffer >> bits) & 0xFF));
+            bytes.data()[length++] = static_cast<unsigned char>((buffer >> bits) & 0xFF);
         }
     }
-    if (bytes.size() != kSecretBytes)
+    if (length != std::size_t(kSecretBytes))
         return SecretKeyText::failure(
-            QStringLiteral("Invalid key length: expected 32 bytes, got %1").arg(bytes.size()));
-    return SecretKeyText::success(encodeBase64(bytes, Base64Variant::Url));
+            QStringLiteral("Invalid key length: expected 32 bytes, got %1").arg(length));
+    return SecretKeyText::success(encodeBase64(bytes.view(), Base64Variant::Url));
 }
 
 // A text shaped like backup groups is read as a backup form, even when it also decodes as a stored form: a

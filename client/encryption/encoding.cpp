@@ -1,6 +1,7 @@
 #include "encryption/encoding.h"
 
 #include <array>
+#include <sodium.h>
 
 namespace tandry {
 
@@ -65,13 +66,18 @@ template <typename View> std::optional<QByteArray> canonicalDecode(View text) {
         write[2] = char(n);
         write += 3;
     }
-    if (bad < 0 || wide > 0xFF)
+    // What was decoded before a bad character may be part of a key: wiped before it is freed.
+    const auto refuse = [&out] {
+        sodium_memzero(out.data(), std::size_t(out.size()));
         return std::nullopt;
+    };
+    if (bad < 0 || wide > 0xFF)
+        return refuse();
     const int a = value(p[0]), b = value(p[1]);
     const int c = unit(p[2]) == u'=' && unit(p[3]) == u'=' ? 0 : value(p[2]);
     const int d = unit(p[3]) == u'=' ? 0 : value(p[3]);
     if ((a | b | c | d) < 0 || wide > 0xFF)
-        return std::nullopt;
+        return refuse();
     const quint32 n = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
     const int bytes = unit(p[2]) == u'=' ? 1 : unit(p[3]) == u'=' ? 2 : 3;
     for (int i = 0; i < bytes; ++i)
@@ -86,6 +92,10 @@ template <typename View> std::optional<QByteArray> forgivingDecode(View text) {
     if (auto decoded = canonicalDecode(text))
         return decoded;
     QByteArray out(text.size() * 3 / 4 + 1, Qt::Uninitialized);
+    const auto refuse = [&out] { // as in canonicalDecode
+        sodium_memzero(out.data(), std::size_t(out.size()));
+        return std::nullopt;
+    };
     char* write = out.data();
     quint32 buffer = 0;
     int bits = 0;
@@ -101,7 +111,7 @@ template <typename View> std::optional<QByteArray> forgivingDecode(View text) {
         }
         const int value = u < 128 ? decodeTable[u] : -1;
         if (value < 0 || padding > 0)
-            return std::nullopt;
+            return refuse();
         ++dataLength;
         buffer = (buffer << 6) | quint32(value);
         bits += 6;
@@ -114,9 +124,9 @@ template <typename View> std::optional<QByteArray> forgivingDecode(View text) {
     // Only one or two "=" closing a text whose length is a multiple of four are dropped; any other "=" is
     // a character outside the alphabet.
     if (padding > 0 && ((dataLength + padding) % 4 != 0 || padding > 2))
-        return std::nullopt;
+        return refuse();
     if (dataLength % 4 == 1)
-        return std::nullopt;
+        return refuse();
     return out;
 }
 
@@ -132,7 +142,8 @@ void appendCodePoint(QString& out, char32_t codePoint) {
 } // namespace
 
 QString encodeBase64(QByteArrayView bytes, Base64Variant variant) {
-    const QByteArray raw = bytes.toByteArray();
+    // Read in place: the bytes are often a key, and a copy of them would be freed unwiped.
+    const QByteArray raw = QByteArray::fromRawData(bytes.data(), bytes.size());
     if (variant == Base64Variant::Url)
         return QString::fromLatin1(
             raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
@@ -147,6 +158,13 @@ std::optional<QByteArray> decodeBase64(QStringView text, Base64Variant variant) 
     while (mapped.size() % 4 != 0)
         mapped.append(u'=');
     return forgivingDecode(mapped);
+}
+
+std::optional<SecureBytes> decodeBase64Secret(QStringView text, Base64Variant variant) {
+    auto decoded = decodeBase64(text, variant);
+    if (!decoded)
+        return std::nullopt;
+    return SecureBytes::takeOver(*decoded);
 }
 
 std::optional<QByteArray> decodeBase64Bytes(QByteArrayView text) {
@@ -250,7 +268,8 @@ QString decodeUTF8(QByteArrayView bytes) {
 }
 
 QString encodeHex(QByteArrayView bytes) {
-    return QString::fromLatin1(bytes.toByteArray().toHex().toUpper());
+    // Read in place, as in encodeBase64.
+    return QString::fromLatin1(QByteArray::fromRawData(bytes.data(), bytes.size()).toHex().toUpper());
 }
 
 } // namespace tandry

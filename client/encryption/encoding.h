@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encryption/secure_bytes.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -22,6 +24,9 @@ QString encodeBase64(QByteArrayView bytes, Base64Variant variant = Base64Variant
 // empty optional (or the documented null/empty value), so one bad record can be skipped without unwinding a
 // batch.
 std::optional<QByteArray> decodeBase64(QStringView text, Base64Variant variant = Base64Variant::Standard);
+// The same for the text form of a key or secret: the bytes go straight into wiped memory.
+std::optional<SecureBytes> decodeBase64Secret(QStringView text,
+                                              Base64Variant variant = Base64Variant::Standard);
 // The same for standard base64 held as bytes (UTF-8 or Latin-1 text): any byte past 0x7F is outside the
 // alphabet, so it gives what decodeBase64 gives for the text those bytes spell.
 std::optional<QByteArray> decodeBase64Bytes(QByteArrayView text);

@@ -37,13 +37,13 @@ Encryption::Encryption(Checked, QString anonID, BoxKeyPair contentKeyPair,
     , cache_(std::make_shared<EncryptionCache>(std::move(clock))) {
 }
 
-std::shared_ptr<const Encryptor> Encryption::openEncryption(const std::optional<QByteArray>& dataKey) const {
+std::shared_ptr<const Encryptor> Encryption::openEncryption(const std::optional<SecureBytes>& dataKey) const {
     if (!dataKey)
         return legacyEncryption_;
-    return AES256Encryption::create(*dataKey, random_);
+    return AES256Encryption::create(dataKey->view(), random_);
 }
 
-void Encryption::initializeSessions(const QHash<QString, std::optional<QByteArray>>& dataKeys) {
+void Encryption::initializeSessions(const QHash<QString, std::optional<SecureBytes>>& dataKeys) {
     for (auto it = dataKeys.constBegin(); it != dataKeys.constEnd(); ++it) {
         if (sessionEncryptions_.contains(it.key()))
             continue;
@@ -51,7 +51,7 @@ void Encryption::initializeSessions(const QHash<QString, std::optional<QByteArra
         if (!encryptor)
             continue;
         if (it.value())
-            sessionDataKeys_.insert(it.key(), SecureBytes(*it.value()));
+            sessionDataKeys_.insert(it.key(), *it.value());
         sessionEncryptions_.insert(
             it.key(), std::make_shared<SessionEncryption>(it.key(), std::move(encryptor), cache_));
     }
@@ -74,7 +74,7 @@ void Encryption::removeSessionEncryption(const QString& sessionId) {
     cache_->clearSessionCache(sessionId);
 }
 
-void Encryption::initializeMachines(const QHash<QString, std::optional<QByteArray>>& dataKeys) {
+void Encryption::initializeMachines(const QHash<QString, std::optional<SecureBytes>>& dataKeys) {
     for (auto it = dataKeys.constBegin(); it != dataKeys.constEnd(); ++it) {
         if (machineEncryptions_.contains(it.key()))
             continue;
@@ -104,7 +104,7 @@ QByteArray Encryption::encryptEncryptionKey(QByteArrayView dataKey) const {
            encryptBox(dataKey, contentKeyPair_.publicKey, random_).value();
 }
 
-std::optional<QByteArray> Encryption::decryptEncryptionKey(QStringView text) const {
+std::optional<SecureBytes> Encryption::decryptEncryptionKey(QStringView text) const {
     const auto wrapped = decodeBase64(text);
     if (!wrapped || wrapped->isEmpty() || wrapped->at(0) != kWrappedKeyVersion)
         return std::nullopt;

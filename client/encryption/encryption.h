@@ -40,19 +40,19 @@ public:
 
     // An AES encryptor over the data key, or the legacy encryptor when there is none; nullptr for a data key
     // that is not 32 bytes.
-    std::shared_ptr<const Encryptor> openEncryption(const std::optional<QByteArray>& dataKey) const;
+    std::shared_ptr<const Encryptor> openEncryption(const std::optional<SecureBytes>& dataKey) const;
 
     // Creates the encryptor of every id not known yet; known ids keep their first encryptor whatever key they
     // now come with. An id whose data key is not 32 bytes gets no encryptor (it is skipped like a key that
     // does not unwrap).
-    void initializeSessions(const QHash<QString, std::optional<QByteArray>>& dataKeys);
+    void initializeSessions(const QHash<QString, std::optional<SecureBytes>>& dataKeys);
     std::shared_ptr<SessionEncryption> getSessionEncryption(const QString& sessionId) const;
     std::optional<SecureBytes> getSessionDataKey(const QString& sessionId) const;
     // Forgets the session's encryptor and data key and its cached agent states and metadata (not its
     // messages).
     void removeSessionEncryption(const QString& sessionId);
 
-    void initializeMachines(const QHash<QString, std::optional<QByteArray>>& dataKeys);
+    void initializeMachines(const QHash<QString, std::optional<SecureBytes>>& dataKeys);
     std::shared_ptr<MachineEncryption> getMachineEncryption(const QString& machineId) const;
 
     // Account-level values (settings, key-value store values) in the legacy secretbox, as standard base64.
@@ -61,9 +61,9 @@ public:
 
     // 0x00 followed by a box envelope of the data key sealed to the content public key: 105 bytes.
     QByteArray encryptEncryptionKey(QByteArrayView dataKey) const;
-    // The unwrapped bytes as they come out of the box (length unchecked), or nullopt for text that is not
-    // base64, a version byte other than 0x00 or a box that does not open.
-    std::optional<QByteArray> decryptEncryptionKey(QStringView text) const;
+    // The unwrapped bytes as they come out of the box (length unchecked), in wiped memory; nullopt for text
+    // that is not base64, a version byte other than 0x00 or a box that does not open.
+    std::optional<SecureBytes> decryptEncryptionKey(QStringView text) const;
 
     // A random version-4 UUID in lower case.
     QString generateId() const;

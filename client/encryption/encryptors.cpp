@@ -116,13 +116,15 @@ QList<QByteArray> BoxEncryption::encrypt(const QList<QJsonValue>& values) const 
 
 QList<std::optional<QJsonValue>> BoxEncryption::decrypt(const QList<QByteArray>& envelopes) const {
     return openEach(envelopes, [this](const QByteArray& envelope) {
-        return parsedOrNull(decryptBox(envelope, keyPair_.secretKey.view()));
+        const auto opened = decryptBox(envelope, keyPair_.secretKey.view());
+        return opened ? parseJsonPlaintext(opened->view()) : std::nullopt;
     });
 }
 
 QList<std::optional<QByteArray>> BoxEncryption::open(const QList<QByteArray>& envelopes) const {
     return openEach(envelopes, [this](const QByteArray& envelope) {
-        return decryptBox(envelope, keyPair_.secretKey.view());
+        const auto opened = decryptBox(envelope, keyPair_.secretKey.view());
+        return opened ? std::optional(opened->toByteArray()) : std::nullopt; // JSON text, not a key
     });
 }
 

@@ -54,15 +54,15 @@ std::optional<QByteArray> encryptBox(QByteArrayView plaintext, QByteArrayView re
     return envelope;
 }
 
-std::optional<QByteArray> decryptBox(QByteArrayView envelope, QByteArrayView recipientSecretKey) {
+std::optional<SecureBytes> decryptBox(QByteArrayView envelope, QByteArrayView recipientSecretKey) {
     if (envelope.size() < kBoxOverhead || recipientSecretKey.size() != kKeyBytes)
         return std::nullopt;
     ensureSodium();
     const QByteArrayView ephemeralPublic = envelope.first(kKeyBytes);
     const QByteArrayView nonce = envelope.sliced(kKeyBytes, kNaClNonceBytes);
     const QByteArrayView sealed = envelope.sliced(kKeyBytes + kNaClNonceBytes);
-    QByteArray plaintext(sealed.size() - kNaClMacBytes, Qt::Uninitialized);
-    if (crypto_box_open_easy(bytesOf(plaintext), bytesOf(sealed), quint64(sealed.size()), bytesOf(nonce),
+    SecureBytes plaintext = SecureBytes::zeroed(std::size_t(sealed.size() - kNaClMacBytes));
+    if (crypto_box_open_easy(plaintext.data(), bytesOf(sealed), quint64(sealed.size()), bytesOf(nonce),
                              bytesOf(ephemeralPublic), bytesOf(recipientSecretKey)) != 0)
         return std::nullopt;
     return plaintext;

@@ -27,8 +27,9 @@ std::optional<QByteArray> boxSeal(QByteArrayView plaintext, QByteArrayView nonce
 std::optional<QByteArray> encryptBox(QByteArrayView plaintext, QByteArrayView recipientPublicKey,
                                      const RandomSource& random = secureRandom());
 
-// Opens a box envelope with the recipient's 32-byte secret key; nullopt for any failure.
-std::optional<QByteArray> decryptBox(QByteArrayView envelope, QByteArrayView recipientSecretKey);
+// Opens a box envelope with the recipient's 32-byte secret key; nullopt for any failure. What a box carries
+// is mostly a key or the account secret, so it opens straight into wiped memory.
+std::optional<SecureBytes> decryptBox(QByteArrayView envelope, QByteArrayView recipientSecretKey);
 
 // Secretbox envelope of raw bytes: nonce (24, fresh) | crypto_secretbox_easy output; nullopt for a key that
 // is not 32 bytes.

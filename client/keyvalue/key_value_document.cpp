@@ -17,6 +17,11 @@ KeyValueDocument::KeyValueDocument(QString path)
     : m_path(std::move(path)) {
 }
 
+QString KeyValueDocument::asidePath(int n) const {
+    const QString first = m_path + QStringLiteral(".unreadable");
+    return n == 0 ? first : first + QLatin1Char('.') + QString::number(n);
+}
+
 QJsonObject KeyValueDocument::read() const {
     QJsonObject document;
     if (!load(document))
@@ -40,13 +45,21 @@ bool KeyValueDocument::load(QJsonObject& out) const {
 }
 
 void KeyValueDocument::setAside() const {
-    const QString aside = asidePath();
-    QFile::remove(aside);
-    // The contents may hold anything the user stored: only the path goes to the log.
-    if (QFile::rename(m_path, aside))
-        qCWarning(lcKeyValue) << "An unreadable document was set aside as" << aside;
-    else
-        qCWarning(lcKeyValue) << "An unreadable document could not be set aside:" << m_path;
+    // Every copy set aside may be the only one of what the user stored: the first free name is taken, and
+    // the rename never replaces a file that appeared there meanwhile.
+    for (int n = 0; n < kMaxAsideCopies; ++n) {
+        const QString aside = asidePath(n);
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        // The contents may hold anything the user stored: only the path goes to the log.
+        if (QFile::rename(m_path, aside)) {
+            qCWarning(lcKeyValue) << "An unreadable document was set aside as" << aside;
+            return;
+        }
+        if (!QFileInfo::exists(aside))
+            break; // not a name taken in the meantime: this file cannot be moved
+    }
+    qCWarning(lcKeyValue) << "An unreadable document could not be set aside:" << m_path;
 }
 
 bool KeyValueDocument::write(const QJsonObject& document) const {

@@ -148,9 +148,9 @@ void RoomsService::scheduleTick() {
 }
 
 void RoomsService::start(AuthCredentials credentials) {
-    const auto secret = decodeBase64(credentials.secret, Base64Variant::Url);
+    const auto secret = decodeBase64Secret(credentials.secret, Base64Variant::Url);
     if (!m_credentials || m_credentials->secret != credentials.secret)
-        m_encryption = secret ? Encryption::create(*secret) : nullptr;
+        m_encryption = secret ? Encryption::create(secret->view()) : nullptr;
     m_credentials = std::move(credentials);
     if (!m_started) {
         m_started = true;

@@ -508,7 +508,7 @@ void SessionInfoModel::copyShareLink(const QString& token) {
                                                     : std::optional<SecureBytes>();
     // A share without a token (a faulty answer) must not hand out a link that holds the key and opens
     // nothing.
-    if (!token.isEmpty() && key && m_copy && m_copy(buildSessionShareLink(token, key->toByteArray())))
+    if (!token.isEmpty() && key && m_copy && m_copy(buildSessionShareLink(token, key->view())))
         alert(tr_("sessionShare.linkCopied"), tr_("sessionShare.linkCopiedDescription"));
     else
         alert(tr_("common.error"), tr_("sessionShare.failedToCopyLink"));

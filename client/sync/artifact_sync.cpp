@@ -65,11 +65,11 @@ ArtifactSync::~ArtifactSync() = default;
 
 std::unique_ptr<ArtifactEncryption> ArtifactSync::openArtifactKey(const QString& id,
                                                                   const QJsonValue& wrapped) {
-    const auto key =
+    auto key =
         wrapped.isString() ? m_sync.encryption()->decryptEncryptionKey(wrapped.toString()) : std::nullopt;
-    auto artifact = key ? ArtifactEncryption::create(*key) : nullptr;
+    auto artifact = key ? ArtifactEncryption::create(key->view()) : nullptr;
     if (artifact)
-        m_dataKeys.insert(id, *key);
+        m_dataKeys.insert(id, std::move(*key));
     return artifact;
 }
 
@@ -126,7 +126,7 @@ QCoro::Task<QString> ArtifactSync::create(ArtifactContent content) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     const SecureBytes key = ArtifactEncryption::generateDataEncryptionKey();
     const auto artifact = ArtifactEncryption::create(key.view());
-    m_dataKeys.insert(id, key.toByteArray());
+    m_dataKeys.insert(id, key);
     const QJsonObject header = headerOf(content);
     const QJsonObject request{
         {"id", id},
@@ -149,7 +149,7 @@ QCoro::Task<> ArtifactSync::update(QString id, ArtifactContent content) {
     if (found == m_sync.storage().state().artifacts.constEnd())
         fail("Artifact not found");
     const QJsonObject stored = *found;
-    std::optional<QByteArray> key;
+    std::optional<SecureBytes> key;
     if (const auto remembered = m_dataKeys.constFind(id); remembered != m_dataKeys.constEnd())
         key = *remembered;
     QJsonValue headerVersion = stored.value("headerVersion");
@@ -165,7 +165,7 @@ QCoro::Task<> ArtifactSync::update(QString id, ArtifactContent content) {
             key = m_dataKeys.value(id);
         }
     }
-    const auto artifact = ArtifactEncryption::create(*key);
+    const auto artifact = ArtifactEncryption::create(key->view());
 
     const QJsonValue title = textOrNull(content.title);
     const QJsonValue storedTitle = stored.value("title").isString() ? stored.value("title") : QJsonValue();
@@ -239,7 +239,7 @@ void ArtifactSync::onUpdateArtifact(const QJsonObject& body, double seq, double 
         m_sync.artifactsSync().invalidate(); // a missed artifact: read the whole list again
         return;
     }
-    const auto artifact = ArtifactEncryption::create(*key);
+    const auto artifact = ArtifactEncryption::create(key->view());
     if (!artifact)
         return;
     QJsonObject record = *stored;

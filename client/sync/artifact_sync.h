@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encryption/secure_bytes.h"
 #include "sync/sync.h"
 #include "sync/sync_services.h"
 
@@ -37,7 +38,7 @@ private:
 
     Sync& m_sync;
     SyncServices m_services;
-    QHash<QString, QByteArray> m_dataKeys; // artifact id -> its opened data key
+    QHash<QString, SecureBytes> m_dataKeys; // artifact id -> its opened data key
 };
 
 } // namespace tandry

@@ -29,10 +29,11 @@ std::optional<QString> optionalText(const QJsonValue& value) {
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
-QHash<QString, std::optional<QByteArray>> openDataKeys(const Encryption& encryption,
-                                                       const QJsonArray& records, const QString& idKey,
-                                                       QSet<QString>& skipped) {
-    QHash<QString, std::optional<QByteArray>> keys;
+// The opened keys stay in wiped memory on their way into the encryption root.
+QHash<QString, std::optional<SecureBytes>> openDataKeys(const Encryption& encryption,
+                                                        const QJsonArray& records, const QString& idKey,
+                                                        QSet<QString>& skipped) {
+    QHash<QString, std::optional<SecureBytes>> keys;
     for (const auto& value : records) {
         const QJsonObject record = value.toObject();
         const QString id = record.value(idKey).toString();
@@ -43,12 +44,12 @@ QHash<QString, std::optional<QByteArray>> openDataKeys(const Encryption& encrypt
             keys.insert(id, std::nullopt);
             continue;
         }
-        const auto key = encryption.decryptEncryptionKey(wrapped.toString());
+        auto key = encryption.decryptEncryptionKey(wrapped.toString());
         if (!key || key->size() != 32) {
             skipped.insert(id);
             continue;
         }
-        keys.insert(id, *key);
+        keys.insert(id, std::move(key));
     }
     return keys;
 }

@@ -21,7 +21,7 @@ QString formValue(const QString& form, const QString& name) {
 
 } // namespace
 
-QString buildSessionShareLink(const QString& token, const QByteArray& key, const QString& origin) {
+QString buildSessionShareLink(const QString& token, QByteArrayView key, const QString& origin) {
     return origin + QStringLiteral("/session/join?t=") + QString::fromLatin1(QUrl::toPercentEncoding(token)) +
            QStringLiteral("#k=") + encodeBase64(key, Base64Variant::Url);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -16,7 +16,7 @@ struct SessionShareLink {
 };
 
 // The key travels only in the fragment, which is never sent to a server.
-QString buildSessionShareLink(const QString& token, const QByteArray& key,
+QString buildSessionShareLink(const QString& token, QByteArrayView key,
                               const QString& origin = kShareLinkOrigin);
 
 // Accepts a link of any origin, or only its "?t=...#k=..." part; null unless both parts are present.

@@ -80,12 +80,13 @@ QCoro::Task<QJsonObject> sessionSharePreview(Sync& sync, QString token) {
 }
 
 QCoro::Task<QJsonObject> sessionShareJoin(Sync& sync, QString token, QString key) {
-    const auto bytes = decodeBase64(key, Base64Variant::Url);
+    auto bytes = decodeBase64Secret(key, Base64Variant::Url);
     if (!bytes || bytes->size() != 32)
         throw std::runtime_error("Invalid session key in link");
     if (!sync.encryption())
         throw std::runtime_error("Not signed in");
-    const QString wrapped = encodeBase64(sync.encryption()->encryptEncryptionKey(*bytes));
+    const QString wrapped = encodeBase64(sync.encryption()->encryptEncryptionKey(bytes->view()));
+    bytes->wipe(); // only its wrapped form goes on, and the call below may take long
     const QJsonObject body{{"token", token}, {"dataEncryptionKey", wrapped}};
     const HttpResponse response = co_await call(sync, "POST", QString::fromUtf8("/v1/sessions/join"), body);
     raiseUnlessOk(response, QString::fromUtf8("Failed to join session"), true);

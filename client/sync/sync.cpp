@@ -101,8 +101,7 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
         co_return;
     // Credentials that cannot start an engine (a secret of the wrong length, a token without its account)
     // leave it not started, so that an account made afterwards starts it; once started, never again.
-    auto decoded = decodeBase64(credentials.secret, Base64Variant::Url);
-    SecureBytes secret = decoded ? SecureBytes::takeOver(*decoded) : SecureBytes();
+    SecureBytes secret = decodeBase64Secret(credentials.secret, Base64Variant::Url).value_or(SecureBytes());
     const int length = int(secret.size());
     if (length != 32)
         throw std::runtime_error(

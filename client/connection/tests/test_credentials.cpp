@@ -1,9 +1,12 @@
 #include "connection/auth.h"
 #include "connection/auth_context.h"
+#include "connection/channel_request.h"
+#include "connection/deferred.h"
 #include "connection/tandry_error.h"
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
 #include "encryption/random_source.h"
+#include "support/manual_scheduler.h"
 #include "support/scripted_http_server.h"
 #include "support/task_outcome.h"
 
@@ -52,6 +55,21 @@ public:
             stored.reset();
         co_return Answer{removeOutcome, {}};
     }
+};
+
+// A keychain whose reads answer only when the test settles them (a hung or locked service); the rest
+// answers at once.
+class SilentKeychain final : public Keychain {
+public:
+    QList<Deferred<Answer>> reads;
+
+    QCoro::Task<Answer> read(QString, QString) override {
+        const Deferred<Answer> answer;
+        reads.append(answer);
+        co_return co_await answer;
+    }
+    QCoro::Task<Answer> write(QString, QString, QByteArray) override { co_return Answer{}; }
+    QCoro::Task<Answer> remove(QString, QString) override { co_return Answer{}; }
 };
 
 using KeychainOutcome = Keychain::Outcome;
@@ -185,6 +203,53 @@ private slots:
         const auto credentials = QCoro::waitFor(storage.getCredentials());
         QCOMPARE(credentials ? credentials->token : QString(), expected);
         QCOMPARE(storage.usingFallbackFile(), read == KeychainOutcome::Unavailable);
+    }
+
+    // A read that never answers ends at its time limit as a refusal does: no credentials (the file is not
+    // read, nor does it take over), and the REST call waiting on it fails instead of hanging. A late answer
+    // changes nothing; a prompt one cancels the limit.
+    void aKeychainReadThatNeverAnswersEndsAtItsTimeLimit() {
+        QTemporaryDir dir;
+        TokenStorage file({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
+        QVERIFY(QCoro::waitFor(file.setCredentials({"file", "s"})));
+        SilentKeychain keychain;
+        ManualScheduler scheduler;
+        TokenStorage storage(
+            {"Tandry-test", dir.path(), TokenStorage::Backend::Auto, &keychain, &scheduler, 1234});
+        QNetworkAccessManager network;
+
+        auto read = track([](TokenStorage* storage) -> QCoro::Task<QJsonValue> {
+            const auto credentials = co_await storage->getCredentials();
+            co_return credentials ? QJsonValue(credentials->token) : QJsonValue();
+        }(&storage));
+        auto call =
+            track([](TokenStorage* storage, QNetworkAccessManager* network) -> QCoro::Task<QJsonValue> {
+                co_await channelRequest(storage, network, "http://127.0.0.1:9", "/v1/sessions", {});
+                co_return QJsonValue("sent");
+            }(&storage, &network));
+        QCOMPARE(keychain.reads.size(), 2);
+        QCOMPARE(scheduler.requested("keychain-read"), (QList<int>{1234, 1234}));
+        QVERIFY(!read->done && !call->done);
+
+        QVERIFY(scheduler.fire("keychain-read"));
+        QVERIFY(scheduler.fire("keychain-read"));
+        QVERIFY(read->done && call->done);
+        QCOMPARE(read->value, std::optional(QJsonValue()));
+        QCOMPARE(call->error, QStringLiteral("No authentication credentials"));
+        QVERIFY(!storage.usingFallbackFile());
+
+        for (const auto& late : std::as_const(keychain.reads))
+            late.resolve({KeychainOutcome::Ok, AuthCredentials{"late", "s"}.toJson()});
+        QCOMPARE(read->value, std::optional(QJsonValue()));
+
+        auto prompt = track([](TokenStorage* storage) -> QCoro::Task<QJsonValue> {
+            const auto credentials = co_await storage->getCredentials();
+            co_return credentials ? QJsonValue(credentials->token) : QJsonValue();
+        }(&storage));
+        keychain.reads.last().resolve({KeychainOutcome::Ok, AuthCredentials{"keychain", "s"}.toJson()});
+        QVERIFY(prompt->done);
+        QCOMPARE(prompt->value, std::optional(QJsonValue("keychain")));
+        QVERIFY(!scheduler.isPending("keychain-read"));
     }
 
     void keychainAnswersDecideWritingAndRemoving() {

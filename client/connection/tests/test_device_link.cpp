@@ -1,4 +1,5 @@
 #include "connection/device_link.h"
+#include "encryption/tests/support/freed_secret_watch.h"
 #include "support/scripted_http_server.h"
 
 #include <QCoroTask>
@@ -14,6 +15,24 @@ class DeviceLinkTest : public QObject {
     QNetworkAccessManager network;
 
 private slots:
+    // The linking key pair's seed is drawn into wiped memory and never reaches the allocator unwiped (checked
+    // under AddressSanitizer, the asan preset).
+    void theLinkingSeedStaysInWipedMemory() {
+        if (!FreedSecretWatch::available())
+            QSKIP("needs AddressSanitizer's free hook (the asan preset)");
+        const auto pattern = [](unsigned char* out, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i)
+                out[i] = static_cast<unsigned char>(200 + 11 * i);
+        };
+        const SecureBytes seed = randomSecret(32, pattern);
+        const FreedSecretWatch watch(seed.view());
+        {
+            const BoxKeyPair pair = generateAuthKeyPair(pattern);
+            QCOMPARE(pair.publicKey, boxKeyPairFromSeed(seed.view())->publicKey);
+        }
+        QCOMPARE(watch.unwipedFrees(), 0);
+    }
+
     // The requesting device polls once a second until the request is answered; any failed poll ends the wait
     // with null.
     void pollingEndsOnTheFirstFailedPoll_data() {

@@ -58,7 +58,7 @@ private slots:
         int callbacks = 0;
         auto* approver = new LinkApprover(
             LinkApprover::Kind::Account, LinkServer{&network, [&] { return server.endpoint(); }}, "token",
-            QByteArray(32, 's'), {},
+            SecureBytes(QByteArray(32, 's')), {},
             [&](const QString& title, const QString&, std::function<void()>) { alerts.append(title); },
             {[&] { ++callbacks; }, [&](const QString&) { ++callbacks; }});
         const auto link = accountLink(generateAuthKeyPair().publicKey);

@@ -21,6 +21,10 @@ QByteArray dataKey() {
     return vectorBase64("wrappedDataKey", "dataKey");
 }
 
+std::optional<QByteArray> plain(const std::optional<SecureBytes>& key) {
+    return key ? std::optional(key->toByteArray()) : std::nullopt;
+}
+
 } // namespace
 
 class TestEncryptionRoot : public QObject {
@@ -46,7 +50,7 @@ private slots:
     }
 
     void unwrapsTheVectorDataKey() {
-        QCOMPARE(vectorRoot()->decryptEncryptionKey(vectorText("wrappedDataKey", "wrapped")),
+        QCOMPARE(plain(vectorRoot()->decryptEncryptionKey(vectorText("wrappedDataKey", "wrapped"))),
                  std::optional(dataKey()));
     }
 
@@ -59,8 +63,8 @@ private slots:
         QCOMPARE(encodeBase64(first).size(), 140);
         QVERIFY(!encodeBase64(first).contains('='));
         QVERIFY(first != second);
-        QCOMPARE(root->decryptEncryptionKey(encodeBase64(first)), std::optional(dataKey()));
-        QCOMPARE(root->decryptEncryptionKey(encodeBase64(second)), std::optional(dataKey()));
+        QCOMPARE(plain(root->decryptEncryptionKey(encodeBase64(first))), std::optional(dataKey()));
+        QCOMPARE(plain(root->decryptEncryptionKey(encodeBase64(second))), std::optional(dataKey()));
     }
 
     void unwrappingFailuresGiveNull_data() {
@@ -98,8 +102,9 @@ private slots:
     void sessionsGetTheirEncryptorOnce() {
         const auto root = vectorRoot();
         const QByteArray otherKey(32, '\x05');
-        root->initializeSessions(
-            {{"aes", dataKey()}, {"legacy", std::nullopt}, {"short", QByteArray(31, '\x01')}});
+        root->initializeSessions({{"aes", SecureBytes(dataKey())},
+                                  {"legacy", std::nullopt},
+                                  {"short", SecureBytes(QByteArray(31, '\x01'))}});
         const auto aes = root->getSessionEncryption("aes");
         QVERIFY(aes);
         QCOMPARE(root->getSessionDataKey("aes").value_or(SecureBytes()).toByteArray(), dataKey());
@@ -108,7 +113,7 @@ private slots:
         QCOMPARE(root->getSessionEncryption("short"), nullptr);
         QCOMPARE(root->getSessionEncryption("unknown"), nullptr);
 
-        root->initializeSessions({{"aes", otherKey}});
+        root->initializeSessions({{"aes", SecureBytes(otherKey)}});
         QCOMPARE(root->getSessionEncryption("aes"), aes);
         QCOMPARE(root->getSessionDataKey("aes").value_or(SecureBytes()).toByteArray(), dataKey());
         const QString sealed = aes->encryptRaw(QJsonValue("x"));
@@ -118,7 +123,7 @@ private slots:
         root->removeSessionEncryption("aes");
         QCOMPARE(root->getSessionEncryption("aes"), nullptr);
         QVERIFY(!root->getSessionDataKey("aes"));
-        root->initializeSessions({{"aes", otherKey}});
+        root->initializeSessions({{"aes", SecureBytes(otherKey)}});
         QCOMPARE(root->getSessionDataKey("aes").value_or(SecureBytes()).toByteArray(), otherKey);
     }
 
@@ -146,7 +151,7 @@ private slots:
 
     void removingASessionDropsItsCachedStates() {
         const auto root = vectorRoot();
-        root->initializeSessions({{"s", dataKey()}, {"s2", dataKey()}});
+        root->initializeSessions({{"s", SecureBytes(dataKey())}, {"s2", SecureBytes(dataKey())}});
         const QJsonObject metadata{{"path", "/p"}, {"host", "h"}};
         for (const QString id : {"s", "s2"}) {
             const auto session = root->getSessionEncryption(id);
@@ -161,10 +166,10 @@ private slots:
 
     void machinesGetTheirEncryptorOnce() {
         const auto root = vectorRoot();
-        root->initializeMachines({{"m", dataKey()}, {"old", std::nullopt}});
+        root->initializeMachines({{"m", SecureBytes(dataKey())}, {"old", std::nullopt}});
         const auto machine = root->getMachineEncryption("m");
         QVERIFY(machine);
-        root->initializeMachines({{"m", QByteArray(32, '\x07')}});
+        root->initializeMachines({{"m", SecureBytes(QByteArray(32, '\x07'))}});
         QCOMPARE(root->getMachineEncryption("m"), machine);
         const QString sealed = machine->encryptRaw(QJsonObject{{"host", "box"}});
         QCOMPARE(machine->decryptRaw(sealed), std::optional(QJsonValue(QJsonObject{{"host", "box"}})));

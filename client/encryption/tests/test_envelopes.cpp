@@ -56,8 +56,8 @@ private slots:
         QCOMPARE(secretbox->decrypt({vectorBase64("secretboxEnvelope", "envelope")}).value(0),
                  std::optional(parsed(vectorText("secretboxEnvelope", "plaintext"))));
 
-        QCOMPARE(decryptBox(vectorBase64("boxEnvelope", "envelope"), contentSecretKey()),
-                 std::optional(vectorBase64("boxEnvelope", "plaintext")));
+        QCOMPARE(decryptBox(vectorBase64("boxEnvelope", "envelope"), contentSecretKey())->toByteArray(),
+                 vectorBase64("boxEnvelope", "plaintext"));
     }
 
     void sealingWithTheVectorNoncesReproducesTheirBytes() {
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(envelope->sliced(32, 24), nonce);
         QCOMPARE(envelope->sliced(56),
                  boxSeal(plaintext, nonce, contentPublicKey(), ephemeralSecret).value());
-        QCOMPARE(decryptBox(*envelope, contentSecretKey()), std::optional(plaintext));
+        QCOMPARE(decryptBox(*envelope, contentSecretKey())->toByteArray(), plaintext);
     }
 
     void envelopeLengths() {

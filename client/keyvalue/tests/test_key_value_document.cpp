@@ -137,15 +137,37 @@ private slots:
 
         QCOMPARE(read, QJsonObject());
         QVERIFY(!QFile::exists(document.path()));
-        QCOMPARE(contentsOf(document.asidePath()), bytes); // kept whole, in place of the older one
+        QCOMPARE(contentsOf(document.asidePath(1)), bytes); // kept whole, beside the older one
+        QCOMPARE(contentsOf(document.asidePath()), QByteArray("an older unreadable file"));
         QCOMPARE(warnings.size(), 1);
-        QVERIFY(warnings.first().contains(document.asidePath()));
+        QVERIFY(warnings.first().contains(document.asidePath(1)));
         QVERIFY(!warnings.first().contains("secret-token-123")); // the contents never reach the log
 
         // Writing afresh leaves what was set aside alone.
         QVERIFY(document.write(QJsonObject{{"a", "b"}}));
         QCOMPARE(document.read(), (QJsonObject{{"a", "b"}}));
-        QCOMPARE(contentsOf(document.asidePath()), bytes);
+        QCOMPARE(contentsOf(document.asidePath(1)), bytes);
+    }
+
+    // Each document that goes bad is kept, however many come in a row, whether found by a read or by a
+    // write; a name taken by something else (here a folder) is passed over.
+    void everyUnreadableDocumentInARowIsKept() {
+        QTemporaryDir dir;
+        const KeyValueDocument document(dir.path() + "/default.json");
+        QVERIFY(QDir(dir.path()).mkdir("default.json.unreadable.2"));
+        const QList<QByteArray> bad{"first {", "second [", "third \"", "fourth"};
+        for (qsizetype i = 0; i < bad.size(); ++i) {
+            put(document.path(), bad.at(i));
+            if (i % 2 == 0)
+                QCOMPARE(document.read(), QJsonObject());
+            else
+                QVERIFY(document.write(QJsonObject{{"n", int(i)}}));
+        }
+        QCOMPARE(contentsOf(document.asidePath(0)), bad.at(0));
+        QCOMPARE(contentsOf(document.asidePath(1)), bad.at(1));
+        QCOMPARE(contentsOf(document.asidePath(3)), bad.at(2));
+        QCOMPARE(contentsOf(document.asidePath(4)), bad.at(3));
+        QCOMPARE(document.read(), (QJsonObject{{"n", 3}}));
     }
 };
 

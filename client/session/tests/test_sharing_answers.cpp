@@ -66,7 +66,7 @@ class SharingAnswersTest : public QObject {
             s.record.insert(it.key(), it.value());
         storage->applySessions({s});
         storage->applyReady();
-        sync->encryption()->initializeSessions({{id, QByteArray(32, 'd')}});
+        sync->encryption()->initializeSessions({{id, SecureBytes(QByteArray(32, 'd'))}});
     }
 
     std::unique_ptr<SessionInfoModel> infoFor(const QString& id) {

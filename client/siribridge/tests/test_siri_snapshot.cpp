@@ -228,7 +228,7 @@ private slots:
         state.sessions.insert("without", makeSession("without", true, 1, {{"path", "/b"}}));
         const auto encryption = makeEncryption();
         const QByteArray key(32, '\x42');
-        encryption->initializeSessions({{"with", key}, {"without", std::nullopt}});
+        encryption->initializeSessions({{"with", SecureBytes(key)}, {"without", std::nullopt}});
         const auto snapshot = buildSiriState({"u", "t", encryption.get(), &state});
         QVERIFY(snapshot);
         QCOMPARE(snapshot->sessions.size(), 2);

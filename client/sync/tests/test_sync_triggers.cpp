@@ -75,7 +75,7 @@ private slots:
                                           encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
         QCoro::waitFor(tokens->setCredentials(credentials));
         QCoro::waitFor(sync->restore(credentials));
-        sync->encryption()->initializeSessions({{"s1", QByteArray(32, 'k')}});
+        sync->encryption()->initializeSessions({{"s1", SecureBytes(QByteArray(32, 'k'))}});
         Session session;
         session.record = {
             {"id", "s1"}, {"active", true}, {"activeAt", 1}, {"createdAt", 1}, {"updatedAt", 1}};

@@ -1,8 +1,10 @@
 #include "uisetup.h"
 
+#include "connection/http.h"
 #include "iconprovider.h"
 #include "remoteimageprovider.h"
 #include "thumbhashprovider.h"
+#include "timednetworkfactory.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -62,6 +64,10 @@ void setUpUiEngine(QQmlEngine& engine) {
     // A registration already running in the background is left to run: the first face asked for waits for it.
     if (!loadingUiFontsInBackground())
         loadUiFonts();
+    // Remote images load through the engine's own network managers: they get the client's time limit. One
+    // factory serves every engine of the process and outlives them all.
+    static TimedNetworkAccessManagerFactory network(kHttpTimeoutMs);
+    engine.setNetworkAccessManagerFactory(&network);
     engine.addImageProvider(QStringLiteral("tandry-icon"), new IconProvider);
     engine.addImageProvider(QStringLiteral("thumbhash"), new ThumbHashProvider);
     engine.addImageProvider(QStringLiteral("remote"), new RemoteImageProvider(&engine));

@@ -5,8 +5,9 @@ class QQmlEngine;
 
 namespace tandry {
 
-// Prepares a QML engine for Tandry.Ui: the import path of the compiled-in modules, the fonts and the image
-// providers (tinted icons, thumbhash placeholders, capped remote images). Call it before loading any QML.
+// Prepares a QML engine for Tandry.Ui: the import path of the compiled-in modules, the fonts, the image
+// providers (tinted icons, thumbhash placeholders, capped remote images) and the client's time limit on the
+// engine's network requests. Call it before loading any QML.
 void setUpUiEngine(QQmlEngine& engine);
 
 // Registers the compiled-in font faces once per process; returns the families the font database now knows.

@@ -33,7 +33,7 @@ struct Approver {
     LinkApprover approver;
 
     Approver(LinkApprover::Kind kind, LinkServer server, const StandIn::Account& account)
-        : approver(kind, server, account.token, account.secretBytes,
+        : approver(kind, server, account.token, SecureBytes(account.secretBytes),
                    Encryption::create(account.secretBytes)->contentDataKey(),
                    [this](const QString& title, const QString& message, std::function<void()> onOk) {
                        alerts.append({title, message});

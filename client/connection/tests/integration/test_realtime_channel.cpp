@@ -58,7 +58,8 @@ struct Client {
         // The account's own root, holding the session's data key as the sync engine would after a session
         // fetch.
         encryption = Encryption::create(account.secretBytes);
-        encryption->initializeSessions({{sessionId, decodeBase64(session.value("dataKey").toString())}});
+        encryption->initializeSessions(
+            {{sessionId, decodeBase64Secret(session.value("dataKey").toString())}});
         socket.onStatusChange([this](SocketStatus status) { statuses.append(socketStatusName(status)); });
     }
     void start() { socket.initialize({standIn.url(), account.token}, encryption.get()); }
@@ -148,7 +149,8 @@ private slots:
             c.control("POST", "/machines", QJsonObject{{"metadata", QJsonObject{{"host", "box"}}}})
                 .toObject();
         const QString machineId = machine.value("id").toString();
-        c.encryption->initializeMachines({{machineId, decodeBase64(machine.value("dataKey").toString())}});
+        c.encryption->initializeMachines(
+            {{machineId, decodeBase64Secret(machine.value("dataKey").toString())}});
         c.start();
         QTRY_VERIFY(c.connected());
         auto listing =

@@ -55,7 +55,7 @@ private slots:
         state.sessions.insert(bare.id(), bare);
 
         const auto encryption = Encryption::create(QByteArray(32, '\x11'));
-        encryption->initializeSessions({{"a1", QByteArray(32, '\x22')}});
+        encryption->initializeSessions({{"a1", SecureBytes(QByteArray(32, '\x22'))}});
         const auto snapshot =
             buildSiriState({"https://api.tandry.test", "bearer.token", encryption.get(), &state});
         QVERIFY(snapshot);
