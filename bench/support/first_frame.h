@@ -36,8 +36,8 @@ struct FrameCost {
 // A 1000 x 800 window with the program's theme and QML modules, in which components are made one at a time.
 class FrameStage {
 public:
-    explicit FrameStage(const char* program) {
-        ensureGuiApplication(program);
+    explicit FrameStage(const char* program)
+        : m_application(program) {
         static tandry::FixedThemeSettings settings{QStringLiteral("light")};
         static tandry::UiContext context(settings);
         context.install(m_engine);
@@ -114,6 +114,10 @@ public:
     }
 
 private:
+    // Made before the engine and the window, which need the application.
+    struct Application {
+        explicit Application(const char* program) { ensureGuiApplication(program); }
+    } m_application;
     QQmlEngine m_engine;
     QQuickWindow m_window;
     std::unique_ptr<QQuickItem> m_item;
