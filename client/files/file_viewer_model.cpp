@@ -31,6 +31,30 @@ QString diffTextLineKind(const QString& line) {
     return QStringLiteral("context");
 }
 
+QStringList textPieces(const QString& text, int linesPerPiece) {
+    QStringList pieces;
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = start;
+        int lines = 0;
+        while (lines < linesPerPiece) {
+            const qsizetype next = text.indexOf(u'\n', end);
+            if (next < 0) {
+                end = text.size();
+                break;
+            }
+            end = next + 1;
+            ++lines;
+        }
+        const bool last = end >= text.size();
+        // The piece's own last line break would draw as an empty line between pieces.
+        pieces.append(text.mid(start, end - start - (!last || text.endsWith(u'\n') ? 1 : 0)));
+        if (last)
+            return pieces;
+        start = end;
+    }
+}
+
 FileViewerModel::FileViewerModel(QObject* parent)
     : QObject(parent) {
 }

@@ -14,6 +14,10 @@ class Sync;
 // "context".
 QString diffTextLineKind(const QString& line);
 
+// A text cut into pieces of `linesPerPiece` lines (each without its last line break), so that a long file is
+// laid out only where it is shown. An empty text is one empty piece.
+QStringList textPieces(const QString& text, int linesPerPiece);
+
 // One file of a session for the file screen: its git diff (when the session has a folder) and its content,
 // or why it cannot be shown. Loads once the sync engine, session and path parameter are all set.
 class FileViewerModel : public QObject {
@@ -28,6 +32,9 @@ class FileViewerModel : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool isBinary READ isBinary NOTIFY changed)
     Q_PROPERTY(QString content READ content NOTIFY changed)
+    // The content in pieces of `linesPerPiece` lines, one text item each.
+    Q_PROPERTY(QStringList contentPieces READ contentPieces NOTIFY changed)
+    Q_PROPERTY(int linesPerPiece READ linesPerPiece CONSTANT)
     Q_PROPERTY(QString diff READ diff NOTIFY changed)
     // The diff's lines: {text, kind} with the kinds of diffTextLineKind; an empty line is one blank.
     Q_PROPERTY(QVariantList diffLines READ diffLines NOTIFY changed)
@@ -51,6 +58,8 @@ public:
     QString error() const { return m_error; }
     bool isBinary() const { return m_isBinary; }
     QString content() const { return m_content; }
+    QStringList contentPieces() const { return textPieces(m_content, linesPerPiece()); }
+    static constexpr int linesPerPiece() { return 200; }
     QString diff() const { return m_diff; }
     QVariantList diffLines() const;
     QString mode() const { return m_mode; }

@@ -60,7 +60,7 @@ Item {
                 // text), or the whole bubble for blocks that need room: code, tables.
                 readonly property bool wideBlocks: /(^|\n)\s*(```|\|)/.test(markdown.markdown_text)
                 readonly property int innerWidth: Math.min(maxWidth - 24,
-                    Math.max(wideBlocks ? maxWidth : Math.ceil(measure.implicitWidth) + 2,
+                    Math.max(wideBlocks || measured.hiddenLines > 0 ? maxWidth : Math.ceil(measure.implicitWidth) + 2,
                              attachments.implicitWidth, 1))
                 anchors.right: parent.right
                 anchors.rightMargin: 16
@@ -70,10 +70,13 @@ Item {
                 radius: 12
                 color: Theme.colors.userMessageBackground
 
+                // Only the first lines are measured: a longer text fills the bubble anyway, and laying out
+                // megabytes to learn a width would hold up the window.
+                readonly property var measured: CardText.head(markdown.markdown_text, 200, 20000)
                 UiText {
                     id: measure
                     visible: false
-                    text: markdown.markdown_text
+                    text: bubble.measured.text
                     textFormat: Text.PlainText
                     size: 16
                 }

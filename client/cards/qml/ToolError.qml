@@ -8,7 +8,10 @@ Rectangle {
 
     property var message: ""
     readonly property var parsed: CardText.toolUseError(message)
-    readonly property string shownText: parsed.isToolUseError ? parsed.errorMessage : String(message)
+    // Cut before layout: the box shows about five lines, and twelve lines of 400 characters fill it on the
+    // widest window however long the text is.
+    readonly property string shownText: CardText.head(parsed.isToolUseError ? parsed.errorMessage : String(message),
+                                                      12, 4800).text
 
     implicitWidth: 300
     implicitHeight: Math.min(row.implicitHeight + 24, 115)
@@ -31,6 +34,7 @@ Rectangle {
             color: Theme.colors.box.error.text
         }
         UiText {
+            objectName: "toolErrorText"
             width: row.width - (box.parsed.isToolUseError ? 24 : 0)
             text: box.shownText
             textFormat: Text.PlainText

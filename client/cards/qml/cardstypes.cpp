@@ -44,5 +44,11 @@ QVariantMap CardTextQml::piece(const QString& text, bool whole) const {
 }
 
 QString CardTextQml::moreLinesLabel(int hiddenLines) const {
-    return hiddenLines == 1 ? QStringLiteral("Show 1 more line") : QStringLiteral("Show %1 more lines").arg(hiddenLines);
+    return hiddenLines == 1 ? QStringLiteral("Show 1 more line")
+                            : QStringLiteral("Show %1 more lines").arg(hiddenLines);
+}
+
+QVariantMap CardTextQml::head(const QString& text, int maxLines, int maxChars) const {
+    const tandry::TextPiece first = tandry::firstPiece(text, maxLines, maxChars);
+    return {{"text", first.text}, {"hiddenLines", first.hiddenLines}};
 }

@@ -71,4 +71,7 @@ public:
     Q_INVOKABLE QVariantMap piece(const QString& text, bool whole) const;
     // The label of the button that shows the rest.
     Q_INVOKABLE QString moreLinesLabel(int hiddenLines) const;
+    // The first `maxLines` lines (at most about `maxChars` characters) of a text: {text, hiddenLines}. What a
+    // box cut off at a small height lays out, so that a huge text is never laid out only to be clipped.
+    Q_INVOKABLE QVariantMap head(const QString& text, int maxLines, int maxChars) const;
 };

@@ -4,7 +4,8 @@ import Tandry.Diff
 
 // A unified diff of two texts: numbered lines with plus and minus marks, changed words highlighted, leading
 // spaces as dots, and a header before every hunk but the first. Without a height of its own it is as tall as
-// its rows.
+// its rows, yet makes only the rows its window shows (a diff of 20,000 lines inside a card or a scrolled page
+// costs a screenful of rows); given a smaller height, it scrolls its rows itself.
 Rectangle {
     id: view
 
@@ -22,6 +23,14 @@ Rectangle {
 
     implicitWidth: 480
     implicitHeight: rows.contentHeight
+    // Whether a height smaller than the rows was given: then the rows scroll inside the view. Decided after
+    // the change, since the list's height follows it.
+    property bool scrollsItself: false
+    function decideScrolling() {
+        scrollsItself = height + 0.5 < rows.contentHeight
+        rows.follow()
+    }
+    onHeightChanged: Qt.callLater(decideScrolling)
     color: Theme.colors.surface
     clip: true
 
@@ -40,15 +49,34 @@ Rectangle {
         inlineRemovedText: view.diffColours.inlineRemovedText
     }
 
+    VisibleSpan { id: span; item: view }
+
     ListView {
         id: rows
         objectName: "diffRows"
         // Never empty, or no row would ever be made and the view would stay without height.
         width: parent.width
-        height: Math.max(1, view.height)
+        y: view.scrollsItself ? 0 : span.top
+        height: Math.max(1, view.scrollsItself ? view.height : span.bottom - span.top)
         model: diffModel
-        interactive: contentHeight > height
+        interactive: view.scrollsItself
+        // No current row: a list keeps its current row made wherever it is scrolled.
+        currentIndex: -1
         boundsBehavior: Flickable.StopAtBounds
+
+        // As tall as its content, the list shows the rows under the window's part of the view; whatever
+        // moves it otherwise (a new model) is put back. Set after the change that asked for it: moving the
+        // list makes and drops rows, which moves its origin and height again, and answering that at once
+        // would be a loop.
+        function follow() {
+            if (!view.scrollsItself && contentY !== originY + span.top)
+                contentY = originY + span.top
+        }
+        onOriginYChanged: Qt.callLater(follow)
+        onContentHeightChanged: Qt.callLater(view.decideScrolling)
+        onContentYChanged: Qt.callLater(follow)
+        Connections { target: span; function onSpanChanged() { Qt.callLater(rows.follow) } }
+        Component.onCompleted: follow()
         delegate: Loader {
             required property string kind
             required property string header

@@ -254,21 +254,27 @@ Rectangle {
                 color: Theme.colors.diff.contextBg
                 radius: 8
             }
-            Flickable {
+            // Piece by piece (a text item per 200 lines), so that a file of 50,000 lines is laid out and
+            // coloured only where it is shown; a selection stays within its piece.
+            ListView {
                 id: fileFlick
                 objectName: "fileView"
                 visible: viewer.mode === "file" && viewer.content !== ""
                 anchors { top: headerBar.bottom; bottom: parent.bottom; left: parent.left; right: parent.right; margins: 24 }
                 clip: true
-                contentWidth: Math.max(width, fileText.implicitWidth)
-                contentHeight: fileText.implicitHeight
+                model: visible ? viewer.contentPieces : []
+                contentWidth: Math.max(width, widestPiece)
+                property real widestPiece: 0
+                flickableDirection: Flickable.HorizontalAndVerticalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 QQC.ScrollBar.vertical: QQC.ScrollBar {}
                 QQC.ScrollBar.horizontal: QQC.ScrollBar {}
-                TextEdit {
+                delegate: TextEdit {
                     id: fileText
+                    required property string modelData
+                    required property int index
                     objectName: "fileText"
-                    text: fileFlick.visible ? viewer.content : ""
+                    text: modelData
                     readOnly: true
                     selectByMouse: true
                     textFormat: TextEdit.PlainText
@@ -276,10 +282,13 @@ Rectangle {
                     color: Theme.colors.text
                     selectionColor: Theme.colors.textLink
                     selectedTextColor: "white"
+                    onImplicitWidthChanged: fileFlick.widestPiece = Math.max(fileFlick.widestPiece, implicitWidth)
 
                     SimpleSyntaxHighlighter {
                         textDocument: fileText.textDocument
                         language: viewer.language
+                        wholeText: viewer.content
+                        firstLine: fileText.index * viewer.linesPerPiece
                         colors: ({
                             syntaxKeyword: Theme.colors.syntaxKeyword, syntaxString: Theme.colors.syntaxString,
                             syntaxNumber: Theme.colors.syntaxNumber, syntaxFunction: Theme.colors.syntaxFunction,

@@ -1,5 +1,6 @@
 #include "files/file_icons.h"
 #include "files/file_paths.h"
+#include "files/file_viewer_model.h"
 #include "files/files_model.h"
 #include "sync/git_status.h"
 
@@ -13,6 +14,23 @@ class FilePathsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A long file is laid out piece by piece; the pieces joined by line breaks give the text back.
+    void textPieces_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("empty") << "" << QStringList{""};
+        QTest::newRow("fewer lines than a piece") << "a\nb" << QStringList{"a\nb"};
+        QTest::newRow("a final line break is no extra line") << "a\nb\n" << QStringList{"a\nb"};
+        QTest::newRow("exactly one piece") << "a\nb\nc\n" << QStringList{"a\nb\nc"};
+        QTest::newRow("one line over") << "a\nb\nc\nd" << QStringList{"a\nb\nc", "d"};
+        QTest::newRow("blank lines kept") << "a\n\n\n\nb\n" << QStringList{"a\n\n", "\nb"};
+    }
+    void textPieces() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(tandry::textPieces(text, 3), pieces);
+    }
+
     void pathParameters_data() {
         QTest::addColumn<QString>("parameter");
         QTest::addColumn<QString>("path");

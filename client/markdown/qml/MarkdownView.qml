@@ -3,8 +3,10 @@ import Tandry.Ui
 import Tandry.Markdown
 
 // A message's markdown, drawn block by block (each block its own text, never one document for the whole
-// message), then one video player per video linked anywhere in it.
-Column {
+// message), then one video player per video linked anywhere in it. The view is as tall as all its blocks but
+// makes only those its window shows: a reply of megabytes costs a screenful of blocks, wherever it is
+// scrolled (the height of blocks not yet made is estimated from those made).
+Item {
     id: view
 
     property string markdown
@@ -12,9 +14,6 @@ Column {
     property color linkColor: "transparent"
     // Options are pressable only when someone listens to optionPressed.
     property bool optionsPressable: false
-
-    // How many blocks are made before the view is first drawn; the rest follow without blocking.
-    property int immediateBlocks: 60
 
     signal optionPressed(string title)
     signal imagePressed(string src)
@@ -27,16 +26,38 @@ Column {
         mono: "IBM Plex Mono"
     })
 
-    Repeater {
+    implicitWidth: 300
+    implicitHeight: blocks.contentHeight + videos.implicitHeight
+
+    VisibleSpan { id: span; item: view }
+
+    ListView {
         id: blocks
+        objectName: "markdownBlocks"
+        width: view.width
+        // Only the window's part of the view; never empty, or no block would be made to give it a height.
+        y: span.top
+        height: Math.max(1, span.bottom - span.top)
+        interactive: false
+        // No current row: a list keeps its current row made wherever it is scrolled.
+        currentIndex: -1
         model: MarkdownBlockModel { id: blockModel; markdown: view.markdown }
+
+        // The blocks under the window's part of the view; whatever moves the list otherwise is put back.
+        // Set after the change that asked for it: moving the list makes and drops rows, which moves its origin
+        // and height again, and answering that at once would be a loop.
+        function follow() {
+            if (contentY !== originY + span.top)
+                contentY = originY + span.top
+        }
+        onOriginYChanged: Qt.callLater(follow)
+        onContentYChanged: Qt.callLater(follow)
+        Connections { target: span; function onSpanChanged() { Qt.callLater(blocks.follow) } }
+        Component.onCompleted: follow()
 
         delegate: Loader {
             id: blockLoader
             width: view.width
-            // The first blocks appear at once; those of a very long reply are made over the following frames,
-            // so that the window keeps answering.
-            asynchronous: index >= view.immediateBlocks
             sourceComponent: {
                 switch (model.kind) {
                 case "header": return headerBlock
@@ -121,8 +142,13 @@ Column {
         }
     }
 
-    Repeater {
-        model: blockModel.videoIds
-        YouTubeEmbed { width: view.width; videoId: modelData }
+    Column {
+        id: videos
+        y: blocks.contentHeight
+        width: view.width
+        Repeater {
+            model: blockModel.videoIds
+            YouTubeEmbed { width: view.width; videoId: modelData }
+        }
     }
 }

@@ -18,6 +18,35 @@ QVariantList cellsToVariant(const QStringList& cells, qsizetype columns) {
     return out;
 }
 
+// The blocks of the last few long texts: a card scrolled out of a session's list and back is made again, and
+// a reply of megabytes must not be parsed again each time.
+Blocks parsedBlocks(const QString& markdown) {
+    constexpr qsizetype kCachedFrom = 64 * 1024;
+    constexpr qsizetype kCachedTexts = 4;
+    static QList<std::pair<QString, Blocks>> recent;
+    auto parse = [&markdown] {
+        Blocks blocks = parseMarkdown(markdown);
+        for (Block& b : blocks) {
+            if (b.type == BlockType::Table)
+                dropEmptyTrailingColumns(b.edit().headers, b.edit().rows);
+        }
+        return blocks;
+    };
+    if (markdown.size() < kCachedFrom)
+        return parse();
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        if (recent[i].first == markdown) {
+            recent.move(i, 0);
+            return recent.first().second;
+        }
+    }
+    const Blocks blocks = parse();
+    recent.prepend({markdown, blocks});
+    if (recent.size() > kCachedTexts)
+        recent.removeLast();
+    return blocks;
+}
+
 } // namespace
 
 QVariantList spansToVariant(const Spans& spans) {
@@ -41,11 +70,7 @@ void MarkdownBlockModel::setMarkdown(const QString& markdown) {
     if (markdown == m_markdown)
         return;
     m_markdown = markdown;
-    Blocks blocks = parseMarkdown(markdown);
-    for (Block& b : blocks) {
-        if (b.type == BlockType::Table)
-            dropEmptyTrailingColumns(b.edit().headers, b.edit().rows);
-    }
+    Blocks blocks = parsedBlocks(markdown);
 
     // Keep the rows that stay the same; report the rest as changed, inserted or removed.
     const qsizetype oldCount = m_blocks.size();

@@ -59,12 +59,46 @@ void SimpleSyntaxHighlighter::setColors(const QVariantMap& colors) {
     Q_EMIT colorsChanged();
 }
 
+void SimpleSyntaxHighlighter::setWholeText(const QString& text) {
+    if (text == m_wholeText)
+        return;
+    m_wholeText = text;
+    if (retokenize(document()))
+        rehighlight();
+    Q_EMIT wholeTextChanged();
+}
+
+void SimpleSyntaxHighlighter::setFirstLine(int line) {
+    if (line == m_firstLine)
+        return;
+    m_firstLine = line;
+    rehighlight();
+    Q_EMIT firstLineChanged();
+}
+
+namespace {
+
+// The tokens of the last whole text: every piece of a long file shares them instead of tokenizing it again.
+QList<markdown::CodeLine> sharedTokens(const QString& text, const QString& language) {
+    static QString lastText, lastLanguage;
+    static QList<markdown::CodeLine> lastLines;
+    if (text != lastText || language != lastLanguage) {
+        lastLines = markdown::tokenizeCode(text, language);
+        lastText = text;
+        lastLanguage = language;
+    }
+    return lastLines;
+}
+
+} // namespace
+
 bool SimpleSyntaxHighlighter::retokenize(QTextDocument* doc) {
-    const QString text = doc ? doc->toPlainText() : QString();
+    const bool piece = !m_wholeText.isEmpty();
+    const QString text = piece ? m_wholeText : doc ? doc->toPlainText() : QString();
     if (text == m_tokenizedText && !m_lines.isEmpty())
         return false;
     m_tokenizedText = text;
-    m_lines = markdown::tokenizeCode(text, m_language);
+    m_lines = piece ? sharedTokens(text, m_language) : markdown::tokenizeCode(text, m_language);
     return true;
 }
 
@@ -116,7 +150,7 @@ QTextCharFormat SimpleSyntaxHighlighter::formatFor(const CodeToken& token) const
 }
 
 void SimpleSyntaxHighlighter::highlightBlock(const QString& text) {
-    const int line = currentBlock().blockNumber();
+    const int line = m_firstLine + currentBlock().blockNumber();
     if (line < 0 || line >= m_lines.size())
         return;
     for (const CodeToken& token : m_lines[line]) {

@@ -22,6 +22,10 @@ class SimpleSyntaxHighlighter : public QSyntaxHighlighter {
         QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QVariantMap colors READ colors WRITE setColors NOTIFY colorsChanged)
+    // For a document that holds one piece of a longer text: the whole text (tokens, bracket levels and
+    // comments run over it) and the line of it that the document's first line is.
+    Q_PROPERTY(QString wholeText READ wholeText WRITE setWholeText NOTIFY wholeTextChanged)
+    Q_PROPERTY(int firstLine READ firstLine WRITE setFirstLine NOTIFY firstLineChanged)
 
 public:
     explicit SimpleSyntaxHighlighter(QObject* parent = nullptr);
@@ -32,6 +36,10 @@ public:
     void setLanguage(const QString& language);
     QVariantMap colors() const { return m_colors; }
     void setColors(const QVariantMap& colors);
+    QString wholeText() const { return m_wholeText; }
+    void setWholeText(const QString& text);
+    int firstLine() const { return m_firstLine; }
+    void setFirstLine(int line);
 
     // Colours a document directly (what setting textDocument does with a TextEdit's document).
     void attach(QTextDocument* document);
@@ -45,6 +53,8 @@ Q_SIGNALS:
     void textDocumentChanged();
     void languageChanged();
     void colorsChanged();
+    void wholeTextChanged();
+    void firstLineChanged();
 
 protected:
     void highlightBlock(const QString& text) override;
@@ -59,6 +69,8 @@ private:
     QVariantMap m_colors;
     QList<markdown::CodeLine> m_lines;
     QString m_tokenizedText;
+    QString m_wholeText;
+    int m_firstLine = 0;
 };
 
 } // namespace tandry

@@ -48,11 +48,9 @@ Column {
                 spacing: 8
                 Repeater {
                     model: view.edits
-                    DiffView {
-                        objectName: "toolDiff"
+                    DiffPiece {
                         required property var modelData
                         width: diffs.width
-                        height: implicitHeight
                         oldText: modelData.oldText
                         newText: modelData.newText
                         showLineNumbers: view.settingOn

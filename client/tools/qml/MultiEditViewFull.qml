@@ -86,10 +86,8 @@ Column {
                             }
                         }
                     }
-                    DiffView {
-                        objectName: "toolDiff"
+                    DiffPiece {
                         width: parent.width
-                        height: implicitHeight
                         oldText: modelData.oldText
                         newText: modelData.newText
                         showLineNumbers: true

@@ -60,24 +60,12 @@ Item {
             style: root.style
         }
     }
-    UiText {
+    MoreLinesButton {
         id: more
         objectName: "showAllDiff"
-        visible: root.hiddenLines > 0
         y: scroller.height
         x: 12
-        height: visible ? implicitHeight + 16 : 0
-        verticalAlignment: Text.AlignVCenter
-        text: ToolViews.moreLinesLabel(root.hiddenLines)
-        textFormat: Text.PlainText
-        size: 13
-        color: Theme.colors.textLink
-        activeFocusOnTab: true
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-        Keys.onReturnPressed: root.showAll = true
-        Keys.onSpacePressed: root.showAll = true
-        FocusRing { radius: 4 }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.showAll = true }
+        hiddenLines: root.hiddenLines
+        onPressed: root.showAll = true
     }
 }

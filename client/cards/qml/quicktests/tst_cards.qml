@@ -27,6 +27,8 @@ Item {
 
     ImageViewerHost { id: viewer }
     Component { id: codeViewComponent; CodeView {} }
+    Component { id: errorComponent; ToolError { width: 600 } }
+    Component { id: messageComponent; MessageView { width: 800 } }
 
     // Children are walked through `data`: a tool body declares a `children` property of its own.
     function find(item, name) {
@@ -539,6 +541,38 @@ Item {
             mouseClick(find(footer, "option-1-1"))
             verify(find(footer, "option-1-0").selected && find(footer, "option-1-1").selected)
             compare(picker.answers.summary, "Which copy?: Keep\nWhich files?: a.ts, a.ts")
+        }
+
+        // A huge error is cut before it is laid out: the box shows its start, clipped as before.
+        function test_hugeErrorIsCutBeforeLayout() {
+            const lines = []
+            for (let i = 1; i <= 100000; ++i)
+                lines.push("error line " + i)
+            const box = createTemporaryObject(errorComponent, root, { message: lines.join("\n") })
+            const text = find(box, "toolErrorText")
+            verify(text.text.startsWith("error line 1\nerror line 2\n"))
+            verify(text.text.length < 5000, "laid out: " + text.text.length)
+            compare(box.height, 115)
+            const wrapped = createTemporaryObject(errorComponent, root,
+                                                  { message: "<tool_use_error>" + lines.join("\n") + "</tool_use_error>" })
+            verify(find(wrapped, "toolErrorText").text.length < 5000)
+        }
+
+        // A long message makes only the blocks its window shows, in the agent's card and the user's bubble.
+        function test_longMessageMakesOnlyTheBlocksInView_data() {
+            return [{ tag: "agent", kind: "agent-text" }, { tag: "user", kind: "user-text" }]
+        }
+        function test_longMessageMakesOnlyTheBlocksInView(data) {
+            const lines = []
+            for (let i = 0; i < 4000; ++i)
+                lines.push("Paragraph " + i + " of a long reply")
+            const card = createTemporaryObject(messageComponent, root,
+                                               { message: { kind: data.kind, id: "m", createdAt: 1, text: lines.join("\n\n") } })
+            const blocks = find(card, "markdownBlocks")
+            tryVerify(() => blocks.count >= 4000)
+            waitForRendering(card)
+            verify(blocks.contentItem.children.length < 200, "blocks made: " + blocks.contentItem.children.length)
+            verify(card.height > 4000 * 24)
         }
     }
 }

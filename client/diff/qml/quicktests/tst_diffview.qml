@@ -91,6 +91,24 @@ Item {
             compare(view.model.rowCount(), 8) // three lines of context on each side of the pair
         }
 
+        // A diff as tall as its rows makes only those its window shows, wherever it is scrolled.
+        function test_hugeDiffMakesOnlyTheRowsInView() {
+            let text = ""
+            for (let n = 1; n <= 5000; ++n)
+                text += "added line " + n + "\n"
+            const view = createTemporaryObject(diffView, root, { oldText: "", newText: text })
+            tryCompare(view.model, "additions", 5000, 10000)
+            tryCompare(view, "height", 5000 * 20)
+            waitForRendering(view)
+            const shown = findAll(view, "lineContent", []).length
+            verify(shown > 0 && shown < 150, "rows made: " + shown)
+            // Scrolled to the middle by whatever holds it: the rows there appear, still a bounded number.
+            view.y = -50000
+            tryVerify(() => findAll(view, "lineNumber", []).some(t => t.text === "2510"))
+            tryVerify(() => !findAll(view, "lineNumber", []).some(t => t.text === "  1"))
+            verify(findAll(view, "lineContent", []).length < 150)
+        }
+
         function test_headersBetweenHunks() {
             let before = "", after = ""
             for (let n = 1; n <= 30; ++n) {

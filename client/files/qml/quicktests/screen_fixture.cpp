@@ -40,12 +40,21 @@ const char* kParserChanged = R"(export function parse(input: string, options: Pa
 }
 )";
 
+// A generated file of 50,000 lines, committed and unchanged.
+QString generatedTable() {
+    QString text;
+    for (int i = 1; i <= 50000; ++i)
+        text += QStringLiteral("export const entry%1 = { id: %1, name: \"row %1\" };\n").arg(i);
+    return text;
+}
+
 } // namespace
 
 ScreenFixture::ScreenFixture() {
     if (!m_client)
         return;
     const QJsonObject files{
+        {"generated/table.ts", generatedTable()},
         {"README.md", "# Parser\n\nA small tokenizer.\n"},
         {"src/parser.ts", kParser},
         {"src/main.cpp", "int main() {\n    return run();\n}\n"},

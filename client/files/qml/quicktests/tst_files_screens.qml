@@ -96,6 +96,21 @@ Item {
             verify(find(screen, "fileText").text.indexOf("options: ParseOptions") > 0)
         }
 
+        // A file of 50,000 lines is laid out and coloured piece by piece, only where it is shown.
+        function test_longFileMadeOnlyWhereShown() {
+            const screen = openFile("generated/table.ts")
+            compare(screen.model.mode, "file")
+            const view = find(screen, "fileView")
+            verify(view.visible)
+            compare(view.count, 250)
+            const pieces = () => findAll(screen, "fileText", [])
+            verify(pieces().length <= 3, "pieces made: " + pieces().length)
+            verify(pieces()[0].text.startsWith("export const entry1 = "))
+            view.positionViewAtEnd()
+            tryVerify(() => pieces().some(p => p.text.endsWith("export const entry50000 = { id: 50000, name: \"row 50000\" };")))
+            verify(pieces().length <= 3)
+        }
+
         function test_binaryEmptyAndNonLatin() {
             const binary = openFile("assets/data.bin")
             verify(find(binary, "binaryView").visible)

@@ -1,6 +1,9 @@
 // Renders a long agent reply (headings, nested lists, a table, code in three languages, a quote, links,
 // options) in light and dark, wide and narrow, to PNG files under the build tree:
 //   reply-<light|dark>-<wide|narrow>.png
+// and the same reply forty times over in a window of 800 x 600 and 1440 x 900, scrolled past its middle
+// (only the blocks in view are made there):
+//   long-<light|dark>-<800x600|1440x900>.png
 // Fails when QML reports any warning or a picture comes out blank.
 #include "uicontext.h"
 
@@ -68,6 +71,35 @@ int main(int argc, char** argv) {
         for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
             root->setProperty("themeId", theme);
             ok = save(view, QStringLiteral("reply-%1-%2").arg(theme, layout)) && ok;
+        }
+    }
+
+    QQuickView scrolled;
+    scrolled.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    context.install(*scrolled.engine());
+    scrolled.setResizeMode(QQuickView::SizeRootObjectToView);
+    scrolled.setSource(QUrl::fromLocalFile(QStringLiteral(SCROLLED_QML)));
+    if (scrolled.status() != QQuickView::Ready) {
+        qCritical("The scrolled reply did not load");
+        return 1;
+    }
+    QString longReply;
+    for (int i = 0; i < 40; ++i)
+        longReply += reply + QStringLiteral("\n\n");
+    scrolled.rootObject()->setProperty("markdown", longReply);
+    for (const QSize size : {QSize(800, 600), QSize(1440, 900)}) {
+        scrolled.resize(size);
+        scrolled.show();
+        if (!QTest::qWaitForWindowExposed(&scrolled)) {
+            qCritical("The window was never shown");
+            return 1;
+        }
+        for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            scrolled.rootObject()->setProperty("themeId", theme);
+            QTest::qWait(300); // the estimated height settles as blocks are made
+            ok = save(scrolled,
+                      QStringLiteral("long-%1-%2x%3").arg(theme).arg(size.width()).arg(size.height())) &&
+                 ok;
         }
     }
     return tandry::screenshots::finish(ok, QStringLiteral(SCREENSHOT_DIR));

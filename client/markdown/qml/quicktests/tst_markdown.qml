@@ -56,12 +56,14 @@ Item {
             let text = ""
             for (let i = 0; i < 60; ++i)
                 text += "line " + i + "\n"
-            const view = make(text + "![far](" + png + ")", { immediateBlocks: 100 })
-            const image = findAll(view, (i) => i instanceof Image && i.fillMode === Image.PreserveAspectFit)[0]
+            const view = make(text + "![far](" + png + ")")
+            const images = () => findAll(view, (i) => i instanceof Image && i.fillMode === Image.PreserveAspectFit)
             verify(view.height > root.height)
-            compare(String(image.source), "")
+            // Below the window's sight its block may already be made, but its picture is not loaded.
+            for (const image of images())
+                compare(String(image.source), "")
             view.y = -(view.height - 300) // scrolled into sight
-            tryVerify(() => String(image.source).startsWith("data:image/png"))
+            tryVerify(() => images().length === 1 && String(images()[0].source).startsWith("data:image/png"))
         }
 
         function imageBlockOf(view) {
@@ -205,16 +207,40 @@ Item {
             compare(findAll(view, (i) => i instanceof Loader)[0].item, first)
         }
 
-        function test_long_reply_arrives_in_pieces() {
+        // A long reply makes only the blocks its window shows, wherever it is scrolled, and a streamed
+        // addition leaves the blocks made before it alone.
+        function test_long_reply_makes_only_the_blocks_in_view() {
             let lines = []
-            for (let i = 0; i < 300; ++i)
+            for (let i = 0; i < 3000; ++i)
                 lines.push("Line " + i + " with **bold** and a link to example.com/" + i)
-            const view = make(lines.join("\n"), { immediateBlocks: 20 })
-            compare(view.blockCount, 300)
-            const loaders = findAll(view, (i) => i instanceof Loader)
-            verify(loaders[0].status === Loader.Ready)
-            tryVerify(() => loaders.every((l) => l.status === Loader.Ready), 10000)
-            verify(view.height > 300 * 24)
+            const view = make(lines.join("\n"))
+            compare(view.blockCount, 3000)
+            const made = () => findAll(view, (i) => i instanceof Loader)
+            verify(made().length > 0 && made().length < 100, "blocks made: " + made().length)
+            verify(made().every((l) => l.status === Loader.Ready && l.item.height > 0))
+            verify(view.height > 3000 * 24)
+            const texts = () => findAll(view, (i) => i.hasOwnProperty("textDocument")).map((e) => e.getText(0, e.length))
+            compare(texts()[0].indexOf("Line 0 "), 0)
+            // Scrolled to the middle by whatever holds the view.
+            view.y = -view.height / 2
+            tryVerify(() => texts().some((t) => t.startsWith("Line 1500 ")))
+            // The blocks scrolled away are let go.
+            tryVerify(() => !texts().some((t) => t.startsWith("Line 0 ")))
+            verify(made().length < 100)
+            // Followed at its end while it streams: another line adds a block, and the view still makes only
+            // the blocks in sight.
+            const edits = () => findAll(view, (i) => i.hasOwnProperty("textDocument"))
+            tryVerify(() => {
+                view.y = Math.min(0, root.height - view.height)
+                return edits().some((e) => e.getText(0, e.length).startsWith("Line 2999 "))
+            })
+            view.markdown = view.markdown + "\nLine 3000"
+            compare(view.blockCount, 3001)
+            tryVerify(() => {
+                view.y = Math.min(0, root.height - view.height)
+                return edits().some((e) => e.getText(0, e.length) === "Line 3000")
+            })
+            verify(made().length < 100)
         }
 
         function test_wide_table_scrolls_sideways() {

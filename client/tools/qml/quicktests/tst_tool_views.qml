@@ -83,6 +83,31 @@ Item {
             verify(!more.visible)
         }
 
+        // Every diff shows its first 2,000 lines until the rest is asked for, a multi-edit's in the card and in
+        // the full view alike.
+        function test_hugeMultiEditShowsItsFirstLines_data() {
+            return [{ tag: "card", fullView: false }, { tag: "full view", fullView: true }]
+        }
+        function test_hugeMultiEditShowsItsFirstLines(data) {
+            let lines = []
+            for (let i = 1; i <= 2500; ++i)
+                lines.push("let v" + i + " = " + i + ";")
+            const body = createTemporaryObject(bodyComponent, root, {
+                fullView: data.fullView,
+                tool: { name: "MultiEdit", state: "completed", createdAt: 1,
+                        input: { file_path: "/a.ts", edits: [{ old_string: "x", new_string: "y" },
+                                                             { old_string: "", new_string: lines.join("\n") }] } } })
+            const diff = diffs(body, [])[1]
+            verify(diff.newText.endsWith("let v2000 = 2000;"), diff.newText.slice(-40))
+            const more = findNamed(diff.parent, "showAllDiff")
+            verify(more.visible)
+            compare(more.text, "Show 500 more lines")
+            more.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(diff.newText.endsWith("let v2500 = 2500;"))
+            verify(!more.visible)
+        }
+
         function test_eachCase_data() {
             return fixture.cases().map(c => ({ tag: c.name, entry: c }))
         }
