@@ -7,6 +7,7 @@ cd "$root"
 
 bash scripts/install-deps.sh
 bash scripts/npm-install.sh
+# The default preset is the optimised build (with debug information) that CI tests.
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target tandry tandry-sign-in
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything, runs every test; then builds the GUI-free libraries a second
-# time under ASan and UBSan (with clang, which also builds the fuzz targets) and runs their tests.
+# Installs what is needed, builds everything optimised as users run it (RelWithDebInfo), runs every test; then
+# builds the GUI-free libraries a second time under ASan and UBSan (with clang, which also builds the fuzz
+# targets) and runs their tests.
 # Prints the time of every phase as it ends and a summary at the end, with the ccache hits of each build.
 # Exits non-zero on any failure.
 set -euo pipefail
