@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace tandry {
+
+class Sync;
+
+// Whether the user's message `localId` is still on this device only, for its card: the channel has not
+// taken it (it waits for the channel, or the channel would not take it). resend() sends it now, or has the
+// channel try at once.
+class DeliveryMark : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* sync READ sync WRITE setSync NOTIFY inputChanged)
+    Q_PROPERTY(QString localId READ localId WRITE setLocalId NOTIFY inputChanged)
+    Q_PROPERTY(bool unsent READ unsent NOTIFY unsentChanged)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString resendLabel READ resendLabel CONSTANT)
+
+public:
+    explicit DeliveryMark(QObject* parent = nullptr);
+
+    QObject* sync() const;
+    void setSync(QObject* sync);
+    QString localId() const { return m_localId; }
+    void setLocalId(const QString& localId);
+    bool unsent() const { return m_unsent; }
+    QString label() const;
+    QString resendLabel() const;
+
+    Q_INVOKABLE void resend();
+
+signals:
+    void inputChanged();
+    void unsentChanged();
+
+private:
+    void update();
+
+    QPointer<Sync> m_sync;
+    QString m_localId;
+    bool m_unsent = false;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace tandry
