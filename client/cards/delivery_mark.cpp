@@ -29,10 +29,18 @@ void DeliveryMark::setSync(QObject* sync) {
     update();
 }
 
-void DeliveryMark::setLocalId(const QString& localId) {
-    if (localId == m_localId)
+void DeliveryMark::setSessionId(const QString& sessionId) {
+    if (sessionId == m_sessionId)
         return;
-    m_localId = localId;
+    m_sessionId = sessionId;
+    emit inputChanged();
+    update();
+}
+
+void DeliveryMark::setMessageId(const QString& messageId) {
+    if (messageId == m_messageId)
+        return;
+    m_messageId = messageId;
     emit inputChanged();
     update();
 }
@@ -52,7 +60,9 @@ void DeliveryMark::resend() {
 
 void DeliveryMark::update() {
     bool unsent = false;
-    if (m_sync && !m_localId.isEmpty()) {
+    m_localId =
+        m_sync && !m_messageId.isEmpty() ? m_sync->localIdOfMessage(m_sessionId, m_messageId) : QString();
+    if (!m_localId.isEmpty()) {
         const Delivery state = m_sync->delivery(m_localId);
         unsent = state == Delivery::Unsent || state == Delivery::Failed;
     }

@@ -175,6 +175,11 @@ public:
     QVariantMap profileMap() const { return state_.profile.fields.toVariantMap(); }
     bool isDataReady() const { return state_.isDataReady; }
     QString socketStatus() const { return state_.socketStatus; }
+    // The id in the session's list of the message the user wrote under `localId` (empty when not there).
+    QString messageIdOfLocalId(const QString& sessionId, const QString& localId) const {
+        const auto reducer = reducers_.constFind(sessionId);
+        return reducer == reducers_.constEnd() ? QString() : reducer->localIds.value(localId);
+    }
     // The realtime channel was started and is not connected now (a store no channel reports to is never so).
     bool isChannelDown() const {
         return socketStatusReported_ && state_.socketStatus != QLatin1String("connected");

@@ -90,6 +90,15 @@ Delivery MessageSender::delivery(const QString& localId) const {
     return entry ? entry->state : Delivery::None;
 }
 
+QString MessageSender::localIdOfMessage(const QString& sessionId, const QString& messageId) const {
+    for (const Entry& entry : m_entries) {
+        if (entry.message.sessionId == sessionId &&
+            m_sync.storage().messageIdOfLocalId(sessionId, entry.message.localId) == messageId)
+            return entry.message.localId;
+    }
+    return {};
+}
+
 void MessageSender::markDelivered(const QString& sessionId, const std::optional<QString>& localId) {
     if (localId && find(*localId)) {
         drop(*localId);

@@ -41,6 +41,8 @@ public:
     QCoro::Task<> send(QString sessionId, QString text, QString displayText, QList<OutgoingAttachment> images,
                        QList<OutgoingAttachment> files);
     Delivery delivery(const QString& localId) const;
+    // The local id of the session's message shown as `messageId` while it waits (empty otherwise).
+    QString localIdOfMessage(const QString& sessionId, const QString& messageId) const;
     // The server's copy of a message arrived (from a fetch or an update).
     void markDelivered(const QString& sessionId, const std::optional<QString>& localId);
     // Sends what waits, or has the channel try to connect now when it is down.

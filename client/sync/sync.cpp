@@ -377,6 +377,10 @@ Delivery Sync::delivery(const QString& localId) const {
     return m_sender->delivery(localId);
 }
 
+QString Sync::localIdOfMessage(const QString& sessionId, const QString& messageId) const {
+    return m_sender->localIdOfMessage(sessionId, messageId);
+}
+
 bool Sync::isPendingDelivery(const QString& localId) const {
     const Delivery state = m_sender->delivery(localId);
     return state == Delivery::Sending || state == Delivery::Unsent;

@@ -106,6 +106,8 @@ public:
                               QList<OutgoingAttachment> images = {}, QList<OutgoingAttachment> files = {});
     // How far a message written on this device has gone (None once the server's copy has been seen).
     Delivery delivery(const QString& localId) const;
+    // The local id of a waiting message of the session, from its id in the session's list.
+    QString localIdOfMessage(const QString& sessionId, const QString& messageId) const;
     // True from the local echo until the server's copy of the message has been seen.
     bool isPendingDelivery(const QString& localId) const;
     // True when the channel would not take the message (over the server's limit); it is kept, and tried

@@ -61,7 +61,8 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 sync: view.client ? view.client.sync : null
-                localId: view.message.id || ""
+                sessionId: view.sessionId
+                messageId: view.message.id || ""
             }
             Rectangle {
                 id: bubble

@@ -8,7 +8,8 @@ Item {
     id: mark
 
     property var sync: null
-    property string localId
+    property string sessionId
+    property string messageId
 
     readonly property bool shown: delivery.unsent
     implicitWidth: row.implicitWidth
@@ -18,7 +19,8 @@ Item {
     DeliveryMark {
         id: delivery
         sync: mark.sync
-        localId: mark.localId
+        sessionId: mark.sessionId
+        messageId: mark.messageId
     }
 
     Row {

@@ -151,6 +151,10 @@ void CardsFixture::admitChannel() {
     m_client->control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
 }
 
+void CardsFixture::sendText(const QString& text) {
+    await(m_client->sync->sendMessage(m_sessionId, text));
+}
+
 QString CardsFixture::channelStatus() const {
     return m_client->storage->socketStatus();
 }

@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void refuseChannel();
     Q_INVOKABLE void admitChannel();
     Q_INVOKABLE QString channelStatus() const;
+    // The user sends `text` to the session.
+    Q_INVOKABLE void sendText(const QString& text);
     // How many user messages the companion received for the session.
     Q_INVOKABLE int companionReceived();
     // The session's permission mode in the client's store.

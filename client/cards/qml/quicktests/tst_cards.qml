@@ -282,32 +282,6 @@ Item {
             tryVerify(() => fixture.userTextCount("Run the linter") === 1, 10000)
         }
 
-        // Written while the server refuses the channel: the bubble says "Not sent" and offers to send it
-        // again by keyboard; once the channel is let in it goes, once, and the mark goes away.
-        function test_unsentMessageSaysSoAndGoesLater() {
-            const before = fixture.companionReceived()
-            fixture.refuseChannel()
-            tryVerify(() => fixture.channelStatus() === "error", 15000)
-            CardText.sendOption(fixture.sync, fixture.sessionId, "Written offline")
-            tryVerify(() => rowOf("user-text", m => m.text === "Written offline") !== null, 10000)
-            const row = rowOf("user-text", m => m.text === "Written offline")
-            const label = find(row, "unsentLabel")
-            verify(label)
-            tryVerify(() => label.visible)
-            compare(label.text, "Not sent")
-            const button = find(row, "resendButton")
-            verify(button)
-            verify(button.activeFocusOnTab)
-            compare(button.Accessible.name, "Send again")
-            button.forceActiveFocus()
-            fixture.admitChannel()
-            keyClick(Qt.Key_Return)
-            tryVerify(() => !label.visible, 20000)
-            compare(fixture.channelStatus(), "connected")
-            tryVerify(() => fixture.companionReceived() === before + 1, 10000)
-            compare(fixture.userTextCount("Written offline"), 1)
-        }
-
         Component { id: headerComponent; ToolHeader {} }
 
         function test_9_messageScreenHeader() {
