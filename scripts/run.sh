@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tandry and runs it against the local stand-in server, whose simulated companion holds a machine and a
-# couple of live sessions. The program keeps its documents for this run under build/demo/, apart from yours.
+# couple of live sessions. It runs as the instance "demo": its credentials and documents are its own, apart
+# from yours.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -19,6 +20,9 @@ fi
 
 demo="$root/build/demo"
 mkdir -p "$demo"
+# The demo is an instance of its own: its keychain entry ("Tandry (demo)") and documents are not those of
+# your own account, which it never reads or replaces.
+export TANDRY_INSTANCE=demo
 export XDG_DATA_HOME="$demo/data" XDG_CONFIG_HOME="$demo/config" XDG_CACHE_HOME="$demo/cache"
 rm -f "$demo/standin.json"
 node testing/server/src/demo.js --info "$demo/standin.json" &

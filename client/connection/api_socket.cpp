@@ -34,6 +34,10 @@ void ApiSocket::connect() {
     m_transport->connect();
 }
 
+void ApiSocket::reconnectNow() {
+    m_transport->reconnectNow();
+}
+
 SocketStatus ApiSocket::status() const {
     return m_transport->status();
 }

@@ -45,6 +45,8 @@ public:
     void initialize(ApiSocketConfig config, const Encryption* encryption);
     void initialize(ApiSocketConfig config, std::shared_ptr<RemoteCallKeys> keys);
     void connect();
+    // While the link is down and waiting to try again: tries now.
+    void reconnectNow();
 
     SocketStatus status() const;
 
@@ -52,10 +54,10 @@ public:
     Unsubscribe onReconnected(std::function<void()> listener);
     Unsubscribe onMessage(const QString& event, std::function<void(const QJsonValue&)> handler);
 
-    // Emits without acknowledgement (kept while the link is down). False when the packet cannot go: the
-    // channel stopped for good, or the packet is larger than the server accepts (it would close the link).
-    // A packet kept while the link is down can still be lost later (the channel stops for good, or the new
-    // connection accepts less): then `undelivered` is called, once, on the event loop.
+    // Emits without acknowledgement (kept while the link is down). False when the packet cannot go: it is
+    // larger than the server accepts (it would close the link). A packet kept while the link is down can
+    // still be lost later (the new connection accepts less): then `undelivered` is called, once, on the event
+    // loop.
     bool send(const QString& event, const QJsonValue& data, std::function<void()> undelivered = {});
     QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
     QCoro::Task<QJsonValue> sessionRPC(QString sessionId, QString method, QJsonValue params);

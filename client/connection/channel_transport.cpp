@@ -144,14 +144,15 @@ void ChannelTransport::onTransportLost(bool reachedServer) {
     scheduleReconnect();
 }
 
-void ChannelTransport::stopForGood(SocketStatus status, const QString& reason) {
-    m_stopped = true;
+void ChannelTransport::onRefused(SocketStatus status, const QString& reason) {
+    // The server refused the handshake or ended the link itself. Tried again with the usual waits: this
+    // program has no page to reload, and a channel that stays down silently keeps every message from going.
     dropTransport();
     m_engineOpen = false;
     m_namespaceConnected = false;
     setStatus(status);
-    failAcks(reason, true);
-    dropUnsent(std::exchange(m_sendBuffer, {}));
+    failAcks(reason, false);
+    scheduleReconnect();
 }
 
 void ChannelTransport::dropUnsent(std::vector<Outgoing> dropped) {
@@ -159,6 +160,13 @@ void ChannelTransport::dropUnsent(std::vector<Outgoing> dropped) {
         if (outgoing.undelivered)
             runGuarded(QStringLiteral("an undelivered packet's listener"), outgoing.undelivered);
     }
+}
+
+void ChannelTransport::reconnectNow() {
+    if (!m_started || m_stopped || m_socket || !m_reconnectTimer)
+        return;
+    m_deps.scheduler->cancel(std::exchange(m_reconnectTimer, 0));
+    openTransport();
 }
 
 void ChannelTransport::scheduleReconnect() {
@@ -243,13 +251,13 @@ void ChannelTransport::onSocketPacket(const frames::SocketPacket& packet) {
         const QJsonValue message =
             packet.data.isObject() ? packet.data.toObject().value(QLatin1String("message")) : packet.data;
         logLine(QStringLiteral("socket: connection refused: %1").arg(message.toString()));
-        stopForGood(SocketStatus::Error,
-                    message.isString() ? message.toString() : QStringLiteral("connect_error"));
+        onRefused(SocketStatus::Error,
+                  message.isString() ? message.toString() : QStringLiteral("connect_error"));
         return;
     }
     case SocketPacketType::Disconnect:
         logLine(QStringLiteral("socket: disconnected by the server"));
-        stopForGood(SocketStatus::Disconnected, kDisconnectedError);
+        onRefused(SocketStatus::Disconnected, kDisconnectedError);
         return;
     case SocketPacketType::Event: {
         // A recovered connection replays what was missed before it confirms the namespace: kept until then.

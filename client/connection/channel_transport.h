@@ -51,6 +51,8 @@ public:
     // Opens the link once configured; only the first call does anything.
     void connect();
     bool isStarted() const { return m_started; }
+    // Cuts short the wait before the next attempt, when the link is down and waiting to try again.
+    void reconnectNow();
 
     SocketStatus status() const { return m_status; }
 
@@ -58,10 +60,10 @@ public:
     Unsubscribe onReconnected(std::function<void()> listener);
     Unsubscribe onMessage(const QString& event, std::function<void(const QJsonValue&)> handler);
 
-    // Emits without acknowledgement (kept while the link is down). False when the packet cannot go: the
-    // channel stopped for good, or the packet is larger than the server accepts (it would close the link).
-    // A packet kept while the link is down can still be lost later (the channel stops for good, or the new
-    // connection accepts less): then `undelivered` is called, once, on the event loop.
+    // Emits without acknowledgement (kept while the link is down). False when the packet cannot go: it is
+    // larger than the server accepts (it would close the link). A packet kept while the link is down can
+    // still be lost later (the new connection accepts less): then `undelivered` is called, once, on the event
+    // loop.
     bool send(const QString& event, const QJsonValue& data, std::function<void()> undelivered = {});
     QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
 
@@ -78,7 +80,7 @@ private:
     void deliverEvent(const QJsonArray& args);
     void onNamespaceConnected(const QJsonValue& handshake);
     void onTransportLost(bool reachedServer);
-    void stopForGood(SocketStatus status, const QString& reason);
+    void onRefused(SocketStatus status, const QString& reason);
     void scheduleReconnect();
     void armPingTimeout();
     void sendFrame(const QString& frame);
@@ -98,7 +100,7 @@ private:
 
     QWebSocket* m_socket = nullptr;
     bool m_started = false; // the connection object exists (connect() ran)
-    bool m_stopped = false; // refused or disconnected by the server: no more attempts
+    bool m_stopped = false; // the channel is being destroyed: no more attempts
     bool m_engineOpen = false;
     bool m_namespaceConnected = false;
     int m_attempt = 0;

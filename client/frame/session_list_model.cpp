@@ -59,7 +59,8 @@ void SessionListModel::setStorageObject(QObject* storage) {
 void SessionListModel::attach() {
     if (m_storage) {
         Storage* s = m_storage;
-        m_connections << connect(s, &Storage::sessionListViewDataChanged, this, &SessionListModel::onSessionsChanged)
+        m_connections << connect(s, &Storage::sessionListViewDataChanged, this,
+                                 &SessionListModel::onSessionsChanged)
                       << connect(s, &Storage::sessionUpdated, this, &SessionListModel::onSessionUpdated)
                       << connect(s, &Storage::gitStatusChanged, this,
                                  [this](const QString& id) {
@@ -78,6 +79,7 @@ void SessionListModel::attach() {
                                      m_structureDirty = true;
                                      emit machinesChanged();
                                  })
+                      << connect(s, &Storage::socketStatusChanged, this, &SessionListModel::refreshStatuses)
                       << connect(s, &Storage::destroyed, this, [this] { setStorageObject(nullptr); });
         m_minuteTick.start();
         scheduleMidnight();
@@ -118,7 +120,9 @@ const Session* SessionListModel::session(const QString& id) const {
 }
 
 SessionStatus SessionListModel::statusOf(const Session& s) const {
-    return sessionStatus(s, m_verbs.verbFor(s), now(), m_storage ? m_storage->zone() : QTimeZone::systemTimeZone());
+    return sessionStatus(s, m_verbs.verbFor(s), now(),
+                         m_storage ? m_storage->zone() : QTimeZone::systemTimeZone(),
+                         !m_storage || !m_storage->isChannelDown());
 }
 
 QJsonObject SessionListModel::gitStatusOf(const QString& sessionId) const {
@@ -306,6 +310,18 @@ void SessionListModel::refreshTimes() {
     if (m_rows.empty())
         return;
     emit dataChanged(index(0), index(int(m_rows.size()) - 1), {TimeTextRole, StatusTextRole});
+}
+
+// Every status says "disconnected" while the realtime channel is down.
+void SessionListModel::refreshStatuses() {
+    const bool down = m_storage && m_storage->isChannelDown();
+    if (down == m_channelDown)
+        return;
+    m_channelDown = down;
+    if (!m_rows.empty())
+        emit dataChanged(
+            index(0), index(int(m_rows.size()) - 1),
+            {ConnectedRole, StatusTextRole, StatusColorRole, StatusDotColorRole, IsPulsingRole, StateRole});
 }
 
 void SessionListModel::refreshDay() {

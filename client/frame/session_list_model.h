@@ -96,6 +96,7 @@ private:
     void onSessionsChanged();
     void onSessionUpdated(const QString& id);
     void touchSession(const QString& id, const QList<int>& roles = {});
+    void refreshStatuses();
     void indexRows();
     void refreshGitCounts();
     void scheduleMidnight();
@@ -116,6 +117,7 @@ private:
     std::optional<QList<SessionListViewItem>> m_builtFrom;
     bool m_structureDirty = true;
     bool m_placementChanged = false; // a session moved project or machine, or went (in)active
+    bool m_channelDown = false;      // what the statuses last showed of the realtime channel
     SessionRowOptions m_options;
     QString m_selected;
     bool m_ready = false;

@@ -100,8 +100,9 @@ QVariantList sessionInfoGroups(const SessionInfoInput& in) {
                             shortenSessionId(claudeId), QStringLiteral("ionicons/code-slash-outline"), true));
     QVariantMap connection = row(QStringLiteral("connection"), tr_("sessionInfo.connectionStatus"), QString(),
                                  QStringLiteral("ionicons/pulse-outline"));
-    connection["detail"] = connected ? tr_("status.online") : tr_("status.offline");
-    connection["iconColor"] = connected ? kOnlineColour : kGreyColour;
+    const bool shownOnline = sessionStatus(*s, QString(), in.now, in.zone, in.channelConnected).isConnected;
+    connection["detail"] = shownOnline ? tr_("status.online") : tr_("status.offline");
+    connection["iconColor"] = shownOnline ? kOnlineColour : kGreyColour;
     identity.append(connection);
     const QTimeZone& zone = in.zone;
     identity.append(row(QStringLiteral("created"), tr_("sessionInfo.created"),
@@ -284,6 +285,7 @@ void SessionInfoModel::setSyncObject(QObject* sync) {
         Storage* storage = &m_sync->storage();
         connect(storage, &Storage::sessionsChanged, this, &SessionInfoModel::rebuild);
         connect(storage, &Storage::isDataReadyChanged, this, &SessionInfoModel::rebuild);
+        connect(storage, &Storage::socketStatusChanged, this, &SessionInfoModel::rebuild);
         connect(storage, &Storage::sessionUpdated, this, [this](const QString& id) {
             if (id == m_sessionId)
                 rebuild();
@@ -326,7 +328,9 @@ QVariantMap SessionInfoModel::head() const {
     if (!s)
         return {};
     // The verb picker keeps its choice per session; the status text of a thinking session names it.
-    const SessionStatus status = sessionStatus(*s, m_verbs.verbFor(*s), m_sync->storage().now());
+    const Storage& store = m_sync->storage();
+    const SessionStatus status =
+        sessionStatus(*s, m_verbs.verbFor(*s), store.now(), store.zone(), !store.isChannelDown());
     return QVariantMap{
         {"name", getSessionName(*s)},        {"flavor", s->metadataText(QStringLiteral("flavor"))},
         {"connected", status.isConnected},   {"statusText", status.statusText},
@@ -390,6 +394,7 @@ QVariantList SessionInfoModel::buildGroups() const {
     in.deleting = m_deleteAction->isLoading();
     in.now = m_sync->storage().now();
     in.zone = m_sync->storage().zone();
+    in.channelConnected = !m_sync->storage().isChannelDown();
     return sessionInfoGroups(in);
 }
 

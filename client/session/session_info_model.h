@@ -30,6 +30,7 @@ struct SessionInfoInput {
     bool deleting = false;
     qint64 now = 0;
     QTimeZone zone = QTimeZone::systemTimeZone();
+    bool channelConnected = true; // the realtime channel: while it is down no session shows as online
 };
 
 // The groups of rows of the info screen (see SessionInfoModel::groups).

@@ -133,7 +133,7 @@ void SessionScreenModel::attach() {
             refresh();
     });
     for (auto signal : {&Storage::sessionsChanged, &Storage::isDataReadyChanged, &Storage::settingsChanged,
-                        &Storage::localSettingsChanged})
+                        &Storage::localSettingsChanged, &Storage::socketStatusChanged})
         m_connections << connect(store, signal, this, &SessionScreenModel::refresh);
     m_connections << connect(store, &Storage::sessionRemoved, this, [this](const QString& id) {
         if (id == m_sessionId)
@@ -188,7 +188,8 @@ void SessionScreenModel::refresh() {
     const Storage* store = storage();
     const Session* current = session();
     m_header = sessionHeader(store && store->isDataReady(), current);
-    m_status = current ? sessionStatus(*current, m_verbs.verbFor(*current), store->now(), store->zone())
+    m_status = current ? sessionStatus(*current, m_verbs.verbFor(*current), store->now(), store->zone(),
+                                       !store->isChannelDown())
                        : SessionStatus{};
     // A session that reaches the store after the screen opened (a link followed at start) brings its draft.
     const bool present = current != nullptr;

@@ -86,6 +86,13 @@ QString ThinkingVerbPicker::verbFor(const Session& session) {
 }
 
 SessionStatus sessionStatus(const Session& session, const QString& thinkingVerb, qint64 now,
+                            const QTimeZone& zone, bool channelConnected) {
+    if (channelConnected || !session.active())
+        return sessionStatus(session, thinkingVerb, now, zone);
+    return {"disconnected", false, t(QStringLiteral("status.disconnected")), true, "#999", "#999", false};
+}
+
+SessionStatus sessionStatus(const Session& session, const QString& thinkingVerb, qint64 now,
                             const QTimeZone& zone) {
     if (!session.active()) {
         const QString lastSeen = formatLastSeen(session.activeAt(), now, false, zone);

@@ -51,6 +51,10 @@ private:
 
 SessionStatus sessionStatus(const Session& session, const QString& thinkingVerb, qint64 now,
                             const QTimeZone& zone = QTimeZone::systemTimeZone());
+// The same as the screens show it: while the realtime channel is down nothing says whether an agent is still
+// there, so a session the server last saw active shows "disconnected" instead of "online" or its work.
+SessionStatus sessionStatus(const Session& session, const QString& thinkingVerb, qint64 now,
+                            const QTimeZone& zone, bool channelConnected);
 
 QString formatLastSeen(double time, qint64 now, bool isActive = false,
                        const QTimeZone& zone = QTimeZone::systemTimeZone());

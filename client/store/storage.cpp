@@ -699,6 +699,7 @@ void Storage::setScribeStatus(const QString& status) {
 }
 
 void Storage::setSocketStatus(const QString& status) {
+    socketStatusReported_ = true;
     state_.socketStatus = status;
     if (status == QLatin1String("connected"))
         state_.socketLastConnectedAt = now();

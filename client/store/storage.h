@@ -175,6 +175,15 @@ public:
     QVariantMap profileMap() const { return state_.profile.fields.toVariantMap(); }
     bool isDataReady() const { return state_.isDataReady; }
     QString socketStatus() const { return state_.socketStatus; }
+    // The id in the session's list of the message the user wrote under `localId` (empty when not there).
+    QString messageIdOfLocalId(const QString& sessionId, const QString& localId) const {
+        const auto reducer = reducers_.constFind(sessionId);
+        return reducer == reducers_.constEnd() ? QString() : reducer->localIds.value(localId);
+    }
+    // The realtime channel was started and is not connected now (a store no channel reports to is never so).
+    bool isChannelDown() const {
+        return socketStatusReported_ && state_.socketStatus != QLatin1String("connected");
+    }
     QString realtimeStatus() const { return state_.realtimeStatus; }
     QString scribeStatus() const { return state_.scribeStatus; }
     const Session* session(const QString& id) const;
@@ -244,6 +253,7 @@ private:
     // Read at creation, offered to the first sessions fetch only.
     QHash<QString, QString> persistedDrafts_;
     QHash<QString, QString> persistedPermissionModes_;
+    bool socketStatusReported_ = false; // a channel reports its status here
 };
 
 } // namespace tandry

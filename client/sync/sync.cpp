@@ -68,7 +68,7 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
         },
         services.now, services.log};
     m_openSession = std::make_unique<OpenSessionRefresher>(*this);
-    m_sender = std::make_unique<MessageSender>(*this, std::move(senderHooks));
+    m_sender = std::make_unique<MessageSender>(*this, m_deps.outbox, std::move(senderHooks));
     m_fetchers = std::make_unique<ResourceFetchers>(*this, services, *m_sender);
     m_settings = std::make_unique<SettingsWriter>(*this, m_deps.persistence, services.log);
     m_artifacts = std::make_unique<ArtifactSync>(*this, services);
@@ -118,9 +118,12 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
     m_serverID = serverID;
     log(QString::fromUtf8("🔄 Sync starting"));
 
+    m_sender->restore();
     ApiSocket& channel = *m_deps.socket;
-    m_unsubscribe.push_back(channel.onStatusChange(
-        [this](SocketStatus status) { m_deps.storage->setSocketStatus(socketStatusName(status)); }));
+    m_unsubscribe.push_back(channel.onStatusChange([this](SocketStatus status) {
+        m_deps.storage->setSocketStatus(socketStatusName(status));
+        m_sender->onChannelStatus(status);
+    }));
     m_unsubscribe.push_back(
         channel.onMessage(QString::fromUtf8("update"), [this](const QJsonValue& v) { handleUpdate(v); }));
     m_unsubscribe.push_back(channel.onMessage(QString::fromUtf8("ephemeral"),
@@ -146,6 +149,8 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
         co_await self->m_machinesSync->awaitQueue();
         co_await stayAlive(life);
         self->m_deps.storage->applyReady();
+        // Messages an earlier run could not send come back into their lists, marked as not sent.
+        self->m_sender->showRestored();
     }(this, lifetime());
 
     if (waitForAccount) {
@@ -188,6 +193,10 @@ InvalidateSync& Sync::messagesSync(const QString& sessionId) {
 
 void Sync::resyncSessionMessages(const QString& sessionId) {
     messagesSync(sessionId).invalidate();
+}
+
+QCoro::Task<> Sync::rereadSessionMessages(QString sessionId) {
+    co_await whileAlive(lifetime(), messagesSync(sessionId).invalidateAndAwait());
 }
 
 void Sync::onSessionVisible(const QString& sessionId) {
@@ -352,6 +361,7 @@ void Sync::removeSessionLocally(const QString& sessionId) {
         m_encryption->removeSessionEncryption(sessionId);
     m_deps.storage->projectManager().removeSession(sessionId);
     m_gitStatus->clearForSession(sessionId);
+    m_sender->forgetSession(sessionId);
 }
 
 // ---- sending ----
@@ -362,12 +372,25 @@ QCoro::Task<> Sync::sendMessage(QString sessionId, QString text, QString display
                             std::move(files));
 }
 
+Delivery Sync::delivery(const QString& localId) const {
+    return m_sender->delivery(localId);
+}
+
+QString Sync::localIdOfMessage(const QString& sessionId, const QString& messageId) const {
+    return m_sender->localIdOfMessage(sessionId, messageId);
+}
+
 bool Sync::isPendingDelivery(const QString& localId) const {
-    return m_sender->isPending(localId);
+    const Delivery state = m_sender->delivery(localId);
+    return state == Delivery::Sending || state == Delivery::Unsent;
 }
 
 bool Sync::isFailedDelivery(const QString& localId) const {
-    return m_sender->isFailed(localId);
+    return m_sender->delivery(localId) == Delivery::Failed;
+}
+
+void Sync::resendMessage(const QString& localId) {
+    m_sender->resend(localId);
 }
 
 } // namespace tandry

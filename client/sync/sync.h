@@ -10,6 +10,7 @@
 #include "sync/app_presence.h"
 #include "sync/git_status_sync.h"
 #include "sync/invalidate_sync.h"
+#include "sync/message_sender.h"
 #include "sync/outgoing_message.h"
 #include "sync/scheduler_ref.h"
 #include "sync/waiters.h"
@@ -33,8 +34,8 @@ class ApiSocket;
 class ArtifactEncryption;
 class ArtifactSync;
 class Encryption;
+class KeyValueStore;
 class Log;
-class MessageSender;
 class OpenSessionRefresher;
 class Persistence;
 class ResourceFetchers;
@@ -73,6 +74,7 @@ public:
         std::function<QString()> makeLocalId;     // default: a random lower-case UUID
         QString serverUrl;                        // the endpoint the channel opens
         QNetworkAccessManager* network = nullptr; // REST calls; default: one of its own
+        KeyValueStore* outbox = nullptr;          // messages not yet seen on the server; null: memory only
     };
 
     explicit Sync(Dependencies dependencies, QObject* parent = nullptr);
@@ -102,15 +104,23 @@ public:
     // Resolves once the message has been handed to the channel (which keeps it while disconnected).
     QCoro::Task<> sendMessage(QString sessionId, QString text, QString displayText = {},
                               QList<OutgoingAttachment> images = {}, QList<OutgoingAttachment> files = {});
+    // How far a message written on this device has gone (None once the server's copy has been seen).
+    Delivery delivery(const QString& localId) const;
+    // The local id of a waiting message of the session, from its id in the session's list.
+    QString localIdOfMessage(const QString& sessionId, const QString& messageId) const;
     // True from the local echo until the server's copy of the message has been seen.
     bool isPendingDelivery(const QString& localId) const;
-    // True when the channel refused the message or dropped it unsent (closed for good, or the message is
-    // over the server's limit): it will not arrive, and the echo stays only as a record of what was written.
+    // True when the channel would not take the message (over the server's limit); it is kept, and tried
+    // again on request.
     bool isFailedDelivery(const QString& localId) const;
+    // Sends a message that waits now, or has the channel try to connect at once when it is down.
+    void resendMessage(const QString& localId);
     // The session on screen, re-fetched every 5 s while its agent thinks, else every 30 s, while active.
     void setOpenSession(const QString& sessionId);
 
     void resyncSessionMessages(const QString& sessionId);
+    // Reads the session's messages again and resolves once that read is done.
+    QCoro::Task<> rereadSessionMessages(QString sessionId);
     void onSessionVisible(const QString& sessionId);
     void applySettings(const QJsonObject& delta);
     QJsonObject pendingSettings() const;

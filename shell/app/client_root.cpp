@@ -23,17 +23,26 @@
 namespace tandry::shell {
 
 ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backend backend, QObject* parent)
+    : ClientRoot(ClientInstance{QString(), std::move(dataDir), TokenStorage::Options().service}, status,
+                 backend, parent) {
+}
+
+ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage::Backend backend,
+                       QObject* parent)
     : QObject(parent)
-    , m_dataDir(std::move(dataDir))
+    , m_dataDir(std::move(instance.dataDir))
     , m_status(status)
     , m_log(std::make_unique<Log>()) {
     TokenStorage::Options options;
+    options.service = instance.keychainService;
     options.fallbackDir = m_dataDir;
     options.backend = backend;
     m_tokens = std::make_unique<TokenStorage>(options);
     m_server = std::make_unique<ServerAddress>(m_dataDir);
     m_keyValues = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("default"));
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
+    // Messages not yet seen on the server, in a document of their own: they can be large (attachments).
+    m_outbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("message-outbox"));
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
     m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
     // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each event.
@@ -56,6 +65,7 @@ ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backen
     sync.storage = m_storage.get();
     sync.socket = m_socket.get();
     sync.persistence = m_persistence.get();
+    sync.outbox = m_outbox.get();
     sync.log = m_log.get();
     sync.network = &m_network;
     sync.serverUrl = m_server->getServerUrl();

@@ -6,6 +6,7 @@
 #include "frame/changelog.h"
 #include "frame/navigator.h"
 #include "frame/startup_sequencer.h"
+#include "native/client_paths.h"
 #include "sync/app_presence.h"
 
 #include <QCoroTask>
@@ -51,7 +52,11 @@ class ClientRoot : public QObject {
     Q_PROPERTY(QObject* analytics READ analyticsObject CONSTANT)
     Q_PROPERTY(QObject* rooms READ roomsObject CONSTANT)
 public:
-    // `backend` chooses where the credentials are read from (tests keep them in a file of their own).
+    // `backend` chooses where the credentials are read from (tests keep them in a file of their own). The
+    // instance gives the documents' folder and the keychain entry; a bare folder is the user's own instance's
+    // entry.
+    ClientRoot(ClientInstance instance, RootStatus* status,
+               TokenStorage::Backend backend = TokenStorage::Backend::Auto, QObject* parent = nullptr);
     ClientRoot(QString dataDir, RootStatus* status,
                TokenStorage::Backend backend = TokenStorage::Backend::Auto, QObject* parent = nullptr);
     ~ClientRoot() override;
@@ -123,6 +128,7 @@ private:
     std::unique_ptr<ServerAddress> m_server;
     std::unique_ptr<KeyValueStore> m_keyValues;
     std::unique_ptr<Persistence> m_persistence;
+    std::unique_ptr<KeyValueStore> m_outbox;
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;

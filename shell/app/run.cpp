@@ -157,10 +157,19 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     QGuiApplication::setWindowIcon(windowIcon(*context));
     QGuiApplication::setDesktopFileName(QStringLiteral("tandry"));
 
+    // A named instance (the demo) keeps credentials and documents apart from the user's own.
+    QString instanceError;
+    const std::optional<ClientInstance> clientInstance = currentClientInstance(&instanceError);
+    if (!clientInstance) {
+        std::fprintf(stderr, "tandry: %s\n", qPrintable(instanceError));
+        return 2;
+    }
+
     const QString link = linkArgument(argc, argv);
-    // One Tandry per user. Without a private folder for the socket this launch simply runs on its own.
+    // One Tandry per user and instance. Without a private folder for the socket this launch simply runs on
+    // its own.
     std::optional<SingleInstance> instance;
-    if (const auto socketPath = SingleInstance::defaultSocketPath()) {
+    if (const auto socketPath = SingleInstance::defaultSocketPath(clientInstance->name)) {
         instance.emplace(*socketPath);
         switch (instance->launch(link)) {
         case SingleInstance::Launch::Running:
@@ -180,7 +189,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     const BackgroundUiFonts fonts;
 
     RootStatus status;
-    ClientRoot client(clientDataDir(), &status);
+    ClientRoot client(*clientInstance, &status);
     // The interface language and the theme are chosen once per start, from what this device stored.
     startInterfaceLanguage(client.persistence());
     const FixedThemeSettings themeSettings = storedThemeSettings(client.persistence());
@@ -211,7 +220,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,
     // then the client behind the window. (Starting the client first gains nothing: the keychain read it begins
     // is only sent on the loop's next turn, after the window has been made.)
-    QTimer::singleShot(0, &shell, [&shell, &client, link] {
+    const bool ownInstance = clientInstance->name.isEmpty();
+    QTimer::singleShot(0, &shell, [&shell, &client, link, ownInstance] {
         if (!shell.create()) {
             std::fprintf(stderr, "the main window could not be created\n");
             QCoreApplication::exit(101);
@@ -222,8 +232,10 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
             reportReadyFrames(*window, client);
         }
         runAppGroupProbe();
-        // Running inside the desktop program is what lets the Siri extension read a snapshot.
-        client.startSiriBridge([](const QString& json) { return siri_write_state(json); });
+        // Running inside the desktop program is what lets the Siri extension read a snapshot. It reads one,
+        // the user's own account's: a named instance (the demo) never replaces it.
+        if (ownInstance)
+            client.startSiriBridge([](const QString& json) { return siri_write_state(json); });
         if (!link.isEmpty())
             shell.openLink(link);
         client.start();

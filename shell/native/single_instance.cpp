@@ -30,9 +30,11 @@ std::optional<uid_t> peerUser(qintptr descriptor) {
     return credentials.uid;
 }
 
-QString socketName() {
+QString socketName(const QString& instance) {
     const QByteArray group = QByteArrayLiteral(TANDRY_APP_GROUP);
     const QByteArray digest = QCryptographicHash::hash(group, QCryptographicHash::Sha256).toHex().left(12);
+    if (!instance.isEmpty())
+        return QStringLiteral("tandry-%1-%2.sock").arg(QString::fromLatin1(digest), instance);
     return QStringLiteral("tandry-%1.sock").arg(QString::fromLatin1(digest));
 }
 
@@ -91,7 +93,7 @@ uid_t SingleInstance::currentUser() {
     return ::getuid();
 }
 
-std::optional<QString> SingleInstance::defaultSocketPath() {
+std::optional<QString> SingleInstance::defaultSocketPath(const QString& instance) {
     const uid_t user = currentUser();
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     QString folder;
@@ -101,7 +103,7 @@ std::optional<QString> SingleInstance::defaultSocketPath() {
         folder = QDir::tempPath() + QStringLiteral("/tandry-%1").arg(user);
     if (!ensurePrivateFolder(folder, user))
         return std::nullopt;
-    return folder + QLatin1Char('/') + socketName();
+    return folder + QLatin1Char('/') + socketName(instance);
 }
 
 bool SingleInstance::claim() {

@@ -27,8 +27,9 @@ public:
     static uid_t currentUser();
 
     // The socket's path for this user: in $XDG_RUNTIME_DIR, or in a private folder of ours in the temporary
-    // folder when that is unset. None when no such folder is private to the user.
-    static std::optional<QString> defaultSocketPath();
+    // folder when that is unset; a named client instance has a socket of its own. None when no such folder is
+    // private to the user.
+    static std::optional<QString> defaultSocketPath(const QString& instance = {});
 
     enum class Launch { Running, Forwarded, Unanswered };
     // Makes this launch the running one, or hands `message` to the running one. Keeps trying for up to

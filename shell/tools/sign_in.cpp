@@ -1,9 +1,9 @@
-// tandry-sign-in --server URL < secret
-// Signs this computer's Tandry in to an existing account, the way the welcome screen's secret-key sign-in
-// does: stores the server address, logs in with a signed challenge and keeps the credentials where the
-// program reads them. Used by the run script to connect the program to the local stand-in server.
-// The account secret (base64url) comes on standard input, never on the command line, where every user of
-// the computer could read it from the process table.
+// [TANDRY_INSTANCE=name] tandry-sign-in --server URL < secret
+// Signs this computer's Tandry (or the named instance of it) in to an existing account, the way the welcome
+// screen's secret-key sign-in does: stores the server address, logs in with a signed challenge and keeps the
+// credentials where the program reads them. Used by the run script to connect the program to the local
+// stand-in server. The account secret (base64url) comes on standard input, never on the command line, where
+// every user of the computer could read it from the process table.
 #include "connection/auth.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
@@ -29,7 +29,14 @@ QCoro::Task<int> signIn(QString server, QString secretText) {
         std::fprintf(stderr, "tandry-sign-in: the secret must be 32 bytes in base64url\n");
         co_return 2;
     }
-    const QString dataDir = shell::clientDataDir();
+    // The instance the program will run as (TANDRY_INSTANCE): a demo signs in to its own, never the user's.
+    QString instanceError;
+    const auto instance = shell::currentClientInstance(&instanceError);
+    if (!instance) {
+        std::fprintf(stderr, "tandry-sign-in: %s\n", qPrintable(instanceError));
+        co_return 2;
+    }
+    const QString dataDir = instance->dataDir;
     ServerAddress address(dataDir);
     address.setServerUrl(server);
     QNetworkAccessManager network;
@@ -45,6 +52,7 @@ QCoro::Task<int> signIn(QString server, QString secretText) {
         co_return 1;
     }
     TokenStorage::Options options;
+    options.service = instance->keychainService;
     options.fallbackDir = dataDir;
     TokenStorage storage(options);
     AuthCredentials credentials{*token, secretText};

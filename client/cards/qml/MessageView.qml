@@ -52,7 +52,18 @@ Item {
     Component {
         id: userCard
         Item {
-            implicitHeight: bubble.height + 12
+            implicitHeight: bubble.height + 12 + (unsent.shown ? unsent.height + 4 : 0)
+            // A message still on this device only says so under its bubble, with a way to send it again.
+            UnsentMark {
+                id: unsent
+                anchors.top: bubble.bottom
+                anchors.topMargin: 4
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                sync: view.client ? view.client.sync : null
+                sessionId: view.sessionId
+                messageId: view.message.id || ""
+            }
             Rectangle {
                 id: bubble
                 readonly property int maxWidth: Math.max(120, Math.min(parent.width - 32, parent.width * 0.85))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/card_models.h"
+#include "cards/delivery_mark.h"
 
 #include <QObject>
 #include <QString>
@@ -24,6 +25,12 @@ struct QuestionPickerModelForeign {
     Q_GADGET
     QML_FOREIGN(tandry::QuestionPickerModel)
     QML_NAMED_ELEMENT(QuestionPickerModel)
+};
+
+struct DeliveryMarkForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::DeliveryMark)
+    QML_NAMED_ELEMENT(DeliveryMark)
 };
 
 struct CardFilesForeign {

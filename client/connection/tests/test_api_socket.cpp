@@ -384,20 +384,32 @@ private slots:
         QCOMPARE(f.scheduler.requested("reconnect"), QList<int>{875});
     }
 
-    void refusedHandshakeIsNotRetried() {
+    // This program has no page to reload: a refused handshake and a disconnect by the server are tried again
+    // with the usual waits, and what waited in the buffer goes out once the server lets the channel in.
+    void refusedHandshakeIsRetried() {
         Fixture f;
         f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Refuse;
         f.start();
         QTRY_COMPARE(f.socket.status(), SocketStatus::Error);
-        QVERIFY(!f.scheduler.isPending("reconnect"));
+        QVERIFY(f.scheduler.isPending("reconnect"));
         QVERIFY(!f.scheduler.isPending("ping-timeout"));
         QCOMPARE(f.server.connectionCount(), 1);
         auto outcome = track(f.socket.emitWithAck("x", 1));
-        QVERIFY(outcome->done);
-        QVERIFY(!outcome->error.isEmpty());
+        QVERIFY(!outcome->done); // waits for a connection, as any call made while the link is down
+        QVERIFY(f.socket.send("message", "kept"));
+
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_COMPARE(f.server.connectionCount(), 2);
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Error); // refused again
+        f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Accept;
+        QCOMPARE(f.scheduler.requested("reconnect"), (QList<int>{875, 2150}));
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(42["message","kept"])"));
+        QCOMPARE(f.statuses, (QStringList{"disconnected", "connecting", "error", "connected"}));
     }
 
-    void serverDisconnectIsNotRetried() {
+    void serverDisconnectIsRetried() {
         Fixture f;
         f.start();
         QTRY_VERIFY(f.connected());
@@ -406,9 +418,30 @@ private slots:
         QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
         QVERIFY(outcome->done);
         QCOMPARE(outcome->error, QStringLiteral("socket has been disconnected"));
+        QVERIFY(f.scheduler.isPending("reconnect"));
+        QVERIFY(f.socket.send("message", "after"));
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(42["message","after"])"));
+    }
+
+    // The user asks to send again while the channel waits to retry: it tries at once, and only while down.
+    void reconnectNowCutsTheWaitShort() {
+        Fixture f;
+        f.socket.reconnectNow(); // not started: nothing
+        QCOMPARE(f.server.connectionCount(), 0);
+        f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Refuse;
+        f.start();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Error);
+        QVERIFY(f.scheduler.isPending("reconnect"));
+        f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Accept;
+        f.socket.reconnectNow();
         QVERIFY(!f.scheduler.isPending("reconnect"));
-        // Nothing will carry a packet any more: the sender hears so.
-        QVERIFY(!f.socket.send("message", 1));
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(f.server.connectionCount(), 2);
+        f.socket.reconnectNow(); // connected: nothing
+        QCOMPARE(f.server.connectionCount(), 2);
+        QVERIFY(f.connected());
     }
 
     // The server closes the link on a frame over the limit its handshake announced (counted in UTF-8
@@ -457,14 +490,18 @@ private slots:
         QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(42["message","small"])"));
         QCOMPARE(dropped, QStringList{"big"});
 
-        // The channel then stops for good with a packet waiting.
+        // A refused handshake keeps what waits for the next connection.
         f.server.dropConnection();
         QTRY_COMPARE(f.socket.status(), SocketStatus::Disconnected);
         QVERIFY(f.socket.send("message", "waiting", report("waiting")));
         f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Refuse;
         QVERIFY(f.scheduler.fire("reconnect"));
         QTRY_COMPARE(f.socket.status(), SocketStatus::Error);
-        QCOMPARE(dropped, (QStringList{"big", "waiting"}));
+        QCOMPARE(dropped, QStringList{"big"});
+        f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Accept;
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(42["message","waiting"])"));
+        QCOMPARE(dropped, QStringList{"big"});
     }
 
     void realTimersFireAndCancel() {

@@ -138,27 +138,39 @@ private slots:
         QTest::addColumn<bool>("active");
         QTest::addColumn<bool>("pending");
         QTest::addColumn<bool>("thinking");
+        QTest::addColumn<bool>("channel");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("color");
         QTest::addColumn<bool>("pulsing");
-        QTest::newRow("offline") << false << true << true << "disconnected"
+        QTest::newRow("offline") << false << true << true << true << "disconnected"
                                  << "last seen 1 minute ago"
                                  << "#999" << false;
-        QTest::newRow("permission") << true << true << true << "permission_required"
+        QTest::newRow("permission") << true << true << true << true << "permission_required"
                                     << "permission required"
                                     << "#FF9500" << true;
-        QTest::newRow("thinking") << true << false << true << "thinking"
+        QTest::newRow("thinking") << true << false << true << true << "thinking"
                                   << "brewing…"
                                   << "#007AFF" << true;
-        QTest::newRow("waiting") << true << false << false << "waiting"
+        QTest::newRow("waiting") << true << false << false << true << "waiting"
                                  << "online"
                                  << "#34C759" << false;
+        // While the realtime channel is down nothing says the agent is still there.
+        QTest::newRow("waiting, channel down") << true << false << false << false << "disconnected"
+                                               << "disconnected"
+                                               << "#999" << false;
+        QTest::newRow("thinking, channel down") << true << true << true << false << "disconnected"
+                                                << "disconnected"
+                                                << "#999" << false;
+        QTest::newRow("offline, channel down") << false << false << false << false << "disconnected"
+                                               << "last seen 1 minute ago"
+                                               << "#999" << false;
     }
     void sessionStatus() {
         QFETCH(bool, active);
         QFETCH(bool, pending);
         QFETCH(bool, thinking);
+        QFETCH(bool, channel);
         QFETCH(QString, state);
         QFETCH(QString, text);
         QFETCH(QString, color);
@@ -168,13 +180,16 @@ private slots:
         if (pending)
             session.agentState = {{"requests", QJsonObject{{"r", QJsonObject{{"tool", "Bash"}}}}}};
         session.thinking = thinking;
-        const SessionStatus status = tandry::sessionStatus(session, "Brewing", now);
+        const SessionStatus status =
+            tandry::sessionStatus(session, "Brewing", now, QTimeZone::systemTimeZone(), channel);
         QCOMPARE(status.state, state);
         QCOMPARE(status.statusText, text);
         QCOMPARE(status.statusDotColor, color);
         QCOMPARE(status.isPulsing, pulsing);
-        QCOMPARE(status.isConnected, active);
+        QCOMPARE(status.isConnected, active && channel);
         QCOMPARE(status.shouldShowStatus, state != "waiting");
+        if (channel)
+            QCOMPARE(tandry::sessionStatus(session, "Brewing", now), status);
     }
 
     void thinkingVerbIsRedrawnOnlyWhenTheStateChanges() {

@@ -493,10 +493,15 @@ private slots:
     void socketStatusStampsTimes() {
         Fixture f;
         f.open();
+        QVERIFY(!f.storage->isChannelDown()); // no channel reports here (yet)
+        f.storage->setSocketStatus("connecting");
+        QVERIFY(f.storage->isChannelDown());
         f.storage->setSocketStatus("connected");
+        QVERIFY(!f.storage->isChannelDown());
         QCOMPARE(f.storage->state().socketLastConnectedAt, std::optional<qint64>(1'000'000));
         f.clock = 2'000'000;
         f.storage->setSocketStatus("error");
+        QVERIFY(f.storage->isChannelDown());
         QCOMPARE(f.storage->state().socketLastDisconnectedAt, std::optional<qint64>(2'000'000));
         f.storage->setSocketStatus("connecting");
         QCOMPARE(f.storage->state().socketLastConnectedAt, std::optional<qint64>(1'000'000));

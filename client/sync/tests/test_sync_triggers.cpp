@@ -132,14 +132,15 @@ private slots:
         QCOMPARE(clock.dueIn(timer), 1000);
     }
 
-    // Over the server's limit the packet would get the link closed and the message lost without a word.
-    void aMessageTheChannelRefusesIsMarkedFailed() {
+    // Written while the channel is down (here it never connects): each message waits, marked unsent, and
+    // nothing goes to the channel until it is connected.
+    void messagesWrittenWhileTheChannelIsDownWait() {
         QSignalSpy changes(sync.get(), &Sync::deliveryChanged);
         QCoro::waitFor(sync->sendMessage("s1", QString(1'100'000, 'x')));
-        QVERIFY(sync->isFailedDelivery("local-1"));
-        QVERIFY(!sync->isPendingDelivery("local-1"));
+        QCOMPARE(sync->delivery("local-1"), Delivery::Unsent);
+        QVERIFY(!sync->isFailedDelivery("local-1"));
         QCoro::waitFor(sync->sendMessage("s1", "a short one"));
-        QVERIFY(sync->isPendingDelivery("local-2")); // waits in the channel's buffer
+        QVERIFY(sync->isPendingDelivery("local-2"));
         QVERIFY(!sync->isFailedDelivery("local-2"));
         QCOMPARE(storage->sessionMessages("s1")->messages.items().size(), 2); // both echoes stay
         QCOMPARE(changes.size(), 2);

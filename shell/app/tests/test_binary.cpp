@@ -110,6 +110,31 @@ private slots:
         QCOMPARE(onInput.exitCode(), 2);
         QVERIFY(onInput.readAllStandardError().contains("the secret must be 32 bytes"));
     }
+
+    // An instance name that could point anywhere else is refused by both programs before they store or
+    // read anything.
+    void aBadInstanceNameIsRefused() {
+        QProcess signIn;
+        prepare(signIn, TANDRY_SIGN_IN, {"--server", "http://127.0.0.1:9"});
+        QProcessEnvironment env = signIn.processEnvironment();
+        env.insert("TANDRY_INSTANCE", "../own");
+        signIn.setProcessEnvironment(env);
+        signIn.start();
+        QVERIFY(signIn.waitForStarted());
+        signIn.write(QByteArray(43, 'A') + "\n"); // 32 bytes in base64url
+        signIn.closeWriteChannel();
+        QVERIFY(signIn.waitForFinished(20000));
+        QCOMPARE(signIn.exitCode(), 2);
+        QVERIFY(signIn.readAllStandardError().contains("TANDRY_INSTANCE"));
+
+        QProcess program;
+        prepare(program, TANDRY_BINARY);
+        program.setProcessEnvironment(env);
+        program.start();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY(program.readAllStandardError().contains("TANDRY_INSTANCE"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBinary)

@@ -142,6 +142,27 @@ int CardsFixture::userTextCount(const QString& text) const {
     return m_client->count(m_sessionId, Message::Kind::UserText, text);
 }
 
+void CardsFixture::refuseChannel() {
+    m_client->control("POST", "/refuse-handshakes", QJsonObject{{"count", 1000}});
+    m_client->control("POST", "/drop", QJsonObject{{"mode", "transport"}});
+}
+
+void CardsFixture::admitChannel() {
+    m_client->control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+}
+
+void CardsFixture::sendText(const QString& text) {
+    await(m_client->sync->sendMessage(m_sessionId, text));
+}
+
+QString CardsFixture::channelStatus() const {
+    return m_client->storage->socketStatus();
+}
+
+int CardsFixture::companionReceived() {
+    return int(companionSession(m_sessionId).value("received").toArray().size());
+}
+
 int CardsFixture::agentTextCount(const QString& text) const {
     return m_client->count(m_sessionId, Message::Kind::AgentText, text);
 }

@@ -37,6 +37,14 @@ public:
     Q_INVOKABLE QString permissionStatus(const QString& toolName, const QString& command) const;
     Q_INVOKABLE int agentTextCount(const QString& text) const;
     Q_INVOKABLE int userTextCount(const QString& text) const;
+    // The server refuses the channel from now on and drops the live one; admitChannel() lets it in again.
+    Q_INVOKABLE void refuseChannel();
+    Q_INVOKABLE void admitChannel();
+    Q_INVOKABLE QString channelStatus() const;
+    // The user sends `text` to the session.
+    Q_INVOKABLE void sendText(const QString& text);
+    // How many user messages the companion received for the session.
+    Q_INVOKABLE int companionReceived();
     // The session's permission mode in the client's store.
     Q_INVOKABLE QString permissionMode() const;
     // The companion refuses the next `permission` call of the session.

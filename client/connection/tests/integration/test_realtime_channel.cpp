@@ -223,31 +223,40 @@ private slots:
         QVERIFY(updates.at(1).toObject().value("seq").toDouble() > updates.at(0).toObject().value("seq").toDouble());
     }
 
-    void refusedHandshakeIsFinal() {
+    // Refused by the server: tried again with the usual waits, and in once the server lets it in.
+    void refusedHandshakeIsRetried() {
         Client c(standIn);
         c.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1}});
         c.start();
         QTRY_COMPARE(c.socket.status(), SocketStatus::Error);
-        QVERIFY(!c.scheduler.isPending("reconnect"));
+        QVERIFY(c.scheduler.isPending("reconnect"));
         QCOMPARE(c.statuses, (QStringList{"disconnected", "connecting", "error"}));
         QTRY_COMPARE(c.liveConnections(), 0);
+        QVERIFY(c.scheduler.fire("reconnect"));
+        QTRY_VERIFY(c.connected());
+        QCOMPARE(c.statuses, (QStringList{"disconnected", "connecting", "error", "connected"}));
         c.assertNoSecretLogged();
     }
 
-    void badTokenIsRefused() {
+    void badTokenIsRefusedAndTriedAgain() {
         Client c(standIn);
         c.socket.initialize({standIn.url(), "not-a-token"}, c.encryption.get());
         QTRY_COMPARE(c.socket.status(), SocketStatus::Error);
-        QVERIFY(!c.scheduler.isPending("reconnect"));
+        QVERIFY(c.scheduler.isPending("reconnect"));
+        QVERIFY(c.scheduler.fire("reconnect"));
+        QTRY_VERIFY(c.scheduler.isPending("reconnect"));
+        QCOMPARE(c.socket.status(), SocketStatus::Error);
     }
 
-    void serverDisconnectIsFinal() {
+    void serverDisconnectIsRetried() {
         Client c(standIn);
         c.start();
         QTRY_VERIFY(c.connected());
         c.control("POST", "/drop", QJsonObject{{"mode", "server"}});
         QTRY_COMPARE(c.socket.status(), SocketStatus::Disconnected);
-        QVERIFY(!c.scheduler.isPending("reconnect"));
+        QVERIFY(c.scheduler.isPending("reconnect"));
+        QVERIFY(c.scheduler.fire("reconnect"));
+        QTRY_VERIFY(c.connected());
         c.assertNoSecretLogged();
     }
 

@@ -8,12 +8,17 @@ namespace tandry::testing {
 SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
     : standIn(standIn_)
     , account(std::move(account_)) {
-    keyValues = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral("default"));
-    persistence = std::make_unique<Persistence>(*keyValues);
-    storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
     tokens = std::make_unique<TokenStorage>(
         TokenStorage::Options{QStringLiteral("TandrySyncTest"), dir.path(), TokenStorage::Backend::FileOnly});
     QCoro::waitFor(tokens->setCredentials(AuthCredentials{account.token, account.secret}));
+    build();
+}
+
+void SyncHarness::build() {
+    keyValues = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral("default"));
+    outbox = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral("message-outbox"));
+    persistence = std::make_unique<Persistence>(*keyValues);
+    storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
     ApiSocket::Dependencies socketDeps;
     socketDeps.tokenStorage = tokens.get();
     socketDeps.network = standIn.network();
@@ -23,6 +28,7 @@ SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
     deps.storage = storage.get();
     deps.socket = socket.get();
     deps.persistence = persistence.get();
+    deps.outbox = outbox.get();
     deps.log = &log;
     deps.serverUrl = standIn.url();
     deps.network = standIn.network();
@@ -32,11 +38,24 @@ SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
     sync = std::make_unique<Sync>(deps);
 }
 
-SyncHarness::~SyncHarness() {
+void SyncHarness::end() {
     if (sync && sync->isStarted() && sync->encryption())
         await(sync->awaitIdle());
     sync.reset();
     socket.reset();
+    storage.reset();
+    persistence.reset();
+    outbox.reset();
+    keyValues.reset();
+}
+
+SyncHarness::~SyncHarness() {
+    end();
+}
+
+void SyncHarness::restart() {
+    end();
+    build();
 }
 
 QString SyncHarness::restore() {

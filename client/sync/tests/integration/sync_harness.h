@@ -28,6 +28,10 @@ public:
     // restore(), then waits until the data is ready and the channel is up; false when either never happens.
     bool restoreConnected();
 
+    // Ends this client and starts a new one over the same documents (the program closed and opened again):
+    // the next restore() starts it.
+    void restart();
+
     // A control call on this account ("/control/accounts/<id>" + path).
     QJsonValue control(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonValue());
 
@@ -42,12 +46,17 @@ public:
     QTemporaryDir dir;
     Log log;
     std::unique_ptr<KeyValueStore> keyValues;
+    std::unique_ptr<KeyValueStore> outbox;
     std::unique_ptr<Persistence> persistence;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<TokenStorage> tokens;
     std::unique_ptr<ApiSocket> socket;
     std::unique_ptr<Sync> sync;
     int localIds = 0;
+
+private:
+    void build();
+    void end();
 };
 
 namespace detail {

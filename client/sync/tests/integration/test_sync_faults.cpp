@@ -1,6 +1,7 @@
 #include "connection/http.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
+#include "store/session_helpers.h"
 #include "sync_harness.h"
 
 #include <QJsonArray>
@@ -93,20 +94,22 @@ private slots:
         QCOMPARE(client.messages(sid).size(), 0);
     }
 
-    // The server stops the channel for good, then the session is deleted (the client cannot hear of it): a
-    // message written meanwhile is marked failed, and reading the session's messages removes it.
-    void aSessionGoneFromTheServerIsRemovedAndAMessageToNowhereFails() {
+    // The server ends the channel and refuses it for a while, then the session is deleted (the client cannot
+    // hear of it): a message written meanwhile waits, not sent, and goes once the channel is let in again;
+    // reading the deleted session's messages removes it.
+    void aSessionGoneFromTheServerIsRemovedAndAMessageWaitsForTheChannel() {
         const StandIn::Account account = standIn.createAccount();
         SyncHarness client(standIn, account);
         const QString gone = seedSession(client);
         const QString kept = seedSession(client);
         QVERIFY(client.restoreConnected());
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1000}});
         client.control("POST", "/drop", QJsonObject{{"mode", "server"}});
-        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("disconnected"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->socketStatus() != QString("connected"), kWait);
 
-        await(client.sync->sendMessage(kept, "nobody will carry this"));
-        QVERIFY(client.sync->isFailedDelivery("local-1"));
-        QCOMPARE(client.count(kept, Kind::UserText, "nobody will carry this"), 1);
+        await(client.sync->sendMessage(kept, "carried later"));
+        QCOMPARE(client.sync->delivery("local-1"), Delivery::Unsent);
+        QCOMPARE(client.count(kept, Kind::UserText, "carried later"), 1);
 
         HttpRequest request;
         request.method = "DELETE";
@@ -119,29 +122,45 @@ private slots:
         QVERIFY(!client.storage->session(gone));
         QVERIFY(!client.storage->sessionMessages(gone));
         QVERIFY(client.storage->session(kept));
+
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+        QTRY_COMPARE_WITH_TIMEOUT(client.sync->delivery("local-1"), Delivery::None, kWait);
+        QCOMPARE(companionSession(client, kept).value("received").toArray().size(), 1);
+        QCOMPARE(client.count(kept, Kind::UserText, "carried later"), 1);
     }
 
-    // A message written while the link is down waits for it; when the link comes back refused (the channel
-    // stops for good) the message will never leave, and is marked failed instead of pending for ever.
-    void aMessageWaitingForALinkThatNeverComesBackFails() {
+    // A message written while the server refuses the channel is not lost: it is marked unsent, no session
+    // claims to be online meanwhile, and once the server lets the channel in it arrives once.
+    void aMessageWrittenWhileTheChannelIsRefusedGoesOnceLetIn() {
         SyncHarness client(standIn, standIn.createAccount());
         const QString sid = seedSession(client);
         QVERIFY(client.restoreConnected());
-        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1}});
+        const Session* session = client.storage->session(sid);
+        QVERIFY(session && session->active());
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1000}});
         client.control("POST", "/drop", QJsonObject{{"mode", "transport"}});
-        QTRY_VERIFY_WITH_TIMEOUT(client.storage->socketStatus() != QString("connected"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("error"), kWait);
+        QVERIFY(client.storage->isChannelDown());
+        const SessionStatus shown =
+            sessionStatus(*client.storage->session(sid), "Brewing", client.storage->now(),
+                          client.storage->zone(), !client.storage->isChannelDown());
+        QCOMPARE(shown.statusText, QString("disconnected"));
+        QVERIFY(!shown.isConnected);
+
         QSignalSpy changes(client.sync.get(), &Sync::deliveryChanged);
         await(client.sync->sendMessage(sid, "held back"));
-        // On a very slow machine the refusal can come first; then the message is refused at once instead.
-        const bool waited = client.sync->isPendingDelivery("local-1");
-        if (!waited)
-            qWarning(
-                "the link was refused before the message was written: only the immediate refusal is shown");
-        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("error"), kWait);
-        QVERIFY(client.sync->isFailedDelivery("local-1"));
-        QVERIFY(!client.sync->isPendingDelivery("local-1"));
-        QCOMPARE(changes.size(), waited ? 2 : 1);
+        QCOMPARE(client.sync->delivery("local-1"), Delivery::Unsent);
+        QVERIFY(client.sync->isPendingDelivery("local-1"));
+        QVERIFY(!client.sync->isFailedDelivery("local-1"));
+        QCOMPARE(changes.size(), 1);
         QCOMPARE(client.count(sid, Kind::UserText, "held back"), 1);
+
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+        QTRY_COMPARE_WITH_TIMEOUT(client.sync->delivery("local-1"), Delivery::None, kWait);
+        QCOMPARE(client.storage->socketStatus(), QString("connected"));
+        await(client.sync->awaitMessages(sid));
+        QCOMPARE(client.count(sid, Kind::UserText, "held back"), 1);
+        QCOMPARE(companionSession(client, sid).value("received").toArray().size(), 1);
     }
 
     // The session is deleted while its messages are on their way: they must not bring it back.

@@ -1,0 +1,75 @@
+#include "cards/delivery_mark.h"
+
+#include "sync/sync.h"
+#include "text/translations.h"
+
+namespace tandry {
+
+DeliveryMark::DeliveryMark(QObject* parent)
+    : QObject(parent) {
+}
+
+QObject* DeliveryMark::sync() const {
+    return m_sync.data();
+}
+
+void DeliveryMark::setSync(QObject* sync) {
+    auto* typed = qobject_cast<Sync*>(sync);
+    if (typed == m_sync)
+        return;
+    disconnect(m_connection);
+    m_sync = typed;
+    if (m_sync)
+        m_connection =
+            connect(m_sync, &Sync::deliveryChanged, this, [this](const QString&, const QString& localId) {
+                if (localId == m_localId)
+                    update();
+            });
+    emit inputChanged();
+    update();
+}
+
+void DeliveryMark::setSessionId(const QString& sessionId) {
+    if (sessionId == m_sessionId)
+        return;
+    m_sessionId = sessionId;
+    emit inputChanged();
+    update();
+}
+
+void DeliveryMark::setMessageId(const QString& messageId) {
+    if (messageId == m_messageId)
+        return;
+    m_messageId = messageId;
+    emit inputChanged();
+    update();
+}
+
+QString DeliveryMark::label() const {
+    return t(QStringLiteral("message.notSent"));
+}
+
+QString DeliveryMark::resendLabel() const {
+    return t(QStringLiteral("message.sendAgain"));
+}
+
+void DeliveryMark::resend() {
+    if (m_sync && m_unsent)
+        m_sync->resendMessage(m_localId);
+}
+
+void DeliveryMark::update() {
+    bool unsent = false;
+    m_localId =
+        m_sync && !m_messageId.isEmpty() ? m_sync->localIdOfMessage(m_sessionId, m_messageId) : QString();
+    if (!m_localId.isEmpty()) {
+        const Delivery state = m_sync->delivery(m_localId);
+        unsent = state == Delivery::Unsent || state == Delivery::Failed;
+    }
+    if (unsent == m_unsent)
+        return;
+    m_unsent = unsent;
+    emit unsentChanged();
+}
+
+} // namespace tandry

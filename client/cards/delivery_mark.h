@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace tandry {
+
+class Sync;
+
+// Whether the user's message `messageId` (its id in the session's list) is still on this device only, for its
+// card: the channel has not taken it (it waits for the channel, or the channel would not take it). resend()
+// sends it now, or has the channel try at once.
+class DeliveryMark : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* sync READ sync WRITE setSync NOTIFY inputChanged)
+    Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY inputChanged)
+    Q_PROPERTY(QString messageId READ messageId WRITE setMessageId NOTIFY inputChanged)
+    Q_PROPERTY(bool unsent READ unsent NOTIFY unsentChanged)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString resendLabel READ resendLabel CONSTANT)
+
+public:
+    explicit DeliveryMark(QObject* parent = nullptr);
+
+    QObject* sync() const;
+    void setSync(QObject* sync);
+    QString sessionId() const { return m_sessionId; }
+    void setSessionId(const QString& sessionId);
+    QString messageId() const { return m_messageId; }
+    void setMessageId(const QString& messageId);
+    bool unsent() const { return m_unsent; }
+    QString label() const;
+    QString resendLabel() const;
+
+    Q_INVOKABLE void resend();
+
+signals:
+    void inputChanged();
+    void unsentChanged();
+
+private:
+    void update();
+
+    QPointer<Sync> m_sync;
+    QString m_sessionId;
+    QString m_messageId;
+    QString m_localId; // while it waits
+    bool m_unsent = false;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace tandry

@@ -1,0 +1,79 @@
+import QtQuick
+import Tandry.Ui
+import Tandry.Cards
+
+// Under the user's bubble while the message has not reached the server: "Not sent" and a button that sends
+// it again (or has the channel try at once). Nothing is drawn while the message is on its way or arrived.
+Item {
+    id: mark
+
+    property var sync: null
+    property string sessionId
+    property string messageId
+
+    readonly property bool shown: delivery.unsent
+    implicitWidth: row.implicitWidth
+    implicitHeight: shown ? row.implicitHeight : 0
+    visible: shown
+
+    DeliveryMark {
+        id: delivery
+        sync: mark.sync
+        sessionId: mark.sessionId
+        messageId: mark.messageId
+    }
+
+    Row {
+        id: row
+        anchors.right: parent.right
+        spacing: 8
+
+        Icon {
+            name: "ionicons/alert-circle"
+            size: 14
+            color: Theme.colors.textDestructive
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        UiText {
+            objectName: "unsentLabel"
+            text: delivery.label
+            textFormat: Text.PlainText
+            size: 12
+            color: Theme.colors.textDestructive
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Rectangle {
+            id: resend
+            objectName: "resendButton"
+            implicitWidth: resendText.implicitWidth + 16
+            implicitHeight: resendText.implicitHeight + 8
+            radius: 6
+            color: resendArea.containsMouse ? Theme.colors.surfacePressed : "transparent"
+            border.width: activeFocus ? 2 : 1
+            border.color: activeFocus ? Theme.colors.textLink : Theme.colors.divider
+            activeFocusOnTab: mark.shown
+            Accessible.role: Accessible.Button
+            Accessible.name: delivery.resendLabel
+            Keys.onReturnPressed: delivery.resend()
+            Keys.onEnterPressed: delivery.resend()
+            Keys.onSpacePressed: delivery.resend()
+
+            UiText {
+                id: resendText
+                anchors.centerIn: parent
+                text: delivery.resendLabel
+                textFormat: Text.PlainText
+                size: 12
+                weight: Font.DemiBold
+                color: Theme.colors.textLink
+            }
+            MouseArea {
+                id: resendArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: delivery.resend()
+            }
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#include "sync/message_outbox.h"
+
+#include "store/key_value_store.h"
+
+#include <QJsonDocument>
+#include <algorithm>
+#include <optional>
+
+namespace tandry {
+
+namespace {
+
+std::optional<OutboxMessage> parse(const QString& localId, const QString& text) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue sid = object.value(QStringLiteral("sid"));
+    const QJsonValue sealed = object.value(QStringLiteral("message"));
+    const QJsonValue mode = object.value(QStringLiteral("permissionMode"));
+    const QJsonValue createdAt = object.value(QStringLiteral("createdAt"));
+    if (!sid.isString() || sid.toString().isEmpty() || !sealed.isString() || sealed.toString().isEmpty() ||
+        !mode.isString() || !createdAt.isDouble() || localId.isEmpty())
+        return std::nullopt;
+    return OutboxMessage{sid.toString(), localId, sealed.toString(), mode.toString(),
+                         qint64(createdAt.toDouble())};
+}
+
+} // namespace
+
+QJsonObject OutboxMessage::event() const {
+    return QJsonObject{{QStringLiteral("sid"), sessionId},
+                       {QStringLiteral("message"), sealed},
+                       {QStringLiteral("localId"), localId},
+                       {QStringLiteral("sentFrom"), QStringLiteral("web")},
+                       {QStringLiteral("permissionMode"), permissionMode}};
+}
+
+MessageOutbox::MessageOutbox(KeyValueStore* store)
+    : m_store(store) {
+}
+
+QList<OutboxMessage> MessageOutbox::load(int* unreadable) const {
+    QList<OutboxMessage> messages;
+    int skipped = 0;
+    if (m_store) {
+        for (const QString& key : m_store->keys()) {
+            if (auto message = parse(key, m_store->get(key).value_or(QString())))
+                messages.append(std::move(*message));
+            else
+                ++skipped;
+        }
+    }
+    std::stable_sort(messages.begin(), messages.end(), [](const OutboxMessage& a, const OutboxMessage& b) {
+        return a.createdAt != b.createdAt ? a.createdAt < b.createdAt : a.localId < b.localId;
+    });
+    if (unreadable)
+        *unreadable = skipped;
+    return messages;
+}
+
+void MessageOutbox::put(const OutboxMessage& message) {
+    if (!m_store)
+        return;
+    QJsonObject stored = message.event();
+    stored.remove(QStringLiteral("localId")); // the key
+    stored.remove(QStringLiteral("sentFrom"));
+    stored.insert(QStringLiteral("createdAt"), double(message.createdAt));
+    m_store->set(message.localId, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    m_store->flush();
+}
+
+void MessageOutbox::remove(const QString& localId) {
+    if (!m_store || !m_store->get(localId))
+        return;
+    m_store->remove(localId);
+    m_store->flush();
+}
+
+} // namespace tandry

@@ -1,0 +1,155 @@
+#include "connection/http.h"
+#include "store/key_value_store.h"
+#include "sync_harness.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::testing;
+using Kind = Message::Kind;
+
+namespace {
+constexpr int kWait = 20000;
+} // namespace
+
+// Messages written while the channel is refused survive a restart and reach the server once.
+class SyncOutboxTest : public QObject {
+    Q_OBJECT
+
+    StandIn standIn;
+
+    // The server's records of the session carrying `localId`.
+    int serverCopies(SyncHarness& client, const QString& sid, const QString& localId) {
+        HttpRequest request;
+        request.url = serverUrl(standIn.url(), "/v1/sessions/" + sid + "/messages");
+        request.headers = {{"Authorization", "Bearer " + client.account.token.toUtf8()}};
+        const HttpResponse response = await(sendHttp(standIn.network(), request));
+        int copies = 0;
+        for (const auto& message : response.json()->toObject().value("messages").toArray())
+            copies += message.toObject().value("localId").toString() == localId ? 1 : 0;
+        return copies;
+    }
+
+    int companionReceived(SyncHarness& client, const QString& sid) {
+        const QJsonArray sessions = client.control("GET", "/state")
+                                        .toObject()
+                                        .value("companion")
+                                        .toObject()
+                                        .value("sessions")
+                                        .toArray();
+        for (const auto& session : sessions) {
+            if (session.toObject().value("id").toString() == sid)
+                return int(session.toObject().value("received").toArray().size());
+        }
+        return -1;
+    }
+
+    // Signs in, then has the server refuse the channel from now on.
+    QString refusedClient(SyncHarness& client) {
+        const QString sid =
+            client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
+        if (!client.restoreConnected())
+            return {};
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1000}});
+        client.control("POST", "/drop", QJsonObject{{"mode", "transport"}});
+        if (!QTest::qWaitFor([&] { return client.storage->socketStatus() == QLatin1String("error"); }, kWait))
+            return {};
+        return sid;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QFAIL(qPrintable(standIn.missingReason()));
+    }
+
+    void anUnsentMessageSurvivesARestartAndArrivesOnce() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = refusedClient(client);
+        QVERIFY(!sid.isEmpty());
+        await(client.sync->sendMessage(sid, "written while refused"));
+        QCOMPARE(client.sync->delivery("local-1"), Delivery::Unsent);
+        // Kept sealed: nothing of the text is on disk in the clear.
+        QVERIFY(client.outbox->get("local-1"));
+        QVERIFY(!client.outbox->get("local-1")->contains("written while refused"));
+
+        client.restart();
+        QVERIFY(client.restore().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Kind::UserText, "written while refused"), 1, kWait);
+        QCOMPARE(client.sync->delivery("local-1"), Delivery::Unsent);
+        QVERIFY(client.storage->isChannelDown());
+        QCOMPARE(serverCopies(client, sid, "local-1"), 0);
+
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+        QTRY_COMPARE_WITH_TIMEOUT(client.sync->delivery("local-1"), Delivery::None, kWait);
+        await(client.sync->awaitMessages(sid));
+        QCOMPARE(client.count(sid, Kind::UserText, "written while refused"), 1);
+        QCOMPARE(serverCopies(client, sid, "local-1"), 1);
+        QCOMPARE(companionReceived(client, sid), 1);
+        QVERIFY(!client.outbox->get("local-1"));
+
+        // Once arrived it is not kept: the next start sends nothing.
+        client.restart();
+        QVERIFY(client.restoreConnected());
+        await(client.sync->awaitIdle());
+        QCOMPARE(serverCopies(client, sid, "local-1"), 1);
+        QCOMPARE(companionReceived(client, sid), 1);
+    }
+
+    // The earlier run's message did reach the server, but its copy never came back before the program
+    // closed: the next run finds it in the session's messages and does not send it again.
+    void aKeptMessageTheServerAlreadyHoldsIsNotSentTwice() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = refusedClient(client);
+        QVERIFY(!sid.isEmpty());
+        await(client.sync->sendMessage(sid, "already there"));
+        const QJsonObject kept =
+            QJsonDocument::fromJson(client.outbox->get("local-1").value_or(QString()).toUtf8()).object();
+        QVERIFY(!kept.value("message").toString().isEmpty());
+        client.restart();
+        // What the earlier link carried, as the server stored it.
+        HttpRequest post;
+        post.method = "POST";
+        post.url = serverUrl(standIn.url(), "/v1/sessions/" + sid + "/messages");
+        post.headers = {{"Authorization", "Bearer " + client.account.token.toUtf8()},
+                        {"Content-Type", "application/json"}};
+        post.body = QJsonDocument(QJsonObject{{"message", kept.value("message")}, {"localId", "local-1"}})
+                        .toJson(QJsonDocument::Compact);
+        QVERIFY(await(sendHttp(standIn.network(), post)).ok());
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+
+        QVERIFY(client.restoreConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(client.sync->delivery("local-1"), Delivery::None, kWait);
+        await(client.sync->awaitIdle());
+        QCOMPARE(client.count(sid, Kind::UserText, "already there"), 1);
+        QCOMPARE(serverCopies(client, sid, "local-1"), 1);
+        QCOMPARE(companionReceived(client, sid), 1);
+    }
+
+    // A kept message whose session is gone from the server cannot go anywhere: it is dropped, not retried
+    // for ever; a stored value that is not a message is left as it is.
+    void aKeptMessageOfASessionGoneIsDropped() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness client(standIn, account);
+        const QString sid = refusedClient(client);
+        QVERIFY(!sid.isEmpty());
+        await(client.sync->sendMessage(sid, "to nowhere"));
+        client.outbox->set("garbage", "{not json");
+        client.restart();
+        HttpRequest request;
+        request.method = "DELETE";
+        request.url = serverUrl(standIn.url(), "/v1/sessions/" + sid);
+        request.headers = {{"Authorization", "Bearer " + account.token.toUtf8()}};
+        QVERIFY(await(sendHttp(standIn.network(), request)).ok());
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+        QVERIFY(client.restoreConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(client.sync->delivery("local-1"), Delivery::None, kWait);
+        QVERIFY(!client.outbox->get("local-1"));
+        QCOMPARE(client.outbox->get("garbage"), std::optional<QString>("{not json"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncOutboxTest)
+#include "test_sync_outbox.moc"
