@@ -442,6 +442,20 @@ Item {
             keyClick(Qt.Key_Escape)
             tryVerify(() => findChild(frame, "commandPalette") === null)
             compare(Modal.count, 0)
+
+            // Opened from a text field (the composer), closed by Escape or Ctrl+K: the field has the keys again.
+            const composer = createTemporaryQmlObject("import QtQuick; TextInput { width: 200; height: 30 }", frame)
+            for (const close of [Qt.Key_Escape, Qt.Key_K]) {
+                composer.forceActiveFocus()
+                keyClick(Qt.Key_K, Qt.ControlModifier)
+                tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+                tryVerify(() => findChild(palette, "paletteInput").activeFocus)
+                keyClick(close, close === Qt.Key_K ? Qt.ControlModifier : Qt.NoModifier)
+                tryVerify(() => findChild(frame, "commandPalette") === null)
+                tryVerify(() => composer.activeFocus)
+                keyClick("z")
+            }
+            compare(composer.text, "zz")
         }
 
         // The sidebar's segment is chosen when the sidebar is made, from the path it opens on, and then only by
