@@ -389,7 +389,7 @@ Item {
 
         // Only a moving pointer selects a row: rows made under a resting one (a new query) leave the selection
         // where typing put it, so that Enter runs the first result and not the row the pointer happens to be on.
-        function test_aRestingPointerLeavesTheSelectionToTheKeys() {
+        function test_paletteRestingPointerLeavesTheSelectionToTheKeys() {
             testClient.seed(6, 3)
             testClient.storage.setLocalSetting("commandPaletteEnabled", true)
             keyClick(Qt.Key_K, Qt.ControlModifier)
@@ -417,6 +417,9 @@ Item {
             tryCompare(list.model, "selectedIndex", 2)
             keyClick(Qt.Key_Escape)
             tryVerify(() => findChild(frame, "commandPalette") === null)
+            // The pointer leaves the window, as the other tests expect it.
+            mouseMove(root, -1, -1)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", false)
         }
 
         function test_ctrlKWithThePaletteOffReachesTheField() {
