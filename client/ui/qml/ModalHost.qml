@@ -55,8 +55,17 @@ Item {
         if (wasOpen || !item || !item.visible || !item.enabled)
             return
         const now = Window.activeFocusItem
-        if (!now || now === Window.contentItem || host.holds(now))
+        if (!now || host.holds(now) || host.isWithin(now))
             item.forceActiveFocus()
+    }
+
+    // Whether `item` is the host or one of the items it lies in (where the keys land when a dialog that had them
+    // goes: the window's content, a scope above the host).
+    function isWithin(item) {
+        for (let it = host; it; it = it.parent)
+            if (it === item)
+                return true
+        return false
     }
 
     Item {

@@ -8,6 +8,9 @@ Item {
     height: 640
 
     Component { id: hostComponent; ModalHost { objectName: "host" } }
+    // The host as the program's window holds it: inside a focus scope (the window's content item), where the
+    // keys land when the dialog that had them goes.
+    Component { id: scopedHostComponent; FocusScope { anchors.fill: parent; ModalHost { objectName: "host" } } }
     // A field of the screen under the dialogs, as the composer is.
     Component { id: fieldComponent; TextInput { width: 200; height: 30 } }
 
@@ -188,8 +191,11 @@ Item {
 
         // Closing the last dialog hands the keyboard back to what had it before the first one opened (the
         // composer keeps its typing), unless something else took it meanwhile or it is gone.
-        function test_the_keyboard_goes_back_where_it_was() {
-            createTemporaryObject(hostComponent, root)
+        function test_the_keyboard_goes_back_where_it_was_data() {
+            return [{ tag: "host", host: hostComponent }, { tag: "host in a focus scope", host: scopedHostComponent }]
+        }
+        function test_the_keyboard_goes_back_where_it_was(data) {
+            createTemporaryObject(data.host, root)
             const field = createTemporaryObject(fieldComponent, root)
             const other = createTemporaryObject(fieldComponent, root, { y: 40 })
             const close = [
