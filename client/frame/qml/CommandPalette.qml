@@ -28,6 +28,18 @@ Rectangle {
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
+    // Only a pointer that moves selects the row it is on. Rows made or scrolled under a resting pointer (a new
+    // query, the arrow keys) hear it too, at the same place in the window: those leave the selection to the keys.
+    // The first place heard is only noted, as the palette may have opened under the pointer.
+    property point pointerAt
+    property bool pointerKnown: false
+    function pointerMoved(scenePoint) {
+        const moved = pointerKnown && (scenePoint.x !== pointerAt.x || scenePoint.y !== pointerAt.y)
+        pointerAt = scenePoint
+        pointerKnown = true
+        return moved
+    }
+
     // The palette's keys, heard from wherever the focus is inside it (the field hands them here first): Escape and
     // Ctrl+K close it, the arrows move the selection, Enter runs it; anything else is typing, for the field.
     Keys.onPressed: (event) => {
@@ -277,7 +289,12 @@ Rectangle {
                 id: hover
                 anchors.fill: parent
                 hoverEnabled: true
-                onEntered: commands.selectedIndex = item.row.commandIndex
+                function follow() {
+                    if (paletteCard.pointerMoved(hover.mapToItem(null, hover.mouseX, hover.mouseY)))
+                        commands.selectedIndex = item.row.commandIndex
+                }
+                onEntered: follow()
+                onPositionChanged: follow()
                 onClicked: { commands.selectedIndex = item.row.commandIndex; paletteCard.run() }
             }
         }

@@ -18,11 +18,55 @@ Item {
 
     Component.onCompleted: Modal.mounted = true
     Component.onDestruction: Modal.mounted = false
+    // What had the keyboard before the first dialog opened gets it back once the last one has closed, so that
+    // closing a dialog never leaves the keys with nothing (the composer goes on taking the typing). Not when
+    // something else has taken the keyboard meanwhile, nor when that item is gone or hidden.
+    property Item focusBefore: null
+    property bool wasOpen: false
+    // Followed all along: a dialog that takes the keyboard as it is made (the palette's field) has it before
+    // the host hears of the dialog.
+    property Item focusOutside: null
+    readonly property Item windowFocus: Window.activeFocusItem
+    onWindowFocusChanged: if (!windowFocus || !host.holds(windowFocus)) focusOutside = windowFocus
+
     // A prompt and the command palette take the keyboard themselves (their fields hear Escape); other
     // dialogs leave it here, where Escape is heard.
-    onCurrentChanged: if ((current.type || "") !== "" && current.type !== "prompt"
-                          && current.presentation !== "command-palette")
-                          focusCatcher.forceActiveFocus()
+    onCurrentChanged: {
+        const open = (current.type || "") !== ""
+        if (open && !wasOpen)
+            focusBefore = focusOutside
+        else if (!open && wasOpen)
+            Qt.callLater(host.giveFocusBack)
+        wasOpen = open
+        if (open && current.type !== "prompt" && current.presentation !== "command-palette")
+            focusCatcher.forceActiveFocus()
+    }
+
+    function holds(item) {
+        for (let it = item; it; it = it.parent)
+            if (it === host)
+                return true
+        return false
+    }
+
+    function giveFocusBack() {
+        const item = focusBefore
+        focusBefore = null
+        if (wasOpen || !item || !item.visible || !item.enabled)
+            return
+        const now = Window.activeFocusItem
+        if (!now || host.holds(now) || host.isWithin(now))
+            item.forceActiveFocus()
+    }
+
+    // Whether `item` is the host or one of the items it lies in (where the keys land when a dialog that had them
+    // goes: the window's content, a scope above the host).
+    function isWithin(item) {
+        for (let it = host; it; it = it.parent)
+            if (it === item)
+                return true
+        return false
+    }
 
     Item {
         id: focusCatcher

@@ -387,6 +387,41 @@ Item {
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
 
+        // Only a moving pointer selects a row: rows made under a resting one (a new query) leave the selection
+        // where typing put it, so that Enter runs the first result and not the row the pointer happens to be on.
+        function test_paletteRestingPointerLeavesTheSelectionToTheKeys() {
+            testClient.seed(6, 3)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            tryVerify(() => findChild(palette, "paletteInput").activeFocus)
+            const list = findChild(palette, "paletteResults")
+            tryVerify(() => list.count > 0 && list.height > 0)
+            wait(300) // the opening animation
+            // The second command's row: under the group's title (32) and the first row (56).
+            const y = 32 + 56 + 28
+            mouseMove(list, list.width / 2, y - 4)
+            mouseMove(list, list.width / 2, y)
+            tryCompare(list.model, "selectedIndex", 1)
+            keyClick("s")
+            compare(list.model.query, "s")
+            compare(list.model.selectedIndex, 0)
+            wait(200) // frames go by with the pointer resting on the new rows
+            compare(list.model.selectedIndex, 0)
+            keyClick(Qt.Key_Down)
+            wait(200)
+            compare(list.model.selectedIndex, 1)
+            // Moving it again selects what it is on: the next row, under the next group's title.
+            mouseMove(list, list.width / 2, y + 32 + 56)
+            tryCompare(list.model, "selectedIndex", 2)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+            // The pointer leaves the window, as the other tests expect it.
+            mouseMove(root, -1, -1)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", false)
+        }
+
         function test_ctrlKWithThePaletteOffReachesTheField() {
             testClient.seed(2, 1)
             const field = createTemporaryQmlObject("import QtQuick.Controls; TextField { text: 'abc' }", frame)
@@ -442,6 +477,20 @@ Item {
             keyClick(Qt.Key_Escape)
             tryVerify(() => findChild(frame, "commandPalette") === null)
             compare(Modal.count, 0)
+
+            // Opened from a text field (the composer), closed by Escape or Ctrl+K: the field has the keys again.
+            const composer = createTemporaryQmlObject("import QtQuick; TextInput { width: 200; height: 30 }", frame)
+            for (const close of [Qt.Key_Escape, Qt.Key_K]) {
+                composer.forceActiveFocus()
+                keyClick(Qt.Key_K, Qt.ControlModifier)
+                tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+                tryVerify(() => findChild(palette, "paletteInput").activeFocus)
+                keyClick(close, close === Qt.Key_K ? Qt.ControlModifier : Qt.NoModifier)
+                tryVerify(() => findChild(frame, "commandPalette") === null)
+                tryVerify(() => composer.activeFocus)
+                keyClick("z")
+            }
+            compare(composer.text, "zz")
         }
 
         // The sidebar's segment is chosen when the sidebar is made, from the path it opens on, and then only by

@@ -8,6 +8,11 @@ Item {
     height: 640
 
     Component { id: hostComponent; ModalHost { objectName: "host" } }
+    // The host as the program's window holds it: inside a focus scope (the window's content item), where the
+    // keys land when the dialog that had them goes.
+    Component { id: scopedHostComponent; FocusScope { anchors.fill: parent; ModalHost { objectName: "host" } } }
+    // A field of the screen under the dialogs, as the composer is.
+    Component { id: fieldComponent; TextInput { width: 200; height: 30 } }
 
     TestCase {
         name: "Modal"
@@ -182,6 +187,62 @@ Item {
             keyClick("c")
             keyClick(Qt.Key_Return)
             compare(first, "abc")
+        }
+
+        // Closing the last dialog hands the keyboard back to what had it before the first one opened (the
+        // composer keeps its typing), unless something else took it meanwhile or it is gone.
+        function test_the_keyboard_goes_back_where_it_was_data() {
+            return [{ tag: "host", host: hostComponent }, { tag: "host in a focus scope", host: scopedHostComponent }]
+        }
+        function test_the_keyboard_goes_back_where_it_was(data) {
+            createTemporaryObject(data.host, root)
+            const field = createTemporaryObject(fieldComponent, root)
+            const other = createTemporaryObject(fieldComponent, root, { y: 40 })
+            const close = [
+                ["alert by Escape", () => Modal.alert("Saved"), () => keyClick(Qt.Key_Escape)],
+                ["confirm by its button", () => Modal.confirm("Leave?", "", {}, () => {}),
+                 () => { tryVerify(() => find("modalButton0") !== null); mouseClick(find("modalButton0")) }],
+                ["prompt by Escape", () => Modal.prompt("Name", "", {}, () => {}),
+                 () => { tryVerify(() => find("promptField") !== null && find("promptField").activeFocus, 1000)
+                         keyClick(Qt.Key_Escape) }],
+                ["palette by its own closing", () => Modal.show(Qt.resolvedUrl("CommandPalette.qml"), {}),
+                 () => { tryVerify(() => find("fakePalette") !== null); find("fakePalette").forceActiveFocus()
+                         find("fakePalette").closed() }],
+                ["two stacked, both by Escape", () => { Modal.alert("One"); Modal.confirm("Two?", "", {}, () => {}) },
+                 () => { keyClick(Qt.Key_Escape); compare(Modal.count, 1); keyClick(Qt.Key_Escape) }],
+            ]
+            for (const [name, open, shut] of close) {
+                field.forceActiveFocus()
+                open()
+                shut()
+                tryVerify(() => Modal.count === 0, 1000, name)
+                tryVerify(() => field.activeFocus, 1000, name)
+                keyClick("a")
+                compare(field.text, "a", name)
+                field.text = ""
+            }
+            // Focus taken by something else while the dialog was open stays there.
+            field.forceActiveFocus()
+            Modal.alert("Saved")
+            other.forceActiveFocus()
+            Modal.hideAll()
+            wait(50)
+            verify(other.activeFocus)
+            verify(!field.activeFocus)
+            // A field hidden or gone meanwhile does not get it back.
+            field.forceActiveFocus()
+            Modal.alert("Saved")
+            field.visible = false
+            keyClick(Qt.Key_Escape)
+            wait(50)
+            verify(!field.activeFocus)
+            field.visible = true
+            field.forceActiveFocus()
+            Modal.alert("Saved")
+            field.destroy()
+            keyClick(Qt.Key_Escape)
+            wait(50)
+            compare(Modal.count, 0)
         }
     }
 }
