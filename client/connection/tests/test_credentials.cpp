@@ -224,7 +224,11 @@ private slots:
         }(&storage));
         auto call =
             track([](TokenStorage* storage, QNetworkAccessManager* network) -> QCoro::Task<QJsonValue> {
-                co_await channelRequest(storage, network, "http://127.0.0.1:9", "/v1/sessions", {});
+                // Named, not temporaries: gcc 12 destroys a temporary argument inside a co_await expression twice.
+                const QString endpoint = QStringLiteral("http://127.0.0.1:9");
+                const QString path = QStringLiteral("/v1/sessions");
+                ChannelRequestOptions options;
+                co_await channelRequest(storage, network, endpoint, path, options);
                 co_return QJsonValue("sent");
             }(&storage, &network));
         QCOMPARE(keychain.reads.size(), 2);

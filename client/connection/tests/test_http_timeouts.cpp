@@ -101,7 +101,11 @@ private slots:
             {"login", [&] { return failureText(authGetToken(&network, server.endpoint(), secret)); }},
             {"device-link poll",
              [&]() -> QCoro::Task<QString> {
-                 const auto linked = co_await authQRWait(link(), generateAuthKeyPair(), {});
+                 // Named, not temporaries: gcc 12 destroys a temporary argument inside a co_await twice.
+                 const LinkServer server = link();
+                 const BoxKeyPair keyPair = generateAuthKeyPair();
+                 const QRWaitOptions options;
+                 const auto linked = co_await authQRWait(server, keyPair, options);
                  co_return linked ? QStringLiteral("linked") : QStringLiteral("no account");
              }},
             {"account approval",
