@@ -57,7 +57,9 @@ Item {
             for (let i = 0; i < 60; ++i)
                 text += "line " + i + "\n"
             const view = make(text + "![far](" + png + ")")
-            const images = () => findAll(view, (i) => i instanceof Image && i.fillMode === Image.PreserveAspectFit)
+            // The pictures, not the image mark drawn in place of one that fails.
+            const images = () => findAll(view, (i) => i instanceof Image && i.fillMode === Image.PreserveAspectFit
+                                                      && !String(i.source).startsWith("image://tandry-icon/"))
             verify(view.height > root.height)
             // Below the window's sight its block may already be made, but its picture is not loaded.
             for (const image of images())
