@@ -59,6 +59,7 @@ void SessionListModel::setStorageObject(QObject* storage) {
 void SessionListModel::attach() {
     if (m_storage) {
         Storage* s = m_storage;
+        m_channelDown = s->isChannelDown(); // what the rows show from now on
         m_connections << connect(s, &Storage::sessionListViewDataChanged, this,
                                  &SessionListModel::onSessionsChanged)
                       << connect(s, &Storage::sessionUpdated, this, &SessionListModel::onSessionUpdated)

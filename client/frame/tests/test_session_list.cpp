@@ -239,6 +239,24 @@ private slots:
         QCOMPARE(f.at("session-s20", SessionListModel::KindRole).toString(), QString("active"));
     }
 
+    // A list made while the realtime channel is still coming up shows its sessions as disconnected, and
+    // shows them as they are once the channel connects.
+    void statusesFollowTheChannelFromTheStart() {
+        Fixture f;
+        f.storage.setSocketStatus("connecting");
+        SessionListModel late{&f.storage};
+        f.storage.applySessions({session("a", day(20), true, "/p", "m")});
+        f.storage.applyReady();
+        const QModelIndex row = late.index(late.rowOf("session-a"));
+        QCOMPARE(late.data(row, SessionListModel::StateRole).toString(), QString("disconnected"));
+        QSignalSpy changed(&late, &QAbstractItemModel::dataChanged);
+
+        f.storage.setSocketStatus("connected");
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(changed.last().at(2).value<QList<int>>().contains(SessionListModel::StatusTextRole));
+        QVERIFY(late.data(row, SessionListModel::StateRole).toString() != QString("disconnected"));
+    }
+
     void minuteTickRefreshesTimesOnly() {
         Fixture f;
         f.storage.applySessions({session("a", day(20), true, "/p", "m"), session("b", day(19), false)});
