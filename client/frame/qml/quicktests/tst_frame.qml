@@ -583,10 +583,12 @@ Item {
                 last = at
                 return still
             })
-            mouseClick(create)
+            // By the keyboard: a click computed from a layout still settling on a loaded machine can miss.
+            create.forceActiveFocus()
+            keyClick(Qt.Key_Return)
             tryCompare(testClient, "accountRequests", 1)
             verify(create.busy)
-            mouseClick(create) // a second press while it runs does nothing
+            keyClick(Qt.Key_Return) // a second press while it runs does nothing
             compare(testClient.accountRequests, 1)
             // A refused press says why, under the button.
             const refusal = findChild(frame, "accountRefusal")
