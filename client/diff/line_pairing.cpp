@@ -27,8 +27,23 @@ bool sharesEnds(QStringView a, QStringView b) {
 // them may walk over lines paired already.
 constexpr int kNearbyCandidates = 4;
 constexpr int kNearbyReach = 64;
+// ... and past how many characters scored for one added line (a score costs the product of the two lengths)
+// no further candidate is scored: long lines are told against their own place and few others.
+constexpr qint64 kNearbyCharacters = kNearbyCandidates * 256 * 256;
 
 } // namespace
+
+void LinePairer::Cost::removed(qsizetype length) {
+    ++m_removedCount;
+    if (length <= kMaxSimilarityLineLength)
+        m_removedCharacters += length;
+}
+
+void LinePairer::Cost::added(qsizetype length) {
+    m_comparisons += m_removedCount;
+    if (length <= kMaxSimilarityLineLength)
+        m_characters += m_removedCharacters * length;
+}
 
 LinePairer::LinePairer(bool bounded, int expectedRemoved)
     : m_bounded(bounded) {
@@ -93,13 +108,26 @@ int LinePairer::pairNearby(const QString& content, const TrigramSketch& sketch, 
         if (best >= kClearlyAlike)
             return partner;
     }
+    // Lines too long to be scored cost nothing.
+    auto cost = [&content](const Removed& removed) {
+        return content.size() <= kMaxSimilarityLineLength &&
+                       removed.content.size() <= kMaxSimilarityLineLength
+                   ? qint64(content.size()) * removed.content.size()
+                   : 0;
+    };
     int scored = 0;
-    for (int step = 1; step <= kNearbyReach && scored < kNearbyCandidates; ++step) {
+    qint64 characters = 0;
+    if (!m_removed[std::size_t(centre)].paired)
+        characters += cost(m_removed[std::size_t(centre)]);
+    for (int step = 1; step <= kNearbyReach && scored < kNearbyCandidates && characters < kNearbyCharacters;
+         ++step) {
         for (const int index : {centre - step, centre + step}) {
-            if (index < 0 || index >= count || m_removed[std::size_t(index)].paired)
+            if (index < 0 || index >= count || m_removed[std::size_t(index)].paired ||
+                characters >= kNearbyCharacters)
                 continue;
             consider(index);
             ++scored;
+            characters += cost(m_removed[std::size_t(index)]);
         }
     }
     return partner;

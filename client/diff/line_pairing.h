@@ -19,6 +19,27 @@ public:
     // Pairing every added line exhaustively costs about this many comparisons of `removedBefore` lines
     // for each of `added` lines; past kExhaustiveBudget a diff pairs bounded.
     static constexpr qint64 kExhaustiveBudget = 250000;
+    // Scoring one pair takes time in proportion to the product of the two lines' lengths, so long lines
+    // count by their characters as well: past this many (250,000 pairs of 64-character lines) a diff pairs
+    // bounded too.
+    static constexpr qint64 kExhaustiveCharacterBudget = kExhaustiveBudget * 64 * 64;
+
+    // What pairing a diff exhaustively would cost, told its removed and added lines in order (an added line
+    // is scored against every removed line before it); past either budget the diff pairs bounded. A line
+    // too long to be scored adds no characters.
+    class Cost {
+    public:
+        void removed(qsizetype length);
+        void added(qsizetype length);
+        bool tooCostly() const {
+            return m_comparisons > kExhaustiveBudget || m_characters > kExhaustiveCharacterBudget;
+        }
+        qint64 removedCount() const { return m_removedCount; }
+
+    private:
+        qint64 m_removedCount = 0, m_removedCharacters = 0;
+        qint64 m_comparisons = 0, m_characters = 0;
+    };
 
     // The next removed line, in order.
     void addRemoved(const QString& content);

@@ -10,6 +10,10 @@ namespace tandry {
 
 namespace {
 
+qsizetype lengthWithoutBreak(QStringView line) {
+    return line.endsWith(u'\n') ? line.size() - 1 : line.size();
+}
+
 QString withoutBreak(QStringView line) {
     return (line.endsWith(u'\n') ? line.chopped(1) : line).toString();
 }
@@ -102,15 +106,23 @@ UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText,
 
     UnifiedDiff result;
     const std::vector<EditRun> script = shortestEditScript(a, b, {stop, 0});
-    // Exhaustive pairing scores every added line against every removed line before it.
-    qint64 exhaustiveCost = 0, removedSoFar = 0;
-    for (const EditRun& run : script) {
-        if (run.op == EditRun::Op::Remove)
-            removedSoFar += run.count;
-        else if (run.op == EditRun::Op::Add)
-            exhaustiveCost += removedSoFar * run.count;
+    LinePairer::Cost cost;
+    {
+        qsizetype oldAt = 0, newAt = 0;
+        for (const EditRun& run : script) {
+            for (int n = 0; n < run.count; ++n) {
+                if (run.op == EditRun::Op::Equal) {
+                    ++oldAt;
+                    ++newAt;
+                } else if (run.op == EditRun::Op::Remove) {
+                    cost.removed(lengthWithoutBreak(oldLines[oldAt++]));
+                } else {
+                    cost.added(lengthWithoutBreak(newLines[newAt++]));
+                }
+            }
+        }
     }
-    LinePairer pairer(exhaustiveCost > LinePairer::kExhaustiveBudget, int(removedSoFar));
+    LinePairer pairer(cost.tooCostly(), int(cost.removedCount()));
     std::vector<qsizetype> removedAt; // the output position of each removed line, in order
 
     QList<DiffLine> lines;
@@ -128,7 +140,8 @@ UnifiedDiff calculateUnifiedDiff(const QString& oldText, const QString& newText,
             stretchRemoved += run.count;
         }
         for (int n = 0; n < run.count; ++n) {
-            if ((n & 255) == 255 && stopped()) {
+            // Each line may be scored against many long ones: a stop is seen before the next.
+            if (stopped()) {
                 result.cancelled = true;
                 return result;
             }

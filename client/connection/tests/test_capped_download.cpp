@@ -69,6 +69,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server.allClosed(), 20000);
     }
 
+    // A redirect is followed to another web address only: never to a local file or another scheme.
+    void redirectsStayOnTheWeb_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("an image") << "/picture.png" << true;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+        QTest::newRow("a data address") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/picture.png" << false;
+    }
+    void redirectsStayOnTheWeb() {
+        QFETCH(QString, target);
+        QFETCH(bool, kept);
+        ImageServer server;
+        const QString to = target.startsWith('/') ? server.url(target) : target;
+        CappedDownload download(
+            &network, QUrl(server.url("/redirect?to=" + QString::fromLatin1(QUrl::toPercentEncoding(to)))),
+            megabyte());
+        QSignalSpy finished(&download, &CappedDownload::finished);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(download.error().isEmpty(), kept);
+        QCOMPARE(download.data().startsWith("\x89PNG"), kept);
+        if (!kept)
+            QVERIFY(download.data().isEmpty());
+    }
+
     void onlyWebAddressesAreFetched() {
         CappedDownload download(&network, QUrl("file:///etc/passwd"), megabyte());
         QSignalSpy finished(&download, &CappedDownload::finished);

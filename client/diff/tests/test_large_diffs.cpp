@@ -202,6 +202,67 @@ private slots:
         QVERIFY2(pairer.comparisons() <= 5000 * 9, qPrintable(QString::number(pairer.comparisons())));
     }
 
+    // Scoring a pair costs the product of the lines' lengths: a hundred long lines replaced by a hundred
+    // others took nearly a minute paired exhaustively. Long lines count by their characters; lines too long
+    // to be scored count only as comparisons.
+    void pairingCostCountsCharacters_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("bounded");
+        QTest::newRow("100 long lines") << 100 << kMaxSimilarityLineLength - 1 << true;
+        QTest::newRow("100 lines past the scoring bound") << 100 << kMaxSimilarityLineLength + 1 << false;
+        QTest::newRow("400 lines of 60") << 400 << 60 << false;
+        QTest::newRow("600 lines of 60") << 600 << 60 << true;
+    }
+    void pairingCostCountsCharacters() {
+        QFETCH(int, lines);
+        QFETCH(int, length);
+        QFETCH(bool, bounded);
+        LinePairer::Cost cost;
+        for (int n = 0; n < lines; ++n)
+            cost.removed(length);
+        for (int n = 0; n < lines; ++n)
+            cost.added(length);
+        QCOMPARE(cost.tooCostly(), bounded);
+        QCOMPARE(cost.removedCount(), lines);
+    }
+
+    // Bounded, a long line is scored against few others: each score costs the product of the lengths.
+    void longLinesAreScoredAgainstFewOthers() {
+        QRandomGenerator random(5);
+        auto line = [&random](int length) {
+            QString text;
+            for (int n = 0; n < length; ++n)
+                text += QChar(u'a' + random.bounded(26));
+            return text;
+        };
+        for (const auto& [length, most] : {std::pair{60, 5}, std::pair{kMaxSimilarityLineLength, 1}}) {
+            LinePairer pairer(true);
+            for (int n = 0; n < 10; ++n)
+                pairer.addRemoved(line(length));
+            pairer.pairAdded(line(length), 5);
+            QVERIFY2(pairer.comparisons() <= most, qPrintable(QString::number(pairer.comparisons())));
+        }
+    }
+
+    // ... and such a diff still pairs each changed long line with its old version.
+    void longLinesPairInPlace() {
+        QString oldText, newText;
+        for (int n = 0; n < 100; ++n) {
+            const QString line = QStringLiteral("%1 ").arg(n).repeated(400).left(1990);
+            oldText += line + QStringLiteral(" old\n");
+            newText += line + QStringLiteral(" new\n");
+        }
+        const UnifiedDiff diff = calculateUnifiedDiff(oldText, newText);
+        QCOMPARE(diff.additions, 100);
+        const QList<DiffLine>& lines = diff.hunks.first().lines;
+        for (int n = 0; n < 100; n += 9) {
+            QVERIFY(lines[n].tokens && lines[100 + n].tokens);
+            QCOMPARE(lines[100 + n].newLineNumber, n + 1);
+            QVERIFY(lines[100 + n].content.startsWith(QStringLiteral("%1 ").arg(n)));
+        }
+    }
+
     // Small diffs keep the exhaustive pairing: a line finds its partner far back.
     void smallDiffsPairExhaustively() {
         LinePairer pairer(false);

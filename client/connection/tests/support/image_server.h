@@ -53,7 +53,13 @@ private:
     }
 
     void answer(QTcpSocket* socket, const QByteArray& path) {
-        if (path == "/page") {
+        if (path.startsWith("/redirect?to=")) {
+            const QByteArray target =
+                QByteArray::fromPercentEncoding(path.mid(int(qstrlen("/redirect?to="))));
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + target +
+                          "\r\nContent-Type: text/html\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+        } else if (path == "/page") {
             const QByteArray body = "<html><body>not a picture</body></html>";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
