@@ -3,6 +3,7 @@
 // output to /dev/null) less the start of a diff process that compares two empty files. Goals: at most 3 for
 // 1 % of 10,000 lines changed, and for a 20,000-line file changed on every line.
 
+#include "diff/similarity.h"
 #include "diff/unified_diff.h"
 
 #include <QFile>
@@ -135,3 +136,21 @@ void BM_FewDistinctLinesAgainstGnuDiff(benchmark::State& state) {
 BENCHMARK(BM_FewDistinctLinesAgainstGnuDiff)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
+
+// Long lines (just under the similarity bound) all replaced by unrelated ones: every pair scored costs the
+// product of the lengths, so the pairing, not the line search, sets the time. Lines: range(0).
+void BM_LongLinesRewrittenAgainstGnuDiff(benchmark::State& state) {
+    QRandomGenerator random(11);
+    auto text = [&random](int lines) {
+        QString out;
+        for (int n = 0; n < lines; ++n) {
+            for (int c = 0; c < kMaxSimilarityLineLength - 1; ++c)
+                out += QChar(u'a' + random.bounded(26));
+            out += u'\n';
+        }
+        return out;
+    };
+    const QString oldText = text(int(state.range(0)));
+    againstGnuDiff(state, Pair{oldText, text(int(state.range(0)))});
+}
+BENCHMARK(BM_LongLinesRewrittenAgainstGnuDiff)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
