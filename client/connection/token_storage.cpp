@@ -37,19 +37,22 @@ bool TokenStorage::fallBackIfUnavailable(const Keychain::Answer& answer) {
     return m_fileOnly;
 }
 
-QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials() {
+QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials(Wait wait) {
     if (!m_fileOnly) {
         const auto life = m_life.token();
         // The keychain's answer, or a refusal once the time limit passes first.
         const Deferred<Keychain::Answer> answered;
-        const Scheduler::Handle limit = m_scheduler->schedule(
-            QStringLiteral("keychain-read"), m_options.keychainReadTimeoutMs, [answered] {
-                answered.resolve({Keychain::Outcome::Failed, {}});
-            });
+        const std::optional<Scheduler::Handle> limit =
+            wait == Wait::Limited
+                ? std::optional(m_scheduler->schedule(QStringLiteral("keychain-read"),
+                                                      m_options.keychainReadTimeoutMs,
+                                                      [answered] { answered.resolve({Keychain::Outcome::Failed, {}}); }))
+                : std::nullopt;
         relay(m_keychain->read(m_options.service, kEntry), answered);
         const Keychain::Answer answer = co_await answered;
         co_await stayAlive(life);
-        m_scheduler->cancel(limit); // nothing left to cancel once it fired
+        if (limit)
+            m_scheduler->cancel(*limit); // nothing left to cancel once it fired
         if (answer.outcome == Keychain::Outcome::Ok)
             co_return AuthCredentials::fromJson(answer.value);
         // "Entry not found" reads the file: it holds what was written while no keychain service ran.

@@ -36,8 +36,13 @@ public:
     explicit TokenStorage(Options options);
     ~TokenStorage();
 
+    // How long a read waits for the keychain. Calls on the way to the server give up at the time limit (a
+    // refusal). The start-up waits as long as it takes: its read decides whether the user is signed in, and a
+    // slow keychain (an unlock prompt) read as empty would offer to create an account over the stored one.
+    enum class Wait { Limited, AsLongAsItTakes };
+
     // Null when nothing is stored; fails when the stored entry is not valid credentials JSON.
-    QCoro::Task<std::optional<AuthCredentials>> getCredentials();
+    QCoro::Task<std::optional<AuthCredentials>> getCredentials(Wait wait = Wait::Limited);
     QCoro::Task<bool> setCredentials(AuthCredentials credentials);
     // True once neither the keychain nor the file holds credentials any more.
     QCoro::Task<bool> removeCredentials();

@@ -136,7 +136,7 @@ QCoro::Task<> ClientRoot::start() {
     frame::StartupSteps steps;
     steps.readCredentials = m_readCredentials
                                 ? m_readCredentials
-                                : CredentialsReader([this] { return m_tokens->getCredentials(); });
+                                : CredentialsReader([this] { return m_tokens->getCredentials(TokenStorage::Wait::AsLongAsItTakes); });
     steps.restore = [this](AuthCredentials credentials) -> QCoro::Task<> {
         try {
             co_await m_sync->restore(credentials);

@@ -256,6 +256,24 @@ private slots:
         QVERIFY(!scheduler.isPending("keychain-read"));
     }
 
+    // The start-up's read waits for a slow keychain: no time limit, and its late answer is the answer.
+    void theStartUpWaitsForASlowKeychain() {
+        QTemporaryDir dir;
+        SilentKeychain keychain;
+        ManualScheduler scheduler;
+        TokenStorage storage(
+            {"Tandry-test", dir.path(), TokenStorage::Backend::Auto, &keychain, &scheduler, 1234});
+        auto read = track([](TokenStorage* storage) -> QCoro::Task<QJsonValue> {
+            const auto credentials = co_await storage->getCredentials(TokenStorage::Wait::AsLongAsItTakes);
+            co_return credentials ? QJsonValue(credentials->token) : QJsonValue();
+        }(&storage));
+        QVERIFY(!scheduler.isPending("keychain-read"));
+        QVERIFY(!read->done);
+        keychain.reads.last().resolve({KeychainOutcome::Ok, AuthCredentials{"slow", "s"}.toJson()});
+        QVERIFY(read->done);
+        QCOMPARE(read->value, std::optional(QJsonValue("slow")));
+    }
+
     void keychainAnswersDecideWritingAndRemoving() {
         QTemporaryDir dir;
         ScriptedKeychain keychain;
