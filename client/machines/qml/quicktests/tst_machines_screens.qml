@@ -248,6 +248,27 @@ Item {
             compare(screen.model.previousSessions.length, 5)
         }
 
+        // While the realtime channel is down an active machine says "disconnected", not "online", and nothing
+        // can be started on it; it is online again once the channel is back.
+        function test_machineScreenWhileTheChannelIsDown() {
+            const screen = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.machineId } })
+            compare(screen.statusText, "online")
+            screen.launcherInput.value = "~/projects/api"
+            verify(screen.canLaunch)
+            fixture.reportChannel("disconnected")
+            try {
+                compare(screen.statusText, "disconnected")
+                verify(!screen.model.online)
+                verify(!screen.canLaunch)
+                const offline = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.offlineMachineId } })
+                compare(offline.statusText, "offline")
+            } finally {
+                fixture.reportChannel("connected")
+            }
+            compare(screen.statusText, "online")
+            verify(screen.canLaunch)
+        }
+
         function test_machineScreenOfflineAndMissing() {
             const offline = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.offlineMachineId } })
             verify(find(offline, "offlineGroup").visible)
