@@ -197,7 +197,15 @@ Item {
             compare(find(screen, "machine:" + fixture.machineId).subtitle, "", "no subtitle repeating the title")
             verify(find(screen, "machine:" + fixture.machineId).selected)
             verify(!find(screen, "machine:" + fixture.offlineMachineId))
-            second.pressed()
+            compare(screen.model.rows.map(r => r.status), ["online", "online"])
+            // While the realtime channel is down they say so instead of "online".
+            fixture.reportChannel("disconnected")
+            try {
+                compare(screen.model.rows.map(r => r.status), ["disconnected", "disconnected"])
+            } finally {
+                fixture.reportChannel("connected")
+            }
+            find(screen, "machine:" + fixture.secondMachineId).pressed()
             compare(machineSpy.count, 1)
             compare(machineSpy.signalArguments[0][0], fixture.secondMachineId)
             compare(fixture.navigator.backs, 1)
