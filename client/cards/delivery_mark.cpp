@@ -20,9 +20,11 @@ void DeliveryMark::setSync(QObject* sync) {
     disconnect(m_connection);
     m_sync = typed;
     if (m_sync)
-        m_connection =
-            connect(m_sync, &Sync::deliveryChanged, this, [this](const QString&, const QString& localId) {
-                if (localId == m_localId)
+        m_connection = connect(
+            m_sync, &Sync::deliveryChanged, this, [this](const QString& sessionId, const QString& localId) {
+                // The echo is listed before the sender keeps its message: until then this card knows
+                // no local id, and any change in its session may be the one that names it.
+                if (localId == m_localId || (m_localId.isEmpty() && sessionId == m_sessionId))
                     update();
             });
     emit inputChanged();

@@ -59,6 +59,8 @@ public:
     // still be lost later (the new connection accepts less): then `undelivered` is called, once, on the event
     // loop.
     bool send(const QString& event, const QJsonValue& data, std::function<void()> undelivered = {});
+    // Waits for the acknowledgement. A call made or kept while the link is down waits for it at most the
+    // usual network time limit, then fails with "Socket not connected" without having been sent.
     QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
     QCoro::Task<QJsonValue> sessionRPC(QString sessionId, QString method, QJsonValue params);
     QCoro::Task<QJsonValue> machineRPC(QString machineId, QString method, QJsonValue params);

@@ -1,6 +1,7 @@
 #include "connection/channel_transport.h"
 
 #include "connection/deferred.h"
+#include "connection/http.h"
 #include "connection/log.h"
 #include "connection/reconnect_delay.h"
 #include "connection/tandry_error.h"
@@ -24,6 +25,7 @@ const QString kTooLarge = QStringLiteral("The message is too large to send");
 struct ChannelTransport::PendingAck {
     Deferred<QJsonArray> answer;
     bool sent = false;
+    Scheduler::Handle waitTimer = 0; // while it waits for the link
 };
 
 QString socketStatusName(SocketStatus status) {
@@ -334,6 +336,8 @@ bool ChannelTransport::tooLarge(const QString& frame) const {
 
 void ChannelTransport::emitPacket(Outgoing outgoing) {
     if (!m_namespaceConnected) {
+        if (outgoing.ackId)
+            armCallWait(*outgoing.ackId);
         m_sendBuffer.push_back(std::move(outgoing));
         return;
     }
@@ -348,6 +352,7 @@ void ChannelTransport::emitPacket(Outgoing outgoing) {
             if (it != m_acks.end()) {
                 const auto pending = it->second;
                 m_acks.erase(it);
+                m_deps.scheduler->cancel(std::exchange(pending->waitTimer, 0));
                 pending->answer.reject(std::make_exception_ptr(ConnectionError(kTooLarge)));
             }
         }
@@ -359,9 +364,34 @@ void ChannelTransport::emitPacket(Outgoing outgoing) {
     sendFrame(outgoing.frame);
     if (ackId) {
         const auto it = m_acks.find(*ackId);
-        if (it != m_acks.end())
+        if (it != m_acks.end()) {
             it->second->sent = true;
+            m_deps.scheduler->cancel(std::exchange(it->second->waitTimer, 0));
+        }
     }
+}
+
+void ChannelTransport::armCallWait(qint64 ackId) {
+    const auto it = m_acks.find(ackId);
+    if (it == m_acks.end() || it->second->waitTimer)
+        return;
+    // A call does not wait for a link that may never come back: past the usual limit it fails unsent, and
+    // is taken out of the buffer so that it cannot act later, after its caller was told it failed.
+    it->second
+        ->waitTimer = m_deps.scheduler->schedule(QStringLiteral("call-wait"), kHttpTimeoutMs, [this, ackId] {
+        const auto found = m_acks.find(ackId);
+        if (found == m_acks.end())
+            return;
+        const auto pending = found->second;
+        pending->waitTimer = 0;
+        if (pending->sent)
+            return;
+        m_acks.erase(found);
+        std::erase_if(m_sendBuffer, [ackId](const Outgoing& outgoing) { return outgoing.ackId == ackId; });
+        logLine(
+            QStringLiteral("socket: a call waited %1 ms for the connection; not sent").arg(kHttpTimeoutMs));
+        pending->answer.reject(std::make_exception_ptr(ConnectionError(kNotConnected)));
+    });
 }
 
 void ChannelTransport::failAcks(const QString& reason, bool includingUnsent) {
@@ -374,8 +404,10 @@ void ChannelTransport::failAcks(const QString& reason, bool includingUnsent) {
             ++it;
         }
     }
-    for (const auto& pending : failed)
+    for (const auto& pending : failed) {
+        m_deps.scheduler->cancel(std::exchange(pending->waitTimer, 0));
         pending->answer.reject(std::make_exception_ptr(ConnectionError(reason)));
+    }
 }
 
 void ChannelTransport::setStatus(SocketStatus status) {

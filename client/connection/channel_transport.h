@@ -65,6 +65,8 @@ public:
     // still be lost later (the new connection accepts less): then `undelivered` is called, once, on the event
     // loop.
     bool send(const QString& event, const QJsonValue& data, std::function<void()> undelivered = {});
+    // Waits for the acknowledgement. A call made or kept while the link is down waits for it at most the
+    // usual network time limit, then fails with "Socket not connected" without having been sent.
     QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
 
     // The URL the channel opens for a server address.
@@ -83,6 +85,7 @@ private:
     void onRefused(SocketStatus status, const QString& reason);
     void scheduleReconnect();
     void armPingTimeout();
+    void armCallWait(qint64 ackId);
     void sendFrame(const QString& frame);
     struct Outgoing;
     void emitPacket(Outgoing outgoing);

@@ -1,7 +1,9 @@
 #include "machines/machine_picker_model.h"
 
+#include "machines/machine_status.h"
 #include "store/storage.h"
 #include "sync/sync.h"
+#include "text/translations.h"
 
 namespace tandry {
 
@@ -28,10 +30,14 @@ void MachinePickerModel::setSyncObject(QObject* sync) {
     if (typed == m_sync)
         return;
     disconnect(m_connection);
+    disconnect(m_channelConnection);
     m_sync = typed;
-    if (m_sync)
+    if (m_sync) {
         m_connection =
             connect(&m_sync->storage(), &Storage::machinesChanged, this, &MachinePickerModel::changed);
+        m_channelConnection =
+            connect(&m_sync->storage(), &Storage::socketStatusChanged, this, &MachinePickerModel::changed);
+    }
     emit changed();
 }
 
@@ -39,10 +45,15 @@ QVariantList MachinePickerModel::rows() const {
     QVariantList list;
     if (!m_sync)
         return list;
+    // Active machines only: each says "online", or "disconnected" while the realtime channel is down.
+    const QString status =
+        t(machinePresence(QJsonObject{{QStringLiteral("active"), true}}, !m_sync->storage().isChannelDown())
+              .statusKey);
     for (const MachinePickerRow& row : machinePickerRows(m_sync->storage().allMachines()))
         list.append(QVariantMap{{QStringLiteral("id"), row.id},
                                 {QStringLiteral("title"), row.title},
-                                {QStringLiteral("subtitle"), row.subtitle}});
+                                {QStringLiteral("subtitle"), row.subtitle},
+                                {QStringLiteral("status"), status}});
     return list;
 }
 

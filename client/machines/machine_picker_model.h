@@ -24,7 +24,7 @@ std::vector<MachinePickerRow> machinePickerRows(const std::vector<QJsonObject>& 
 class MachinePickerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed) // [{id, title, subtitle}]
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed) // [{id, title, subtitle, status}]
 public:
     using QObject::QObject;
     QObject* syncObject() const;
@@ -37,6 +37,7 @@ signals:
 private:
     QPointer<Sync> m_sync;
     QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_channelConnection;
 };
 
 } // namespace tandry

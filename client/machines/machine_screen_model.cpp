@@ -65,7 +65,9 @@ void MachineScreenModel::setSyncObject(QObject* sync) {
         m_storeConnections << connect(&m_sync->storage(), &Storage::machinesChanged, this,
                                       &MachineScreenModel::reload)
                            << connect(&m_sync->storage(), &Storage::sessionsChanged, this,
-                                      &MachineScreenModel::reload);
+                                      &MachineScreenModel::reload)
+                           << connect(&m_sync->storage(), &Storage::socketStatusChanged, this,
+                                      &MachineScreenModel::machineChanged);
     }
     emit inputsChanged();
     reload();
@@ -116,7 +118,11 @@ QString MachineScreenModel::title() const {
 }
 
 bool MachineScreenModel::online() const {
-    return m_machine && m_machine->value(QStringLiteral("active")).toBool();
+    return machinePresence(m_machine, !m_sync || !m_sync->storage().isChannelDown()).online;
+}
+
+QString MachineScreenModel::statusText() const {
+    return t(machinePresence(m_machine, !m_sync || !m_sync->storage().isChannelDown()).statusKey);
 }
 
 QString MachineScreenModel::daemonStatus() const {

@@ -25,6 +25,7 @@ class MachineScreenModel : public QObject {
     Q_PROPERTY(bool found READ found NOTIFY machineChanged)
     Q_PROPERTY(QString title READ title NOTIFY machineChanged)
     Q_PROPERTY(bool online READ online NOTIFY machineChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY machineChanged)
     Q_PROPERTY(QString daemonStatus READ daemonStatus NOTIFY machineChanged)
     Q_PROPERTY(QString displayName READ displayName NOTIFY machineChanged)
     Q_PROPERTY(QString host READ host NOTIFY machineChanged)
@@ -55,6 +56,7 @@ public:
     bool found() const { return m_machine.has_value(); }
     QString title() const;
     bool online() const;
+    QString statusText() const; // "online", "disconnected" (the channel is down) or "offline"
     QString daemonStatus() const;
     QString displayName() const;
     QString host() const;

@@ -23,6 +23,14 @@ QString daemonStatus(const std::optional<QJsonObject>& machine) {
                                                              : QStringLiteral("stopped");
 }
 
+MachinePresence machinePresence(const std::optional<QJsonObject>& machine, bool channelConnected) {
+    if (!machine || !machine->value(QStringLiteral("active")).toBool())
+        return {false, QStringLiteral("status.offline")};
+    if (!channelConnected)
+        return {false, QStringLiteral("status.disconnected")};
+    return {true, QStringLiteral("status.online")};
+}
+
 QString machineTitle(const QJsonObject& machine) {
     const QJsonObject metadata = metadataOf(machine);
     for (const auto* key : {"displayName", "host"}) {

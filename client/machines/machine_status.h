@@ -15,6 +15,15 @@ namespace tandry {
 // offline, else "likely alive".
 QString daemonStatus(const std::optional<QJsonObject>& machine);
 
+// Whether the machine shows as online, and the translation key of its state ("status.online", ...). While the
+// realtime channel is down nothing says whether the machine is still there: an active one shows
+// "disconnected", and nothing can be started on it (starting goes through the channel).
+struct MachinePresence {
+    bool online = false;
+    QString statusKey;
+};
+MachinePresence machinePresence(const std::optional<QJsonObject>& machine, bool channelConnected);
+
 // The machine's name on its screen: display name, else host, else "unknown machine".
 QString machineTitle(const QJsonObject& machine);
 

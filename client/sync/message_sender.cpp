@@ -134,6 +134,7 @@ void MessageSender::restore() {
 void MessageSender::showRestored() {
     Encryption* encryption = m_sync.encryption();
     QStringList gone;
+    QStringList unopened;
     QStringList shownNow;
     QStringList reread;
     for (Entry& entry : m_entries) {
@@ -153,10 +154,14 @@ void MessageSender::showRestored() {
                                                     {QStringLiteral("c"), entry.message.sealed}}},
             {QStringLiteral("createdAt"), double(entry.message.createdAt)}};
         const auto opened = encryptor->openMessage(record);
+        if (!opened || !opened->message) {
+            // Not a message of this session's key (a damaged or foreign value): never sent, left stored.
+            unopened.append(entry.message.localId);
+            continue;
+        }
         entry.shown = true;
         shownNow.append(entry.message.localId);
-        if (opened && opened->message)
-            m_sync.applyMessages(sid, {*opened->message});
+        m_sync.applyMessages(sid, {*opened->message});
         if (!reread.contains(sid))
             reread.append(sid);
     }
@@ -166,6 +171,10 @@ void MessageSender::showRestored() {
         m_hooks.log(QString::fromUtf8("✉️ A kept message's session is gone; the message is dropped"));
         drop(localId);
         emit m_sync.deliveryChanged(sid, localId);
+    }
+    for (const QString& localId : std::as_const(unopened)) {
+        m_hooks.log(QString::fromUtf8("✉️ A kept message could not be opened; left as it is, not sent"));
+        m_entries.removeIf([&localId](const Entry& entry) { return entry.message.localId == localId; });
     }
     for (const Entry& entry : std::as_const(m_entries)) {
         if (shownNow.contains(entry.message.localId))

@@ -425,6 +425,33 @@ private slots:
         QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(42["message","after"])"));
     }
 
+    // A remote call made while the channel is down waits for it within the usual network limit: past that it
+    // fails with a clear error and never goes out later; one that goes out in time is not cut short.
+    void callsWhileDownFailAfterTheUsualLimit() {
+        Fixture f;
+        f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Refuse;
+        f.start();
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Error);
+        auto late = track(f.socket.sessionRPC("s1", "abort", QJsonObject{}));
+        QVERIFY(!late->done);
+        QCOMPARE(f.scheduler.requested("call-wait"), QList<int>{30000});
+        QVERIFY(f.scheduler.fire("call-wait"));
+        QVERIFY(late->done);
+        QCOMPARE(late->error, QStringLiteral("Socket not connected"));
+
+        auto inTime = track(f.socket.emitWithAck("machine-update-metadata", QJsonObject{{"v", 1}}));
+        f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Accept;
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(421["machine-update-metadata",{"v":1}])"));
+        QVERIFY(!f.scheduler.isPending("call-wait"));
+        for (const QString& frame : f.server.received())
+            QVERIFY2(!frame.contains(QLatin1String("rpc-call")), qPrintable(frame)); // the failed call stayed
+        f.server.sendFrame(R"(431[{"version":2}])");
+        QTRY_VERIFY(inTime->done);
+        QCOMPARE(inTime->error, QString());
+    }
+
     // The user asks to send again while the channel waits to retry: it tries at once, and only while down.
     void reconnectNowCutsTheWaitShort() {
         Fixture f;

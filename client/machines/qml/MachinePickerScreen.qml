@@ -51,7 +51,7 @@ Rectangle {
                     subtitle: modelData.subtitle
                     icon: "ionicons/desktop-outline"
                     rightElement: Component {
-                        UiText { text: Translations.t("status.online"); size: 15; color: Theme.colors.status.connected }
+                        UiText { text: modelData.status; size: 15; color: modelData.status === Translations.t("status.online") ? Theme.colors.status.connected : Theme.colors.textSecondary }
                     }
                     selected: modelData.id === (screen.routeParams.selectedId || "")
                     pressable: true

@@ -16,7 +16,7 @@ Rectangle {
     readonly property alias launcherInput: launcher
     readonly property alias list: list
     readonly property string title: machine.found ? machine.title : ""
-    readonly property string statusText: machine.found ? Translations.t(machine.online ? "status.online" : "status.offline") : ""
+    readonly property string statusText: machine.found ? machine.statusText : ""
     // The header's title: the machine's name with a desktop icon, and its online state under it.
     readonly property Component headerTitle: machine.found ? titleComponent : null
     readonly property Component headerRight: machine.found ? pencil : null

@@ -25,6 +25,32 @@ class TestMachineStatus : public QObject {
     Q_OBJECT
 
 private slots:
+    void presenceFollowsTheChannel_data() {
+        QTest::addColumn<OptMachine>("record");
+        QTest::addColumn<bool>("channel");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("active, channel up")
+            << OptMachine{machine(true, {})} << true << true << "status.online";
+        QTest::newRow("active, channel down")
+            << OptMachine{machine(true, {})} << false << false << "status.disconnected";
+        QTest::newRow("inactive, channel up")
+            << OptMachine{machine(false, {})} << true << false << "status.offline";
+        QTest::newRow("inactive, channel down")
+            << OptMachine{machine(false, {})} << false << false << "status.offline";
+        QTest::newRow("missing") << OptMachine{} << true << false << "status.offline";
+    }
+
+    void presenceFollowsTheChannel() {
+        QFETCH(OptMachine, record);
+        QFETCH(bool, channel);
+        QFETCH(bool, online);
+        QFETCH(QString, key);
+        const MachinePresence presence = machinePresence(record, channel);
+        QCOMPARE(presence.online, online);
+        QCOMPARE(presence.statusKey, key);
+    }
+
     void daemonStatusTable_data() {
         QTest::addColumn<OptMachine>("record");
         QTest::addColumn<QString>("status");

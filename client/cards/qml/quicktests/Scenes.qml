@@ -32,6 +32,7 @@ Rectangle {
         id: loader
         anchors.fill: parent
         sourceComponent: root.scene === "conversation" ? conversation
+                       : root.scene === "unsent" ? newestFirst
                        : root.scene === "viewer" ? viewerScene : staticScene
     }
 
@@ -46,6 +47,32 @@ Rectangle {
             topMargin: 16
             bottomMargin: 16
             cacheBuffer: 4000
+            delegate: MessageView {
+                width: ListView.view.width
+                message: model.message
+                sessionId: root.client.sessionId
+                client: root.client
+            }
+        }
+    }
+
+    // The same conversation scrolled to its newest message: the one written while the channel was refused,
+    // with its "Not sent" mark.
+    Component {
+        id: newestFirst
+        ListView {
+            readonly property bool sceneReady: count >= 10
+            verticalLayoutDirection: ListView.BottomToTop
+            model: root.client ? root.client.messages : null
+            topMargin: 16
+            bottomMargin: 16
+            // Kept there while the rows above it settle their heights.
+            Timer {
+                interval: 50
+                running: true
+                repeat: true
+                onTriggered: parent.positionViewAtBeginning()
+            }
             delegate: MessageView {
                 width: ListView.view.width
                 message: model.message

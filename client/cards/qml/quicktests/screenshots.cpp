@@ -27,11 +27,19 @@ int main(int argc, char** argv) {
         qCritical("The permission request never arrived");
         return 1;
     }
+    // A message written while the server refuses the channel: its bubble carries the "Not sent" mark.
+    fixture.refuseChannel();
+    if (!QTest::qWaitFor([&] { return fixture.channelStatus() == "error"; }, 20000)) {
+        qCritical("The channel was never refused");
+        return 1;
+    }
+    fixture.sendText(QStringLiteral("Also check the lint warnings."));
     tandry::screenshots::SceneRun run;
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);
     run.scenes = {QStringLiteral("conversation"), QStringLiteral("tools"),     QStringLiteral("permissions"),
-                  QStringLiteral("codex"),        QStringLiteral("questions"), QStringLiteral("viewer")};
+                  QStringLiteral("codex"),        QStringLiteral("questions"), QStringLiteral("viewer"),
+                  QStringLiteral("unsent")};
     run.fixture = &fixture;
     run.desktop = QSize(1000, 1300);
     run.narrow = QSize(420, 1300);

@@ -284,6 +284,43 @@ Item {
             tryVerify(() => fixture.userTextCount("Run the linter") === 1, 10000)
         }
 
+        // Written while the server refuses the channel: the bubble says "Not sent" and offers to send it
+        // again; Tab reaches that button and Enter presses it. Once the channel is let in the message goes,
+        // once, and the mark goes away.
+        function test_unsentMessageSaysSoAndGoesLater() {
+            const before = fixture.companionReceived()
+            fixture.refuseChannel()
+            try {
+                tryVerify(() => fixture.channelStatus() === "error", 15000)
+                CardText.sendOption(fixture.sync, fixture.sessionId, "Written offline")
+                tryVerify(() => rowOf("user-text", m => m.text === "Written offline") !== null, 10000)
+                const row = rowOf("user-text", m => m.text === "Written offline")
+                const label = find(row, "unsentLabel")
+                verify(label)
+                tryVerify(() => label.visible, 5000)
+                compare(label.text, "Not sent")
+                const button = find(row, "resendButton")
+                verify(button)
+                verify(button.visible)
+                compare(button.Accessible.name, "Send again")
+                // From whatever comes before it in the tab chain, one Tab lands on it, with its ring.
+                const before2 = button.nextItemInFocusChain(false)
+                verify(before2 && before2 !== button)
+                before2.forceActiveFocus()
+                keyClick(Qt.Key_Tab)
+                tryVerify(() => button.activeFocus, 2000)
+                compare(button.border.width, 2)
+                fixture.admitChannel()
+                keyClick(Qt.Key_Return)
+                tryVerify(() => !label.visible, 20000)
+                compare(fixture.channelStatus(), "connected")
+                tryVerify(() => fixture.companionReceived() === before + 1, 10000)
+                compare(fixture.userTextCount("Written offline"), 1)
+            } finally {
+                fixture.admitChannel()
+            }
+        }
+
         Component { id: headerComponent; ToolHeader {} }
 
         function test_9_messageScreenHeader() {

@@ -63,6 +63,11 @@ void MachinesFixture::enableExperiments() {
         m_client->sync->applySettings(QJsonObject{{"experiments", true}});
 }
 
+void MachinesFixture::reportChannel(const QString& status) {
+    if (m_client)
+        m_client->storage->setSocketStatus(status);
+}
+
 bool MachinesFixture::addNamedSession(const QString& text) {
     const QString id =
         m_client

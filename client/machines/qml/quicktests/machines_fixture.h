@@ -52,6 +52,8 @@ public:
     Q_INVOKABLE bool addNamedSession(const QString& text);
     // Turns on the synced `experiments` setting (the worktree choice of the new-session screen).
     Q_INVOKABLE void enableExperiments();
+    // The store hears the realtime channel's status `status` ("disconnected", "connected", ...).
+    Q_INVOKABLE void reportChannel(const QString& status);
 
 private:
     RouteRecorder m_routes;

@@ -197,7 +197,15 @@ Item {
             compare(find(screen, "machine:" + fixture.machineId).subtitle, "", "no subtitle repeating the title")
             verify(find(screen, "machine:" + fixture.machineId).selected)
             verify(!find(screen, "machine:" + fixture.offlineMachineId))
-            second.pressed()
+            compare(screen.model.rows.map(r => r.status), ["online", "online"])
+            // While the realtime channel is down they say so instead of "online".
+            fixture.reportChannel("disconnected")
+            try {
+                compare(screen.model.rows.map(r => r.status), ["disconnected", "disconnected"])
+            } finally {
+                fixture.reportChannel("connected")
+            }
+            find(screen, "machine:" + fixture.secondMachineId).pressed()
             compare(machineSpy.count, 1)
             compare(machineSpy.signalArguments[0][0], fixture.secondMachineId)
             compare(fixture.navigator.backs, 1)
@@ -246,6 +254,27 @@ Item {
             const machineKeys = screen.model.machineDetails.map(r => r.key)
             compare(machineKeys, ["machine.host", "machine.machineId", "machine.username", "machine.homeDirectory", "machine.platform", "machine.architecture", "machine.lastSeen", "machine.metadataVersion"])
             compare(screen.model.previousSessions.length, 5)
+        }
+
+        // While the realtime channel is down an active machine says "disconnected", not "online", and nothing
+        // can be started on it; it is online again once the channel is back.
+        function test_machineScreenWhileTheChannelIsDown() {
+            const screen = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.machineId } })
+            compare(screen.statusText, "online")
+            screen.launcherInput.value = "~/projects/api"
+            verify(screen.canLaunch)
+            fixture.reportChannel("disconnected")
+            try {
+                compare(screen.statusText, "disconnected")
+                verify(!screen.model.online)
+                verify(!screen.canLaunch)
+                const offline = createTemporaryObject(machineScreen, root, { client: fixture, routeParams: { id: fixture.offlineMachineId } })
+                compare(offline.statusText, "offline")
+            } finally {
+                fixture.reportChannel("connected")
+            }
+            compare(screen.statusText, "online")
+            verify(screen.canLaunch)
         }
 
         function test_machineScreenOfflineAndMissing() {

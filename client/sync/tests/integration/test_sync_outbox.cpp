@@ -128,6 +128,32 @@ private slots:
         QCOMPARE(companionReceived(client, sid), 1);
     }
 
+    // A kept value that does not open with its session's key (damaged on disk) is never sent: the server
+    // would hand the agent a message nobody can read. It stays stored; the messages after it still go.
+    void aKeptMessageThatDoesNotOpenIsNotSent() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = refusedClient(client);
+        QVERIFY(!sid.isEmpty());
+        await(client.sync->sendMessage(sid, "damaged"));
+        await(client.sync->sendMessage(sid, "intact"));
+        QJsonObject kept =
+            QJsonDocument::fromJson(client.outbox->get("local-1").value_or(QString()).toUtf8()).object();
+        QVERIFY(!kept.value("message").toString().isEmpty());
+        kept.insert("message", QString::fromLatin1(QByteArray(64, 'x').toBase64()));
+        const QString damaged = QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+        client.outbox->set("local-1", damaged);
+        client.outbox->flush();
+        client.restart();
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+        QVERIFY(client.restoreConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(client.sync->delivery("local-2"), Delivery::None, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(serverCopies(client, sid, "local-2"), 1, kWait);
+        QCOMPARE(serverCopies(client, sid, "local-1"), 0);
+        QCOMPARE(companionReceived(client, sid), 1);
+        QCOMPARE(client.sync->delivery("local-1"), Delivery::None);
+        QCOMPARE(client.outbox->get("local-1"), std::optional<QString>(damaged));
+    }
+
     // A kept message whose session is gone from the server cannot go anywhere: it is dropped, not retried
     // for ever; a stored value that is not a message is left as it is.
     void aKeptMessageOfASessionGoneIsDropped() {
