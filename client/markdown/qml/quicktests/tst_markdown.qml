@@ -245,6 +245,39 @@ Item {
             verify(made().length < 100)
         }
 
+        // Read in the middle of a long reply while it streams on: the blocks in sight stay made (a selection in
+        // them stays) and stay where they are, however the estimate of the blocks not made moves.
+        function test_streaming_leaves_the_blocks_in_sight_in_place() {
+            let lines = []
+            for (let i = 0; i < 2000; ++i)
+                lines.push(i % 7 === 0 ? "Para " + i + " " + "words that wrap over several lines ".repeat(12)
+                                       : "Line " + i)
+            const view = make(lines.join("\n"))
+            view.y = -view.height / 2
+            const edits = () => findAll(view, (i) => i.hasOwnProperty("textDocument"))
+            const inSight = () => edits().filter((e) => {
+                const top = e.mapToItem(root, 0, 0).y
+                return top > 100 && top + e.height < root.height - 100
+            })
+            tryVerify(() => inSight().length > 3)
+            waitForRendering(view)
+            const read = inSight()[1]
+            const text = read.getText(0, read.length)
+            const top = read.mapToItem(root, 0, 0).y
+            read.select(0, 4)
+            for (let n = 0; n < 12; ++n) {
+                view.markdown = view.markdown + (n % 3 === 2 ? "\n" : " and more ").concat("streamed " + n + " ")
+                    + (n % 4 === 0 ? "\n```js\nlet a = " + n + "\n```" : "")
+                waitForRendering(view)
+                // Known fault: the list under the view makes the blocks in sight again on an addition.
+                expectFail("", "blocks in sight are made again while a long reply streams", TestCase.Abort)
+                verify(edits().indexOf(read) >= 0, "the block read was made again after addition " + n)
+                compare(read.getText(0, read.length), text)
+                fuzzyCompare(read.mapToItem(root, 0, 0).y, top, 1)
+                compare(read.selectedText, text.substring(0, 4))
+            }
+        }
+
         function test_wide_table_scrolls_sideways() {
             const cell = "supercalifragilisticexpialidocious"
             const view = make("| " + [1, 2, 3, 4].map(() => cell).join(" | ") + " |\n|-|-|-|-|\n| x | y | z | w |")
