@@ -46,19 +46,29 @@ class TestKeyboardReach : public QObject {
         return {};
     }
 
+    // The program's window signed in to a seeded client, in the given theme, shown.
+    struct SignedInWindow {
+        tandry::FixedThemeSettings theme;
+        ShellWindow shell;
+        TestClient client;
+        SignedInWindow(ApplicationContext& context, RootStatus& status, const QString& themeName)
+            : theme{themeName}
+            , shell(context, theme, status) {
+            client.seed(6, 3);
+            QMetaObject::invokeMethod(client.storage(), "setSetting", Q_ARG(QString, "roomsEnabled"),
+                                      Q_ARG(QVariant, true));
+            shell.setClient(&client);
+        }
+    };
+
 private slots:
     void initTestCase() { context = buildApplicationContext(); }
 
     void everySidebarControlIsReachedByTabWithItsRing() {
-        const tandry::FixedThemeSettings theme{"light"};
-        ShellWindow shell(*context, theme, status);
-        TestClient client;
-        client.seed(6, 3);
-        QMetaObject::invokeMethod(client.storage(), "setSetting", Q_ARG(QString, "roomsEnabled"),
-                                  Q_ARG(QVariant, true));
-        shell.setClient(&client);
-        QVERIFY(shell.create());
-        QQuickWindow* window = shell.mainWindow();
+        SignedInWindow shown(*context, status, "light");
+        TestClient& client = shown.client;
+        QVERIFY(shown.shell.create());
+        QQuickWindow* window = shown.shell.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->requestActivate();
         QTRY_VERIFY(findItem(window->contentItem(), "sidebar"));
@@ -97,15 +107,9 @@ private slots:
     void picturesOfTheRingAndTooltip() {
         QFETCH(QString, theme);
         QFETCH(QSize, size);
-        const tandry::FixedThemeSettings stored{theme};
-        ShellWindow shell(*context, stored, status);
-        TestClient client;
-        client.seed(6, 3);
-        QMetaObject::invokeMethod(client.storage(), "setSetting", Q_ARG(QString, "roomsEnabled"),
-                                  Q_ARG(QVariant, true));
-        shell.setClient(&client);
-        QVERIFY(shell.create());
-        QQuickWindow* window = shell.mainWindow();
+        SignedInWindow shown(*context, status, theme);
+        QVERIFY(shown.shell.create());
+        QQuickWindow* window = shown.shell.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->requestActivate();
         QTRY_VERIFY(findItem(window->contentItem(), "sessionRow:s0"));
