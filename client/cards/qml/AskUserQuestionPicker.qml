@@ -14,6 +14,26 @@ Column {
     property var client: null
     readonly property alias answers: pickerModel
 
+    signal answerSent()
+    // Tab past the last control (true) or Shift+Tab before the first (false): whether the keyboard was taken
+    // elsewhere; otherwise the window's Tab order goes on.
+    property var leave: null
+
+    function firstStop() {
+        const first = pickerModel.pending ? findOption(0, 0) : null
+        return first || (sendButton.visible ? sendButton : null)
+    }
+    function findOption(question, option) {
+        const block = questionBlocks.itemAt(question)
+        return block ? block.optionAt(option) : null
+    }
+    function send() {
+        if (!pickerModel.canSend)
+            return
+        pickerModel.send()
+        picker.answerSent()
+    }
+
     visible: pickerModel.questions.length > 0
     padding: 12
     spacing: 16
@@ -28,11 +48,13 @@ Column {
     }
 
     Repeater {
+        id: questionBlocks
         model: pickerModel.questions
         delegate: Column {
             id: block
             required property var modelData
             required property int index
+            function optionAt(i) { return optionRows.itemAt(i) }
             visible: pickerModel.pending
             width: picker.width - 24
             spacing: 8
@@ -60,6 +82,7 @@ Column {
                 color: Theme.colors.textSecondary
             }
             Repeater {
+                id: optionRows
                 model: block.modelData.options
                 delegate: Rectangle {
                     id: option
@@ -82,6 +105,9 @@ Column {
                     Keys.onReturnPressed: choose()
                     Keys.onEnterPressed: choose()
                     Keys.onSpacePressed: choose()
+                    Keys.onBacktabPressed: (event) => {
+                        event.accepted = block.index === 0 && index === 0 && picker.leave !== null && picker.leave(false)
+                    }
                     FocusRing { radius: 13 }
 
                     Row {
@@ -159,9 +185,10 @@ Column {
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: "Send answer"
-        Keys.onReturnPressed: pickerModel.send()
-        Keys.onEnterPressed: pickerModel.send()
-        Keys.onSpacePressed: pickerModel.send()
+        Keys.onReturnPressed: picker.send()
+        Keys.onEnterPressed: picker.send()
+        Keys.onSpacePressed: picker.send()
+        Keys.onTabPressed: (event) => { event.accepted = picker.leave !== null && picker.leave(true) }
         FocusRing { radius: 13 }
 
         UiText {
@@ -184,7 +211,7 @@ Column {
             anchors.fill: parent
             enabled: pickerModel.canSend
             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: pickerModel.send()
+            onClicked: picker.send()
         }
     }
 

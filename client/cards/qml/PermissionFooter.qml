@@ -22,6 +22,39 @@ Column {
 
     visible: canAnswer
 
+    // The first control that takes the keyboard while an answer is awaited, or null.
+    function firstStop() {
+        if (!visible || !promptModel.pending)
+            return null
+        if (isQuestion)
+            return questionLoader.item ? questionLoader.item.firstStop() : null
+        const first = buttonRows.itemAt(0)
+        return first && first.enabled ? first : null
+    }
+    // The list that shows this card knows the way back to the composer.
+    function host() {
+        for (let item = footer.parent; item; item = item.parent) {
+            if (item.returnKeyboard !== undefined)
+                return item
+        }
+        return null
+    }
+    // Each returns whether the keyboard went somewhere: a card shown alone keeps the window's own Tab order.
+    function returnKeyboard() {
+        const list = host()
+        if (!list || !list.returnKeyboard)
+            return false
+        list.returnKeyboard()
+        return true
+    }
+    function tabOut() {
+        const list = host()
+        if (!list || !list.tabOutOfPrompt)
+            return false
+        list.tabOutOfPrompt()
+        return true
+    }
+
     PermissionPromptModel {
         id: promptModel
         sync: footer.client && footer.client.sync ? footer.client.sync : null
@@ -40,6 +73,7 @@ Column {
     }
 
     Repeater {
+        id: buttonRows
         model: footer.isQuestion ? [] : promptModel.buttons
         delegate: Rectangle {
             id: row
@@ -61,10 +95,19 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: modelData.label
 
-            function activate() { promptModel.press(modelData.key) }
+            // An answer given, by key or pointer, hands the keyboard back to the composer.
+            function activate() {
+                if (!promptModel.pending || promptModel.locked)
+                    return
+                promptModel.press(modelData.key)
+                footer.returnKeyboard()
+            }
             Keys.onReturnPressed: activate()
             Keys.onEnterPressed: activate()
             Keys.onSpacePressed: activate()
+            // The prompt sits between the composer's field and its buttons in the Tab order.
+            Keys.onTabPressed: (event) => { event.accepted = index === buttonRows.count - 1 && footer.tabOut() }
+            Keys.onBacktabPressed: (event) => { event.accepted = index === 0 && footer.returnKeyboard() }
             FocusRing { anchors.margins: 2; radius: 6 }
 
             // The given answer: a bar down the left edge.
@@ -75,16 +118,6 @@ Column {
                 height: parent.height - 16
                 radius: 1.5
                 color: Theme.colors.text
-            }
-            // The keyboard's place.
-            Rectangle {
-                anchors.fill: parent
-                anchors.margins: 2
-                visible: row.activeFocus
-                color: "transparent"
-                radius: 4
-                border.width: 2
-                border.color: Theme.colors.textLink
             }
             UiText {
                 visible: !row.busy
@@ -120,6 +153,7 @@ Column {
     }
 
     Loader {
+        id: questionLoader
         width: parent.width
         active: footer.isQuestion
         sourceComponent: AskUserQuestionPicker {
@@ -129,6 +163,8 @@ Column {
             status: footer.permission ? footer.permission.status || "" : ""
             toolInput: footer.toolInput
             client: footer.client
+            leave: (forward) => forward ? footer.tabOut() : footer.returnKeyboard()
+            onAnswerSent: footer.returnKeyboard()
         }
     }
 }

@@ -68,14 +68,15 @@ Item {
         color: Theme.colors.surfaceHigh
         clip: true
 
-        // The outline, over the header and body; a request for consent stands out from the calls around it.
+        // The outline, over the header and body; a request for consent stands out from the calls around it, in
+        // the colour of its "permission required" mark, so that it is not taken for the keyboard's focus ring.
         Rectangle {
             anchors.fill: parent
             z: 1
             radius: 8
             color: "transparent"
             border.width: toolView.awaitingConsent ? 2 : 1
-            border.color: toolView.awaitingConsent ? Theme.colors.permissionButton.allowAll.background
+            border.color: toolView.awaitingConsent ? Theme.colors.box.warning.border
                                                    : Theme.colors.divider
         }
 

@@ -44,6 +44,9 @@ Item {
     property bool isSendDisabled: false
     property bool fullWidth: false
     property real minHeight: 40
+    // Asked on Tab from the field: a control to go to before the composer's own buttons (a prompt waiting for
+    // an answer), or null.
+    property var tabDetour: null
     // Where suggestions come from (the sync engine, for file mentions); not part of the options.
     property var sync: null
 
@@ -70,6 +73,12 @@ Item {
         field.setTextAndSelection(text, start, end)
     }
     function focusInput() { field.focusField() }
+    // Where Tab goes from the field when there is no detour: the composer's first button.
+    function focusAfterField() {
+        const next = field.textArea.nextItemInFocusChain(true)
+        if (next && next !== field.textArea)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
     function blurInput() { field.blur() }
     function abortFinished(ok) {
         const elapsed = Date.now() - abortState.startedAt
@@ -187,6 +196,11 @@ Item {
         case "send": root.send(); return true
         case "permission": root.permissionModeChange(modes.nextPermissionMode()); return true
         case "focusNext": {
+            const detour = root.tabDetour ? root.tabDetour() : null
+            if (detour) {
+                detour.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
             const next = field.textArea.nextItemInFocusChain(true)
             if (next && next !== field.textArea)
                 next.forceActiveFocus(Qt.TabFocusReason)

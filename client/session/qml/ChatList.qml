@@ -23,6 +23,43 @@ ListView {
     // Set when a newer message is about to arrive while the newest end is in view: the view then follows it.
     property bool followPending: false
 
+    // The keyboard's way back from a prompt on a card: returnKeyboard() gives it to the composer's field,
+    // tabOutOfPrompt() to the control after the field. Both are set by the screen.
+    property var returnKeyboard: null
+    property var tabOutOfPrompt: null
+
+    // The first control of the newest prompt still waiting for an answer among the rows that exist, or null.
+    function pendingPromptStop() {
+        let best = null
+        let bestIndex = -1
+        const rows = contentItem.children
+        for (let i = 0; i < rows.length; ++i) {
+            const row = rows[i]
+            if (row.index === undefined || (bestIndex >= 0 && row.index >= bestIndex))
+                continue
+            const stop = promptStopIn(row)
+            if (stop) {
+                best = stop
+                bestIndex = row.index
+            }
+        }
+        return best
+    }
+
+    function promptStopIn(item) {
+        if (!item || !item.visible)
+            return null
+        if (item.objectName === "permissionFooter")
+            return item.firstStop()
+        const children = item.children
+        for (let i = 0; i < children.length; ++i) {
+            const stop = promptStopIn(children[i])
+            if (stop)
+                return stop
+        }
+        return null
+    }
+
     objectName: "chatList"
     model: rows
     verticalLayoutDirection: ListView.BottomToTop

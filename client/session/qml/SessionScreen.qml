@@ -158,6 +158,11 @@ Rectangle {
                     controlledByUser: sessionModel.controlledByUser
                     // Room for the oldest message to scroll clear of the update pill.
                     farEndSpace: sessionModel.showUpdatePill ? 72 : 32
+                    returnKeyboard: screen.focusComposer
+                    tabOutOfPrompt: () => {
+                        if (composerLoader.item && composerLoader.item.input)
+                            composerLoader.item.input.focusAfterField()
+                    }
                 }
             }
             SessionEmptyState {
@@ -214,6 +219,8 @@ Rectangle {
             connectionStatus: screen.connectionStatus
             alwaysShowContextSize: sessionModel.alwaysShowContextSize
             onValueChanged: sessionModel.text = value
+            // Tab from the field visits a prompt that waits for an answer before the composer's buttons.
+            Component.onCompleted: sessionComposer.input.tabDetour = () => screen.chatList ? screen.chatList.pendingPromptStop() : null
         }
     }
 

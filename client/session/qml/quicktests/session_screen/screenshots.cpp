@@ -1,7 +1,7 @@
 // Renders the session screen in the light and dark themes, wide and narrow, to PNG files under the build
 // tree, for people to look at: a conversation with tool calls, its times revealed, the terminal notice, an
-// empty session and a deleted one, all against the stand-in companion. Fails when QML reports a warning, a
-// screen never shows its content or a picture comes out blank.
+// empty session and a deleted one, the waiting prompt reached with Tab, all against the stand-in companion.
+// Fails when QML reports a warning, a screen never shows its content or a picture comes out blank.
 #include "screenshot_runner.h"
 #include "session_screen_fixture.h"
 
@@ -27,6 +27,7 @@ struct Scene {
     QString sessionId;
     QString ready; // "list", "empty" or "deleted"
     bool revealTimes = false;
+    bool tabToPrompt = false; // one Tab from the composer's field, onto the waiting prompt
 };
 
 bool sceneReady(QQuickItem* screen, const QString& ready) {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     const QList<QPair<QString, Scene>> scenes{
         {QStringLiteral("conversation"), {fixture.property("sessionId").toString(), QStringLiteral("list")}},
         {QStringLiteral("work"), {workId, QStringLiteral("list")}},
+        {QStringLiteral("prompt-focused"), {workId, QStringLiteral("list"), false, true}},
         {QStringLiteral("times"), {fixture.property("sessionId").toString(), QStringLiteral("list"), true}},
         {QStringLiteral("terminal"), {fixture.property("replySessionId").toString(), QStringLiteral("list")}},
         {QStringLiteral("long-thinking"), {longId, QStringLiteral("list")}},
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
     run.beforePicture = [&](QQuickItem* screen, const QString& name) {
         if (byName.value(name).revealTimes)
             screen->property("chatList").value<QQuickItem*>()->setProperty("revealShift", -72);
+        if (byName.value(name).tabToPrompt)
+            QTest::keyClick(screen->window(), Qt::Key_Tab);
     };
     return tandry::screenshots::renderScenes(run);
 }

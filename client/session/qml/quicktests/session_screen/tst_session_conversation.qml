@@ -32,6 +32,13 @@ Item {
             return findWhere(item.contentItem, accept)
         return null
     }
+    function isInside(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
     function findNamed(item, name) { return findWhere(item, (candidate) => candidate.objectName === name) }
 
     TestCase {
@@ -126,6 +133,48 @@ Item {
             keyClick(Qt.Key_Return)
             tryVerify(() => fixture.permissionStatus(workId, "npm run lint") === "approved", 10000)
             tryVerify(() => list.itemAtIndex(0) && list.itemAtIndex(0).message.text === "Done: npm run lint", 10000)
+        }
+    
+        // The waiting prompt sits right after the composer's field in the Tab order: one Tab reaches its first
+        // answer, ringed; Shift+Tab goes back to the field; Tab past its last answer goes on to the composer's
+        // buttons; Return answers and hands the keyboard back to the field.
+        function test_permissionPromptNextToTheComposer() {
+            const screen = open()
+            const list = screen.chatList
+            fixture.scriptPermission(workId, "p2", "npm run build")
+            const field = findNamed(screen.composer, "composerField")
+            tryVerify(() => field.textArea.activeFocus, 3000)
+            typeText("Build it")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.permissionStatus(workId, "npm run build") === "pending", 10000)
+            tryVerify(() => toolRow(list, "Bash", "command", "npm run build") !== null, 5000)
+            const card = toolRow(list, "Bash", "command", "npm run build")
+            tryVerify(() => findNamed(card, "permission-yes") !== null, 5000)
+            const yes = findNamed(card, "permission-yes")
+            const no = findNamed(card, "permission-no")
+            verify(field.textArea.activeFocus)
+
+            keyClick(Qt.Key_Tab)
+            verify(yes.activeFocus, "one Tab from the field reaches the prompt's first answer")
+            verify(findNamed(yes, "focusRing").visible)
+            keyClick(Qt.Key_Backtab)
+            verify(field.textArea.activeFocus, "Shift+Tab from the first answer goes back to the field")
+
+            keyClick(Qt.Key_Tab)
+            for (let i = 0; i < 3 && !no.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(no.activeFocus, "the answers follow one another")
+            keyClick(Qt.Key_Tab)
+            const after = root.Window.window.activeFocusItem
+            verify(after && isInside(after, screen.composer) && after !== field.textArea,
+                   "Tab past the last answer goes on to the composer's buttons")
+
+            screen.focusComposer()
+            keyClick(Qt.Key_Tab)
+            verify(yes.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.permissionStatus(workId, "npm run build") === "approved", 10000)
+            verify(field.textArea.activeFocus, "the keyboard is back in the composer after the answer")
         }
     }
 }
