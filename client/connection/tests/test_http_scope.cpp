@@ -125,26 +125,38 @@ private slots:
         QTest::qWait(50); // the replies' late deletion runs with the owner gone
     }
 
-    // A request with a body aborted before it starts: Qt reports it finished twice, and the second report must
-    // not resume the waiter again (by then its coroutine has moved on, or ended and been freed).
+    // A request with a body aborted before it starts: Qt reports it finished twice, and the second report
+    // must not resume the waiter again (by then its coroutine has moved on, or ended and been freed).
     void aReplyFinishedTwiceResumesItsWaiterOnce() {
         QNetworkAccessManager network;
-        QNetworkReply* reply =
-            network.sendCustomRequest(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9/x"))), "POST", "{}");
+        QNetworkReply* reply = network.sendCustomRequest(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9/x"))), "POST", "{}");
         int finished = 0;
         connect(reply, &QNetworkReply::finished, this, [&finished] { ++finished; });
         int resumed = 0;
         int resumedAgain = 0;
-        [](QNetworkReply* reply, int* resumed, int* resumedAgain) -> QCoro::Task<> {
+        // Holds the coroutine after its wait: only a second "finished" could bring it past, until the test
+        // lets it end.
+        struct Hold {
+            std::coroutine_handle<>* held;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle) noexcept { *held = handle; }
+            void await_resume() const noexcept {}
+        };
+        std::coroutine_handle<> held;
+        [](QNetworkReply* reply, int* resumed, int* resumedAgain, Hold hold) -> QCoro::Task<> {
             co_await replyFinished(reply);
             ++*resumed;
-            co_await std::suspend_always{}; // only a second "finished" could bring it past here
+            co_await hold;
             ++*resumedAgain;
-        }(reply, &resumed, &resumedAgain);
+        }(reply, &resumed, &resumedAgain, Hold{&held});
         reply->abort();
         QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 5000); // the double report this guards against
         QCOMPARE(resumed, 1);
         QCOMPARE(resumedAgain, 0);
+        QVERIFY(held);
+        held.resume(); // ends it
+        QCOMPARE(resumedAgain, 1);
         reply->deleteLater();
     }
 };
