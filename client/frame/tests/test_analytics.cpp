@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -94,6 +95,8 @@ private slots:
         QCOMPARE(endpoint.requests[2].value("properties").toObject().value("allowed").toBool(), true);
         QCOMPARE(endpoint.requests[3].value("properties").toObject().value("$screen_name").toString(),
                  QString("session/[id]"));
+        // The sends end before their network manager does (its end would leave them waiting for good).
+        QTRY_VERIFY(network.findChildren<QNetworkReply*>().isEmpty());
     }
 
     void screenNames() {
