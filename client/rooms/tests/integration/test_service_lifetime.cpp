@@ -91,7 +91,8 @@ private slots:
         auto service = serviceFor(device, timers);
         service->start(credentials);
 
-        script({QJsonObject{{"reply", "Late"}, {"delayMs", 200}}});
+        // Long enough that the answer cannot come before the end below, however slow the machine.
+        script({QJsonObject{{"reply", "Late"}, {"delayMs", 3000}}});
         const int before = relayState().value("calls").toInt();
         service->dispatch().send(thread, "hello");
         QTRY_VERIFY_WITH_TIMEOUT(relayState().value("calls").toInt() > before, 10000); // the turn runs
