@@ -4,6 +4,7 @@
 #include "connection/rest_client.h"
 #include "connection/token_storage.h"
 #include "support/manual_scheduler.h"
+#include "support/silent_server.h"
 #include "support/task_outcome.h"
 
 #include <QCoroTask>
@@ -18,26 +19,6 @@ using namespace tandry;
 using namespace tandry::testing;
 
 namespace {
-
-// A loopback peer that accepts every connection, reads what it is sent and never answers.
-class SilentServer {
-public:
-    SilentServer() {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                ++m_accepted;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-            }
-        });
-    }
-    QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    int accepted() const { return m_accepted; }
-
-private:
-    QTcpServer m_server;
-    int m_accepted = 0;
-};
 
 struct NoKeys final : RemoteCallKeys {
     std::optional<RawSealer> sessionSealer(const QString&) override { return std::nullopt; }
@@ -73,7 +54,9 @@ class HttpTimeoutsTest : public QObject {
     QTemporaryDir dir;
 
     LinkServer link() {
-        return {&network, [this] { return server.endpoint(); }};
+        return {&network, [this] {
+                    return server.endpoint();
+                }};
     }
 
 private slots:
@@ -85,7 +68,9 @@ private slots:
         TokenStorage tokens({"Tandry-test", dir.path(), TokenStorage::Backend::FileOnly});
         QVERIFY(QCoro::waitFor(tokens.setCredentials({"t", "s"})));
         ManualScheduler scheduler; // keeps the channel's own connection attempt from going anywhere
-        ApiSocket socket(ApiSocket::Dependencies{&tokens, &network, nullptr, &scheduler, [] { return 0.0; }});
+        ApiSocket socket(ApiSocket::Dependencies{&tokens, &network, nullptr, &scheduler, [] {
+                                                     return 0.0;
+                                                 }});
         socket.initialize({server.endpoint(), "t"}, std::make_shared<NoKeys>());
 
         QStringList restErrors;
@@ -98,7 +83,10 @@ private slots:
 
         const QByteArray secret(32, 's');
         const QList<std::pair<const char*, std::function<QCoro::Task<QString>()>>> calls{
-            {"login", [&] { return failureText(authGetToken(&network, server.endpoint(), secret)); }},
+            {"login",
+             [&] {
+                 return failureText(authGetToken(&network, server.endpoint(), secret));
+             }},
             {"device-link poll",
              [&]() -> QCoro::Task<QString> {
                  // Named, not temporaries: gcc 12 destroys a temporary argument inside a co_await twice.
@@ -109,20 +97,30 @@ private slots:
                  co_return linked ? QStringLiteral("linked") : QStringLiteral("no account");
              }},
             {"account approval",
-             [&] { return failureText(authAccountApprove(link(), "t", QByteArray(32, 'p'), "answer")); }},
+             [&] {
+                 return failureText(authAccountApprove(link(), "t", QByteArray(32, 'p'), "answer"));
+             }},
             {"terminal approval",
-             [&] { return failureText(authApprove(link(), "t", QByteArray(32, 'p'), "a", "b")); }},
-            {"channel request", [&] { return failureText(socket.request("/v1/sessions", {})); }},
-            {"retried REST call", [&] { return failureText(rest.call({"t", "s"}, "GET", "/v1/friends")); }},
+             [&] {
+                 return failureText(authApprove(link(), "t", QByteArray(32, 'p'), "a", "b"));
+             }},
+            {"channel request",
+             [&] {
+                 return failureText(socket.request("/v1/sessions", {}));
+             }},
+            {"retried REST call",
+             [&] {
+                 return failureText(rest.call({"t", "s"}, "GET", "/v1/friends"));
+             }},
         };
         for (const auto& [name, call] : calls) {
             const int acceptedBefore = server.accepted();
             const auto ended = started(call());
             QTRY_VERIFY2_WITH_TIMEOUT(ended->has_value(), name, 5000);
             QVERIFY2(server.accepted() > acceptedBefore, name); // it did reach the silent server
-            const QString expected = QString(name) == "device-link poll" ? "no account"
+            const QString expected = QString(name) == "device-link poll"    ? "no account"
                                      : QString(name) == "retried REST call" ? "stop retrying"
-                                                                             : "Network request timed out";
+                                                                            : "Network request timed out";
             QCOMPARE(**ended, expected);
         }
         QCOMPARE(restErrors, QStringList{"Network request timed out"});

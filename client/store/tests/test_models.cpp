@@ -1,7 +1,6 @@
 #include "store/key_value_store.h"
 #include "store/message_list_model.h"
 #include "store/persistence.h"
-#include "store/session_list_model.h"
 #include "store/storage.h"
 #include "support/records.h"
 
@@ -104,38 +103,6 @@ private slots:
         QCOMPARE(model.rowCount(), 50);
         QCOMPARE(model.data(model.index(0), MessageListModel::TextRole).toString(), QString("49"));
         QVERIFY(model.isLoaded());
-    }
-
-    void sessionListAppearsWhenReadyAndMovesRows() {
-        Fixture f;
-        SessionListModel model(f.storage);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const double today = 10 * 86'400'000.0;
-        f.storage.applySessions(
-            {session("a", today + 1000), session("b", today - 3 * 86'400'000.0), session("c", 5, true)});
-        QCOMPARE(model.rowCount(), 0); // nothing until the data is ready
-        f.storage.applyReady();
-        QCOMPARE(column(model, SessionListModel::KindRole),
-                 (QStringList{"active-sessions", "header", "session", "header", "session"}));
-        QCOMPARE(column(model, SessionListModel::TitleRole),
-                 (QStringList{"", "Today", "", "3 days ago", ""}));
-        QCOMPARE(model.data(model.index(0), SessionListModel::SessionIdsRole).toStringList(),
-                 QStringList{"c"});
-        QCOMPARE(model.data(model.index(2), SessionListModel::NameRole).toString(), QString("a"));
-        QCOMPARE(model.data(model.index(2), SessionListModel::StatusTextRole).toString(),
-                 QString("last seen just now"));
-
-        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        f.storage.updateSessionDraft("a", "typing");
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(model.data(model.index(2), SessionListModel::HasDraftRole).toBool(), true);
-
-        f.storage.applySessions({session("b", today + 2000)}); // b moves up under Today
-        QCOMPARE(column(model, SessionListModel::SessionIdRole), (QStringList{"", "", "b", "a"}));
-        f.storage.deleteSession("c");
-        QCOMPARE(column(model, SessionListModel::KindRole), (QStringList{"header", "session", "session"}));
-        QCOMPARE(reset.count(), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "connection/http.h"
+#include "support/silent_server.h"
 #include "timednetworkfactory.h"
 #include "uisetup.h"
 
@@ -11,32 +12,7 @@
 #include <memory>
 
 using namespace tandry;
-
-namespace {
-
-// A loopback peer that accepts every connection, reads what it is sent and never answers.
-class SilentServer {
-public:
-    SilentServer() {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                ++m_accepted;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-            }
-        });
-    }
-    QUrl url(const QString& path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
-    }
-    int accepted() const { return m_accepted; }
-
-private:
-    QTcpServer m_server;
-    int m_accepted = 0;
-};
-
-} // namespace
+using tandry::testing::SilentServer;
 
 class TimedNetworkTest : public QObject {
     Q_OBJECT
