@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 
@@ -60,7 +61,13 @@ private slots:
         model->addDropped(urls);
         QVERIFY(model->preparing());
         model.reset();
-        QTest::qWait(1500);
+        // The reads end on the pool; what they hand back reaches the loop and must find nothing to touch.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000));
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
     }
 };
 
