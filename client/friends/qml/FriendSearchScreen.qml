@@ -3,7 +3,6 @@ import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Friends
-import "Tr.js" as Tr
 
 // The user search (/friends/search): results appear 300 ms after typing stops; each offers a friend request.
 Rectangle {
@@ -18,7 +17,10 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    function tr(key, fallback, params) { return Tr.t(Translations, key, fallback, params) }
+    function tr(key, fallback, params) {
+        const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
+        return text && text !== key ? text : (fallback === undefined ? key : fallback)
+    }
     function open(route) {
         screen.openRequested(route)
         if (client && client.navigator)

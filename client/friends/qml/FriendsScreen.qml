@@ -2,7 +2,6 @@ import QtQuick
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Friends
-import "Tr.js" as Tr
 
 // The friends list (/friends): requests to this account, requests sent, and friends; "Add Friend" in the
 // header opens the search.
@@ -18,7 +17,10 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    function tr(key, fallback, params) { return Tr.t(Translations, key, fallback, params) }
+    function tr(key, fallback, params) {
+        const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
+        return text && text !== key ? text : (fallback === undefined ? key : fallback)
+    }
     function open(route) {
         screen.openRequested(route)
         if (client && client.navigator)

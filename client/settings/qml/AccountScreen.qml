@@ -3,7 +3,6 @@ import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Settings
-import "Tr.js" as Tr
 
 // The account screen (/settings/account): ids, profile, connected services, server, the secret key's backup
 // text and the API token (hidden until revealed, copied on a click), analytics, and logging out.
@@ -19,7 +18,10 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    function tr(key, fallback, params) { return Tr.t(Translations, key, fallback, params) }
+    function tr(key, fallback, params) {
+        const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
+        return text && text !== key ? text : (fallback === undefined ? key : fallback)
+    }
 
     AccountModel {
         id: account

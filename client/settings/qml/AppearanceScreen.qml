@@ -2,7 +2,6 @@ import QtQuick
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Settings
-import "Tr.js" as Tr
 
 // Appearance (/settings/appearance): theme, palettes, the custom seed colour, accents, the interface
 // language row and the display switches. Every choice is stored and applied at once.
@@ -23,7 +22,10 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    function tr(key, fallback, params) { return Tr.t(Translations, key, fallback, params) }
+    function tr(key, fallback, params) {
+        const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
+        return text && text !== key ? text : (fallback === undefined ? key : fallback)
+    }
 
     function chooseTheme(id) {
         if (storage)

@@ -1,7 +1,6 @@
 import QtQuick
 import Tandry.Ui
 import Tandry.Text
-import "Tr.js" as Tr
 
 // Features (/settings/features): the experiments group and the command palette.
 Rectangle {
@@ -16,7 +15,10 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    function tr(key, fallback, params) { return Tr.t(Translations, key, fallback, params) }
+    function tr(key, fallback, params) {
+        const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
+        return text && text !== key ? text : (fallback === undefined ? key : fallback)
+    }
     function setSynced(key, on) { if (storage) storage.setSetting(key, on) }
     function setLocal(key, on) { if (storage) storage.setLocalSetting(key, on) }
 

@@ -2,7 +2,6 @@ import QtQuick
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Settings
-import "Tr.js" as Tr
 
 // The interface language (/settings/language): Automatic and the supported languages. Choosing another
 // asks first, stores it, and rebuilds the program's root so that every screen speaks it.
@@ -19,7 +18,10 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    function tr(key, fallback, params) { return Tr.t(Translations, key, fallback, params) }
+    function tr(key, fallback, params) {
+        const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
+        return text && text !== key ? text : (fallback === undefined ? key : fallback)
+    }
 
     function choose(code) {
         if (!choices.languageChanges(stored, code))

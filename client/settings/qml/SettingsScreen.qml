@@ -3,7 +3,6 @@ import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Settings
-import "Tr.js" as Tr
 
 // The settings home (/settings): profile card, connected accounts, machines, the settings screens, the
 // developer group while developer mode is on, and about (ten quick taps on the version toggle developer mode).
@@ -24,7 +23,10 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    function tr(key, fallback, params) { return Tr.t(Translations, key, fallback, params) }
+    function tr(key, fallback, params) {
+        const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
+        return text && text !== key ? text : (fallback === undefined ? key : fallback)
+    }
     function open(route) {
         screen.openRequested(route)
         if (client && client.navigator)

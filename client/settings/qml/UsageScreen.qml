@@ -4,7 +4,6 @@ import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Settings
-import "Tr.js" as Tr
 
 // Usage (/settings/usage): the period's totals, a chart of the last 30 rows and the top five models.
 Rectangle {
@@ -18,7 +17,10 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    function tr(key, fallback, params) { return Tr.t(Translations, key, fallback, params) }
+    function tr(key, fallback, params) {
+        const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
+        return text && text !== key ? text : (fallback === undefined ? key : fallback)
+    }
 
     UsageModel {
         id: usage

@@ -2,7 +2,6 @@ import QtQuick
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Settings
-import "Tr.js" as Tr
 
 // Voice (/settings/voice): the assistant's language and the read-out settings (auto-play, code blocks,
 // speed, voice), as the settings hold them.
@@ -20,7 +19,10 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    function tr(key, fallback, params) { return Tr.t(Translations, key, fallback, params) }
+    function tr(key, fallback, params) {
+        const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
+        return text && text !== key ? text : (fallback === undefined ? key : fallback)
+    }
     function setLocal(key, value) { if (storage) storage.setLocalSetting(key, value) }
     function open(route) { if (client && client.navigator) client.navigator.push(route) }
 

@@ -57,4 +57,12 @@ QString FriendsFixture::storedStatus(const QString& userId) const {
     return QStringLiteral("none");
 }
 
+int FriendsFixture::storedCount(const QString& status) const {
+    int count = 0;
+    if (m_client)
+        for (const QJsonObject& user : m_client->storage->state().friends)
+            count += user.value("status").toString() == status ? 1 : 0;
+    return count;
+}
+
 } // namespace tandry::testing

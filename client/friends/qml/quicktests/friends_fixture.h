@@ -21,6 +21,8 @@ public:
     QObject* navigator() { return &m_routes; }
     // The relationship with `userId` as the store of the signed-in client holds it ("none" when absent).
     Q_INVOKABLE QString storedStatus(const QString& userId) const;
+    // How many users the store holds with that relationship.
+    Q_INVOKABLE int storedCount(const QString& status) const;
 
 private:
     QString newUser(const QJsonObject& profile);

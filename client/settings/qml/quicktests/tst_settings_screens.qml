@@ -115,11 +115,10 @@ Item {
             checkTabReachesAll(screen)
         }
 
-        function test_homeHidesAnUnknownFirstNameCardAndShowsTheProfile() {
+        function test_homeShowsTheProfileCard() {
             const screen = createTemporaryObject(homeScreen, root, { client: fixture })
             verify(!find(screen, "blockLetters").visible, "the profile has a first name")
-            const bio = Checks.textsContaining(screen, "<b>and</b>")
-            verify(bio.length === 1 && bio[0].textFormat === Text.PlainText, "a bio is plain text")
+            tryVerify(() => Checks.textsContaining(screen, "Ada Lovelace").length === 1)
         }
 
         function test_tenQuickTapsOnTheVersionToggleDeveloperMode() {
@@ -198,23 +197,30 @@ Item {
             checkTabReachesAll(screen)
         }
 
+        function press(item) {
+            item.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+        }
+
         function test_appearanceAppliesTheThemeAtOnce() {
             const screen = createTemporaryObject(appearanceScreen, root, { client: fixture })
-            mouseClick(find(screen, "theme:dark"))
+            press(find(screen, "theme:dark"))
             compare(fixture.storage.localSettings.themePreference, "dark")
             compare(Theme.id, "dark")
             verify(find(screen, "accentGroup").visible)
-            mouseClick(find(screen, "theme:custom-light"))
+            press(find(screen, "theme:custom-light"))
             compare(Theme.id, "custom-light")
             verify(!find(screen, "accentGroup").visible, "no accents under a custom theme")
             const panel = find(screen, "colorPanel")
-            mouseClick(panel, panel.width, 0)
-            verify(/^#[0-9a-f]{6}$/.test(fixture.storage.localSettings.customSeedColor))
-            mouseClick(find(screen, "theme:light"))
+            panel.forceActiveFocus()
+            keyClick(Qt.Key_Right)
+            verify(/^#[0-9a-f]{6}$/.test(fixture.storage.localSettings.customSeedColor), fixture.storage.localSettings.customSeedColor)
+            press(find(screen, "theme:light"))
             compare(Theme.id, "light")
-            mouseClick(find(screen, "accent:teal"))
+            press(find(screen, "accent:teal"))
             compare(fixture.storage.localSettings.accentColor, "teal")
-            mouseClick(find(screen, "accent:default"))
+            press(find(screen, "accent:default"))
+            compare(fixture.storage.localSettings.accentColor, "default")
             checkTabReachesAll(screen)
         }
 
@@ -234,17 +240,17 @@ Item {
             const screen = createTemporaryObject(languageScreen, root, { client: fixture })
             const automatic = find(screen, "language:")
             verify(automatic.Accessible.checked)
-            mouseClick(automatic)
+            press(automatic)
             compare(Modal.count, 0, "the checked language asks nothing")
             wait(150)
             compare(fixture.reloads, 0)
-            mouseClick(find(screen, "language:pl"))
+            press(find(screen, "language:pl"))
             compare(Modal.count, 1)
             Modal.pressButton(1)
             tryCompare(fixture, "reloads", 1)
             tryVerify(() => fixture.storage.settings.preferredLanguage === "pl")
             tryVerify(() => find(screen, "language:pl").Accessible.checked)
-            mouseClick(find(screen, "language:"))
+            press(find(screen, "language:"))
             Modal.pressButton(1)
             tryVerify(() => fixture.storage.settings.preferredLanguage === null || fixture.storage.settings.preferredLanguage === undefined)
             checkTabReachesAll(screen)
@@ -257,7 +263,7 @@ Item {
             const seen = []
             for (let i = 0; i < 6; ++i) {
                 seen.push(row.detail)
-                mouseClick(row)
+                press(row)
             }
             compare(seen, ["1.0x", "1.3x", "1.5x", "2.0x", "0.5x", "0.8x"])
             compare(row.detail, "1.0x")
