@@ -116,7 +116,7 @@ Rectangle {
                         height: 34
                         radius: 17
                         readonly property bool enabledNow: result.modelData.buttonEnabled
-                        color: enabledNow ? Theme.colors.button.primary.background : Theme.colors.divider
+                        color: enabledNow ? (Theme.dark ? Theme.colors.text : Theme.colors.button.primary.background) : Theme.colors.divider
                         activeFocusOnTab: enabledNow
                         Accessible.role: Accessible.Button
                         Accessible.name: buttonText.text
@@ -130,7 +130,7 @@ Rectangle {
                             text: screen.tr(result.modelData.buttonTextKey || "friends.addFriend")
                             size: 14
                             weight: Font.Medium
-                            color: button.enabledNow ? Theme.colors.button.primary.tint : Theme.colors.textSecondary
+                            color: button.enabledNow ? (Theme.dark ? Theme.colors.surface : Theme.colors.button.primary.tint) : Theme.colors.textSecondary
                         }
                         QQC.BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: result.modelData.buttonBusy; running: visible }
                         MouseArea { anchors.fill: parent; enabled: button.enabledNow; cursorShape: Qt.PointingHandCursor; onClicked: search.sendRequest(result.modelData.id) }

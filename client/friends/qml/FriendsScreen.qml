@@ -44,8 +44,8 @@ Rectangle {
             Keys.onReturnPressed: screen.open("/friends/search")
             Keys.onEnterPressed: screen.open("/friends/search")
             Keys.onSpacePressed: screen.open("/friends/search")
-            Rectangle { anchors.fill: parent; radius: 16; color: Theme.colors.button.primary.background }
-            UiText { id: addLabel; anchors.centerIn: parent; text: screen.tr("friends.addFriend"); size: 14; weight: Font.DemiBold; color: Theme.colors.button.primary.tint }
+            Rectangle { anchors.fill: parent; radius: 16; color: Theme.dark ? Theme.colors.text : Theme.colors.button.primary.background }
+            UiText { id: addLabel; anchors.centerIn: parent; text: screen.tr("friends.addFriend"); size: 14; weight: Font.DemiBold; color: Theme.dark ? Theme.colors.surface : Theme.colors.button.primary.tint }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: screen.open("/friends/search") }
             FocusRing { radius: 18 }
         }

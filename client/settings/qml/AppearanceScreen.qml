@@ -49,7 +49,7 @@ Rectangle {
     component Swatch: Rectangle {
         width: 26; height: 26; radius: 13
         border.width: 1
-        border.color: Theme.colors.divider
+        border.color: Theme.dark ? "#66ffffff" : "#33000000"
     }
 
     ItemList {

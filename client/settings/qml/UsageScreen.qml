@@ -147,7 +147,7 @@ Rectangle {
                         objectName: "usageChart"
                         visible: usage.hasRows
                         width: parent.width
-                        height: 180 + 60
+                        height: 16 + 180 + 60
                         contentWidth: bars.implicitWidth
                         flickableDirection: Flickable.HorizontalFlick
                         boundsBehavior: Flickable.StopAtBounds
@@ -161,7 +161,7 @@ Rectangle {
                                 Item {
                                     required property var modelData
                                     width: 40
-                                    height: 240
+                                    height: 256
                                     UiText {
                                         visible: modelData.valueText !== ""
                                         anchors { horizontalCenter: bar.horizontalCenter; bottom: bar.top; bottomMargin: 2 }
@@ -174,7 +174,7 @@ Rectangle {
                                         width: 28
                                         x: 6
                                         height: modelData.height
-                                        y: 180 - height
+                                        y: 16 + 180 - height // room above for the largest bar's value
                                         radius: 4
                                         color: usage.chartMode === "cost" ? "#FF9500" : "#007AFF"
                                     }
@@ -185,7 +185,7 @@ Rectangle {
                                         rotation: -45
                                         transformOrigin: Item.TopRight
                                         x: 34 - width
-                                        y: 188
+                                        y: 204
                                     }
                                 }
                             }

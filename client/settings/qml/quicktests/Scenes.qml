@@ -13,11 +13,42 @@ Rectangle {
     readonly property bool ready: loader.item !== null && sceneReady(loader.item)
 
     function sceneReady(item) {
+        if (scrollTarget !== "" && !scrolled)
+            return false
         if (scene === "usage")
             return !item.model.loading && item.model.hasRows
         if (scene.startsWith("account"))
             return item.model.anonId !== ""
         return true
+    }
+
+    // Scenes that show a part further down: scrolled once the screen is laid out.
+    readonly property string scrollTarget: scene === "account-revealed" ? "secretKeyRow" : scene === "appearance-custom" ? "colorPicker" : ""
+    property bool scrolled: false
+    onSceneChanged: scrolled = false
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    Timer {
+        running: root.scrollTarget !== "" && !root.scrolled
+        interval: 100
+        repeat: true
+        onTriggered: {
+            const screen = loader.item
+            const target = screen ? root.findNamed(screen, root.scrollTarget) : null
+            if (!target || screen.list.contentHeight <= screen.list.height)
+                return
+            const y = screen.list.contentItem.mapFromItem(target, 0, 0).y - 48
+            screen.list.contentY = Math.max(0, Math.min(y, screen.list.contentHeight - screen.list.height))
+            root.scrolled = true
+        }
     }
 
     readonly property var titles: ({
@@ -69,16 +100,13 @@ Rectangle {
         id: revealedScene
         AccountScreen {
             client: root.client
-            Component.onCompleted: { model.secretRevealed = true; model.tokenRevealed = true; list.contentY = 420 }
+            Component.onCompleted: { model.secretRevealed = true; model.tokenRevealed = true }
         }
     }
     Component { id: appearanceScene; AppearanceScreen { client: root.client } }
     Component {
         id: customScene
-        AppearanceScreen {
-            client: root.client
-            Component.onCompleted: list.contentY = Math.max(0, list.contentHeight - list.height)
-        }
+        AppearanceScreen { client: root.client }
     }
     Component { id: featuresScene; FeaturesScreen { client: root.client } }
     Component { id: languageScene; LanguageScreen { client: root.client } }
