@@ -123,6 +123,22 @@ private slots:
         QTRY_COMPARE(names(*search), QStringList{"frank"});
     }
 
+    // The screen closes while its search is out, and the answer comes afterwards.
+    void endedWhileSearching() {
+        search->setQuery("hal");
+        timers.advanceBy(300);
+        QCOMPARE(server.asked, QStringList{"hal"});
+        search.reset();
+        server.answer({"hal"});
+        QTest::qWait(50);
+        search = std::make_unique<UserSearch>([this](QString q) { return server.search(q); }, &timers);
+        search->setQuery("ida");
+        timers.advanceBy(300);
+        QTRY_COMPARE(server.asked.size(), 2);
+        server.answer({"ida"});
+        QTRY_COMPARE(names(*search), QStringList{"ida"});
+    }
+
     void retriesWithDoublingWaits() {
         search->setQuery("gina");
         timers.advanceBy(300);
