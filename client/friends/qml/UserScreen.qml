@@ -142,8 +142,7 @@ Rectangle {
                     }
                     pressable: true
                     showChevron: false
-                    loading: profile.busyAction === modelData.action
-                    disabled: profile.busyAction !== "" && profile.busyAction !== modelData.action
+                    rightElement: profile.busyAction === modelData.action ? busySpinner : null
                     onPressed: screen.run(modelData)
                 }
             }
@@ -157,5 +156,12 @@ Rectangle {
                 onPressed: Links.open(profile.githubUrl)
             }
         }
+    }
+
+    // A spinner in a row's right slot: a row that shows `loading` drops out of the Tab order, and so would
+    // lose the keyboard while its action runs.
+    Component {
+        id: busySpinner
+        QQC.BusyIndicator { width: 20; height: 20; padding: 0; running: true }
     }
 }

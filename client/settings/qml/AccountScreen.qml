@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as QQC
 import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
@@ -157,8 +158,7 @@ Rectangle {
                     detail: "Active"
                     icon: "ionicons/sparkles-outline"
                     pressable: true
-                    loading: account.busyService === modelData.key
-                    disabled: account.busyService === modelData.key
+                    rightElement: account.busyService === modelData.key ? busySpinner : null
                     onPressed: screen.confirmDisconnect(modelData.key, modelData.name)
                 }
             }
@@ -247,5 +247,12 @@ Rectangle {
                 onPressed: screen.confirmLogout()
             }
         }
+    }
+
+    // A spinner in a row's right slot: a row that shows `loading` drops out of the Tab order, and so would
+    // lose the keyboard while its action runs.
+    Component {
+        id: busySpinner
+        QQC.BusyIndicator { width: 20; height: 20; padding: 0; running: true }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as QQC
 import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
@@ -161,7 +162,7 @@ Rectangle {
                 subtitle: account.claudeConnected ? screen.tr("status.connected") : screen.tr("settings.connectAccount")
                 icon: "ionicons/sparkles-outline"
                 pressable: true
-                loading: account.busyService === "anthropic"
+                rightElement: account.busyService === "anthropic" ? busySpinner : null
                 onPressed: screen.claudePressed()
             }
             ItemRow {
@@ -170,7 +171,7 @@ Rectangle {
                 subtitle: account.zaiConnected ? screen.tr("status.connected") : screen.tr("settings.zaiAddKey")
                 icon: "ionicons/key-outline"
                 pressable: true
-                loading: account.busyService === "zai"
+                rightElement: account.busyService === "zai" ? busySpinner : null
                 onPressed: screen.zaiPressed()
             }
             ItemRow {
@@ -237,5 +238,12 @@ Rectangle {
                 onPressed: taps.click()
             }
         }
+    }
+
+    // A spinner in a row's right slot: a row that shows `loading` drops out of the Tab order, and so would
+    // lose the keyboard while its action runs.
+    Component {
+        id: busySpinner
+        QQC.BusyIndicator { width: 20; height: 20; padding: 0; running: true }
     }
 }
