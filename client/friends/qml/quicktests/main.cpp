@@ -1,0 +1,13 @@
+#include "friends_fixture.h"
+#include "screen_test_setup.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_FriendsPlugin)
+
+using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::FriendsFixture>;
+
+QUICK_TEST_MAIN_WITH_SETUP(friends, Setup)

@@ -1,0 +1,286 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Settings
+import "../../../ui/qml/testing/screen_checks.js" as Checks
+
+Item {
+    id: root
+    width: 900
+    height: 900
+
+    Component { id: homeScreen; SettingsScreen { anchors.fill: parent } }
+    Component { id: accountScreen; AccountScreen { anchors.fill: parent } }
+    Component { id: appearanceScreen; AppearanceScreen { anchors.fill: parent } }
+    Component { id: featuresScreen; FeaturesScreen { anchors.fill: parent } }
+    Component { id: languageScreen; LanguageScreen { anchors.fill: parent } }
+    Component { id: voiceScreen; VoiceScreen { anchors.fill: parent } }
+    Component { id: usageScreen; UsageScreen { anchors.fill: parent } }
+
+    function findAll(item, name, found) {
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            findAll(item.children[i], name, found)
+        return found
+    }
+    function find(item, name) {
+        const found = findAll(item, name, [])
+        if (found.length === 0)
+            throw new Error("no " + name)
+        return found[0]
+    }
+    function shown(item, prefix) {
+        const names = []
+        const walk = (node) => {
+            if (!node.visible)
+                return
+            if (node.objectName && node.objectName.startsWith(prefix))
+                names.push(node.objectName.substring(prefix.length))
+            for (let i = 0; i < node.children.length; ++i)
+                walk(node.children[i])
+        }
+        walk(item)
+        return names
+    }
+    // Every visible item at or below `item` that takes the keyboard by Tab.
+    function tabStops(item) {
+        const stops = []
+        const walk = (node) => {
+            if (!node.visible)
+                return
+            if (node.activeFocusOnTab && node.enabled)
+                stops.push(node)
+            for (let i = 0; i < node.children.length; ++i)
+                walk(node.children[i])
+        }
+        walk(item)
+        return stops
+    }
+
+    TestCase {
+        id: test
+        name: "SettingsScreens"
+        when: windowShown
+
+        function initTestCase() {
+            if (!fixture.available)
+                skip("the stand-in server is not running")
+            Modal.mounted = true
+        }
+        function init() {
+            Modal.hideAll()
+            fixture.navigator.reset()
+            fixture.resetCounts()
+        }
+
+        // Tab walks every control of the screen, each once, and each shows its focus ring.
+        function checkTabReachesAll(screen) {
+            const stops = tabStops(screen)
+            verify(stops.length > 0)
+            const reached = new Set()
+            screen.forceActiveFocus()
+            for (let i = 0; i < stops.length * 2 + 2 && reached.size < stops.length; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = stops.find((stop) => stop.activeFocus)
+                if (focused) {
+                    reached.add(focused)
+                    const rings = findAll(focused, "focusRing", []).filter((ring) => ring.visible)
+                    verify(rings.length > 0, "a focus ring on " + (focused.objectName || focused.Accessible.name))
+                }
+            }
+            const missed = stops.filter((stop) => !reached.has(stop)).map((stop) => stop.objectName || stop.Accessible.name)
+            compare(missed, [], "Tab reaches every control")
+        }
+
+        function test_homeShowsUsageOnlyWithExperiments() {
+            fixture.setExperiments(false)
+            const screen = createTemporaryObject(homeScreen, root, { client: fixture })
+            verify(!find(screen, "usageRow").visible)
+            fixture.setExperiments(true)
+            tryVerify(() => find(screen, "usageRow").visible)
+            fixture.setExperiments(false)
+            tryVerify(() => !find(screen, "usageRow").visible)
+        }
+
+        function test_homeRowsOpenTheirScreensFromTheKeyboard() {
+            const screen = createTemporaryObject(homeScreen, root, { client: fixture })
+            const row = find(screen, "accountRow")
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(fixture.navigator.lastRoute, "/settings/account")
+            find(screen, "appearanceRow").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(fixture.navigator.lastRoute, "/settings/appearance")
+            checkTabReachesAll(screen)
+        }
+
+        function test_homeShowsTheProfileCard() {
+            const screen = createTemporaryObject(homeScreen, root, { client: fixture })
+            verify(!find(screen, "blockLetters").visible, "the profile has a first name")
+            tryVerify(() => Checks.textsContaining(screen, "Ada Lovelace").length === 1)
+        }
+
+        function test_tenQuickTapsOnTheVersionToggleDeveloperMode() {
+            const screen = createTemporaryObject(homeScreen, root, { client: fixture })
+            const before = fixture.storage.localSettings.devModeEnabled === true
+            const version = find(screen, "versionRow")
+            for (let i = 0; i < 9; ++i)
+                mouseClick(version)
+            compare(Modal.count, 0)
+            compare(fixture.storage.localSettings.devModeEnabled === true, before, "nine taps change nothing")
+            mouseClick(version)
+            compare(fixture.storage.localSettings.devModeEnabled === true, !before)
+            compare(Modal.count, 1)
+            compare(Modal.top.title, "Developer Mode")
+            tryCompare(find(screen, "developerGroup"), "visible", !before)
+            Modal.hideAll()
+            for (let i = 0; i < 10; ++i)
+                mouseClick(version)
+            compare(fixture.storage.localSettings.devModeEnabled === true, before)
+        }
+
+        function test_accountHidesUnknownServicesAndShowsTheServer() {
+            const screen = createTemporaryObject(accountScreen, root, { client: fixture })
+            tryVerify(() => screen.model.anonId !== "")
+            compare(shown(screen, "service:"), ["anthropic", "zai"])
+            verify(find(screen, "serverGroup").visible)
+            compare(Checks.textsContaining(screen, "selfhosted.example:4443").length, 1)
+            fixture.customServer = ""
+            verify(!find(screen, "serverGroup").visible)
+            fixture.customServer = "selfhosted.example:4443"
+        }
+
+        function test_accountRevealsAndCopiesTheSecretKey() {
+            const screen = createTemporaryObject(accountScreen, root, { client: fixture })
+            verify(!find(screen, "secretCard").visible, "hidden when the screen opens")
+            compare(screen.model.secretBackup, "")
+            const row = find(screen, "secretKeyRow")
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(() => find(screen, "secretCard").visible)
+            verify(/^[A-Z2-7]{5}(-[A-Z2-7]{1,5})+$/.test(screen.model.secretBackup), screen.model.secretBackup)
+            find(screen, "secretCard").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(Modal.count, 1)
+            compare(Modal.top.title, "Success")
+            compare(screen.copiedMark, "secret")
+            Modal.hideAll()
+            keyClick(Qt.Key_Tab) // from the card onwards
+            const again = createTemporaryObject(accountScreen, root, { client: fixture })
+            verify(!find(again, "secretCard").visible, "hidden again when the screen opens again")
+        }
+
+        function test_accountLogoutAsksFirst() {
+            const screen = createTemporaryObject(accountScreen, root, { client: fixture })
+            const row = find(screen, "logoutRow")
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(Modal.count, 1)
+            Modal.pressButton(0) // cancel
+            compare(fixture.signOuts, 0)
+            keyClick(Qt.Key_Return)
+            Modal.pressButton(1)
+            compare(fixture.signOuts, 1)
+        }
+
+        function test_accountAnalyticsSwitch() {
+            const screen = createTemporaryObject(accountScreen, root, { client: fixture })
+            const row = find(screen, "analyticsRow")
+            verify(row.checked)
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryVerify(() => fixture.storage.settings.analyticsOptOut === true)
+            verify(!row.checked)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => fixture.storage.settings.analyticsOptOut === false)
+            checkTabReachesAll(screen)
+        }
+
+        function press(item) {
+            item.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+        }
+
+        function test_appearanceAppliesTheThemeAtOnce() {
+            const screen = createTemporaryObject(appearanceScreen, root, { client: fixture })
+            press(find(screen, "theme:dark"))
+            compare(fixture.storage.localSettings.themePreference, "dark")
+            compare(Theme.id, "dark")
+            verify(find(screen, "accentGroup").visible)
+            press(find(screen, "theme:custom-light"))
+            compare(Theme.id, "custom-light")
+            verify(!find(screen, "accentGroup").visible, "no accents under a custom theme")
+            const panel = find(screen, "colorPanel")
+            panel.forceActiveFocus()
+            keyClick(Qt.Key_Right)
+            verify(/^#[0-9a-f]{6}$/.test(fixture.storage.localSettings.customSeedColor), fixture.storage.localSettings.customSeedColor)
+            press(find(screen, "theme:light"))
+            compare(Theme.id, "light")
+            press(find(screen, "accent:teal"))
+            compare(fixture.storage.localSettings.accentColor, "teal")
+            press(find(screen, "accent:default"))
+            compare(fixture.storage.localSettings.accentColor, "default")
+            checkTabReachesAll(screen)
+        }
+
+        function test_featuresSwitchesStoreTheirSettings() {
+            const screen = createTemporaryObject(featuresScreen, root, { client: fixture })
+            const palette = find(screen, "switch:commandPaletteEnabled")
+            const before = fixture.storage.localSettings.commandPaletteEnabled === true
+            palette.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(fixture.storage.localSettings.commandPaletteEnabled === true, !before)
+            keyClick(Qt.Key_Space)
+            compare(fixture.storage.localSettings.commandPaletteEnabled === true, before)
+            checkTabReachesAll(screen)
+        }
+
+        function test_languageAsksThenReloads() {
+            const screen = createTemporaryObject(languageScreen, root, { client: fixture })
+            const automatic = find(screen, "language:")
+            verify(automatic.Accessible.checked)
+            press(automatic)
+            compare(Modal.count, 0, "the checked language asks nothing")
+            wait(150)
+            compare(fixture.reloads, 0)
+            press(find(screen, "language:pl"))
+            compare(Modal.count, 1)
+            Modal.pressButton(1)
+            tryCompare(fixture, "reloads", 1)
+            tryVerify(() => fixture.storage.settings.preferredLanguage === "pl")
+            tryVerify(() => find(screen, "language:pl").Accessible.checked)
+            press(find(screen, "language:"))
+            Modal.pressButton(1)
+            tryVerify(() => fixture.storage.settings.preferredLanguage === null || fixture.storage.settings.preferredLanguage === undefined)
+            checkTabReachesAll(screen)
+        }
+
+        function test_voiceSpeedCycles() {
+            fixture.storage.setLocalSetting("ttsSpeed", 1)
+            const screen = createTemporaryObject(voiceScreen, root, { client: fixture })
+            const row = find(screen, "speedRow")
+            const seen = []
+            for (let i = 0; i < 6; ++i) {
+                seen.push(row.detail)
+                press(row)
+            }
+            compare(seen, ["1.0x", "1.3x", "1.5x", "2.0x", "0.5x", "0.8x"])
+            compare(row.detail, "1.0x")
+            checkTabReachesAll(screen)
+        }
+
+        function test_usageShowsTheTotals() {
+            const screen = createTemporaryObject(usageScreen, root, { client: fixture })
+            tryVerify(() => !screen.model.loading, 10000)
+            verify(find(screen, "totalsCard").visible)
+            verify(screen.model.totalTokensText.endsWith("M"), screen.model.totalTokensText)
+            compare(screen.model.bars.length, 7)
+            find(screen, "period:today").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(screen.model.period, "today")
+            tryVerify(() => !screen.model.loading, 10000)
+            checkTabReachesAll(screen)
+        }
+    }
+}
