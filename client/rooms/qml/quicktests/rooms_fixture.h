@@ -1,0 +1,53 @@
+#pragma once
+
+#include "rooms/rooms_client.h"
+#include "route_recorder.h"
+#include "standin_screen_fixture.h"
+#include "store/key_value_store.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tandry::testing {
+
+// The application root as the Rooms screens see it (`client.rooms`, `client.navigator`): a Rooms client of
+// its own, signed in to a new account of the stand-in, whose scripted agent answers over the relay.
+class RoomsScreenFixture : public StandInScreenFixture {
+    Q_OBJECT
+    Q_PROPERTY(QObject* rooms READ rooms CONSTANT)
+    Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
+
+public:
+    RoomsScreenFixture();
+    ~RoomsScreenFixture() override;
+
+    QObject* rooms() { return m_rooms.get(); }
+    QObject* navigator() { return &m_routes; }
+
+    // A fresh store with agents Coder and Pi and the channel "general" holding both; returns {general, coder, pi}
+    // as {channelId, coderId, piId, threadId}.
+    Q_INVOKABLE QVariantMap seed();
+    // `count` agent replies (and one user line every fifth) in the thread.
+    Q_INVOKABLE void fillThread(const QString& threadId, int count);
+    // Messages that show every part of a row: a question, reactions, a pin, a reply, media, a file and links.
+    Q_INVOKABLE void showcase(const QString& threadId);
+    // The next agent turns of the relay answer with these replies.
+    Q_INVOKABLE void script(const QStringList& replies);
+    // The messages the relay's agent was sent so far.
+    Q_INVOKABLE QStringList relayMessages();
+    Q_INVOKABLE int messageCount(const QString& threadId) const;
+    Q_INVOKABLE void setBusy(const QString& threadId, const QString& agentId, bool busy);
+    Q_INVOKABLE void addAudit(int count);
+    Q_INVOKABLE void addWatcher(const QString& threadId, const QString& agentId);
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<KeyValueStore> m_store;
+    std::unique_ptr<RoomsClient> m_rooms;
+    RouteRecorder m_routes;
+    int m_generation = 0;
+};
+
+} // namespace tandry::testing

@@ -1,0 +1,121 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Rooms
+import "../../../ui/qml/testing/screen_checks.js" as Checks
+
+// The Rooms screens by keyboard and mouse against the stand-in: its relay's scripted agent answers.
+Item {
+    id: root
+    width: 1100
+    height: 800
+
+    Component { id: roomsScreen; RoomsScreen { anchors.fill: parent } }
+    Component { id: searchScreen; SearchScreen { anchors.fill: parent } }
+    Component { id: profileScreen; ProfileScreen { anchors.fill: parent } }
+
+    function findAll(item, name, found) {
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            findAll(item.children[i], name, found)
+        if (item.contentItem && item.contentItem !== item)
+            findAll(item.contentItem, name, found)
+        return found
+    }
+    function find(item, name) { return findAll(item, name, [])[0] }
+    function shows(item, text) { return Checks.textsContaining(item, text).some(t => t.visible) }
+
+    TestCase {
+        name: "RoomsScreens"
+        when: windowShown
+
+        function type(text) {
+            for (const c of text)
+                keyClick(c)
+        }
+
+        function init() {
+            verify(fixture.available, "the stand-in is not running")
+            fixture.navigator.reset()
+        }
+
+        function test_mentionByArrowsAndEnterThenTheAgentAnswers() {
+            const ids = fixture.seed()
+            fixture.script(["Looks good to me — the build is green."])
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            tryCompare(screen.conversation.model, "found", true)
+            const field = find(screen, "composerField")
+            mouseClick(field)
+            tryVerify(() => field.activeFocus)
+            keyClick("@")
+            const box = find(screen, "suggestions")
+            tryVerify(() => box.visible)
+            compare(screen.conversation.model.mentionSuggestions("").map(s => s.name), ["Coder", "Pi"])
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(field.text, "@Pi ")
+            verify(!box.visible)
+            type("is the build green?")
+            keyClick(Qt.Key_Return)
+            compare(field.text, "")
+            tryVerify(() => fixture.relayMessages().some(m => m.indexOf("is the build green?") >= 0), 15000)
+            tryCompare(screen.conversation.model.messages, "count", 2, 15000)
+            tryVerify(() => shows(screen, "Looks good to me"), 5000)
+            // Only Pi was asked.
+            compare(fixture.relayMessages().length, 1)
+        }
+
+        function test_sendingWhileNothingCanGoOutKeepsTheText() {
+            const ids = fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            // No agent left in the channel: nothing is sent, and the text stays in the field.
+            const editors = Qt.createQmlObject('import Tandry.Rooms; RoomsEditorModel {}', screen)
+            editors.rooms = fixture.rooms
+            editors.deleteAgent(ids.coderId)
+            editors.deleteAgent(ids.piId)
+            tryCompare(screen.conversation.model, "subtitle", "0 agents · ")
+            const field = find(screen, "composerField")
+            mouseClick(field)
+            type("anyone?")
+            keyClick(Qt.Key_Return)
+            compare(field.text, "anyone?")
+            compare(fixture.messageCount(ids.threadId), 0)
+        }
+
+        function test_searchAndOpenAResult() {
+            const ids = fixture.seed()
+            fixture.fillThread(ids.devThreadId, 30)
+            const screen = createTemporaryObject(searchScreen, root, { client: fixture })
+            const field = find(screen, "searchField")
+            tryVerify(() => field.activeFocus)
+            type("d")
+            compare(find(screen, "searchStatus").text, "Type at least two characters to search across every channel and agent.")
+            type("eploy GREEN")
+            tryVerify(() => screen.model.results.length > 0)
+            compare(find(screen, "searchStatus").text, "24 results")
+            const first = find(screen, "result:0")
+            tryVerify(() => first && first.visible)
+            mouseClick(first)
+            compare(fixture.navigator.lastRoute, "/rooms?channelId=" + ids.devId)
+            compare(fixture.navigator.backs, 1)
+        }
+
+        function test_profileBlanksAreYouAndPebbo() {
+            fixture.seed()
+            const screen = createTemporaryObject(profileScreen, root, { client: fixture })
+            const name = find(screen, "nameField")
+            const voice = find(screen, "voiceField")
+            name.text = "   "
+            voice.text = ""
+            mouseClick(find(screen, "headerAction"))
+            const p = screen.model.profile()
+            compare(p.name, "You")
+            compare(p.voiceName, "Pebbo")
+        }
+    }
+}
