@@ -10,7 +10,8 @@ Rectangle {
     property var client: null
     readonly property string agentId: routeParams.agentId || ""
     property bool editing: false
-    readonly property var agent: editing ? editors.agent(agentId) : ({})
+    // Read again whenever the agents change (sync, another screen).
+    readonly property var agent: editing && editors.agents.length >= 0 ? editors.agent(agentId) : ({})
     readonly property bool known: !editing || agent.id !== undefined
     readonly property string title: editing ? (known ? "Edit " + agent.name : "Edit Agent") : "New Agent"
     readonly property alias model: editors

@@ -10,7 +10,7 @@ Rectangle {
     property var client: null
     property bool editing: false
     readonly property string channelId: routeParams.channelId || ""
-    readonly property var channel: editing ? editors.channel(channelId) : ({})
+    readonly property var channel: editing && editors.agents.length >= 0 ? editors.channel(channelId) : ({})
     readonly property bool known: !editing || channel.id !== undefined
     readonly property string title: editing ? "Edit Channel" : "New Channel"
     readonly property alias model: editors

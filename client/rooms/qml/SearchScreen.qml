@@ -11,6 +11,7 @@ Rectangle {
     property var client: null
     readonly property string title: "Search"
     readonly property alias model: search
+    property alias query: field.text
 
     color: Theme.colors.rooms.bg
 

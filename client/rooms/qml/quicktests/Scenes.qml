@@ -56,7 +56,7 @@ Rectangle {
         anchors.fill: parent
         onLoaded: {
             if (root.scene === "search")
-                item.model.query = "deploy green"
+                item.query = "deploy green"
             if (root.scene === "thread")
                 Qt.callLater(() => item.conversation.openThread(item.conversation.model.messages.data(item.conversation.model.messages.index(1, 0), 257)))
         }

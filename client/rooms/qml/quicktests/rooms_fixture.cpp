@@ -4,6 +4,7 @@
 #include "rooms/rooms_storage.h"
 #include "rooms/watchers.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 namespace tandry::testing {
@@ -16,7 +17,9 @@ RoomsScreenFixture::RoomsScreenFixture() {
     deps.network = m_standIn.network();
     deps.serverUrl = [this] { return m_standIn.url(); };
     const StandIn::Account account = m_client->account;
-    deps.credentials = [account] { return std::optional<AuthCredentials>(AuthCredentials{account.token, account.secret}); };
+    deps.credentials = [this, account] {
+        return m_online ? std::optional<AuthCredentials>(AuthCredentials{account.token, account.secret}) : std::nullopt;
+    };
     deps.store = m_store.get();
     deps.deviceId = QStringLiteral("screen-tests");
     m_rooms = std::make_unique<RoomsClient>(deps);
@@ -60,7 +63,7 @@ QVariantMap RoomsScreenFixture::seed() {
 
 void RoomsScreenFixture::fillThread(const QString& threadId, int count) {
     QList<QJsonObject> messages;
-    const qint64 start = 1765000000000;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - qint64(count) * 60000;
     for (int i = 0; i < count; ++i) {
         const qint64 ms = start + qint64(i) * 60000;
         if (i % 5 == 4)
@@ -78,7 +81,7 @@ void RoomsScreenFixture::fillThread(const QString& threadId, int count) {
 }
 
 void RoomsScreenFixture::showcase(const QString& threadId) {
-    const qint64 t = 1765000000000;
+    const qint64 t = QDateTime::currentMSecsSinceEpoch() - 10 * 60000;
     const auto id = [&](const char* prefix, int n) { return QString("%1-%2-x-abcd").arg(prefix).arg(t + n * 60000); };
     QList<QJsonObject> messages{
         {{"id", id("u", 0)}, {"role", "user"}, {"content", "@Coder can you check the release notes at https://example.com/notes)."}, {"imageUris", QJsonArray()}},

@@ -18,6 +18,8 @@ class RoomsScreenFixture : public StandInScreenFixture {
     Q_OBJECT
     Q_PROPERTY(QObject* rooms READ rooms CONSTANT)
     Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
+    // Signed in (the default): Rooms talks to the stand-in. Off: the screens show only what is seeded.
+    Q_PROPERTY(bool online MEMBER m_online)
 
 public:
     RoomsScreenFixture();
@@ -47,7 +49,7 @@ private:
     std::unique_ptr<KeyValueStore> m_store;
     std::unique_ptr<RoomsClient> m_rooms;
     RouteRecorder m_routes;
-    int m_generation = 0;
+    bool m_online = true;
 };
 
 } // namespace tandry::testing
