@@ -37,6 +37,9 @@ QVariantMap RoomsScreenFixture::seed() {
         storage.setThreadArchived(agent.value("threadId").toString(), true);
         storage.deleteAgent(agent.value("id").toString());
     }
+    for (const QJsonObject& watcher : rooms::loadRoomWatchers(storage))
+        rooms::deleteRoomWatcher(storage, watcher.value("id").toString());
+    storage.writeJson(rooms::kAuditKey, QJsonArray());
     storage.setFlag(rooms::kSeededKey);
     storage.setFlag(rooms::kSeededPiKey);
     const QJsonObject coder = storage.createAgent({{"name", "Coder"},
