@@ -1,7 +1,7 @@
-// The Rooms conversation over a long thread: BM_OpenRoomThread/100 is the floor, /2000 the long thread, in the
-// same run. rows_made counts the message rows the list made (only those in view and its cache), and
-// ratio_to_floor compares the time from loading the screen to its first frame with the floor's (goal: rows_made
-// about the same for both, ratio near 1, since rows off screen are never made).
+// The Rooms conversation over a long thread: BM_OpenRoomThread/100 is the floor, /2000 the long thread, in
+// the same run. rows_made counts the message rows the list made (only those in view and its cache), and
+// ratio_to_floor compares the time from loading the screen to its first frame with the floor's (goal:
+// rows_made about the same for both, ratio near 1, since rows off screen are never made).
 #include "../support/gui_application.h"
 
 #include "rooms/rooms_client.h"
@@ -41,18 +41,20 @@ class Client : public QObject {
 public:
     explicit Client(int count)
         : kv(dir.path(), QStringLiteral("rooms"))
-        , client({&network, [] { return QString(); }, [] { return std::optional<AuthCredentials>(); }, &kv, nullptr,
-                  QStringLiteral("bench")}) {
+        , client({&network, [] { return QString(); }, [] { return std::optional<AuthCredentials>(); }, &kv,
+                  nullptr, QStringLiteral("bench")}) {
         RoomsStorage& storage = client.storage();
         const QJsonObject agent = storage.createAgent({{"name", "Coder"}});
         const QJsonObject channel = storage.createChannel("general", {agent.value("id").toString()});
         channelId = channel.value("id").toString();
         QList<QJsonObject> messages;
         for (int i = 0; i < count; ++i)
-            messages.append({{"id", QString("a-%1-x-abcd").arg(1765000000000 + qint64(i) * 1000)},
-                             {"role", "assistant"},
-                             {"authorName", "Coder"},
-                             {"content", QString("Reply %1: @Coder the build at https://ci.example/run/%1 is green.").arg(i)}});
+            messages.append(
+                {{"id", QString("a-%1-x-abcd").arg(1765000000000 + qint64(i) * 1000)},
+                 {"role", "assistant"},
+                 {"authorName", "Coder"},
+                 {"content",
+                  QString("Reply %1: @Coder the build at https://ci.example/run/%1 is green.").arg(i)}});
         storage.appendMessagesToThread(channel.value("threadId").toString(), "local", messages);
     }
     QObject* rooms() { return &client; }
@@ -81,7 +83,8 @@ double openMs(int count, int* rows) {
     ui().install(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 720);
-    view.setInitialProperties({{"client", QVariant::fromValue<QObject*>(&client)}, {"channelId", client.channelId}});
+    view.setInitialProperties(
+        {{"client", QVariant::fromValue<QObject*>(&client)}, {"channelId", client.channelId}});
     QElapsedTimer timer;
     timer.start();
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tandry/Rooms/RoomConversation.qml")));

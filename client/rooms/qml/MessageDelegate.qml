@@ -29,6 +29,7 @@ Item {
     required property string delegatedBy
     required property bool watcher
     required property var spans
+    required property var links
 
     property var conversation: null // RoomConversation
     readonly property color nameColor: isUser ? Theme.colors.rooms.peach
@@ -170,6 +171,17 @@ Item {
                     name: parent.video ? "Open video" : "Open " + parent.modelData.name
                     onActivated: Links.open(parent.video ? parent.modelData : parent.modelData.url)
                 }
+            }
+        }
+
+        Repeater {
+            model: row.links
+            LinkPreviewCard {
+                required property string modelData
+                objectName: "linkPreview"
+                url: modelData
+                rooms: row.conversation ? row.conversation.model.rooms : null
+                width: Math.min(body.width, 360)
             }
         }
 

@@ -54,7 +54,8 @@ QVariantMap RoomAttachments::prepare(const QList<QUrl>& urls) const {
 }
 
 QString RoomAttachments::skippedText(const QStringList& names) const {
-    return names.isEmpty() ? QString() : QStringLiteral("Skipped (over 12 MB): ") + names.join(QStringLiteral(", "));
+    return names.isEmpty() ? QString()
+                           : QStringLiteral("Skipped (over 12 MB): ") + names.join(QStringLiteral(", "));
 }
 
 } // namespace tandry::rooms

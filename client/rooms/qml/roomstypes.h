@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rooms/models/link_preview.h"
 #include "rooms/models/room_screen_model.h"
 #include "rooms/models/rooms_panels.h"
 
@@ -28,6 +29,11 @@ struct RoomsEditorModelForeign {
     Q_GADGET
     QML_FOREIGN(tandry::rooms::RoomsEditorModel)
     QML_NAMED_ELEMENT(RoomsEditorModel)
+};
+struct LinkPreviewForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::rooms::LinkPreview)
+    QML_NAMED_ELEMENT(LinkPreview)
 };
 struct RoomsLogsModelForeign {
     Q_GADGET

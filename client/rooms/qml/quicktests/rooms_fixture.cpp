@@ -12,34 +12,40 @@ namespace tandry::testing {
 RoomsScreenFixture::RoomsScreenFixture() {
     if (!m_client)
         return;
-    m_store = std::make_unique<KeyValueStore>(m_dir.path(), QStringLiteral("rooms"));
+    makeClient();
+    m_ready = true;
+}
+
+void RoomsScreenFixture::makeClient() {
+    m_account = m_standIn.createAccount();
+    const QString folder = m_dir.filePath(QString::number(m_stores.size()));
+    m_stores.push_back(std::make_unique<KeyValueStore>(folder, QStringLiteral("rooms")));
     RoomsClient::Dependencies deps;
     deps.network = m_standIn.network();
-    deps.serverUrl = [this] { return m_standIn.url(); };
-    const StandIn::Account account = m_client->account;
-    deps.credentials = [this, account] {
-        return m_online ? std::optional<AuthCredentials>(AuthCredentials{account.token, account.secret}) : std::nullopt;
+    deps.serverUrl = [this] {
+        return m_standIn.url();
     };
-    deps.store = m_store.get();
+    const StandIn::Account account = m_account;
+    deps.credentials = [this, account] {
+        return m_online ? std::optional<AuthCredentials>(AuthCredentials{account.token, account.secret})
+                        : std::nullopt;
+    };
+    deps.store = m_stores.back().get();
     deps.deviceId = QStringLiteral("screen-tests");
-    m_rooms = std::make_unique<RoomsClient>(deps);
-    m_ready = true;
+    m_clients.push_back(std::make_unique<RoomsClient>(deps));
+    m_rooms = m_clients.back().get();
+    emit roomsChanged();
+}
+
+QJsonValue RoomsScreenFixture::relay(const QByteArray& method, const QString& path, const QJsonValue& body) {
+    return m_standIn.control(method, "/control/accounts/" + m_account.id + path, body);
 }
 
 RoomsScreenFixture::~RoomsScreenFixture() = default;
 
 QVariantMap RoomsScreenFixture::seed() {
+    makeClient();
     RoomsStorage& storage = m_rooms->storage();
-    // Each seed starts from no records, so one test's rows do not show in the next.
-    for (const QJsonObject& channel : storage.channels())
-        storage.deleteChannel(channel.value("id").toString());
-    for (const QJsonObject& agent : storage.agents()) {
-        storage.setThreadArchived(agent.value("threadId").toString(), true);
-        storage.deleteAgent(agent.value("id").toString());
-    }
-    for (const QJsonObject& watcher : rooms::loadRoomWatchers(storage))
-        rooms::deleteRoomWatcher(storage, watcher.value("id").toString());
-    storage.writeJson(rooms::kAuditKey, QJsonArray());
     storage.setFlag(rooms::kSeededKey);
     storage.setFlag(rooms::kSeededPiKey);
     const QJsonObject coder = storage.createAgent({{"name", "Coder"},
@@ -52,8 +58,8 @@ QVariantMap RoomsScreenFixture::seed() {
                                                 {"machineLabel", "This machine"},
                                                 {"gatewayType", "tui"},
                                                 {"engine", "pi"}});
-    const QJsonObject general =
-        storage.createChannel(QStringLiteral("general"), {pi.value("id").toString(), coder.value("id").toString()});
+    const QJsonObject general = storage.createChannel(
+        QStringLiteral("general"), {pi.value("id").toString(), coder.value("id").toString()});
     const QJsonObject dev = storage.createChannel(QStringLiteral("dev"), {coder.value("id").toString()});
     return {{"channelId", general.value("id").toString()},
             {"threadId", general.value("threadId").toString()},
@@ -62,6 +68,15 @@ QVariantMap RoomsScreenFixture::seed() {
             {"coderId", coder.value("id").toString()},
             {"coderThreadId", coder.value("threadId").toString()},
             {"piId", pi.value("id").toString()}};
+}
+
+void RoomsScreenFixture::addReply(const QString& threadId, const QString& content) {
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    m_rooms->storage().appendMessagesToThread(threadId, QStringLiteral("local"),
+                                              {QJsonObject{{"id", QString("a-%1-x-abcd").arg(ms)},
+                                                           {"role", "assistant"},
+                                                           {"authorName", "Coder"},
+                                                           {"content", content}}});
 }
 
 void RoomsScreenFixture::fillThread(const QString& threadId, int count) {
@@ -75,26 +90,47 @@ void RoomsScreenFixture::fillThread(const QString& threadId, int count) {
                              {"content", QString("Question %1: how does the build look?").arg(i)},
                              {"imageUris", QJsonArray()}});
         else
-            messages.append({{"id", QString("a-%1-agent-ab%2").arg(ms).arg(i % 10)},
-                             {"role", "assistant"},
-                             {"authorName", i % 2 ? "Coder" : "Pi"},
-                             {"content", QString("Reply %1 — the tests pass and the deploy is green.").arg(i)}});
+            messages.append(
+                {{"id", QString("a-%1-agent-ab%2").arg(ms).arg(i % 10)},
+                 {"role", "assistant"},
+                 {"authorName", i % 2 ? "Coder" : "Pi"},
+                 {"content", QString("Reply %1 — the tests pass and the deploy is green.").arg(i)}});
     }
     m_rooms->storage().appendMessagesToThread(threadId, QStringLiteral("local"), messages);
 }
 
 void RoomsScreenFixture::showcase(const QString& threadId) {
     const qint64 t = QDateTime::currentMSecsSinceEpoch() - 10 * 60000;
-    const auto id = [&](const char* prefix, int n) { return QString("%1-%2-x-abcd").arg(prefix).arg(t + n * 60000); };
+    const auto id = [&](const char* prefix, int n) {
+        return QString("%1-%2-x-abcd").arg(prefix).arg(t + n * 60000);
+    };
     QList<QJsonObject> messages{
-        {{"id", id("u", 0)}, {"role", "user"}, {"content", "@Coder can you check the release notes at https://example.com/notes)."}, {"imageUris", QJsonArray()}},
-        {{"id", id("a", 1)}, {"role", "assistant"}, {"authorName", "Coder"}, {"content", "Sure @You — **two** issues found. I pinged @Pi for the changelog."},
-         {"reactions", QJsonArray{"👍", "🎉"}}, {"pinned", true}},
-        {{"id", id("a", 2)}, {"role", "assistant"}, {"authorName", "Pi"}, {"delegatedBy", "Coder"}, {"parentId", id("a", 1)}, {"rootId", id("a", 1)},
-         {"content", "Changelog attached."}, {"fileAttachments", QJsonArray{QJsonObject{{"url", "https://example.com/changes.pdf"}, {"name", "changes.pdf"}}}}},
+        {{"id", id("u", 0)},
+         {"role", "user"},
+         {"content", "@Coder can you check the release notes at https://example.com/notes)."},
+         {"imageUris", QJsonArray()}},
+        {{"id", id("a", 1)},
+         {"role", "assistant"},
+         {"authorName", "Coder"},
+         {"content", "Sure @You — **two** issues found. I pinged @Pi for the changelog."},
+         {"reactions", QJsonArray{"👍", "🎉"}},
+         {"pinned", true}},
+        {{"id", id("a", 2)},
+         {"role", "assistant"},
+         {"authorName", "Pi"},
+         {"delegatedBy", "Coder"},
+         {"parentId", id("a", 1)},
+         {"rootId", id("a", 1)},
+         {"content", "Changelog attached."},
+         {"fileAttachments",
+          QJsonArray{QJsonObject{{"url", "https://example.com/changes.pdf"}, {"name", "changes.pdf"}}}}},
         {{"id", id("s", 3)}, {"role", "assistant"}, {"system", true}, {"content", "Pi joined #general"}},
-        {{"id", id("a", 4)}, {"role", "assistant"}, {"authorName", "Coder"}, {"content", "Ship it?"},
-         {"ask", QJsonObject{{"question", "Publish version 4.2 to the store?"}, {"options", QJsonArray{"Yes", "Not yet"}}}}},
+        {{"id", id("a", 4)},
+         {"role", "assistant"},
+         {"authorName", "Coder"},
+         {"content", "Ship it?"},
+         {"ask", QJsonObject{{"question", "Publish version 4.2 to the store?"},
+                             {"options", QJsonArray{"Yes", "Not yet"}}}}},
     };
     m_rooms->storage().appendMessagesToThread(threadId, QStringLiteral("local"), messages);
 }
@@ -103,12 +139,12 @@ void RoomsScreenFixture::script(const QStringList& replies) {
     QJsonArray turns;
     for (const QString& reply : replies)
         turns.append(QJsonObject{{"reply", reply}});
-    m_client->control("POST", "/agent/script", QJsonObject{{"turns", turns}});
+    relay("POST", "/agent/script", QJsonObject{{"turns", turns}});
 }
 
 QStringList RoomsScreenFixture::relayMessages() {
     QStringList out;
-    for (const QJsonValue& turn : m_client->control("GET", "/agent").toObject().value("turns").toArray())
+    for (const QJsonValue& turn : relay("GET", "/agent").toObject().value("turns").toArray())
         out.append(turn.toObject().value("message").toString());
     return out;
 }

@@ -87,6 +87,23 @@ Item {
             compare(fixture.messageCount(ids.threadId), 0)
         }
 
+        function test_linkPreviewsShowWhatTheServerKnows() {
+            const ids = fixture.seed()
+            fixture.addReply(ids.threadId, "Notes at https://www.example.com/preview/notes). And https://example.com/plain too.")
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const list = find(screen, "messageList")
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            const cards = findAll(list.itemAtIndex(0), "linkPreview", [])
+            compare(cards.length, 2)
+            tryVerify(() => cards[0].preview.answered, 10000)
+            tryVerify(() => cards[0].visible, 10000)
+            compare(cards[0].preview.title, "A page on example.com")
+            compare(cards[0].preview.site, "example.com")
+            // The page with no preview shows nothing.
+            tryVerify(() => cards[1].preview.answered, 10000)
+            verify(!cards[1].visible)
+        }
+
         function test_searchAndOpenAResult() {
             const ids = fixture.seed()
             fixture.fillThread(ids.devThreadId, 30)
