@@ -39,7 +39,7 @@ Rectangle {
     }
 
     function openAgentEditor(id) { navigate("/rooms/edit?agentId=" + id) }
-    function openThread(id) { threadRootId = id }
+    function openThread(id) { threadRootId = id; threadField.forceActiveFocus() }
     function replyTo(id) { replyToId = id; composer.focusField() }
     function sendComposer() {
         const text = composer.text
