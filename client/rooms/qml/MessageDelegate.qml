@@ -35,6 +35,7 @@ Item {
     readonly property color nameColor: isUser ? Theme.colors.rooms.peach
                                               : authorColor !== "" ? authorColor : Theme.colors.rooms.accent
     readonly property bool actionsShown: hover.hovered || actions.activeFocus || moreMenu.opened
+    readonly property alias menu: moreMenu
 
     width: ListView.view ? ListView.view.width : 400
     height: system ? systemLine.implicitHeight + 12 : body.implicitHeight + 16

@@ -104,6 +104,41 @@ Item {
             verify(!cards[1].visible)
         }
 
+        function test_reactPinAndDeleteByMouse() {
+            const ids = fixture.seed()
+            fixture.addReply(ids.threadId, "Deploy finished.")
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const list = find(screen, "messageList")
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            const row = list.itemAtIndex(0)
+            mouseMove(row, row.width / 2, row.height / 2)
+            const bar = find(row, "actionBar")
+            tryVerify(() => bar.visible)
+            const messages = screen.conversation.model.messages
+            // The first quick reaction, then the same again: on and off.
+            mouseClick(bar, 18, bar.height / 2)
+            tryCompare(row, "reactions", ["👍"])
+            mouseClick(bar, 18, bar.height / 2)
+            tryVerify(() => !row.reactions || row.reactions.length === 0)
+            // More actions: Pin shows the pinned bar, whose row unpins it.
+            mouseClick(find(row, "moreButton"))
+            tryVerify(() => row.menu.opened)
+            const pin = find(row.menu.contentItem, "pinItem")
+            tryVerify(() => pin.visible && pin.height > 0)
+            mouseClick(pin)
+            tryCompare(screen.conversation.model.pinned, "length", 1)
+            compare(screen.conversation.model.pinned[0].text, "Coder: Deploy finished.")
+            verify(row.pinned)
+            mouseMove(row, row.width / 2, row.height / 2)
+            mouseClick(find(row, "moreButton"))
+            tryVerify(() => row.menu.opened)
+            const remove = find(row.menu.contentItem, "deleteItem")
+            tryVerify(() => remove.visible && remove.height > 0)
+            mouseClick(remove)
+            tryCompare(messages, "count", 0)
+            compare(fixture.messageCount(ids.threadId), 0)
+        }
+
         function test_searchAndOpenAResult() {
             const ids = fixture.seed()
             fixture.fillThread(ids.devThreadId, 30)
