@@ -50,6 +50,8 @@ public:
     bool anyThinking() const { return m_anyThinking; }
 
     RoomsStorage& storage() { return m_storage; }
+    // What Rooms reaches the server with, for the screens' own calls (link previews).
+    const Dependencies& dependencies() const { return m_deps; }
     rooms::RoomsService& service() { return *m_service; }
 
 signals:

@@ -6,10 +6,13 @@
 #include "app/ready_report.h"
 #include "app/shell_window.h"
 #include "app/stored_theme_settings.h"
+#include "frame/navigator.h"
 #include "frame/permission_indicator.h"
 #include "native/client_paths.h"
 #include "native/single_instance.h"
 #include "native/siri_state.h"
+#include "rooms/models/rooms_notices.h"
+#include "rooms/rooms_client.h"
 #include "store/interface_language.h"
 #include "uisetup.h"
 
@@ -43,6 +46,7 @@ Q_IMPORT_QML_PLUGIN(Tandry_MachinesPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_FriendsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_RoomsPlugin)
 
 namespace tandry::shell {
 
@@ -200,11 +204,25 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     DesktopNotifier notifier;
     QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
     // A click brings the window forward and opens the session the notification belongs to.
-    QObject::connect(&notifier, &DesktopNotifier::activated, &shell, [&shell](const QJsonObject& data) {
+    // Rooms replies notify too, except in the thread on screen while the window is in front.
+    RoomsStorage& roomsStorage = qobject_cast<RoomsClient*>(client.roomsObject())->storage();
+    rooms::RoomsNotices roomsNotices(roomsStorage, [&shell] {
+        const QQuickWindow* window = shell.mainWindow();
+        return window && window->isActive();
+    });
+    QObject::connect(&roomsNotices, &rooms::RoomsNotices::notificationRequested, &notifier, &DesktopNotifier::notify);
+    QObject::connect(&notifier, &DesktopNotifier::activated, &shell, [&shell, &client, &roomsStorage](const QJsonObject& data) {
         if (QQuickWindow* window = shell.mainWindow()) {
             window->showNormal();
             window->raise();
             window->requestActivate();
+        }
+        // A Rooms reply opens the channel or agent whose thread it is.
+        const QString roomsThread = data.value(QStringLiteral("roomsThreadId")).toString();
+        if (!roomsThread.isEmpty()) {
+            if (auto* navigator = qobject_cast<frame::Navigator*>(client.property("navigator").value<QObject*>()))
+                navigator->openDeepLink(rooms::RoomsNotices::routeFor(roomsStorage, roomsThread));
+            return;
         }
         shell.openSession(data.value(QStringLiteral("sessionId")).toString());
     });

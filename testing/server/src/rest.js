@@ -486,6 +486,7 @@ function buildRestRouter(store) {
   );
 
   addAgentRelayRoutes(router, authed);
+  require('./link-preview').addLinkPreviewRoutes(router, authed);
 
   return router;
 }

@@ -1,0 +1,135 @@
+#include "rooms/models/link_preview.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace tandry::rooms {
+
+namespace {
+
+QHash<QString, QVariantMap>& cache() {
+    static QHash<QString, QVariantMap> previews;
+    return previews;
+}
+
+bool isWeb(const QString& address) {
+    const QUrl url(address);
+    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
+}
+
+} // namespace
+
+LinkPreview::LinkPreview(QObject* parent)
+    : QObject(parent) {
+}
+
+LinkPreview::~LinkPreview() {
+    if (m_reply)
+        m_reply->abort();
+}
+
+void LinkPreview::clearCache() {
+    cache().clear();
+}
+
+QObject* LinkPreview::rooms() const {
+    return m_rooms.data();
+}
+
+void LinkPreview::setRooms(QObject* rooms) {
+    auto* client = qobject_cast<RoomsClient*>(rooms);
+    if (client == m_rooms)
+        return;
+    m_rooms = client;
+    emit roomsChanged();
+    load();
+}
+
+void LinkPreview::setUrl(const QString& url) {
+    if (url == m_url)
+        return;
+    m_url = url;
+    m_preview.clear();
+    m_answered = false;
+    emit urlChanged();
+    emit changed();
+    load();
+}
+
+QString LinkPreview::text(const char* key) const {
+    return m_preview.value(QString::fromLatin1(key)).toString().trimmed();
+}
+
+bool LinkPreview::shown() const {
+    return !title().isEmpty() || !image().isEmpty() || !description().isEmpty();
+}
+
+QString LinkPreview::image() const {
+    const QString image = text("image");
+    return isWeb(image) ? image : QString();
+}
+
+QString LinkPreview::site() const {
+    return siteOf(m_url, m_preview);
+}
+
+QString LinkPreview::siteOf(const QString& url, const QVariantMap& preview) {
+    const QString name = preview.value("siteName").toString().trimmed();
+    if (!name.isEmpty())
+        return name;
+    QString host = QUrl(url).host();
+    if (host.startsWith(u"www."))
+        host = host.mid(4);
+    return host;
+}
+
+void LinkPreview::load() {
+    if (m_reply) {
+        m_reply->abort();
+        m_reply = nullptr;
+    }
+    if (!m_rooms || !isWeb(m_url))
+        return;
+    if (const auto it = cache().constFind(m_url); it != cache().constEnd()) {
+        m_preview = *it;
+        m_answered = true;
+        emit changed();
+        return;
+    }
+    const RoomsClient::Dependencies& deps = m_rooms->dependencies();
+    const std::optional<AuthCredentials> credentials = deps.credentials ? deps.credentials() : std::nullopt;
+    if (!deps.network || !deps.serverUrl || !credentials)
+        return;
+    const QUrl endpoint(deps.serverUrl() + QStringLiteral("/v1/link-preview?url=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(m_url)));
+    QNetworkRequest request(endpoint);
+    request.setRawHeader("Authorization", "Bearer " + credentials->token.toUtf8());
+    request.setTransferTimeout(kTimeoutMs);
+    m_reply = deps.network->get(request);
+    const QString url = m_url;
+    QNetworkReply* reply = m_reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        if (m_reply == reply)
+            m_reply = nullptr;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 0)
+            return; // no answer (network, time-out): asked again next time
+        QVariantMap preview;
+        if (status >= 200 && status < 300)
+            preview = QJsonDocument::fromJson(reply->readAll()).object().toVariantMap();
+        cache().insert(url, preview);
+        if (url == m_url) {
+            m_preview = preview;
+            m_answered = true;
+            emit changed();
+        }
+    });
+}
+
+} // namespace tandry::rooms

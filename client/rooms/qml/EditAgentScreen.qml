@@ -1,0 +1,6 @@
+import QtQuick
+
+// /rooms/edit?agentId=
+AgentEditor {
+    editing: true
+}

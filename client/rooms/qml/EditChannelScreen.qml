@@ -1,0 +1,6 @@
+import QtQuick
+
+// /rooms/edit-channel?channelId=
+ChannelEditor {
+    editing: true
+}

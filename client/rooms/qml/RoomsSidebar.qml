@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import Tandry.Ui
+import Tandry.Rooms
+
+// Channels and agents with their state, the ways to search, automations and audit, and the user's row.
+Rectangle {
+    id: sidebar
+
+    property var client: null
+    property string activeThreadId
+    readonly property alias model: sideRows
+    signal navigate(string path)
+    signal openedRemoved()
+
+    color: Theme.colors.rooms.sidebar
+
+    RoomsSidebarModel {
+        id: sideRows
+        rooms: sidebar.client ? sidebar.client.rooms : null
+        activeThreadId: sidebar.activeThreadId
+    }
+    Component.onCompleted: if (client && client.rooms) client.rooms.start()
+
+    function pinnedCount(list) { return list.filter(r => r.pinned).length }
+
+    QQC.ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        Column {
+            width: sidebar.width
+            padding: 8
+            spacing: 2
+
+            Item {
+                width: parent.width - 16
+                height: 40
+                UiText { objectName: "topLine"; anchors.verticalCenter: parent.verticalCenter; x: 6; text: sideRows.topLine; size: 12; color: Theme.colors.rooms.textFaint; width: parent.width - 110; elide: Text.ElideRight }
+                Row {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    IconButton { icon: "ionicons/pulse-outline"; name: "Automations"; iconSize: 18; width: 32; height: 32; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/automations") }
+                    IconButton { icon: "ionicons/shield-checkmark-outline"; name: "Audit log"; iconSize: 18; width: 32; height: 32; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/audit") }
+                    IconButton { objectName: "searchButton"; icon: "ionicons/search-outline"; name: "Search"; iconSize: 18; width: 32; height: 32; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/search") }
+                }
+            }
+
+            Item {
+                width: parent.width - 16
+                height: 30
+                UiText { x: 6; anchors.verticalCenter: parent.verticalCenter; text: "CHANNELS"; size: 11; weight: Font.DemiBold; letterSpacing: 0.6; color: Theme.colors.rooms.textFaint }
+                IconButton { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; icon: "ionicons/add"; name: "New channel"; iconSize: 18; width: 28; height: 28; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/new-channel") }
+            }
+            UiText { visible: sideRows.channels.length === 0; x: 6; text: "No channels"; size: 13; color: Theme.colors.rooms.textFaint }
+            Repeater {
+                model: sideRows.channels
+                SidebarRow {
+                    width: sidebar.width - 16
+                    rows: sideRows
+                    pinnedCount: sidebar.pinnedCount(sideRows.channels)
+                    onOpen: sidebar.navigate("/rooms?channelId=" + modelData.id)
+                    onEdit: sidebar.navigate("/rooms/edit-channel?channelId=" + modelData.id)
+                    onRemoved: sidebar.openedRemoved()
+                }
+            }
+
+            Item {
+                width: parent.width - 16
+                height: 30
+                UiText { x: 6; anchors.verticalCenter: parent.verticalCenter; text: "AGENTS"; size: 11; weight: Font.DemiBold; letterSpacing: 0.6; color: Theme.colors.rooms.textFaint }
+                IconButton { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; icon: "ionicons/add"; name: "New agent"; iconSize: 18; width: 28; height: 28; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/new") }
+            }
+            Column {
+                visible: sideRows.agents.length === 0
+                x: 6
+                spacing: 6
+                UiText { text: "No agents yet."; size: 13; color: Theme.colors.rooms.textFaint }
+                RoomButton { text: "New Agent"; onClicked: sidebar.navigate("/rooms/new") }
+            }
+            Repeater {
+                model: sideRows.agents
+                SidebarRow {
+                    width: sidebar.width - 16
+                    rows: sideRows
+                    pinnedCount: sidebar.pinnedCount(sideRows.agents)
+                    onOpen: sidebar.navigate("/rooms?agentId=" + modelData.id)
+                    onEdit: sidebar.navigate("/rooms/edit?agentId=" + modelData.id)
+                    onRemoved: sidebar.openedRemoved()
+                }
+            }
+
+            Item { width: 1; height: 8 }
+            Rectangle {
+                width: sidebar.width - 16
+                height: 52
+                radius: 8
+                color: selfArea.hovered ? Theme.colors.rooms.surface1 : "transparent"
+                RoomAvatar { x: 8; anchors.verticalCenter: parent.verticalCenter; size: 32; name: sideRows.selfName; color: Theme.colors.rooms.peach; avatarUrl: sideRows.selfAvatar }
+                Column {
+                    x: 50
+                    anchors.verticalCenter: parent.verticalCenter
+                    UiText { text: sideRows.selfName; size: 15; color: Theme.colors.rooms.text }
+                    UiText { text: "Edit your profile"; size: 12; color: Theme.colors.rooms.textFaint }
+                }
+                PressArea { id: selfArea; name: "Edit your profile"; onActivated: sidebar.navigate("/rooms/profile") }
+            }
+        }
+    }
+    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Theme.colors.rooms.divider }
+}

@@ -1,0 +1,177 @@
+#include "rooms_fixture.h"
+
+#include "rooms/audit_log.h"
+#include "rooms/rooms_storage.h"
+#include "rooms/watchers.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+namespace tandry::testing {
+
+RoomsScreenFixture::RoomsScreenFixture() {
+    if (!m_client)
+        return;
+    makeClient();
+    m_ready = true;
+}
+
+void RoomsScreenFixture::makeClient() {
+    m_account = m_standIn.createAccount();
+    const QString folder = m_dir.filePath(QString::number(m_stores.size()));
+    m_stores.push_back(std::make_unique<KeyValueStore>(folder, QStringLiteral("rooms")));
+    RoomsClient::Dependencies deps;
+    deps.network = m_standIn.network();
+    deps.serverUrl = [this] {
+        return m_standIn.url();
+    };
+    const StandIn::Account account = m_account;
+    deps.credentials = [this, account] {
+        return m_online ? std::optional<AuthCredentials>(AuthCredentials{account.token, account.secret})
+                        : std::nullopt;
+    };
+    deps.store = m_stores.back().get();
+    deps.deviceId = QStringLiteral("screen-tests");
+    m_clients.push_back(std::make_unique<RoomsClient>(deps));
+    m_rooms = m_clients.back().get();
+    emit roomsChanged();
+}
+
+QJsonValue RoomsScreenFixture::relay(const QByteArray& method, const QString& path, const QJsonValue& body) {
+    return m_standIn.control(method, "/control/accounts/" + m_account.id + path, body);
+}
+
+RoomsScreenFixture::~RoomsScreenFixture() = default;
+
+QVariantMap RoomsScreenFixture::seed() {
+    makeClient();
+    RoomsStorage& storage = m_rooms->storage();
+    storage.setFlag(rooms::kSeededKey);
+    storage.setFlag(rooms::kSeededPiKey);
+    const QJsonObject coder = storage.createAgent({{"name", "Coder"},
+                                                   {"machineId", "local"},
+                                                   {"machineLabel", "This machine"},
+                                                   {"gatewayType", "tui"},
+                                                   {"engine", "claude"}});
+    const QJsonObject pi = storage.createAgent({{"name", "Pi"},
+                                                {"machineId", "local"},
+                                                {"machineLabel", "This machine"},
+                                                {"gatewayType", "tui"},
+                                                {"engine", "pi"}});
+    const QJsonObject general = storage.createChannel(
+        QStringLiteral("general"), {pi.value("id").toString(), coder.value("id").toString()});
+    const QJsonObject dev = storage.createChannel(QStringLiteral("dev"), {coder.value("id").toString()});
+    return {{"channelId", general.value("id").toString()},
+            {"threadId", general.value("threadId").toString()},
+            {"devId", dev.value("id").toString()},
+            {"devThreadId", dev.value("threadId").toString()},
+            {"coderId", coder.value("id").toString()},
+            {"coderThreadId", coder.value("threadId").toString()},
+            {"piId", pi.value("id").toString()}};
+}
+
+void RoomsScreenFixture::addReply(const QString& threadId, const QString& content) {
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    m_rooms->storage().appendMessagesToThread(threadId, QStringLiteral("local"),
+                                              {QJsonObject{{"id", QString("a-%1-x-abcd").arg(ms)},
+                                                           {"role", "assistant"},
+                                                           {"authorName", "Coder"},
+                                                           {"content", content}}});
+}
+
+void RoomsScreenFixture::fillThread(const QString& threadId, int count) {
+    QList<QJsonObject> messages;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - qint64(count) * 60000;
+    for (int i = 0; i < count; ++i) {
+        const qint64 ms = start + qint64(i) * 60000;
+        if (i % 5 == 4)
+            messages.append({{"id", QString("u-%1-ab%2").arg(ms).arg(i % 10)},
+                             {"role", "user"},
+                             {"content", QString("Question %1: how does the build look?").arg(i)},
+                             {"imageUris", QJsonArray()}});
+        else
+            messages.append(
+                {{"id", QString("a-%1-agent-ab%2").arg(ms).arg(i % 10)},
+                 {"role", "assistant"},
+                 {"authorName", i % 2 ? "Coder" : "Pi"},
+                 {"content", QString("Reply %1 — the tests pass and the deploy is green.").arg(i)}});
+    }
+    m_rooms->storage().appendMessagesToThread(threadId, QStringLiteral("local"), messages);
+}
+
+void RoomsScreenFixture::showcase(const QString& threadId) {
+    const qint64 t = QDateTime::currentMSecsSinceEpoch() - 10 * 60000;
+    const auto id = [&](const char* prefix, int n) {
+        return QString("%1-%2-x-abcd").arg(prefix).arg(t + n * 60000);
+    };
+    QList<QJsonObject> messages{
+        {{"id", id("u", 0)},
+         {"role", "user"},
+         {"content", "@Coder can you check the release notes at https://example.com/notes)."},
+         {"imageUris", QJsonArray()}},
+        {{"id", id("a", 1)},
+         {"role", "assistant"},
+         {"authorName", "Coder"},
+         {"content", "Sure @You — **two** issues found. I pinged @Pi for the changelog."},
+         {"reactions", QJsonArray{"👍", "🎉"}},
+         {"pinned", true}},
+        {{"id", id("a", 2)},
+         {"role", "assistant"},
+         {"authorName", "Pi"},
+         {"delegatedBy", "Coder"},
+         {"parentId", id("a", 1)},
+         {"rootId", id("a", 1)},
+         {"content", "Changelog attached."},
+         {"fileAttachments",
+          QJsonArray{QJsonObject{{"url", "https://example.com/changes.pdf"}, {"name", "changes.pdf"}}}}},
+        {{"id", id("s", 3)}, {"role", "assistant"}, {"system", true}, {"content", "Pi joined #general"}},
+        {{"id", id("a", 4)},
+         {"role", "assistant"},
+         {"authorName", "Coder"},
+         {"content", "Ship it?"},
+         {"ask", QJsonObject{{"question", "Publish version 4.2 to the store?"},
+                             {"options", QJsonArray{"Yes", "Not yet"}}}}},
+    };
+    m_rooms->storage().appendMessagesToThread(threadId, QStringLiteral("local"), messages);
+}
+
+void RoomsScreenFixture::script(const QStringList& replies) {
+    QJsonArray turns;
+    for (const QString& reply : replies)
+        turns.append(QJsonObject{{"reply", reply}});
+    relay("POST", "/agent/script", QJsonObject{{"turns", turns}});
+}
+
+QStringList RoomsScreenFixture::relayMessages() {
+    QStringList out;
+    for (const QJsonValue& turn : relay("GET", "/agent").toObject().value("turns").toArray())
+        out.append(turn.toObject().value("message").toString());
+    return out;
+}
+
+int RoomsScreenFixture::messageCount(const QString& threadId) const {
+    const auto thread = m_rooms->storage().thread(threadId);
+    return thread ? int(thread->value("messages").toArray().size()) : 0;
+}
+
+void RoomsScreenFixture::setBusy(const QString& threadId, const QString& agentId, bool busy) {
+    m_rooms->storage().setAgentThinking(threadId, agentId, busy);
+}
+
+void RoomsScreenFixture::addAudit(int count) {
+    for (int i = 0; i < count; ++i)
+        rooms::appendAudit(m_rooms->storage(), QStringLiteral("You"), QStringLiteral("message.delete"),
+                           QStringLiteral("Deleted a message in #general"));
+}
+
+void RoomsScreenFixture::addWatcher(const QString& threadId, const QString& agentId) {
+    rooms::createRoomWatcher(m_rooms->storage(),
+                             {{"name", "Morning build check"},
+                              {"prompt", "Check the nightly build"},
+                              {"threadId", threadId},
+                              {"agentId", agentId},
+                              {"enabled", true},
+                              {"schedule", QJsonObject{{"kind", "interval"}, {"seconds", 3600}}}});
+}
+
+} // namespace tandry::testing

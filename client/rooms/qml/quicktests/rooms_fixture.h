@@ -1,0 +1,67 @@
+#pragma once
+
+#include "rooms/rooms_client.h"
+#include "route_recorder.h"
+#include "standin_screen_fixture.h"
+#include "store/key_value_store.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tandry::testing {
+
+// The application root as the Rooms screens see it (`client.rooms`, `client.navigator`): a Rooms client of
+// its own, signed in to a new account of the stand-in, whose scripted agent answers over the relay.
+class RoomsScreenFixture : public StandInScreenFixture {
+    Q_OBJECT
+    // Made afresh by every seed(), on a new account: one test's sync never meets another's records.
+    Q_PROPERTY(QObject* rooms READ rooms NOTIFY roomsChanged)
+    Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
+    // Signed in (the default): Rooms talks to the stand-in. Off: the screens show only what is seeded.
+    Q_PROPERTY(bool online MEMBER m_online)
+
+public:
+    RoomsScreenFixture();
+    ~RoomsScreenFixture() override;
+
+    QObject* rooms() { return m_rooms; }
+    QObject* navigator() { return &m_routes; }
+
+    // A fresh store with agents Coder and Pi and the channel "general" holding both; returns {general, coder,
+    // pi} as {channelId, coderId, piId, threadId}.
+    Q_INVOKABLE QVariantMap seed();
+    // `count` agent replies (and one user line every fifth) in the thread.
+    // One reply of Coder in the thread.
+    Q_INVOKABLE void addReply(const QString& threadId, const QString& content);
+    Q_INVOKABLE void fillThread(const QString& threadId, int count);
+    // Messages that show every part of a row: a question, reactions, a pin, a reply, media, a file and links.
+    Q_INVOKABLE void showcase(const QString& threadId);
+    // The next agent turns of the relay answer with these replies.
+    Q_INVOKABLE void script(const QStringList& replies);
+    // The messages the relay's agent was sent so far.
+    Q_INVOKABLE QStringList relayMessages();
+    Q_INVOKABLE int messageCount(const QString& threadId) const;
+    Q_INVOKABLE void setBusy(const QString& threadId, const QString& agentId, bool busy);
+    Q_INVOKABLE void addAudit(int count);
+    Q_INVOKABLE void addWatcher(const QString& threadId, const QString& agentId);
+
+signals:
+    void roomsChanged();
+
+private:
+    void makeClient();
+    QJsonValue relay(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonValue());
+
+    QTemporaryDir m_dir;
+    // Earlier clients stay until the end: their calls may still be out.
+    std::vector<std::unique_ptr<KeyValueStore>> m_stores;
+    std::vector<std::unique_ptr<RoomsClient>> m_clients;
+    RoomsClient* m_rooms = nullptr;
+    StandIn::Account m_account;
+    RouteRecorder m_routes;
+    bool m_online = true;
+};
+
+} // namespace tandry::testing

@@ -1,0 +1,173 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Rooms
+import "../../../ui/qml/testing/screen_checks.js" as Checks
+
+// The Rooms screens by keyboard and mouse against the stand-in: its relay's scripted agent answers.
+Item {
+    id: root
+    width: 1100
+    height: 800
+
+    Component { id: roomsScreen; RoomsScreen { anchors.fill: parent } }
+    Component { id: searchScreen; SearchScreen { anchors.fill: parent } }
+    Component { id: profileScreen; ProfileScreen { anchors.fill: parent } }
+
+    function findAll(item, name, found) {
+        if (item.objectName === name)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            findAll(item.children[i], name, found)
+        if (item.contentItem && item.contentItem !== item)
+            findAll(item.contentItem, name, found)
+        return found
+    }
+    function find(item, name) { return findAll(item, name, [])[0] }
+    function shows(item, text) { return Checks.textsContaining(item, text).some(t => t.visible) }
+
+    TestCase {
+        name: "RoomsScreens"
+        when: windowShown
+
+        function type(text) {
+            for (const c of text)
+                keyClick(c)
+        }
+
+        function init() {
+            verify(fixture.available, "the stand-in is not running")
+            fixture.navigator.reset()
+        }
+
+        function test_mentionByArrowsAndEnterThenTheAgentAnswers() {
+            const ids = fixture.seed()
+            fixture.script(["Looks good to me — the build is green."])
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            tryCompare(screen.conversation.model, "found", true)
+            const field = find(screen, "composerField")
+            mouseClick(field)
+            tryVerify(() => field.activeFocus)
+            keyClick("@")
+            const box = find(screen, "suggestions")
+            tryVerify(() => box.visible)
+            compare(screen.conversation.model.mentionSuggestions("").map(s => s.name), ["Coder", "Pi"])
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(field.text, "@Pi ")
+            verify(!box.visible)
+            type("is the build green?")
+            keyClick(Qt.Key_Return)
+            compare(field.text, "")
+            tryVerify(() => fixture.relayMessages().some(m => m.indexOf("is the build green?") >= 0), 15000)
+            tryCompare(screen.conversation.model.messages, "count", 2, 15000)
+            tryVerify(() => shows(screen, "Looks good to me"), 5000)
+            // Only Pi was asked.
+            compare(fixture.relayMessages().length, 1)
+        }
+
+        function test_sendingWhileNothingCanGoOutKeepsTheText() {
+            const ids = fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            // No agent left in the channel: nothing is sent, and the text stays in the field.
+            const editors = Qt.createQmlObject('import Tandry.Rooms; RoomsEditorModel {}', screen)
+            editors.rooms = fixture.rooms
+            editors.deleteAgent(ids.coderId)
+            editors.deleteAgent(ids.piId)
+            tryCompare(screen.conversation.model, "subtitle", "0 agents · ")
+            const field = find(screen, "composerField")
+            mouseClick(field)
+            type("anyone?")
+            keyClick(Qt.Key_Return)
+            compare(field.text, "anyone?")
+            compare(fixture.messageCount(ids.threadId), 0)
+        }
+
+        function test_linkPreviewsShowWhatTheServerKnows() {
+            const ids = fixture.seed()
+            fixture.addReply(ids.threadId, "Notes at https://www.example.com/preview/notes). And https://example.com/plain too.")
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const list = find(screen, "messageList")
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            const cards = findAll(list.itemAtIndex(0), "linkPreview", [])
+            compare(cards.length, 2)
+            tryVerify(() => cards[0].preview.answered, 10000)
+            tryVerify(() => cards[0].visible, 10000)
+            compare(cards[0].preview.title, "A page on example.com")
+            compare(cards[0].preview.site, "example.com")
+            // The page with no preview shows nothing.
+            tryVerify(() => cards[1].preview.answered, 10000)
+            verify(!cards[1].visible)
+        }
+
+        function test_reactPinAndDeleteByMouse() {
+            const ids = fixture.seed()
+            fixture.addReply(ids.threadId, "Deploy finished.")
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const list = find(screen, "messageList")
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            const row = list.itemAtIndex(0)
+            mouseMove(row, row.width / 2, row.height / 2)
+            const bar = find(row, "actionBar")
+            tryVerify(() => bar.visible)
+            const messages = screen.conversation.model.messages
+            // The first quick reaction, then the same again: on and off.
+            mouseClick(bar, 18, bar.height / 2)
+            tryCompare(row, "reactions", ["👍"])
+            mouseClick(bar, 18, bar.height / 2)
+            tryVerify(() => !row.reactions || row.reactions.length === 0)
+            // More actions: Pin shows the pinned bar, whose row unpins it.
+            mouseClick(find(row, "moreButton"))
+            tryVerify(() => row.menu.opened)
+            const pin = find(row.menu.contentItem, "pinItem")
+            tryVerify(() => pin.visible && pin.height > 0)
+            mouseClick(pin)
+            tryCompare(screen.conversation.model.pinned, "length", 1)
+            compare(screen.conversation.model.pinned[0].text, "Coder: Deploy finished.")
+            verify(row.pinned)
+            mouseMove(row, row.width / 2, row.height / 2)
+            mouseClick(find(row, "moreButton"))
+            tryVerify(() => row.menu.opened)
+            const remove = find(row.menu.contentItem, "deleteItem")
+            tryVerify(() => remove.visible && remove.height > 0)
+            mouseClick(remove)
+            tryCompare(messages, "count", 0)
+            compare(fixture.messageCount(ids.threadId), 0)
+        }
+
+        function test_searchAndOpenAResult() {
+            const ids = fixture.seed()
+            fixture.fillThread(ids.devThreadId, 30)
+            const screen = createTemporaryObject(searchScreen, root, { client: fixture })
+            const field = find(screen, "searchField")
+            tryVerify(() => field.activeFocus)
+            type("d")
+            compare(find(screen, "searchStatus").text, "Type at least two characters to search across every channel and agent.")
+            type("eploy GREEN")
+            tryVerify(() => screen.model.results.length > 0)
+            compare(find(screen, "searchStatus").text, "24 results")
+            const first = find(screen, "result:0")
+            tryVerify(() => first && first.visible)
+            mouseClick(first)
+            compare(fixture.navigator.lastRoute, "/rooms?channelId=" + ids.devId)
+            compare(fixture.navigator.backs, 1)
+        }
+
+        function test_profileBlanksAreYouAndPebbo() {
+            fixture.seed()
+            const screen = createTemporaryObject(profileScreen, root, { client: fixture })
+            const name = find(screen, "nameField")
+            const voice = find(screen, "voiceField")
+            name.text = "   "
+            voice.text = ""
+            mouseClick(find(screen, "headerAction"))
+            const p = screen.model.profile()
+            compare(p.name, "You")
+            compare(p.voiceName, "Pebbo")
+        }
+    }
+}
