@@ -486,6 +486,7 @@ function buildRestRouter(store) {
   );
 
   addAgentRelayRoutes(router, authed);
+  require('./agent-gateways').addGatewayRoutes(router, authed);
 
   return router;
 }
