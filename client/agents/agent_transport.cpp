@@ -144,6 +144,8 @@ QCoro::Task<AgentChatResult> AgentTransport::sendThroughServer(SendOptions optio
         body.insert("gatewayType", options.gatewayType);
     if (!options.notify.value("name").toString().isEmpty())
         body.insert("notify", options.notify);
+    if (!options.requestId.isEmpty())
+        body.insert("requestId", options.requestId);
 
     SingleRequest http;
     http.url = serverUrl(m_deps.serverUrl(), QStringLiteral("/v1/agent/chat"));

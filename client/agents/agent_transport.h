@@ -44,7 +44,8 @@ struct SendOptions {
     QString gatewayType; // "tui" or "openclaw"; empty: not sent
     QString openclawGatewayToken;
     QString machineId;
-    QJsonObject notify;                     // {name, threadId, label, agentId}; sent when it has a name
+    QJsonObject notify; // {name, threadId, label, agentId}; sent when it has a name
+    QString requestId;  // the same for every retry of one Rooms request, so the server runs the turn once
     std::shared_ptr<AbortController> abort; // "Network request aborted" once it is aborted
 };
 
