@@ -9,7 +9,8 @@
 namespace tandry::agents {
 
 SecretStore::SecretStore(Options options)
-    : m_options(std::move(options)) {
+    : m_options(std::move(options))
+    , m_fileOnly(m_options.fileOnly) {
     if (!m_options.keychain)
         m_own = makeSystemKeychain();
     m_keychain = m_options.keychain ? m_options.keychain : m_own.get();

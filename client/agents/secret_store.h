@@ -18,6 +18,7 @@ public:
         QString service = QStringLiteral("Tandry");
         QString fallbackDir;
         Keychain* keychain = nullptr; // default: the system keychain
+        bool fileOnly = false;        // never the keychain (tests, an instance of its own)
     };
     explicit SecretStore(Options options);
     ~SecretStore();
