@@ -50,7 +50,7 @@ bool ClaudeConnect::start() {
     m_redirectUri = m_listener.redirectUri();
     m_authUrl = buildAuthorizationUrl(m_deps.config, pkce.challenge, m_state, m_redirectUri);
     setStatus(QStringLiteral("Waiting for the browser…"), false);
-    if (m_deps.openUrl && !m_deps.openUrl(m_authUrl))
+    if (!m_deps.openUrl || !m_deps.openUrl(m_authUrl))
         setStatus(QStringLiteral("Open the address below in a browser, then paste the code here."), false);
     return true;
 }

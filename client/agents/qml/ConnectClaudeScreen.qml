@@ -42,6 +42,15 @@ Rectangle {
             text: screen.flow ? (screen.flow.status !== "" ? screen.flow.status : Translations.t("common.loading"))
                               : Translations.t("common.loading")
         }
+        SelectableText {
+            objectName: "claudeAuthorizationUrl"
+            Layout.fillWidth: true
+            visible: screen.flow !== null && screen.flow.waiting
+            wrapMode: TextEdit.WrapAnywhere
+            color: "#C8C4BC"
+            size: 11
+            text: screen.flow ? screen.flow.authorizationUrl : ""
+        }
         UiText {
             Layout.fillWidth: true
             wrapMode: Text.Wrap

@@ -11,6 +11,10 @@ Item {
     Component { id: listComponent; AgentsScreen { anchors.fill: parent; client: fixture } }
     Component { id: chatComponent; AgentChatScreen { anchors.fill: parent; client: fixture } }
     Component { id: openclawComponent; ConnectOpenClawScreen { anchors.fill: parent; client: fixture } }
+    Component { id: tuiComponent; ConnectTuiScreen { anchors.fill: parent; client: fixture } }
+    Component { id: geminiComponent; ConnectGeminiScreen { anchors.fill: parent; client: fixture } }
+    Component { id: claudeComponent; ConnectClaudeScreen { anchors.fill: parent; client: fixture } }
+    Component { id: callbackComponent; ClaudeCallbackScreen { anchors.fill: parent; client: fixture } }
 
     TestCase {
         name: "AgentsScreens"
@@ -78,6 +82,26 @@ Item {
             keyClick("b")
             compare(screen.input.text, "a\nb")
             compare(screen.model.threadId, "")
+        }
+
+        function test_connectScreens() {
+            const tui = createTemporaryObject(tuiComponent, root)
+            compare(tui.form.model.variant, "tui")
+            const gemini = createTemporaryObject(geminiComponent, root)
+            compare(findChild(gemini, "terminalCommand").text, "tandry connect gemini")
+            // The sign-in waits on its loopback address; no browser here, so it asks for the code instead.
+            const claude = createTemporaryObject(claudeComponent, root)
+            verify(claude.flow !== null)
+            verify(claude.flow.waiting)
+            verify(claude.flow.authorizationUrl.indexOf("code_challenge_method=S256") > 0)
+            compare(findChild(claude, "claudeStatus").text, "Open the address below in a browser, then paste the code here.")
+            claude.codeField.text = "code#not-the-state"
+            claude.flow.submitPastedCode(claude.codeField.text)
+            compare(claude.flow.status, "Security validation failed. Please try again")
+            const denied = createTemporaryObject(callbackComponent, root, { routeParams: { error: "access_denied", code: "c" } })
+            compare(findChild(denied, "callbackStatus").text, "Authorization was denied")
+            const bare = createTemporaryObject(callbackComponent, root, { routeParams: { code: "c", state: "s" } })
+            compare(findChild(bare, "callbackStatus").text, "Failed to load authentication page")
         }
 
         function test_gatewayFormMachinesAndToken() {
