@@ -28,6 +28,7 @@ std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions
         {"account", "Account", "Manage your account", "person-circle-outline", {}, "Navigation", "/settings/account", {}},
         {"connect", "Connect Device", "Connect a new device via web", "link-outline", {}, "Navigation",
          "/terminal/connect", {}},
+        {"agents", "Agents", "Talk to your agent gateways", "chatbubbles-outline", {}, "Navigation", "/agents", {}},
     };
     std::vector<const Session*> recent;
     for (const Session& session : sessions)

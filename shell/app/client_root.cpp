@@ -1,4 +1,5 @@
 #include "app/client_root.h"
+#include "app/agents_wiring.h"
 
 #include "connection/api_socket.h"
 #include "connection/log.h"
@@ -84,6 +85,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     rooms.log = m_log.get();
     rooms.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_rooms = std::make_unique<RoomsClient>(rooms);
+    m_agents = makeAgentsClient({&m_network, m_server.get(), m_sync.get(), m_storage.get(), m_rooms.get(), m_dataDir,
+                                 instance.keychainService, backend == TokenStorage::Backend::FileOnly});
 
     connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
@@ -96,6 +99,7 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
 ClientRoot::~ClientRoot() {
     removeTaskLinker(*m_sync);
     m_siriBridge.reset();
+    m_agents.reset();
     m_rooms.reset();
     m_sync.reset();
     m_socket.reset();
@@ -171,6 +175,10 @@ void ClientRoot::followStartup() {
 
 QObject* ClientRoot::roomsObject() const {
     return m_rooms.get();
+}
+
+QObject* ClientRoot::agentsObject() const {
+    return m_agents.get();
 }
 
 QObject* ClientRoot::syncObject() const {

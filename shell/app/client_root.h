@@ -51,6 +51,7 @@ class ClientRoot : public QObject {
     Q_PROPERTY(QObject* changelog READ changelogObject CONSTANT)
     Q_PROPERTY(QObject* analytics READ analyticsObject CONSTANT)
     Q_PROPERTY(QObject* rooms READ roomsObject CONSTANT)
+    Q_PROPERTY(QObject* agents READ agentsObject CONSTANT)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own). The
     // instance gives the documents' folder and the keychain entry; a bare folder is the user's own instance's
@@ -82,6 +83,7 @@ public:
     QObject* changelogObject() { return m_changelog.get(); }
     QObject* analyticsObject() { return m_analytics.get(); }
     QObject* roomsObject() const;
+    QObject* agentsObject() const;
     // Signed in once the start-up found usable credentials (also after its watchdog) or an account was made.
     bool signedIn() const { return m_signedIn; }
     bool starting() const { return m_startup && m_startup->running(); }
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;
     std::unique_ptr<RoomsClient> m_rooms;
+    std::unique_ptr<QObject> m_agents;
     frame::Navigator m_navigator;
     std::unique_ptr<frame::Changelog> m_changelog;
     std::unique_ptr<frame::Analytics> m_analytics;

@@ -47,6 +47,7 @@ Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_FriendsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_RoomsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_AgentsPlugin)
 
 namespace tandry::shell {
 

@@ -28,6 +28,7 @@ function buildControlRouter({ store, companions, realtime, onShutdown }) {
   };
   const companionOf = (params) => companions.get(accountOf(params));
   addAgentControlRoutes(router, accountOf);
+  require('./agent-gateways').addGatewayControlRoutes(router);
 
   router.add('GET', '/control/health', () => ({ ok: true }));
   router.add('POST', '/control/shutdown', () => {

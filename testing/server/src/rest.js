@@ -487,6 +487,7 @@ function buildRestRouter(store) {
 
   addAgentRelayRoutes(router, authed);
   require('./link-preview').addLinkPreviewRoutes(router, authed);
+  require('./agent-gateways').addGatewayRoutes(router, authed);
 
   return router;
 }

@@ -1,0 +1,119 @@
+#include "agents/agents_client.h"
+
+#include "agents/claude_connect.h"
+#include "connection/http.h"
+
+namespace tandry::agents {
+namespace {
+
+const QString kGatewayTokenKey = QStringLiteral("openclaw_gateway_token");
+
+} // namespace
+
+AgentsClient::AgentsClient(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_secrets(m_deps.secrets) {
+    AgentTransport::Dependencies transport = m_deps.transport;
+    transport.network = m_deps.network;
+    transport.serverUrl = m_deps.serverUrl;
+    transport.credentials = [read = m_deps.credentials] {
+        return read().value_or(AuthCredentials{});
+    };
+    m_transport = std::make_unique<AgentTransport>(transport);
+    loadGatewayToken();
+}
+
+AgentsClient::~AgentsClient() {
+    m_guard.end();
+}
+
+bool AgentsClient::signedIn() const {
+    const auto credentials = m_deps.credentials ? m_deps.credentials() : std::nullopt;
+    return credentials && !credentials->token.isEmpty();
+}
+
+QString AgentsClient::preferredGatewayMachineId() const {
+    return m_deps.preferredMachine ? m_deps.preferredMachine().trimmed() : QString();
+}
+
+void AgentsClient::setPreferredGatewayMachineId(const QString& machineId) {
+    if (m_deps.setPreferredMachine)
+        m_deps.setPreferredMachine(machineId);
+    emit changed();
+}
+
+QCoro::Task<> AgentsClient::loadGatewayToken() {
+    const LifeGuard::Token token = m_guard.token();
+    const std::optional<QString> stored = co_await m_secrets.read(kGatewayTokenKey);
+    co_await stayAlive(token);
+    if (stored && m_gatewayToken.isEmpty()) {
+        m_gatewayToken = stored->trimmed();
+        emit changed();
+    }
+}
+
+void AgentsClient::setGatewayToken(const QString& typed) {
+    const QString token = typed.trimmed();
+    if (token == m_gatewayToken)
+        return;
+    m_gatewayToken = token;
+    emit changed();
+    m_secrets.write(kGatewayTokenKey, token);
+}
+
+QObject* AgentsClient::newClaudeConnect(QObject* owner) {
+    ClaudeConnect::Dependencies deps;
+    deps.network = m_deps.network;
+    deps.serverUrl = m_deps.serverUrl;
+    deps.credentials = [read = m_deps.credentials] {
+        return read().value_or(AuthCredentials{});
+    };
+    deps.openUrl = m_deps.openUrl;
+    deps.refreshProfile = m_deps.refreshProfile;
+    return new ClaudeConnect(deps, owner ? owner : this);
+}
+
+bool AgentsClient::openUrl(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!m_deps.openUrl || !parsed.isValid() || (parsed.scheme() != u"https" && parsed.scheme() != u"http"))
+        return false;
+    return m_deps.openUrl(parsed);
+}
+
+QString AgentsClient::githubCallbackUrl(const QString& code, const QString& state) const {
+    QList<QPair<QString, QString>> query;
+    if (!code.isEmpty())
+        query.append({QStringLiteral("code"), code});
+    if (!state.isEmpty())
+        query.append({QStringLiteral("state"), state});
+    return serverUrl(m_deps.serverUrl(), withQuery(QStringLiteral("/v1/connect/github/callback"), query))
+        .toString(QUrl::FullyEncoded);
+}
+
+rooms::AgentSend AgentsClient::roomsSender() {
+    return [this](const rooms::AgentRequest& request, std::function<void(rooms::AgentResponse)> done) {
+        [](AgentsClient* self, LifeGuard::Token token, rooms::AgentRequest request,
+           std::function<void(rooms::AgentResponse)> done) -> QCoro::Task<> {
+            SendOptions options;
+            options.message = request.message;
+            options.gatewayType = request.gatewayType;
+            options.machineId = request.machineId;
+            options.gatewayUrl = request.gatewayUrl.toString();
+            options.openclawGatewayToken =
+                request.token.isString() ? request.token.toString() : self->gatewayToken();
+            options.notify = request.notify;
+            options.requestId = request.requestId;
+            const AgentChatResult result = co_await self->transport().sendAgentMessage(options);
+            co_await stayAlive(token);
+            rooms::AgentResponse response;
+            response.ok = result.ok();
+            response.reply = result.reply;
+            response.replyId = result.replyId;
+            response.error = result.error;
+            done(std::move(response));
+        }(this, m_guard.token(), request, std::move(done));
+    };
+}
+
+} // namespace tandry::agents

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "agents/agent_transport.h"
+#include "agents/secret_store.h"
+#include "connection/auth_credentials.h"
+#include "rooms/dispatch.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace tandry {
+class RoomsStorage;
+}
+
+namespace tandry::agents {
+
+// Agents as the program holds them, handed to the screens as `client.agents`: the transport every agent
+// message takes, the chat threads (the Rooms thread store), the machines, the device's gateway choices, and
+// the OpenClaw gateway token, which lives in the keychain (or its 0600 file) and never in the settings
+// document.
+class AgentsClient : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString preferredGatewayMachineId READ preferredGatewayMachineId NOTIFY changed)
+    Q_PROPERTY(bool gatewayTokenSet READ gatewayTokenSet NOTIFY changed)
+public:
+    struct Dependencies {
+        QNetworkAccessManager* network = nullptr;
+        std::function<QString()> serverUrl;
+        std::function<std::optional<AuthCredentials>()> credentials;
+        RoomsStorage* threads = nullptr;
+        std::function<QList<QJsonObject>()> machines; // the account's active machines
+        std::function<QString()> preferredMachine;
+        std::function<void(const QString&)> setPreferredMachine;
+        SecretStore::Options secrets;
+        std::function<bool(const QUrl&)> openUrl; // the system browser
+        std::function<void()> refreshProfile;
+        AgentTransport::Dependencies transport; // limits; network, server and credentials come from above
+    };
+    explicit AgentsClient(Dependencies dependencies, QObject* parent = nullptr);
+    ~AgentsClient() override;
+
+    bool signedIn() const;
+    std::optional<AuthCredentials> credentials() const { return m_deps.credentials(); }
+    QString preferredGatewayMachineId() const;
+    void setPreferredGatewayMachineId(const QString& machineId);
+    QList<QJsonObject> machines() const { return m_deps.machines ? m_deps.machines() : QList<QJsonObject>(); }
+    RoomsStorage& threads() { return *m_deps.threads; }
+    AgentTransport& transport() { return *m_transport; }
+
+    // The OpenClaw gateway token: read once from the keychain, kept in memory, written back as it is typed.
+    QString gatewayToken() const { return m_gatewayToken; }
+    bool gatewayTokenSet() const { return !m_gatewayToken.isEmpty(); }
+    Q_INVOKABLE void setGatewayToken(const QString& token);
+    QCoro::Task<> loadGatewayToken();
+
+    // A fresh Claude sign-in flow, owned by `owner` (the screen).
+    Q_INVOKABLE QObject* newClaudeConnect(QObject* owner);
+    Q_INVOKABLE bool openUrl(const QString& url);
+    // The server's own GitHub return address with the code and state the browser brought back.
+    Q_INVOKABLE QString githubCallbackUrl(const QString& code, const QString& state) const;
+
+    // The way Rooms reaches agents: the direct attempt to a local gateway first, then the server's relay.
+    rooms::AgentSend roomsSender();
+
+signals:
+    void changed();
+
+private:
+    Dependencies m_deps;
+    std::unique_ptr<AgentTransport> m_transport;
+    SecretStore m_secrets;
+    QString m_gatewayToken;
+    LifeGuard m_guard;
+};
+
+} // namespace tandry::agents

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls as QQC
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Text
+import Tandry.Agents
+
+// The agents list: the title with the realtime channel's status, then the chats (a "New chat" card first).
+Rectangle {
+    id: view
+
+    property var client: null
+    readonly property alias model: threads
+    readonly property alias list: list
+    signal openRequested(string route)
+
+    color: Theme.colors.groupped.background
+
+    AgentsListModel {
+        id: threads
+        agents: view.client && view.client.agents ? view.client.agents : null
+    }
+
+    function open(route) {
+        view.openRequested(route)
+        if (view.client && view.client.navigator)
+            view.client.navigator.push(route)
+    }
+
+    function chooseAgent() {
+        Modal.alert(Translations.t("agents.chooseAgent"), "", [
+            { text: Translations.t("agents.tuiTitle"), onPress: () => view.open(threads.chatRoute("", "tui")) },
+            { text: Translations.t("agents.openclawTitle"), onPress: () => view.open(threads.chatRoute("", "openclaw")) },
+            { text: Translations.t("common.cancel"), style: "cancel" }
+        ])
+    }
+
+    onVisibleChanged: if (visible) threads.reload()
+
+    readonly property string socketStatus: client && client.storage ? client.storage.socketStatus : "disconnected"
+
+    ListView {
+        id: list
+        objectName: "agentsList"
+        anchors.fill: parent
+        model: threads
+        clip: true
+        activeFocusOnTab: false
+        header: Column {
+            width: list.width
+            Item {
+                width: parent.width
+                height: 72
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 4
+                    UiText {
+                        objectName: "agentsTitle"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: Translations.t("tabs.agents")
+                        size: 17
+                        weight: Font.DemiBold
+                    }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 6
+                        StatusDot {
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: view.socketStatus === "connected" ? Theme.colors.status.connected
+                                 : view.socketStatus === "connecting" ? Theme.colors.status.connecting
+                                 : view.socketStatus === "error" ? Theme.colors.status.error
+                                 : Theme.colors.status.disconnected
+                            isPulsing: view.socketStatus === "connecting"
+                        }
+                        UiText {
+                            text: Translations.t("status." + (view.socketStatus === "connected" || view.socketStatus === "connecting"
+                                                              || view.socketStatus === "error" ? view.socketStatus : "disconnected"))
+                            size: 12
+                            color: Theme.colors.textSecondary
+                        }
+                    }
+                }
+            }
+            ItemGroup {
+                title: Translations.t("agents.chatsListTitle")
+                ItemRow {
+                    objectName: "newChatRow"
+                    title: Translations.t("agents.newChat")
+                    subtitle: Translations.t("agents.newChatDescription")
+                    icon: "ionicons/add-circle-outline"
+                    pressable: true
+                    onPressed: view.chooseAgent()
+                }
+            }
+            Item { width: 1; height: 8 }
+        }
+        delegate: ItemGroup {
+            width: list.width
+            ItemRow {
+                objectName: "threadRow"
+                title: model.title
+                subtitle: model.subtitle
+                icon: "ionicons/chatbubbles-outline"
+                pressable: true
+                onPressed: view.open(threads.chatRoute(model.threadId, ""))
+            }
+        }
+        footer: Item { width: 1; height: 24 }
+    }
+}

@@ -1,0 +1,4 @@
+import QtQuick
+import Tandry.Agents
+
+TerminalCommandPanel { name: "Gemini"; command: "tandry connect gemini" }

@@ -1,0 +1,4 @@
+import QtQuick
+import Tandry.Agents
+
+TerminalCommandPanel { name: "Qwen"; command: "tandry connect qwen" }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "agents/agents_client.h"
+#include "rooms/rooms_storage.h"
+#include "route_recorder.h"
+#include "store/key_value_store.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tandry::testing {
+
+// The application root as the agents screens see it (`client.agents`, `client.navigator`): a thread store of
+// its own, two machines, and a server address where nobody answers (gateway addresses load as none).
+class AgentsFixture : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* agents READ agents CONSTANT)
+    Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
+    Q_PROPERTY(QString threadId MEMBER m_threadId CONSTANT)
+public:
+    AgentsFixture();
+    ~AgentsFixture() override;
+
+    QObject* agents() { return m_agents.get(); }
+    QObject* navigator() { return &m_routes; }
+    // The thread's messages as stored: [{id, role, content}].
+    Q_INVOKABLE QVariantList storedMessages(const QString& threadId) const;
+    Q_INVOKABLE int activeThreadCount() const;
+    Q_INVOKABLE QString preferredMachine() const { return m_preferred; }
+
+private:
+    QTemporaryDir m_dir;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<KeyValueStore> m_store;
+    std::unique_ptr<RoomsStorage> m_threads;
+    std::unique_ptr<agents::AgentsClient> m_agents;
+    RouteRecorder m_routes;
+    QString m_threadId;
+    QString m_preferred;
+};
+
+} // namespace tandry::testing

@@ -1,0 +1,13 @@
+#include "agents_fixture.h"
+#include "screen_test_setup.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_AgentsPlugin)
+
+using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::AgentsFixture>;
+
+QUICK_TEST_MAIN_WITH_SETUP(agents, Setup)

@@ -1,0 +1,80 @@
+#include "agents/gateway_url.h"
+
+#include <QTest>
+
+using namespace tandry::agents;
+
+class TestGatewayUrl : public QObject {
+    Q_OBJECT
+private slots:
+    void localAddresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("localhost") << "http://localhost:8787" << true;
+        QTest::newRow("localhost upper case") << "http://LOCALHOST:8787/" << true;
+        QTest::newRow("loopback v4") << "http://127.0.0.1:8787" << true;
+        QTest::newRow("loopback v6") << "ws://[::1]:18789" << true;
+        QTest::newRow("tailnet address") << "http://100.64.1.2:8787" << true;
+        QTest::newRow("tailnet over wss") << "wss://100.101.102.103" << true;
+        QTest::newRow("host name starting 100.") << "http://100.evil.com" << false;
+        QTest::newRow("100. address as a sub-domain") << "http://100.64.1.2.evil.com" << false;
+        QTest::newRow("other private address") << "http://192.168.1.5:8787" << false;
+        QTest::newRow("localhost as a sub-domain") << "http://localhost.evil.com" << false;
+        QTest::newRow("public host") << "https://gateway.example.com" << false;
+        QTest::newRow("no scheme") << "127.0.0.1:18789" << false;
+        QTest::newRow("file scheme") << "file://localhost/etc/passwd" << false;
+        QTest::newRow("blank") << "  " << false;
+        QTest::newRow("padded") << "  http://127.0.0.1:1  " << true;
+    }
+    void localAddresses() {
+        QFETCH(QString, url);
+        QFETCH(bool, local);
+        QCOMPARE(isLocalGatewayUrl(url), local);
+    }
+
+    void securePageNeedsSecureGateway_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("securePage");
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("http from this program") << "http://127.0.0.1:8787" << false << true;
+        QTest::newRow("ws from this program") << "ws://127.0.0.1:18789" << false << true;
+        QTest::newRow("http from an https page") << "http://127.0.0.1:8787" << true << false;
+        QTest::newRow("https from an https page") << "HTTPS://127.0.0.1:8787" << true << true;
+        QTest::newRow("wss from an https page") << "wss://127.0.0.1:8787" << true << true;
+        QTest::newRow("remote never") << "https://example.com" << false << false;
+    }
+    void securePageNeedsSecureGateway() {
+        QFETCH(QString, url);
+        QFETCH(bool, securePage);
+        QFETCH(bool, direct);
+        QCOMPARE(tryGatewayDirectly(url, securePage), direct);
+    }
+
+    void openClawAddress_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no scheme") << "127.0.0.1:18789"
+                                   << "ws://127.0.0.1:18789";
+        QTest::newRow("https with slash") << " https://gw.example.com/ "
+                                          << "wss://gw.example.com";
+        QTest::newRow("http") << "http://127.0.0.1:18789"
+                              << "ws://127.0.0.1:18789";
+        QTest::newRow("ws stays") << "ws://127.0.0.1:1/"
+                                  << "ws://127.0.0.1:1";
+        QTest::newRow("wss stays") << "wss://h"
+                                   << "wss://h";
+    }
+    void openClawAddress() {
+        QFETCH(QString, url);
+        QFETCH(QString, address);
+        QCOMPARE(openClawSocketAddress(url), address);
+    }
+
+    void messageEndpoint() {
+        QCOMPARE(gatewayMessageUrl("http://127.0.0.1:8787/"), QString("http://127.0.0.1:8787/message"));
+        QCOMPARE(gatewayMessageUrl("http://127.0.0.1:8787"), QString("http://127.0.0.1:8787/message"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGatewayUrl)
+#include "test_gateway_url.moc"

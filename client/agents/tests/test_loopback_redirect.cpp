@@ -1,0 +1,95 @@
+#include "agents/loopback_redirect.h"
+
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace tandry::agents;
+
+namespace {
+
+struct Answer {
+    bool connected = false;
+    QByteArray bytes;
+};
+
+// One raw request as a browser would send it, without blocking the loop the listener runs on; what came back
+// before the listener closed the connection.
+Answer get(quint16 port, const QByteArray& target) {
+    QTcpSocket socket;
+    Answer answer;
+    bool closed = false;
+    QObject::connect(&socket, &QTcpSocket::connected, [&] {
+        answer.connected = true;
+        socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    });
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer.bytes += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, [&] { closed = true; });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    QDeadlineTimer limit(5000);
+    while (!closed && !limit.hasExpired())
+        QTest::qWait(5);
+    return answer;
+}
+
+} // namespace
+
+class TestLoopbackRedirect : public QObject {
+    Q_OBJECT
+private slots:
+    void takesOneMatchingRequestThenCloses() {
+        LoopbackRedirect listener;
+        QVERIFY(listener.start("s-1"));
+        QVERIFY(listener.port() != 0);
+        QCOMPARE(listener.redirectUri(), QStringLiteral("http://127.0.0.1:%1/callback").arg(listener.port()));
+        QSignalSpy received(&listener, &LoopbackRedirect::received);
+        QSignalSpy mismatch(&listener, &LoopbackRedirect::stateMismatch);
+
+        // Another state is refused and sends nothing on; the listener keeps waiting.
+        const Answer wrong = get(listener.port(), "/callback?code=c&state=evil");
+        QVERIFY(wrong.bytes.startsWith("HTTP/1.1 400"));
+        QCOMPARE(mismatch.size(), 1);
+        QCOMPARE(received.size(), 0);
+        QVERIFY(listener.listening());
+
+        const Answer other = get(listener.port(), "/favicon.ico");
+        QVERIFY(other.bytes.startsWith("HTTP/1.1 404"));
+
+        const quint16 port = listener.port();
+        const Answer good = get(port, "/callback?code=c%2B1&state=s-1");
+        QVERIFY(good.bytes.startsWith("HTTP/1.1 200"));
+        QVERIFY(good.bytes.contains("You can close this window"));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toUrl().query(QUrl::FullyEncoded), QString("code=c%2B1&state=s-1"));
+        QVERIFY(!listener.listening());
+
+        // A second or late request gets nothing.
+        const Answer late = get(port, "/callback?code=c&state=s-1");
+        QVERIFY(late.bytes.isEmpty());
+        QCOMPARE(received.size(), 1);
+    }
+
+    void listensOnLoopbackOnly() {
+        LoopbackRedirect listener;
+        QVERIFY(listener.start("s"));
+        QCOMPARE(listener.address(), QHostAddress(QHostAddress::LocalHost));
+    }
+
+    void expiresAtItsTimeLimit() {
+        LoopbackRedirect listener;
+        QSignalSpy expired(&listener, &LoopbackRedirect::expired);
+        QVERIFY(listener.start("s", 50));
+        QTRY_COMPARE_WITH_TIMEOUT(expired.size(), 1, 5000);
+        QVERIFY(!listener.listening());
+    }
+
+    void noStateNoListener() {
+        LoopbackRedirect listener;
+        QVERIFY(!listener.start(""));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoopbackRedirect)
+#include "test_loopback_redirect.moc"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "agents/agents_client.h"
+
+#include <QString>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace tandry {
+class RoomsClient;
+class ServerAddress;
+class Storage;
+class Sync;
+} // namespace tandry
+
+namespace tandry::shell {
+
+// What the agents screens are built on, taken from the application root.
+struct AgentsWiring {
+    QNetworkAccessManager* network = nullptr;
+    ServerAddress* server = nullptr;
+    Sync* sync = nullptr;
+    Storage* storage = nullptr;
+    RoomsClient* rooms = nullptr;
+    QString dataDir;
+    QString keychainService;
+    bool fileOnly = false; // secrets never in the keychain (an instance whose credentials are in a file)
+};
+
+std::unique_ptr<agents::AgentsClient> makeAgentsClient(const AgentsWiring& wiring);
+
+} // namespace tandry::shell
