@@ -14,8 +14,8 @@ RoomsClient::RoomsClient(Dependencies dependencies, QObject* parent)
     m_storageListener = m_storage.subscribe({}, [this](const QString& key) {
         if (m_totalUnread < 0)
             return;
-        if (key != rooms::kThreadsKey && key != rooms::kReadStateKey && key != rooms::kChannelsKey
-            && key != rooms::kAgentsKey)
+        if (key != rooms::kThreadsKey && key != rooms::kReadStateKey && key != rooms::kChannelsKey &&
+            key != rooms::kAgentsKey)
             return;
         const int total = m_storage.totalUnread();
         if (total == m_totalUnread)

@@ -2,6 +2,7 @@
 
 #include "rooms/rooms_defaults.h"
 #include "rooms/rooms_ids.h"
+#include "rooms/rooms_merge.h"
 #include "store/key_value_store.h"
 
 #include <QJsonDocument>
@@ -459,29 +460,56 @@ bool RoomsStorage::editMessage(const QString& threadId, const QString& messageId
     });
 }
 
+namespace {
+
+// Records the user's (or an agent's) decision on one reaction, so that sync keeps the latest one.
+void noteReactionEdit(QJsonObject& message, const QString& emoji, bool on, qint64 at) {
+    QJsonObject edits = message.value("reactionEdits").toObject();
+    edits.insert(emoji, QJsonObject{{"at", double(at)}, {"on", on}});
+    message.insert("reactionEdits", edits);
+}
+
+} // namespace
+
 void RoomsStorage::toggleMessageReaction(const QString& threadId, const QString& messageId,
                                          const QString& emoji) {
+    const qint64 now = clock_.nowMs();
     editMessage(threadId, messageId, [&](QJsonObject& message) {
         QStringList reactions = stringsOf(message.value("reactions").toArray());
-        if (reactions.contains(emoji))
-            reactions.removeAll(emoji);
-        else
+        const bool on = !reactions.contains(emoji);
+        if (on)
             reactions.append(emoji);
+        else
+            reactions.removeAll(emoji);
         if (reactions.isEmpty())
             message.remove("reactions");
         else
             message.insert("reactions", QJsonArray::fromStringList(reactions));
+        noteReactionEdit(message, emoji, on, now);
         return true;
     });
 }
 
 void RoomsStorage::addMessageReaction(const QString& threadId, const QString& messageId,
                                       const QString& emoji) {
+    addMessageReactions(threadId, messageId, {emoji});
+}
+
+void RoomsStorage::addMessageReactions(const QString& threadId, const QString& messageId,
+                                       const QStringList& emojis) {
+    const qint64 now = clock_.nowMs();
     editMessage(threadId, messageId, [&](QJsonObject& message) {
         QStringList reactions = stringsOf(message.value("reactions").toArray());
-        if (reactions.contains(emoji))
+        bool changed = false;
+        for (const QString& emoji : emojis) {
+            if (emoji.isEmpty() || reactions.contains(emoji))
+                continue;
+            reactions.append(emoji);
+            noteReactionEdit(message, emoji, true, now);
+            changed = true;
+        }
+        if (!changed)
             return false;
-        reactions.append(emoji);
         message.insert("reactions", QJsonArray::fromStringList(reactions));
         return true;
     });
@@ -498,20 +526,45 @@ void RoomsStorage::markAskAnswered(const QString& threadId, const QString& messa
     });
 }
 
+namespace {
+
+// Marks the messages as deleted in the thread, so that neither another device's copy nor the reply inbox
+// brings them back.
+void addDeletionMarks(QJsonObject& record, const QStringList& marks) {
+    if (marks.isEmpty())
+        return;
+    const QStringList merged =
+        mergeDeletionMarks(stringsOf(record.value(kDeletedMessagesField).toArray()), marks);
+    record.insert(kDeletedMessagesField, QJsonArray::fromStringList(merged));
+}
+
+} // namespace
+
 void RoomsStorage::deleteMessage(const QString& threadId, const QString& messageId) {
     editThread(threadId, [&](QJsonObject& record) {
         QJsonArray kept;
-        for (const QJsonValue& value : record.value("messages").toArray())
-            if (value.toObject().value("id").toString() != messageId)
+        QStringList marks{messageId};
+        for (const QJsonValue& value : record.value("messages").toArray()) {
+            const QJsonObject message = value.toObject();
+            if (message.value("id").toString() != messageId) {
                 kept.append(value);
+                continue;
+            }
+            const QString replyId = message.value("replyId").toString();
+            if (!replyId.isEmpty())
+                marks.append(replyId);
+        }
         record.insert("messages", kept);
+        addDeletionMarks(record, marks);
         return true;
     });
 }
 
 void RoomsStorage::togglePinMessage(const QString& threadId, const QString& messageId) {
+    const qint64 now = clock_.nowMs();
     editMessage(threadId, messageId, [&](QJsonObject& message) {
         message.insert("pinned", !message.value("pinned").toBool());
+        message.insert("pinnedAt", double(now));
         return true;
     });
 }
@@ -526,8 +579,17 @@ void RoomsStorage::setThreadArchived(const QString& threadId, bool archived) {
 void RoomsStorage::clearThreadMessages(const QString& threadId) {
     const qint64 now = clock_.nowMs();
     editThread(threadId, [&](QJsonObject& record) {
+        // The clear time removes the older messages everywhere; the server reply ids keep the reply inbox
+        // from bringing back the replies that were shown here.
+        QStringList marks;
+        for (const QJsonValue& value : record.value("messages").toArray()) {
+            const QString replyId = value.toObject().value("replyId").toString();
+            if (!replyId.isEmpty())
+                marks.append(replyId);
+        }
         record.insert("messages", QJsonArray{});
         record.insert("clearedAt", now);
+        addDeletionMarks(record, marks);
         return true;
     });
 }
@@ -598,12 +660,25 @@ void RoomsStorage::setThreadMemory(const QString& threadId, const QString& agent
 }
 
 void RoomsStorage::appendThreadMemory(const QString& threadId, const QString& agentId, const QString& text) {
-    const QString note = text.trimmed();
-    if (threadId.isEmpty() || agentId.isEmpty() || note.isEmpty())
+    appendThreadMemoryNotes(threadId, agentId, {text});
+}
+
+void RoomsStorage::appendThreadMemoryNotes(const QString& threadId, const QString& agentId,
+                                           const QStringList& notes) {
+    if (threadId.isEmpty() || agentId.isEmpty())
         return;
     // A note may span lines; the limit counts the lines as stored, so it is split before counting.
     QStringList lines = threadMemory(threadId, agentId).split(u'\n', Qt::SkipEmptyParts);
-    lines += (QStringLiteral("• ") + note).split(u'\n', Qt::SkipEmptyParts);
+    bool any = false;
+    for (const QString& text : notes) {
+        const QString note = text.trimmed();
+        if (note.isEmpty())
+            continue;
+        any = true;
+        lines += (QStringLiteral("• ") + note).split(u'\n', Qt::SkipEmptyParts);
+    }
+    if (!any)
+        return;
     if (lines.size() > kMemoryLineLimit)
         lines = lines.mid(lines.size() - kMemoryLineLimit);
     setThreadMemory(threadId, agentId, lines.join(u'\n').right(kMemoryCharLimit));

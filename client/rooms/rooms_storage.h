@@ -22,6 +22,7 @@ inline const QString kWatchersKey = QStringLiteral("rooms-watchers");
 inline const QString kTeamsKey = QStringLiteral("rooms-teams");
 inline const QString kWorkflowsKey = QStringLiteral("rooms-workflows");
 inline const QString kAuditKey = QStringLiteral("rooms-audit");
+inline const QString kAuditHeadKey = QStringLiteral("rooms-audit-head"); // {seq, hash} of the last entry
 inline const QString kThreadsKey = QStringLiteral("agent-chat-threads");
 inline const QString kCanvasKey = QStringLiteral("rooms-canvas");
 inline const QString kMemoryKey = QStringLiteral("rooms-thread-memory");
@@ -92,6 +93,8 @@ public:
                                        const QList<QJsonObject>& messages, const QString& gatewayType = {});
     void toggleMessageReaction(const QString& threadId, const QString& messageId, const QString& emoji);
     void addMessageReaction(const QString& threadId, const QString& messageId, const QString& emoji);
+    // Adds each emoji that is not there yet, in one write (nothing is written when none is new).
+    void addMessageReactions(const QString& threadId, const QString& messageId, const QStringList& emojis);
     void markAskAnswered(const QString& threadId, const QString& messageId, const QString& answer);
     void deleteMessage(const QString& threadId, const QString& messageId);
     void togglePinMessage(const QString& threadId, const QString& messageId);
@@ -112,6 +115,8 @@ public:
     QString threadMemory(const QString& threadId, const QString& agentId) const;
     void setThreadMemory(const QString& threadId, const QString& agentId, const QString& text);
     void appendThreadMemory(const QString& threadId, const QString& agentId, const QString& text);
+    // Several notes, each as appendThreadMemory would add it, in one write.
+    void appendThreadMemoryNotes(const QString& threadId, const QString& agentId, const QStringList& notes);
 
     // Read state and rendered replies.
     void markThreadRead(const QString& threadId);
