@@ -249,6 +249,7 @@ private slots:
         server.inbox = {
             {"R5", agent.value("threadId").toString(), agent.value("id").toString(), "kept for you"}};
         server.delayMs = 5;
+        server.readDelayMs.insert("rooms.agents", 60); // the agents arrive after the inbox answered
         Device fresh(server, "fresh", 1700000100000);
         const auto refresh = [](RoomsSync& sync, int& done) -> QCoro::Task<> {
             co_await sync.pull();

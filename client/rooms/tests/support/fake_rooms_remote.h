@@ -28,10 +28,11 @@ struct FakeRoomsRemote final : tandry::rooms::RoomsRemote {
     QList<tandry::rooms::InboxReply> inbox;
     int sets = 0;
     int delayMs = 0; // every call answers this much later, on the event loop
+    QHash<QString, int> readDelayMs; // a read of these keys answers this much later instead
 
     QCoro::Task<tandry::rooms::RemoteValue> get(QString key) override {
-        if (delayMs)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        if (const int wait = readDelayMs.value(key, delayMs))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(wait));
         if (failingReads.contains(key))
             throw std::runtime_error("Network request failed");
         const auto found = entries.constFind(key);
