@@ -27,7 +27,7 @@ struct FakeRoomsRemote final : tandry::rooms::RoomsRemote {
         beforeSet; // runs before a write is checked (another device's turn)
     QList<tandry::rooms::InboxReply> inbox;
     int sets = 0;
-    int delayMs = 0; // every call answers this much later, on the event loop
+    int delayMs = 0;                 // every call answers this much later, on the event loop
     QHash<QString, int> readDelayMs; // a read of these keys answers this much later instead
 
     QCoro::Task<tandry::rooms::RemoteValue> get(QString key) override {
