@@ -224,6 +224,8 @@ QCoro::Task<> RoomsSync::pull() {
         co_await syncDocument(document.localKey, document.serverKey, false);
         co_await stayAlive(token);
     }
+    co_await dropFinishedClaims();
+    co_await stayAlive(token);
     m_pulling = false;
     m_pushesEnabled = true;
     const std::vector<std::coroutine_handle<>> waiters = std::exchange(m_pullWaiters, {});
@@ -362,6 +364,57 @@ QCoro::Task<ClaimAnswer> RoomsSync::claimWatcherRun(QString watcherId, qint64 du
         co_return ClaimAnswer::Failed;
     co_return heldClaim(holder->toObject(),
                         dueAt); // Failed: nobody holds this run; the next tick tries again
+}
+
+// Claims of watchers that will never run again (deleted, or one-time and done) are removed from the server,
+// so the claim keys do not pile up: once per page for what it found, again when more such watchers appear.
+QCoro::Task<> RoomsSync::dropFinishedClaims() {
+    const LifeGuard::Token token = m_guard.token();
+    const QJsonObject document = m_storage.readListDocument(kWatchersKey, "watchers");
+    QSet<QString> finished;
+    for (const QJsonValue& id : document.value("deleted").toArray())
+        finished.insert(id.toString());
+    for (const QJsonValue& value : document.value("watchers").toArray()) {
+        const QJsonObject watcher = value.toObject();
+        if (watcher.value("schedule").toObject().value("kind").toString() == u"once" &&
+            !watcher.value("enabled").toBool() && watcher.contains("lastRunAt"))
+            finished.insert(watcher.value("id").toString());
+    }
+    finished.subtract(m_claimsDropped);
+    if (finished.isEmpty())
+        co_return;
+    QList<std::pair<QString, RemoteValue>> claims;
+    bool failed = false;
+    try {
+        claims = co_await m_remote.list(kClaimPrefix, kClaimSweepLimit);
+    } catch (...) {
+        failed = true;
+    }
+    co_await stayAlive(token);
+    if (failed)
+        co_return; // the next pull tries again
+    for (const auto& [key, value] : claims) {
+        const QString watcherId = key.mid(kClaimPrefix.size());
+        if (!finished.contains(watcherId))
+            continue;
+        bool removed = true;
+        try {
+            co_await m_remote.remove(key, value.version);
+        } catch (...) {
+            removed = false; // claimed again meanwhile, or not reached: left for a later pull
+        }
+        co_await stayAlive(token);
+        if (removed)
+            m_claimsDropped.insert(watcherId);
+    }
+    // Watchers with no claim on the server have nothing to remove either.
+    for (const QString& id : std::as_const(finished)) {
+        bool stored = false;
+        for (const auto& claim : std::as_const(claims))
+            stored = stored || claim.first == kClaimPrefix + id;
+        if (!stored && claims.size() < kClaimSweepLimit)
+            m_claimsDropped.insert(id);
+    }
 }
 
 // Won when the stored claim is this device's for this very run, Taken when it covers the run for another

@@ -36,6 +36,7 @@ class RoomsSync {
 public:
     static constexpr int kPushDelayMs = 700;
     static constexpr int kWriteAttempts = 4;
+    static constexpr int kClaimSweepLimit = 100; // claim keys looked at per pull
     // The longest sealed value pushed: the server takes request bodies up to 16 MB, the request's own JSON
     // included.
     static constexpr qsizetype kMaxServerValueLength = 16 * 1024 * 1024 - 64 * 1024;
@@ -80,6 +81,7 @@ private:
     struct ServerRead;
     struct PullFinished;
     ClaimAnswer heldClaim(const QJsonObject& claim, qint64 dueAt) const;
+    QCoro::Task<> dropFinishedClaims();
     QCoro::Task<ServerRead> readServer(QString serverKey);
     // Merges one document with the server's copy and writes both sides as needed; false when it failed.
     QCoro::Task<bool> syncDocument(QString localKey, QString serverKey, bool onlyIfChanged);
@@ -98,6 +100,7 @@ private:
     QHash<QString, Scheduler::Handle> m_pushTimers;
     std::function<void(const QString&)> m_warn;
     QSet<QString> m_warned;
+    QSet<QString> m_claimsDropped;      // watchers whose claim is gone from the server
     QHash<QString, QString> m_problems; // local key -> what keeps it from syncing
     std::function<void()> m_problemsChanged;
     QList<int> m_subscriptions;

@@ -27,6 +27,14 @@ void WatcherRunner::tick() {
     const qint64 now = storage_.clock().nowMs();
     for (const QJsonObject& watcher : loadRoomWatchers(storage_)) {
         const QString id = watcher.value("id").toString();
+        // A one-time watcher that has run stays a day on the automations screen, then goes.
+        if (watcher.value("schedule").toObject().value("kind").toString() == u"once" &&
+            !watcher.value("enabled").toBool() && watcher.value("lastRunAt").isDouble() &&
+            qint64(watcher.value("lastRunAt").toDouble()) + kFinishedOnceKeepMs <= now &&
+            !running_.contains(id) && !claiming_.contains(id)) {
+            deleteRoomWatcher(storage_, id);
+            continue;
+        }
         const qint64 dueAt = qint64(watcher.value("nextRunAt").toDouble());
         if (!watcher.value("enabled").toBool() || running_.contains(id) || claiming_.contains(id) ||
             dueAt > now)

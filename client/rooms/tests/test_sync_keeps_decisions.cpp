@@ -327,6 +327,55 @@ private slots:
         QVERIFY(!getRoomWatcher(account.a.rooms, id)->value("lastReplyHash").toString().isEmpty());
     }
 
+    // Claim keys of watchers that will not run again leave the server; a one-time watcher that ran goes from
+    // the list a day later.
+    void finishedWatchersAndTheirClaimsGo() {
+        Account account;
+        const auto create = [&](const QString& name, const QJsonObject& schedule) {
+            return createRoomWatcher(account.a.rooms,
+                                     {{"name", name},
+                                      {"agentId", account.agent.value("id")},
+                                      {"threadId", account.threadId},
+                                      {"prompt", "check"},
+                                      {"enabled", true},
+                                      {"schedule", schedule}},
+                                     QTimeZone::utc())
+                .value("id")
+                .toString();
+        };
+        const QString once = create("Reminder", {{"kind", "once"}, {"at", double(account.a.now + 1000)}});
+        const QString hourly = create("CI", {{"kind", "interval"}, {"seconds", 3600}});
+        const QString removed = create("Old", {{"kind", "interval"}, {"seconds", 3600}});
+        account.syncFrom(account.a, account.b);
+        WatcherRunner runner(account.a.rooms,
+                             [](const AgentRequest&, std::function<void(AgentResponse)> done) {
+                                 done({true, QStringLiteral("ok"), {}, {}});
+                             });
+        RoomsSync* sync = &account.a.sync;
+        runner.setClaim([sync](const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided) {
+            decided(QCoro::waitFor(sync->claimWatcherRun(watcher.value("id").toString(),
+                                                         qint64(watcher.value("nextRunAt").toDouble()))));
+        });
+        account.a.now += 3600 * 1000 + 1;
+        runner.tick();
+        const auto claimed = [&](const QString& id) {
+            return account.server.entries.contains("rooms.claim." + id);
+        };
+        QVERIFY(claimed(once) && claimed(hourly) && claimed(removed));
+        deleteRoomWatcher(account.a.rooms, removed);
+        account.syncFrom(account.a, account.b);
+        QVERIFY(!claimed(once));
+        QVERIFY(!claimed(removed));
+        QVERIFY(claimed(hourly));
+        QVERIFY(getRoomWatcher(account.a.rooms, once)); // shown a while after it ran
+        account.a.now += WatcherRunner::kFinishedOnceKeepMs;
+        runner.tick();
+        QVERIFY(!getRoomWatcher(account.a.rooms, once));
+        account.syncFrom(account.a, account.b);
+        QVERIFY(!getRoomWatcher(account.b.rooms, once));
+        QVERIFY(getRoomWatcher(account.b.rooms, hourly));
+    }
+
     // A document over the server's size limit is not pushed, shows as a problem, and the other documents
     // keep syncing.
     void aDocumentTooBigForTheServerStopsOnlyItself() {

@@ -58,6 +58,21 @@ struct FakeRoomsRemote final : tandry::rooms::RoomsRemote {
         entries.insert(key, {value, current < 0 ? 1 : current + 1});
         co_return entries.value(key).version;
     }
+    QCoro::Task<QList<std::pair<QString, tandry::rooms::RemoteValue>>> list(QString prefix,
+                                                                            int limit) override {
+        QList<std::pair<QString, tandry::rooms::RemoteValue>> out;
+        for (auto it = entries.cbegin(); it != entries.cend() && out.size() < limit; ++it)
+            if (it.key().startsWith(prefix))
+                out.append({it.key(), tandry::rooms::RemoteValue{it->value, it->version}});
+        co_return out;
+    }
+    QCoro::Task<> remove(QString key, qint64 version) override {
+        const auto found = entries.constFind(key);
+        if (found == entries.cend() || found->version != version)
+            throw tandry::rooms::VersionConflict();
+        entries.remove(key);
+        co_return;
+    }
     QCoro::Task<QList<tandry::rooms::InboxReply>> replies() override {
         if (delayMs)
             co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
