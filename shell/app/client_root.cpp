@@ -84,6 +84,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     rooms.log = m_log.get();
     rooms.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_rooms = std::make_unique<RoomsClient>(rooms);
+    // A plain "/remind" comes due as a desktop notification.
+    connect(m_rooms.get(), &RoomsClient::notificationRequested, this, &ClientRoot::notificationRequested);
 
     connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
