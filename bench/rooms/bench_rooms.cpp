@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -109,5 +110,75 @@ void BM_ChannelRoundOf8Agents(benchmark::State& state) {
     state.counters["floor_ms"] = benchmark::Counter(1000 * floor, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ChannelRoundOf8Agents)->Unit(benchmark::kMillisecond);
+
+// The Rooms badge after one reply: one message appended to one thread of many, then the unread total over
+// every room's thread. Reported as a ratio to the floor measured in the same run: writing out the one thread
+// that changed (its JSON alone), the least any write of it costs.
+void BM_AppendThenTotalUnread(benchmark::State& state) {
+    bench::ensureApplication("bench_rooms");
+    const int threads = int(state.range(0));
+    const int perThread = int(state.range(1));
+    QTemporaryDir folder;
+    KeyValueStore store(folder.path(), "rooms");
+    store.setWriteDelay(60000); // the file write is batched away from the GUI thread's path
+    qint64 now = 1700000000000;
+    int letter = 0;
+    RoomsStorage rooms(store, RoomsClock{[&] { return now++; },
+                                         [&] {
+                                             return letter++ % 36;
+                                         }});
+    QStringList threadIds;
+    QJsonArray list, order;
+    QJsonArray agents;
+    for (int t = 0; t < threads; ++t) {
+        const QString agentId = QString("agent-%1").arg(t);
+        const QString threadId = QString("room-%1").arg(t);
+        threadIds.append(threadId);
+        agents.append(QJsonObject{{"id", agentId}, {"name", agentId}, {"threadId", threadId}});
+        QJsonArray messages;
+        for (int m = 0; m < perThread; ++m)
+            messages.append(QJsonObject{
+                {"id", QString("a-%1-%2-abcd").arg(now + m).arg(agentId)},
+                {"role", m % 3 ? "assistant" : "user"},
+                {"content", QString("Reply %1 with some words, @Ada maybe. ").arg(m) + QString(80, u'z')},
+                {"authorName", agentId}});
+        list.append(QJsonObject{{"id", threadId}, {"messages", messages}, {"updatedAt", double(now)}});
+        order.append(threadId);
+    }
+    rooms.writeJson(kAgentsKey, QJsonObject{{"agents", agents}});
+    rooms.writeJson(kThreadsKey, QJsonObject{{"threads", list}, {"threadOrder", order}});
+    QJsonObject read;
+    for (int t = 0; t < threads; t += 2)
+        read.insert(threadIds[t], perThread / 2);
+    rooms.writeJson(kReadStateKey, read);
+    int total = rooms.totalUnread();
+    double ours = 0, floor = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QString threadId = threadIds[i++ % threads];
+        const QJsonObject reply{{"id", QString("a-%1-x-abcd").arg(now)},
+                                {"role", "assistant"},
+                                {"content", "One more"},
+                                {"authorName", "x"}};
+        const double t0 = cpuSeconds();
+        rooms.appendMessagesToThread(threadId, "local", {reply});
+        const int after = rooms.totalUnread();
+        const double t1 = cpuSeconds();
+        const QByteArray alone =
+            QJsonDocument(*rooms.thread(threadId)).toJson(QJsonDocument::Compact); // the floor
+        const double t2 = cpuSeconds();
+        if (after != total + 1)
+            state.SkipWithError("the total did not follow the reply");
+        total = after;
+        benchmark::DoNotOptimize(alone.size());
+        ours += t1 - t0;
+        floor += t2 - t1;
+    }
+    state.counters["ratio_to_writing_the_thread"] = ours / floor;
+    state.counters["append_and_total_ms"] =
+        benchmark::Counter(1000 * ours, benchmark::Counter::kAvgIterations);
+    state.counters["floor_ms"] = benchmark::Counter(1000 * floor, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AppendThenTotalUnread)->Args({20, 500})->Args({2000, 5})->Unit(benchmark::kMicrosecond);
 
 } // namespace

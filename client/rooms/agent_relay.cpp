@@ -72,8 +72,10 @@ QList<InboxReply> decodeInboxReplies(int status, const QByteArray& body) {
         const QJsonValue replyId = entry.value("replyId");
         if (!replyId.isString() || replyId.toString().isEmpty())
             continue;
+        const double createdAt = entry.value("createdAt").toDouble();
         out.append({replyId.toString(), entry.value("threadId").toString(), entry.value("agentId").toString(),
-                    entry.value("reply").toString()});
+                    entry.value("reply").toString(),
+                    createdAt > 0 && createdAt < 1e15 ? qint64(createdAt) : 0});
     }
     return out;
 }

@@ -28,6 +28,7 @@ struct InboxReply {
     QString threadId;
     QString agentId;
     QString reply;
+    qint64 createdAt = 0; // when the agent answered (ms); 0 when the server did not say
 };
 
 // Readers of the relay's answers. They take whatever the server sent and never fail.

@@ -63,19 +63,45 @@ QJsonObject appendAudit(RoomsStorage& storage, const QString& actor, const QStri
     for (qsizetype i = std::max<qsizetype>(0, entries.size() - kAuditLimit); i < entries.size(); ++i)
         kept.append(entries.at(i));
     storage.writeJson(kAuditKey, kept);
+    storage.writeJson(kAuditHeadKey, QJsonObject{{"seq", seq}, {"hash", entry.value("hash")}});
     return entry;
+}
+
+ChainCheck verifyStoredChain(const RoomsStorage& storage) {
+    const QList<QJsonObject> entries = loadAudit(storage);
+    const ChainCheck check = verifyChain(entries);
+    if (!check.ok)
+        return check;
+    // The newest entries were cut: the log ends before the last entry ever appended.
+    const QJsonObject head = storage.readObject(kAuditHeadKey);
+    if (!head.value("seq").isDouble())
+        return check;
+    const qint64 headSeq = qint64(head.value("seq").toDouble());
+    const qint64 lastSeq = entries.isEmpty() ? 0 : qint64(entries.last().value("seq").toDouble());
+    if (lastSeq < headSeq)
+        return {false, lastSeq + 1};
+    if (lastSeq == headSeq && entries.last().value("hash").toString() != head.value("hash").toString())
+        return {false, lastSeq};
+    return check;
 }
 
 ChainCheck verifyChain(const QList<QJsonObject>& entries) {
     if (entries.isEmpty())
         return {};
     const QJsonObject& oldest = entries.first();
-    QString expected = oldest.value("seq").toDouble() == 1 ? kZeroHash : oldest.value("prevHash").toString();
+    const qint64 firstSeq = qint64(oldest.value("seq").toDouble());
+    // Only the 500-entry limit drops old entries: a shorter log must start at 1.
+    if (firstSeq != 1 && entries.size() < kAuditLimit)
+        return {false, firstSeq};
+    QString expected = firstSeq == 1 ? kZeroHash : oldest.value("prevHash").toString();
+    qint64 expectedSeq = firstSeq;
     for (const QJsonObject& entry : entries) {
         const QString hash = entry.value("hash").toString();
-        if (entry.value("prevHash").toString() != expected || hash != auditHash(entry))
-            return {false, qint64(entry.value("seq").toDouble())};
+        const qint64 seq = qint64(entry.value("seq").toDouble());
+        if (seq != expectedSeq || entry.value("prevHash").toString() != expected || hash != auditHash(entry))
+            return {false, seq};
         expected = hash;
+        ++expectedSeq;
     }
     return {};
 }

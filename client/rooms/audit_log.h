@@ -25,6 +25,9 @@ struct ChainCheck {
     qint64 brokenAt = 0; // seq of the first entry that does not match
 };
 ChainCheck verifyChain(const QList<QJsonObject>& entries);
+// The stored log, also against the last entry ever appended here: a log whose newest entries were cut is
+// broken at the first one missing.
+ChainCheck verifyStoredChain(const RoomsStorage& storage);
 // "Chain intact" or "Broken @" + seq, as the audit badge shows it.
 QString chainBadge(const ChainCheck& check);
 

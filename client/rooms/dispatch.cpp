@@ -86,6 +86,18 @@ RoomsDispatch::RoomsDispatch(RoomsStorage& storage, AgentSend send, Wait wait)
 
 RoomsDispatch::~RoomsDispatch() {
     *alive_ = false;
+    // The requests still out never answer here now: their agents stop showing as working.
+    const QSet<std::pair<QString, QString>> marks = std::exchange(busy_, {});
+    for (const auto& [threadId, agentId] : marks)
+        storage_.setAgentThinking(threadId, agentId, false);
+}
+
+void RoomsDispatch::setBusy(const QString& threadId, const QString& agentId, bool busy) {
+    if (busy)
+        busy_.insert({threadId, agentId});
+    else
+        busy_.remove({threadId, agentId});
+    storage_.setAgentThinking(threadId, agentId, busy);
 }
 
 void RoomsDispatch::post(const QString& threadId, const QString& machineId, const QJsonObject& message) {
@@ -116,6 +128,14 @@ void RoomsDispatch::send(const QString& threadId, const QString& text, const QLi
             channel = candidate;
     if (!directAgent && !channel)
         return;
+    if (channel) {
+        // A channel whose agents were all deleted has nobody to answer: nothing is posted or sent.
+        bool anyMember = false;
+        for (const QJsonValue& id : channel->value("agentIds").toArray())
+            anyMember = anyMember || storage_.agent(id.toString()).has_value();
+        if (!anyMember)
+            return;
+    }
 
     QString content = text;
     if (content.isEmpty() && !images.isEmpty()) {
@@ -257,7 +277,7 @@ void RoomsDispatch::directDispatch(std::shared_ptr<Batch> batch, const QJsonObje
                                    std::function<void()> done) {
     const QString threadId = batch->threadId;
     const QString agentId = agent.value("id").toString();
-    storage_.setAgentThinking(threadId, agentId, true);
+    setBusy(threadId, agentId, true);
     QString body = batch->text;
     if (body.isEmpty())
         body = batch->files.isEmpty() ? QStringLiteral("Describe the attached image.")
@@ -289,7 +309,7 @@ void RoomsDispatch::directDispatch(std::shared_ptr<Batch> batch, const QJsonObje
                 post(batch->threadId, machine, withReplyId(*message, response.replyId));
             storage_.markReplyRendered(response.replyId);
         }
-        storage_.setAgentThinking(batch->threadId, agentId, false);
+        setBusy(batch->threadId, agentId, false);
         done();
     });
 }
@@ -347,7 +367,7 @@ void RoomsDispatch::channelRound(std::shared_ptr<ChannelRun> run, std::function<
     run->results = QList<AgentResponse>(run->round.size());
     run->pending = int(run->round.size());
     for (const ChannelRun::Job& job : run->round)
-        storage_.setAgentThinking(batch.threadId, job.agent.value("id").toString(), true);
+        setBusy(batch.threadId, job.agent.value("id").toString(), true);
     const QList<ChannelRun::Job> round = run->round;
     std::weak_ptr<bool> alive = alive_;
     for (int i = 0; i < round.size(); ++i) {
@@ -380,7 +400,7 @@ void RoomsDispatch::channelRound(std::shared_ptr<ChannelRun> run, std::function<
                         [this, alive, run, i, agentId, done](AgentResponse response) {
                             if (!alive.lock() || !*alive.lock())
                                 return;
-                            storage_.setAgentThinking(run->batch->threadId, agentId, false);
+                            setBusy(run->batch->threadId, agentId, false);
                             run->results[i] = std::move(response);
                             if (--run->pending == 0)
                                 finishRound(run, done);

@@ -77,12 +77,16 @@ private:
     void attempt(std::shared_ptr<AgentRequest> request, int retry, std::function<void(AgentResponse)> done);
     void post(const QString& threadId, const QString& machineId, const QJsonObject& message);
     QJsonObject errorLine(const QJsonObject& agent, const QString& error) const;
+    // Marks an agent working (or not) in a thread and remembers it, so that the end of this dispatch clears
+    // it.
+    void setBusy(const QString& threadId, const QString& agentId, bool busy);
 
     RoomsStorage& storage_;
     AgentSend send_;
     Wait wait_;
     QHash<QString, QList<Item>> queues_;
     QSet<QString> running_;
+    QSet<std::pair<QString, QString>> busy_; // (thread id, agent id) marked working by this dispatch
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -194,6 +194,16 @@ QString fileNameFromUrl(const QString& url) {
 
 namespace {
 
+// A reaction is one short emoji text: no blank, no longer than the longest emoji sequences.
+bool isReactionText(const QString& emoji) {
+    if (emoji.isEmpty() || emoji.size() > kMaxReactionLength)
+        return false;
+    for (const QChar c : emoji)
+        if (c.isSpace())
+            return false;
+    return true;
+}
+
 bool isWebUrl(const QString& url) {
     return url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
            url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
@@ -238,9 +248,20 @@ std::optional<QJsonObject> buildAgentReply(RoomsStorage& storage, const QString&
 
     const QString agentId = agent.value("id").toString();
     QString text = raw;
-    removeEach(text, memoryMarker,
-               [&](const QString& note) { storage.appendThreadMemory(threadId, agentId, note); });
-    removeEach(text, canvasMarker, [&](const QString& note) { storage.appendCanvas(threadId, note); });
+    // Each kind of effect is stored once per reply, however many markers it has.
+    QStringList memoryNotes, canvasNotes;
+    removeEach(text, memoryMarker, [&](const QString& note) {
+        if (!note.trimmed().isEmpty())
+            memoryNotes.append(note.trimmed());
+    });
+    removeEach(text, canvasMarker, [&](const QString& note) {
+        if (!note.trimmed().isEmpty())
+            canvasNotes.append(note.trimmed());
+    });
+    if (!memoryNotes.isEmpty())
+        storage.appendThreadMemoryNotes(threadId, agentId, memoryNotes);
+    if (!canvasNotes.isEmpty())
+        storage.appendCanvas(threadId, canvasNotes.join(u'\n'));
 
     QJsonArray images, videos, files;
     removeEach(text, imageMarker, [&](const QString& content) {
@@ -262,11 +283,14 @@ std::optional<QJsonObject> buildAgentReply(RoomsStorage& storage, const QString&
             name = fileNameFromUrl(url);
         files.append(QJsonObject{{"url", url}, {"name", name}});
     });
+    QStringList reactions;
     removeEach(text, reactMarker, [&](const QString& content) {
         const QString emoji = content.trimmed();
-        if (!emoji.isEmpty() && !context.reactTargetId.isEmpty())
-            storage.addMessageReaction(threadId, context.reactTargetId, emoji);
+        if (isReactionText(emoji) && !reactions.contains(emoji))
+            reactions.append(emoji);
     });
+    if (!reactions.isEmpty() && !context.reactTargetId.isEmpty())
+        storage.addMessageReactions(threadId, context.reactTargetId, reactions);
 
     std::optional<QJsonObject> ask;
     const QRegularExpressionMatch askMatch = askMarker.match(text);

@@ -52,6 +52,9 @@ QString instructionPlainText();
 // threads).
 QString instructionTexts(const QString& userName, bool trimmed);
 
+// The longest reaction kept, in UTF-16 units (an emoji with skin tone and joiners fits easily).
+constexpr int kMaxReactionLength = 32;
+
 struct ReplyContext {
     QString reactTargetId; // message that gets the REACT reactions; empty for none
     QString delegatedBy;   // agent whose @mention brought this reply; empty for none

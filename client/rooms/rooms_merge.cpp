@@ -106,6 +106,27 @@ QList<QJsonObject> oneOfEachDefault(const QList<QJsonObject>& records, const QSt
     return out;
 }
 
+// A watcher run writes its result without raising `updatedAt` (an edit made elsewhere meanwhile wins the
+// record), so the result fields travel on their own time: the copy whose result is newer gives them.
+void keepLatestRunResults(QList<QJsonObject>& merged, const QList<QJsonObject>& local,
+                          const QList<QJsonObject>& server) {
+    QHash<QString, QJsonObject> newest;
+    for (const QList<QJsonObject>* side : {&local, &server})
+        for (const QJsonObject& record : *side) {
+            const auto found = newest.constFind(idOf(record));
+            if (found == newest.cend() || number(record, "lastResultAt") > number(*found, "lastResultAt"))
+                newest.insert(idOf(record), record);
+        }
+    for (QJsonObject& record : merged) {
+        const QJsonObject& source = newest.value(idOf(record));
+        if (number(source, "lastResultAt") <= number(record, "lastResultAt"))
+            continue;
+        for (const char* field : {"lastResultAt", "lastError", "lastReplyHash"})
+            if (source.contains(QLatin1String(field)))
+                record.insert(QLatin1String(field), source.value(QLatin1String(field)));
+    }
+}
+
 QJsonValue mergeRecordDocument(const QJsonObject& local, const QJsonObject& server, const QString& arrayName,
                                const QStringList& defaultNames) {
     QList<QJsonObject> mine = objects(local.value(arrayName));
@@ -132,6 +153,8 @@ QJsonValue mergeRecordDocument(const QJsonObject& local, const QJsonObject& serv
     merged.removeIf([&](const QJsonObject& record) { return gone.contains(idOf(record)); });
     if (!defaultNames.isEmpty())
         merged = oneOfEachDefault(merged, defaultNames);
+    if (arrayName == u"watchers")
+        keepLatestRunResults(merged, mine, theirs);
     QJsonArray list;
     for (const QJsonObject& record : merged)
         list.append(record);
@@ -144,18 +167,53 @@ QJsonValue answeredAsk(const QJsonValue& ask) {
                : QJsonValue(QJsonValue::Undefined);
 }
 
+// The user's latest decision on each reaction: {emoji: {at, on}} of both copies, the later edit winning.
+QJsonObject mergeReactionEdits(const QJsonObject& a, const QJsonObject& b) {
+    QJsonObject out = a;
+    for (auto it = b.constBegin(); it != b.constEnd(); ++it) {
+        const QJsonObject theirs = it.value().toObject();
+        const QJsonObject mine = out.value(it.key()).toObject();
+        if (!out.contains(it.key()) || number(theirs, "at") > number(mine, "at") ||
+            (number(theirs, "at") == number(mine, "at") && theirs.value("on").toBool()))
+            out.insert(it.key(), theirs);
+    }
+    return out;
+}
+
 QJsonObject mergeMessageCopies(const QJsonObject& earlier, const QJsonObject& later) {
     const bool laterWins =
         later.value("content").toString().size() >= earlier.value("content").toString().size();
     QJsonObject out = laterWins ? later : earlier;
+    // Reactions: all of both copies, then each emoji the user (or an agent) last touched as that edit says.
     QStringList reactions = stringList(earlier.value("reactions"));
     for (const QString& emoji : stringList(later.value("reactions")))
         if (!reactions.contains(emoji))
             reactions.append(emoji);
+    const QJsonObject edits = mergeReactionEdits(earlier.value("reactionEdits").toObject(),
+                                                 later.value("reactionEdits").toObject());
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it) {
+        const bool on = it.value().toObject().value("on").toBool();
+        if (!on)
+            reactions.removeAll(it.key());
+        else if (!reactions.contains(it.key()))
+            reactions.append(it.key());
+    }
     if (reactions.isEmpty())
         out.remove("reactions");
     else
         out.insert("reactions", QJsonArray::fromStringList(reactions));
+    if (edits.isEmpty())
+        out.remove("reactionEdits");
+    else
+        out.insert("reactionEdits", edits);
+    // The pin: the copy whose pin was changed last says (a copy never pinned or unpinned counts as oldest).
+    const double earlierPin = number(earlier, "pinnedAt");
+    const double laterPin = number(later, "pinnedAt");
+    if (earlierPin != laterPin) {
+        const QJsonObject& decided = earlierPin > laterPin ? earlier : later;
+        out.insert("pinned", decided.value("pinned").toBool());
+        out.insert("pinnedAt", std::max(earlierPin, laterPin));
+    }
     QJsonValue ask = answeredAsk(earlier.value("ask"));
     if (ask.isUndefined())
         ask = answeredAsk(later.value("ask"));
@@ -197,6 +255,15 @@ QJsonObject mergeThread(const QJsonObject& local, const QJsonObject& server) {
         messageUnion(objects(local.value("messages")), objects(server.value("messages")));
     if (clearedAt > 0)
         messages.removeIf([&](const QJsonObject& m) { return double(messageTime(idOf(m))) < clearedAt; });
+    // A message deleted on either device is gone on both.
+    const QStringList deleted = mergeDeletionMarks(stringList(local.value(kDeletedMessagesField)),
+                                                   stringList(server.value(kDeletedMessagesField)));
+    if (!deleted.isEmpty()) {
+        const QSet<QString> gone(deleted.cbegin(), deleted.cend());
+        messages.removeIf([&](const QJsonObject& m) {
+            return gone.contains(idOf(m)) || gone.contains(m.value("replyId").toString());
+        });
+    }
     QJsonArray list;
     for (const QJsonObject& message : messages)
         list.append(message);
@@ -222,6 +289,10 @@ QJsonObject mergeThread(const QJsonObject& local, const QJsonObject& server) {
         out.insert("clearedAt", clearedAt);
     else
         out.remove("clearedAt");
+    if (deleted.isEmpty())
+        out.remove(kDeletedMessagesField);
+    else
+        out.insert(kDeletedMessagesField, QJsonArray::fromStringList(deleted));
     return out;
 }
 
@@ -286,6 +357,16 @@ const QList<SyncedDocument>& syncedDocuments() {
         {kAgentsKey, "rooms.agents"},   {kChannelsKey, "rooms.channels"}, {kSelfProfileKey, "rooms.profile"},
         {kThreadsKey, "rooms.threads"}, {kWatchersKey, "rooms.watchers"}, {kMemoryKey, "rooms.threadMemory"}};
     return documents;
+}
+
+QStringList mergeDeletionMarks(const QStringList& local, const QStringList& server) {
+    QStringList out = local;
+    for (const QString& mark : server)
+        if (!out.contains(mark))
+            out.append(mark);
+    if (out.size() > kDeletionMarkLimit)
+        out = out.mid(out.size() - kDeletionMarkLimit);
+    return out;
 }
 
 QString messageKey(const QJsonObject& message) {

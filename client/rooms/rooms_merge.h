@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,5 +26,12 @@ std::optional<QJsonValue> mergeRoomsDocument(const QString& localKey, const std:
 // id when it has one (a reply shown live on one device and recovered from the inbox on another is one
 // message), else the message id.
 QString messageKey(const QJsonObject& message);
+
+// A thread's deletion marks: the ids (and server reply ids) of messages the user deleted, so that no copy of
+// the thread on another device, nor the reply inbox, brings them back. Bounded: the oldest marks go first.
+inline const QString kDeletedMessagesField = QStringLiteral("deletedMessages");
+constexpr int kDeletionMarkLimit = 500;
+// Both lists' marks, this device's first, each once, the newest kDeletionMarkLimit kept.
+QStringList mergeDeletionMarks(const QStringList& local, const QStringList& server);
 
 } // namespace tandry::rooms

@@ -44,4 +44,28 @@ QCoro::Task<QList<InboxReply>> ServerRoomsRemote::replies() {
     co_return out;
 }
 
+QCoro::Task<QList<std::pair<QString, RemoteValue>>> ServerRoomsRemote::list(QString prefix, int limit) {
+    const LifeGuard::Token token = m_guard.token();
+    const AuthCredentials credentials = m_credentials();
+    const QList<KvEntry> entries = co_await kvGetByPrefix(m_client, credentials, prefix, limit);
+    co_await stayAlive(token);
+    QList<std::pair<QString, RemoteValue>> out;
+    for (const KvEntry& entry : entries)
+        out.append({entry.key, RemoteValue{entry.value, entry.version}});
+    co_return out;
+}
+
+QCoro::Task<> ServerRoomsRemote::remove(QString key, qint64 version) {
+    const LifeGuard::Token token = m_guard.token();
+    const AuthCredentials credentials = m_credentials();
+    try {
+        co_await kvDelete(m_client, credentials, key, version);
+    } catch (const ClientError& error) {
+        if (error.message().contains(QLatin1String("version-mismatch")))
+            throw VersionConflict();
+        throw;
+    }
+    co_await stayAlive(token);
+}
+
 } // namespace tandry::rooms

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace tandry {
 
@@ -38,6 +39,10 @@ public:
     virtual QCoro::Task<RemoteValue> get(QString key) = 0;
     virtual QCoro::Task<qint64> set(QString key, QString value, qint64 version) = 0; // the new version
     virtual QCoro::Task<QList<InboxReply>> replies() = 0;                            // empty on any failure
+    // Keys (with their values and versions) that start with `prefix`, at most `limit`.
+    virtual QCoro::Task<QList<std::pair<QString, RemoteValue>>> list(QString prefix, int limit) = 0;
+    // Deletes a key at the given version (a refused delete throws VersionConflict).
+    virtual QCoro::Task<> remove(QString key, qint64 version) = 0;
 };
 
 // The server's store through the REST client (which waits out network failures itself) and the agent relay.
@@ -48,6 +53,8 @@ public:
     QCoro::Task<RemoteValue> get(QString key) override;
     QCoro::Task<qint64> set(QString key, QString value, qint64 version) override;
     QCoro::Task<QList<InboxReply>> replies() override;
+    QCoro::Task<QList<std::pair<QString, RemoteValue>>> list(QString prefix, int limit) override;
+    QCoro::Task<> remove(QString key, qint64 version) override;
 
 private:
     const RestClient& m_client;

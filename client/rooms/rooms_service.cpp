@@ -67,6 +67,10 @@ RoomsService::Live::Live(RoomsService& service) {
     sync = std::make_unique<RoomsSync>(*deps.storage, *remote, std::move(sealer), scheduler, deps.deviceId);
     if (Log* log = deps.log)
         sync->setWarning([log](const QString& line) { log->log(line); });
+    sync->setProblemsChanged([&service] {
+        if (service.m_problemsChanged)
+            service.m_problemsChanged();
+    });
     const Wait wait = [&scheduler](int ms, std::function<void()> then) {
         scheduler.schedule("rooms-retry", ms, std::move(then));
     };
@@ -167,6 +171,10 @@ void RoomsService::stop() {
     m_credentials.reset();
     m_encryption.reset();
     m_live = std::make_unique<Live>(*this);
+}
+
+void RoomsService::setSyncProblemsChanged(std::function<void()> changed) {
+    m_problemsChanged = std::move(changed);
 }
 
 void RoomsService::setActive(bool active) {

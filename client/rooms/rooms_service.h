@@ -60,6 +60,8 @@ public:
     // The app became active (pull and drain at once) or went to the background (timers do nothing).
     void setActive(bool active);
     bool isStarted() const { return m_started; }
+    // Told whenever the sync's problems change (sync().problems() lists them), across stop() and start().
+    void setSyncProblemsChanged(std::function<void()> changed);
 
     // One pull followed by an inbox drain (skipped without credentials).
     QCoro::Task<> refresh();
@@ -87,6 +89,7 @@ private:
     bool m_active = true;
     Scheduler::Handle m_pullTimer = 0;
     Scheduler::Handle m_tickTimer = 0;
+    std::function<void()> m_problemsChanged;
 };
 
 } // namespace rooms

@@ -2,6 +2,8 @@
 
 #include "rooms/rooms_defaults.h"
 #include "rooms/rooms_ids.h"
+#include "rooms/rooms_merge.h"
+#include "rooms/thread_index.h"
 #include "store/key_value_store.h"
 
 #include <QJsonDocument>
@@ -19,13 +21,6 @@ QList<QJsonObject> objectsOf(const QJsonArray& array) {
     for (const QJsonValue& value : array)
         if (value.isObject())
             out.append(value.toObject());
-    return out;
-}
-
-QJsonArray arrayOf(const QList<QJsonObject>& objects) {
-    QJsonArray out;
-    for (const QJsonObject& object : objects)
-        out.append(object);
     return out;
 }
 
@@ -78,15 +73,80 @@ void RoomsStorage::writeJson(const QString& key, const QJsonValue& value) {
     const QByteArray text = value.isObject()  ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
                             : value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                               : QByteArray();
-    writeText(key, QString::fromUtf8(text));
+    if (key != kThreadsKey)
+        return writeText(key, QString::fromUtf8(text));
+    // The whole threads document (sync's merge): the index is made from it, and only the threads that
+    // differ are announced as changed.
+    ThreadIndex next = ThreadIndex::fromDocument(value.toObject(), nextVersion_);
+    const QStringList changed = next.adoptVersions(threadIndex());
+    store_.set(key, QString::fromUtf8(text));
+    next.setText(store_.get(key).value_or(QString()));
+    threads_ = std::move(next);
+    announceThreads(changed);
+}
+
+const ThreadIndex& RoomsStorage::threadIndex() const {
+    const QString stored = store_.get(kThreadsKey).value_or(QString());
+    if (!threads_ || !threads_->isOf(stored)) {
+        // Written past this object (or first read): parsed again.
+        ThreadIndex fresh =
+            ThreadIndex::fromDocument(QJsonDocument::fromJson(stored.toUtf8()).object(), nextVersion_);
+        fresh.setText(stored);
+        threads_ = std::move(fresh);
+        unreadDirtyAll_ = true;
+    }
+    return *threads_;
+}
+
+void RoomsStorage::commitThread(const QJsonObject& thread, bool toFront) {
+    threadIndex();
+    threads_->put(thread, toFront, nextVersion_++);
+    store_.set(kThreadsKey, threads_->serialise());
+    threads_->setText(store_.get(kThreadsKey).value_or(QString()));
+    announceThreads({thread.value("id").toString()});
+}
+
+void RoomsStorage::announceThreads(const QStringList& threadIds) {
+    for (const QString& id : threadIds)
+        unreadDirty_.insert(id);
+    notify(kThreadsKey);
+    if (threadIds.isEmpty())
+        return;
+    std::vector<int> ids;
+    for (const auto& [id, listener] : threadListeners_)
+        ids.push_back(id);
+    for (int id : ids) {
+        const auto it = threadListeners_.find(id);
+        if (it != threadListeners_.end()) {
+            const auto listener = it->second;
+            listener(threadIds);
+        }
+    }
+}
+
+int RoomsStorage::subscribeThreads(std::function<void(const QStringList&)> listener) {
+    const int id = nextListener_++;
+    threadListeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void RoomsStorage::unsubscribeThreads(int id) {
+    threadListeners_.erase(id);
 }
 
 QJsonObject RoomsStorage::readObject(const QString& key) const {
     const auto text = store_.get(key);
     if (!text)
         return {};
+    // The last parse of each key is kept while the stored text is the same one.
+    const auto cached = parsed_.constFind(key);
+    if (cached != parsed_.cend() && cached->first.size() == text->size() &&
+        cached->first.constData() == text->constData())
+        return cached->second;
     const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
-    return document.isObject() ? document.object() : QJsonObject{};
+    const QJsonObject object = document.isObject() ? document.object() : QJsonObject{};
+    parsed_.insert(key, {*text, object});
+    return object;
 }
 
 QJsonArray RoomsStorage::readArray(const QString& key) const {
@@ -356,40 +416,19 @@ void RoomsStorage::seedDefaultRooms() {
 // ---- threads ----
 
 RoomsStorage::ThreadList RoomsStorage::threadList() const {
-    const QJsonObject document = readObject(kThreadsKey);
-    if (!document.value("threads").isArray() || !document.value("threadOrder").isArray())
-        return {};
-    return {objectsOf(document.value("threads").toArray()),
-            stringsOf(document.value("threadOrder").toArray())};
+    const ThreadIndex& index = threadIndex();
+    return {index.threads(), index.order()};
 }
 
 std::optional<QJsonObject> RoomsStorage::thread(const QString& id) const {
-    for (const QJsonObject& record : threadList().threads)
-        if (record.value("id").toString() == id)
-            return record;
+    const ThreadIndex& index = threadIndex();
+    if (const auto position = index.find(id))
+        return index.threads().at(*position);
     return std::nullopt;
 }
 
-void RoomsStorage::writeThreads(const QList<QJsonObject>& threads, const QStringList& order) {
-    writeJson(kThreadsKey,
-              QJsonObject{{"threads", arrayOf(threads)}, {"threadOrder", QJsonArray::fromStringList(order)}});
-}
-
 void RoomsStorage::saveThread(const QJsonObject& thread) {
-    ThreadList list = threadList();
-    const QString id = thread.value("id").toString();
-    bool replaced = false;
-    for (QJsonObject& record : list.threads) {
-        if (record.value("id").toString() == id) {
-            record = thread;
-            replaced = true;
-        }
-    }
-    if (!replaced)
-        list.threads.append(thread);
-    list.threadOrder.removeAll(id);
-    list.threadOrder.prepend(id);
-    writeThreads(list.threads, list.threadOrder);
+    commitThread(thread, true);
 }
 
 QString RoomsStorage::titleFor(const QJsonArray& messages) {
@@ -428,17 +467,12 @@ QJsonObject RoomsStorage::appendMessagesToThread(const QString& threadId, const 
 }
 
 bool RoomsStorage::editThread(const QString& threadId, const std::function<bool(QJsonObject&)>& edit) {
-    ThreadList list = threadList();
-    for (QJsonObject& record : list.threads) {
-        if (record.value("id").toString() != threadId)
-            continue;
-        if (!edit(record))
-            return false;
-        record.insert("updatedAt", clock_.nowMs());
-        writeThreads(list.threads, list.threadOrder);
-        return true;
-    }
-    return false;
+    std::optional<QJsonObject> record = thread(threadId);
+    if (!record || !edit(*record))
+        return false;
+    record->insert("updatedAt", clock_.nowMs());
+    commitThread(*record, false);
+    return true;
 }
 
 bool RoomsStorage::editMessage(const QString& threadId, const QString& messageId,
@@ -459,29 +493,56 @@ bool RoomsStorage::editMessage(const QString& threadId, const QString& messageId
     });
 }
 
+namespace {
+
+// Records the user's (or an agent's) decision on one reaction, so that sync keeps the latest one.
+void noteReactionEdit(QJsonObject& message, const QString& emoji, bool on, qint64 at) {
+    QJsonObject edits = message.value("reactionEdits").toObject();
+    edits.insert(emoji, QJsonObject{{"at", double(at)}, {"on", on}});
+    message.insert("reactionEdits", edits);
+}
+
+} // namespace
+
 void RoomsStorage::toggleMessageReaction(const QString& threadId, const QString& messageId,
                                          const QString& emoji) {
+    const qint64 now = clock_.nowMs();
     editMessage(threadId, messageId, [&](QJsonObject& message) {
         QStringList reactions = stringsOf(message.value("reactions").toArray());
-        if (reactions.contains(emoji))
-            reactions.removeAll(emoji);
-        else
+        const bool on = !reactions.contains(emoji);
+        if (on)
             reactions.append(emoji);
+        else
+            reactions.removeAll(emoji);
         if (reactions.isEmpty())
             message.remove("reactions");
         else
             message.insert("reactions", QJsonArray::fromStringList(reactions));
+        noteReactionEdit(message, emoji, on, now);
         return true;
     });
 }
 
 void RoomsStorage::addMessageReaction(const QString& threadId, const QString& messageId,
                                       const QString& emoji) {
+    addMessageReactions(threadId, messageId, {emoji});
+}
+
+void RoomsStorage::addMessageReactions(const QString& threadId, const QString& messageId,
+                                       const QStringList& emojis) {
+    const qint64 now = clock_.nowMs();
     editMessage(threadId, messageId, [&](QJsonObject& message) {
         QStringList reactions = stringsOf(message.value("reactions").toArray());
-        if (reactions.contains(emoji))
+        bool changed = false;
+        for (const QString& emoji : emojis) {
+            if (emoji.isEmpty() || reactions.contains(emoji))
+                continue;
+            reactions.append(emoji);
+            noteReactionEdit(message, emoji, true, now);
+            changed = true;
+        }
+        if (!changed)
             return false;
-        reactions.append(emoji);
         message.insert("reactions", QJsonArray::fromStringList(reactions));
         return true;
     });
@@ -498,20 +559,45 @@ void RoomsStorage::markAskAnswered(const QString& threadId, const QString& messa
     });
 }
 
+namespace {
+
+// Marks the messages as deleted in the thread, so that neither another device's copy nor the reply inbox
+// brings them back.
+void addDeletionMarks(QJsonObject& record, const QStringList& marks) {
+    if (marks.isEmpty())
+        return;
+    const QStringList merged =
+        mergeDeletionMarks(stringsOf(record.value(kDeletedMessagesField).toArray()), marks);
+    record.insert(kDeletedMessagesField, QJsonArray::fromStringList(merged));
+}
+
+} // namespace
+
 void RoomsStorage::deleteMessage(const QString& threadId, const QString& messageId) {
     editThread(threadId, [&](QJsonObject& record) {
         QJsonArray kept;
-        for (const QJsonValue& value : record.value("messages").toArray())
-            if (value.toObject().value("id").toString() != messageId)
+        QStringList marks{messageId};
+        for (const QJsonValue& value : record.value("messages").toArray()) {
+            const QJsonObject message = value.toObject();
+            if (message.value("id").toString() != messageId) {
                 kept.append(value);
+                continue;
+            }
+            const QString replyId = message.value("replyId").toString();
+            if (!replyId.isEmpty())
+                marks.append(replyId);
+        }
         record.insert("messages", kept);
+        addDeletionMarks(record, marks);
         return true;
     });
 }
 
 void RoomsStorage::togglePinMessage(const QString& threadId, const QString& messageId) {
+    const qint64 now = clock_.nowMs();
     editMessage(threadId, messageId, [&](QJsonObject& message) {
         message.insert("pinned", !message.value("pinned").toBool());
+        message.insert("pinnedAt", double(now));
         return true;
     });
 }
@@ -526,23 +612,31 @@ void RoomsStorage::setThreadArchived(const QString& threadId, bool archived) {
 void RoomsStorage::clearThreadMessages(const QString& threadId) {
     const qint64 now = clock_.nowMs();
     editThread(threadId, [&](QJsonObject& record) {
+        // The clear time removes the older messages everywhere; the server reply ids keep the reply inbox
+        // from bringing back the replies that were shown here.
+        QStringList marks;
+        for (const QJsonValue& value : record.value("messages").toArray()) {
+            const QString replyId = value.toObject().value("replyId").toString();
+            if (!replyId.isEmpty())
+                marks.append(replyId);
+        }
         record.insert("messages", QJsonArray{});
         record.insert("clearedAt", now);
+        addDeletionMarks(record, marks);
         return true;
     });
 }
 
 QList<QJsonObject> RoomsStorage::activeThreads(bool includeArchived) const {
-    const ThreadList list = threadList();
+    const ThreadIndex& index = threadIndex();
     QList<QJsonObject> out;
-    for (const QString& id : list.threadOrder) {
-        for (const QJsonObject& record : list.threads) {
-            if (record.value("id").toString() != id)
-                continue;
-            if (includeArchived || !record.value("archived").toBool())
-                out.append(record);
-            break;
-        }
+    for (const QString& id : index.order()) {
+        const auto position = index.find(id);
+        if (!position)
+            continue;
+        const QJsonObject& record = index.threads().at(*position);
+        if (includeArchived || !record.value("archived").toBool())
+            out.append(record);
     }
     return out;
 }
@@ -598,12 +692,25 @@ void RoomsStorage::setThreadMemory(const QString& threadId, const QString& agent
 }
 
 void RoomsStorage::appendThreadMemory(const QString& threadId, const QString& agentId, const QString& text) {
-    const QString note = text.trimmed();
-    if (threadId.isEmpty() || agentId.isEmpty() || note.isEmpty())
+    appendThreadMemoryNotes(threadId, agentId, {text});
+}
+
+void RoomsStorage::appendThreadMemoryNotes(const QString& threadId, const QString& agentId,
+                                           const QStringList& notes) {
+    if (threadId.isEmpty() || agentId.isEmpty())
         return;
     // A note may span lines; the limit counts the lines as stored, so it is split before counting.
     QStringList lines = threadMemory(threadId, agentId).split(u'\n', Qt::SkipEmptyParts);
-    lines += (QStringLiteral("• ") + note).split(u'\n', Qt::SkipEmptyParts);
+    bool any = false;
+    for (const QString& text : notes) {
+        const QString note = text.trimmed();
+        if (note.isEmpty())
+            continue;
+        any = true;
+        lines += (QStringLiteral("• ") + note).split(u'\n', Qt::SkipEmptyParts);
+    }
+    if (!any)
+        return;
     if (lines.size() > kMemoryLineLimit)
         lines = lines.mid(lines.size() - kMemoryLineLimit);
     setThreadMemory(threadId, agentId, lines.join(u'\n').right(kMemoryCharLimit));
@@ -618,16 +725,26 @@ void RoomsStorage::markThreadRead(const QString& threadId) {
     if (all.value(threadId).isDouble() && all.value(threadId).toInt() == count)
         return;
     all.insert(threadId, count);
+    // The unread total then needs this one thread again, not all of them.
+    const bool totalCurrent = total_.valid && isSameText(kReadStateKey, total_.readState);
     writeJson(kReadStateKey, all);
+    if (totalCurrent)
+        total_.readState = store_.get(kReadStateKey).value_or(QString());
+    unreadDirty_.insert(threadId);
 }
 
 RoomsStorage::Unread RoomsStorage::unreadFor(const QString& threadId) const {
-    Unread result;
-    const auto record = thread(threadId);
-    if (!record)
-        return result;
-    const QJsonArray messages = record->value("messages").toArray();
+    const ThreadIndex& index = threadIndex();
+    const auto position = index.find(threadId);
+    if (!position)
+        return {};
     const int from = std::max(0, readObject(kReadStateKey).value(threadId).toInt(0));
+    const quint64 version = index.version(*position);
+    const auto cached = unreadCache_.constFind(threadId);
+    if (cached != unreadCache_.cend() && cached->version == version && cached->from == from)
+        return cached->unread;
+    Unread result;
+    const QJsonArray messages = index.threads().at(*position).value("messages").toArray();
     for (qsizetype i = from; i < messages.size(); ++i) {
         const QJsonObject message = messages.at(i).toObject();
         if (message.value("role").toString() == u"user" || message.value("system").toBool())
@@ -636,7 +753,13 @@ RoomsStorage::Unread RoomsStorage::unreadFor(const QString& threadId) const {
         if (message.value("content").toString().contains(u'@'))
             result.mention = true;
     }
+    unreadCache_.insert(threadId, {version, from, result});
     return result;
+}
+
+bool RoomsStorage::isSameText(const QString& key, const QString& known) const {
+    const QString stored = store_.get(key).value_or(QString());
+    return stored.size() == known.size() && stored.constData() == known.constData();
 }
 
 void RoomsStorage::markReplyRendered(const QString& replyId) {
@@ -686,15 +809,41 @@ void RoomsStorage::unsubscribeActivity(int id) {
 }
 
 int RoomsStorage::totalUnread() const {
-    QSet<QString> threads;
-    for (const QJsonObject& channel : channels())
-        threads.insert(channel.value("threadId").toString());
-    for (const QJsonObject& agent : agents())
-        threads.insert(agent.value("threadId").toString());
-    int total = 0;
-    for (const QString& threadId : threads)
-        total += unreadFor(threadId).unread;
-    return total;
+    threadIndex(); // a threads document written past this object marks every thread
+    const bool roomsSame =
+        total_.valid && isSameText(kAgentsKey, total_.agents) && isSameText(kChannelsKey, total_.channels);
+    if (!roomsSame) {
+        total_.rooms.clear();
+        for (const QJsonObject& channel : channels())
+            total_.rooms.insert(channel.value("threadId").toString());
+        for (const QJsonObject& agent : agents())
+            total_.rooms.insert(agent.value("threadId").toString());
+        total_.agents = store_.get(kAgentsKey).value_or(QString());
+        total_.channels = store_.get(kChannelsKey).value_or(QString());
+    }
+    if (!roomsSame || unreadDirtyAll_ || !isSameText(kReadStateKey, total_.readState)) {
+        // Everything again: which threads count, or what was read, changed behind this object.
+        total_.perThread.clear();
+        total_.sum = 0;
+        for (const QString& threadId : std::as_const(total_.rooms)) {
+            const int unread = unreadFor(threadId).unread;
+            total_.perThread.insert(threadId, unread);
+            total_.sum += unread;
+        }
+        total_.readState = store_.get(kReadStateKey).value_or(QString());
+        total_.valid = true;
+    } else {
+        for (const QString& threadId : std::as_const(unreadDirty_)) {
+            if (!total_.rooms.contains(threadId))
+                continue;
+            const int unread = unreadFor(threadId).unread;
+            total_.sum += unread - total_.perThread.value(threadId);
+            total_.perThread.insert(threadId, unread);
+        }
+    }
+    unreadDirty_.clear();
+    unreadDirtyAll_ = false;
+    return total_.sum;
 }
 
 bool RoomsStorage::isAgentThinking(const QString& threadId, const QString& agentId) const {

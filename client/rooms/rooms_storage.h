@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rooms/rooms_clock.h"
+#include "rooms/thread_index.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,6 +23,7 @@ inline const QString kWatchersKey = QStringLiteral("rooms-watchers");
 inline const QString kTeamsKey = QStringLiteral("rooms-teams");
 inline const QString kWorkflowsKey = QStringLiteral("rooms-workflows");
 inline const QString kAuditKey = QStringLiteral("rooms-audit");
+inline const QString kAuditHeadKey = QStringLiteral("rooms-audit-head"); // {seq, hash} of the last entry
 inline const QString kThreadsKey = QStringLiteral("agent-chat-threads");
 inline const QString kCanvasKey = QStringLiteral("rooms-canvas");
 inline const QString kMemoryKey = QStringLiteral("rooms-thread-memory");
@@ -48,6 +50,11 @@ public:
     // Listeners: `key` empty listens to every key. Returns an id for unsubscribe().
     int subscribe(const QString& key, Listener listener);
     void unsubscribe(int id);
+    // Told, after the key's own listeners, the ids of the threads a write of the threads document changed
+    // (added, edited or removed), so a screen of one thread can skip the writes of the others. Returns an id
+    // for unsubscribeThreads().
+    int subscribeThreads(std::function<void(const QStringList& threadIds)> listener);
+    void unsubscribeThreads(int id);
 
     // Documents as stored; a missing or unreadable document reads as the empty one of its kind.
     QJsonObject readObject(const QString& key) const;
@@ -92,6 +99,8 @@ public:
                                        const QList<QJsonObject>& messages, const QString& gatewayType = {});
     void toggleMessageReaction(const QString& threadId, const QString& messageId, const QString& emoji);
     void addMessageReaction(const QString& threadId, const QString& messageId, const QString& emoji);
+    // Adds each emoji that is not there yet, in one write (nothing is written when none is new).
+    void addMessageReactions(const QString& threadId, const QString& messageId, const QStringList& emojis);
     void markAskAnswered(const QString& threadId, const QString& messageId, const QString& answer);
     void deleteMessage(const QString& threadId, const QString& messageId);
     void togglePinMessage(const QString& threadId, const QString& messageId);
@@ -112,6 +121,8 @@ public:
     QString threadMemory(const QString& threadId, const QString& agentId) const;
     void setThreadMemory(const QString& threadId, const QString& agentId, const QString& text);
     void appendThreadMemory(const QString& threadId, const QString& agentId, const QString& text);
+    // Several notes, each as appendThreadMemory would add it, in one write.
+    void appendThreadMemoryNotes(const QString& threadId, const QString& agentId, const QStringList& notes);
 
     // Read state and rendered replies.
     void markThreadRead(const QString& threadId);
@@ -143,7 +154,10 @@ private:
     bool editThread(const QString& threadId, const std::function<bool(QJsonObject&)>& edit);
     bool editMessage(const QString& threadId, const QString& messageId,
                      const std::function<bool(QJsonObject&)>& edit);
-    void writeThreads(const QList<QJsonObject>& threads, const QStringList& order);
+    const rooms::ThreadIndex& threadIndex() const;
+    void commitThread(const QJsonObject& thread, bool toFront);
+    void announceThreads(const QStringList& threadIds);
+    bool isSameText(const QString& key, const QString& known) const;
     void writeText(const QString& key, const QString& text);
     void notify(const QString& key);
 
@@ -153,6 +167,30 @@ private:
     int nextListener_ = 1;
     QSet<QString> busy_;
     std::map<int, std::function<void(const QSet<QString>&)>> activityListeners_;
+    std::map<int, std::function<void(const QStringList&)>> threadListeners_;
+
+    // Kept parsed between operations while the stored text is the one they were made from: the threads per
+    // thread, the other documents whole, and the unread counts per thread version.
+    mutable std::optional<rooms::ThreadIndex> threads_;
+    mutable quint64 nextVersion_ = 1;
+    mutable QHash<QString, std::pair<QString, QJsonObject>> parsed_;
+    struct UnreadEntry {
+        quint64 version = 0;
+        int from = 0;
+        Unread unread;
+    };
+    mutable QHash<QString, UnreadEntry> unreadCache_;
+    // The unread total, brought up to date by the threads written since it was counted.
+    struct Total {
+        bool valid = false;
+        QString agents, channels, readState; // the stored texts it was counted from
+        QSet<QString> rooms;
+        QHash<QString, int> perThread;
+        int sum = 0;
+    };
+    mutable Total total_;
+    mutable QSet<QString> unreadDirty_;
+    mutable bool unreadDirtyAll_ = true;
 };
 
 } // namespace tandry

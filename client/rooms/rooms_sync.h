@@ -10,8 +10,10 @@
 #include <QSet>
 #include <QString>
 
+#include <coroutine>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tandry {
 
@@ -34,12 +36,17 @@ class RoomsSync {
 public:
     static constexpr int kPushDelayMs = 700;
     static constexpr int kWriteAttempts = 4;
+    static constexpr int kClaimSweepLimit = 100; // claim keys looked at per pull
+    // The longest sealed value pushed: the server takes request bodies up to 16 MB, the request's own JSON
+    // included.
+    static constexpr qsizetype kMaxServerValueLength = 16 * 1024 * 1024 - 64 * 1024;
 
     RoomsSync(RoomsStorage& storage, RoomsRemote& remote, RoomsSealer sealer, Scheduler& scheduler,
               QString deviceId);
     ~RoomsSync();
 
-    // One pull of all six documents (none while another runs); then pushes are enabled.
+    // One pull of all six documents; then pushes are enabled. While one runs, a second call waits for it
+    // instead of pulling again.
     QCoro::Task<> pull();
     // Fetches the reply inbox and shows the replies this device has not shown yet.
     QCoro::Task<> drainReplyInbox();
@@ -48,6 +55,10 @@ public:
 
     // Told once per key when the server holds a value this device cannot open (it is left as it is).
     void setWarning(std::function<void(const QString&)> warn) { m_warn = std::move(warn); }
+
+    // What keeps documents from syncing (one line each, for the user); told whenever the list changes.
+    QStringList problems() const;
+    void setProblemsChanged(std::function<void()> changed) { m_problemsChanged = std::move(changed); }
 
     bool pushesEnabled() const { return m_pushesEnabled; }
     bool isPulling() const { return m_pulling; }
@@ -61,15 +72,21 @@ public:
 
     // A recovered reply as a thread message (nullptr-like nullopt when nothing is left to show or the thread
     // already holds it).
+    // `createdAt`, when the server said it, places the message by when it was written.
     std::optional<QJsonObject> renderRecoveredReply(const QString& threadId, const QJsonObject& agent,
-                                                    const QString& raw, const QString& replyId);
+                                                    const QString& raw, const QString& replyId,
+                                                    qint64 createdAt = 0);
 
 private:
     struct ServerRead;
+    struct PullFinished;
+    ClaimAnswer heldClaim(const QJsonObject& claim, qint64 dueAt) const;
+    QCoro::Task<> dropFinishedClaims();
     QCoro::Task<ServerRead> readServer(QString serverKey);
     // Merges one document with the server's copy and writes both sides as needed; false when it failed.
     QCoro::Task<bool> syncDocument(QString localKey, QString serverKey, bool onlyIfChanged);
     void schedulePush(const QString& localKey);
+    void setProblem(const QString& localKey, const QString& text); // empty: solved
 
     RoomsStorage& m_storage;
     RoomsRemote& m_remote;
@@ -83,7 +100,11 @@ private:
     QHash<QString, Scheduler::Handle> m_pushTimers;
     std::function<void(const QString&)> m_warn;
     QSet<QString> m_warned;
+    QSet<QString> m_claimsDropped;      // watchers whose claim is gone from the server
+    QHash<QString, QString> m_problems; // local key -> what keeps it from syncing
+    std::function<void()> m_problemsChanged;
     QList<int> m_subscriptions;
+    std::vector<std::coroutine_handle<>> m_pullWaiters; // callers of pull() waiting for the one that runs
     LifeGuard m_guard;
 };
 

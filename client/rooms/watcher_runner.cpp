@@ -27,6 +27,14 @@ void WatcherRunner::tick() {
     const qint64 now = storage_.clock().nowMs();
     for (const QJsonObject& watcher : loadRoomWatchers(storage_)) {
         const QString id = watcher.value("id").toString();
+        // A one-time watcher that has run stays a day on the automations screen, then goes.
+        if (watcher.value("schedule").toObject().value("kind").toString() == u"once" &&
+            !watcher.value("enabled").toBool() && watcher.value("lastRunAt").isDouble() &&
+            qint64(watcher.value("lastRunAt").toDouble()) + kFinishedOnceKeepMs <= now &&
+            !running_.contains(id) && !claiming_.contains(id)) {
+            deleteRoomWatcher(storage_, id);
+            continue;
+        }
         const qint64 dueAt = qint64(watcher.value("nextRunAt").toDouble());
         if (!watcher.value("enabled").toBool() || running_.contains(id) || claiming_.contains(id) ||
             dueAt > now)
@@ -93,9 +101,23 @@ void WatcherRunner::runNow(const QString& watcherId) {
 }
 
 void WatcherRunner::finish(const QString& watcherId, const QJsonObject& fields) {
-    // Neither `schedule` nor `enabled` is among the fields, so the next run stays as decided when the run
-    // began.
-    updateRoomWatcher(storage_, watcherId, fields, zone_);
+    // Only the run's result fields are written, and `updatedAt` stays: an edit made on another device while
+    // the run was out is newer than this record and must win the merge. The next run stays as decided when
+    // the run began.
+    QJsonObject document = storage_.readListDocument(kWatchersKey, "watchers");
+    QJsonArray list = document.value("watchers").toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QJsonObject watcher = list.at(i).toObject();
+        if (watcher.value("id").toString() != watcherId)
+            continue;
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            watcher.insert(it.key(), it.value());
+        watcher.insert("lastResultAt", double(storage_.clock().nowMs()));
+        list.replace(i, watcher);
+        document.insert("watchers", list);
+        storage_.writeJson(kWatchersKey, document);
+        break;
+    }
     running_.remove(watcherId);
 }
 

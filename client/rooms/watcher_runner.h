@@ -20,6 +20,8 @@ enum class ClaimAnswer { Won, Taken, Failed };
 
 class WatcherRunner {
 public:
+    static constexpr qint64 kFinishedOnceKeepMs = 24 * 60 * 60 * 1000;
+
     WatcherRunner(RoomsStorage& storage, AgentSend send, QTimeZone zone = QTimeZone::systemTimeZone());
     ~WatcherRunner();
 
@@ -30,7 +32,8 @@ public:
         std::function<void(const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided)>;
     void setClaim(ClaimRun claim) { claim_ = std::move(claim); }
 
-    // Runs every enabled watcher that is due and not already running (the owner calls this every 30 s).
+    // Runs every enabled watcher that is due and not already running (the owner calls this every 30 s), and
+    // removes one-time watchers that ran more than a day ago.
     void tick();
     // Runs one watcher at once, due or not, enabled or not.
     void runNow(const QString& watcherId);

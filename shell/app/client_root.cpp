@@ -87,6 +87,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     m_rooms = std::make_unique<RoomsClient>(rooms);
     m_agents = makeAgentsClient({&m_network, m_server.get(), m_sync.get(), m_storage.get(), m_rooms.get(), m_dataDir,
                                  instance.keychainService, backend == TokenStorage::Backend::FileOnly});
+    // A plain "/remind" comes due as a desktop notification.
+    connect(m_rooms.get(), &RoomsClient::notificationRequested, this, &ClientRoot::notificationRequested);
 
     connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,

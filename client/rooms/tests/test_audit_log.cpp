@@ -87,6 +87,54 @@ private slots:
         QVERIFY(verifyChain(entries).ok);
     }
 
+    // Entries cut from either end of a log that never reached the limit break the chain, as does a seq that
+    // does not run on by one.
+    void cutLogsAreBroken_data() {
+        QTest::addColumn<int>("dropFirst");
+        QTest::addColumn<int>("dropLast");
+        QTest::addColumn<int>("renumber"); // index whose seq is changed (and rehashed), -1 for none
+        QTest::addColumn<qint64>("brokenAt");
+        QTest::newRow("oldest entry removed") << 1 << 0 << -1 << qint64(2);
+        QTest::newRow("oldest three removed") << 3 << 0 << -1 << qint64(4);
+        QTest::newRow("newest entry removed") << 0 << 1 << -1 << qint64(5);
+        QTest::newRow("newest two removed") << 0 << 2 << -1 << qint64(4);
+        QTest::newRow("seq skips ahead") << 0 << 0 << 2 << qint64(7);
+    }
+    void cutLogsAreBroken() {
+        QFETCH(int, dropFirst);
+        QFETCH(int, dropLast);
+        QFETCH(int, renumber);
+        QFETCH(qint64, brokenAt);
+        RoomsFixture f;
+        for (int i = 0; i < 5; ++i)
+            appendAudit(f.rooms, "Ada", QString("action %1").arg(i), std::nullopt);
+        QVERIFY(verifyStoredChain(f.rooms).ok);
+        QJsonArray stored = f.rooms.readArray(kAuditKey);
+        for (int i = 0; i < dropFirst; ++i)
+            stored.removeFirst();
+        for (int i = 0; i < dropLast; ++i)
+            stored.removeLast();
+        if (renumber >= 0) {
+            // A forger renumbers an entry and keeps its own link and hash consistent.
+            QJsonObject entry = stored[renumber].toObject();
+            entry.insert("seq", 7);
+            entry.insert("hash", auditHash(entry));
+            stored.replace(renumber, entry);
+            for (int i = renumber + 1; i < stored.size(); ++i) {
+                QJsonObject next = stored[i].toObject();
+                next.insert("prevHash", stored[i - 1].toObject().value("hash"));
+                next.insert("hash", auditHash(next));
+                stored.replace(i, next);
+            }
+        }
+        f.rooms.writeJson(kAuditKey, stored);
+        const ChainCheck check = verifyStoredChain(f.rooms);
+        QVERIFY(!check.ok);
+        QCOMPARE(check.brokenAt, brokenAt);
+        if (dropLast == 0)
+            QCOMPARE(verifyChain(loadAudit(f.rooms)).brokenAt, brokenAt); // seen in the entries alone
+    }
+
     void unreadableLogStartsAgain() {
         RoomsFixture f;
         f.store->set(kAuditKey, "{broken");

@@ -329,6 +329,46 @@ private slots:
         QCOMPARE(f.contents(thread), (QStringList{"@A go", "ask @B", "B here"}));
     }
 
+    // A channel whose agents were all deleted has nobody to answer: the message is neither posted nor sent.
+    void aChannelWithoutAgentsSendsNothing() {
+        DispatchFixture f;
+        const QJsonObject channel = f.channelWith({"A", "B"});
+        const QString thread = channel.value("threadId").toString();
+        for (const QJsonValue& id : channel.value("agentIds").toArray())
+            f.rooms.deleteAgent(id.toString());
+        f.dispatch.send(thread, "anyone?");
+        QVERIFY(f.sent.isEmpty());
+        QVERIFY(!f.rooms.thread(thread));
+        QVERIFY(!f.dispatch.isRunning(thread));
+    }
+
+    // A dispatch torn down while its requests are out (sign-out, the page closing) leaves no agent working.
+    void busyMarksEndWithTheDispatch_data() {
+        QTest::addColumn<bool>("channel");
+        QTest::newRow("direct thread") << false;
+        QTest::newRow("channel round") << true;
+    }
+    void busyMarksEndWithTheDispatch() {
+        QFETCH(bool, channel);
+        RoomsFixture f;
+        QList<std::function<void(AgentResponse)>> held;
+        auto dispatch = std::make_unique<RoomsDispatch>(
+            f.rooms,
+            [&](const AgentRequest&, std::function<void(AgentResponse)> answer) { held.append(answer); },
+            [](int, std::function<void()>) {});
+        const QString a = f.rooms.createAgent({{"name", "A"}}).value("id").toString();
+        const QString b = f.rooms.createAgent({{"name", "B"}}).value("id").toString();
+        const QString thread = channel ? f.rooms.createChannel("team", {a, b}).value("threadId").toString()
+                                       : f.rooms.agent(a)->value("threadId").toString();
+        dispatch->send(thread, "hi");
+        QVERIFY(f.rooms.anyThinking());
+        dispatch.reset();
+        QVERIFY(!f.rooms.anyThinking());
+        for (const auto& answer : held) // a late answer finds nothing to do
+            answer({true, QStringLiteral("late"), {}, {}});
+        QVERIFY(!f.rooms.anyThinking());
+    }
+
     void conversationTextCannotForgeMarkers() {
         DispatchFixture f;
         const QJsonObject channel = f.channelWith({"A"});

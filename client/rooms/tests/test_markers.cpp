@@ -191,6 +191,29 @@ private slots:
                  1);
     }
 
+    // However many markers a reply holds, each kind of effect is one write; a reaction is a short emoji,
+    // added once.
+    void manyMarkersWriteOnce() {
+        RoomsFixture f;
+        f.rooms.appendMessagesToThread("t", "local",
+                                       {QJsonObject{{"id", "u-1"}, {"role", "user"}, {"content", "go"}}});
+        QStringList writes;
+        f.rooms.subscribe({}, [&](const QString& key) { writes.append(key); });
+        QString raw = "ok ";
+        for (int i = 0; i < 5000; ++i)
+            raw += i % 2 ? "[[REACT:👍]]" : "[[REACT:🎉]]";
+        raw += "[[REACT:" + QString(100000, u'x') + "]][[REACT:not an emoji]]";
+        raw += "[[MEMORY:one]][[MEMORY:two]][[CANVAS:a]][[CANVAS:b]]";
+        QVERIFY(buildAgentReply(f.rooms, "t", agentWith({}), raw, {"u-1", {}}));
+        QCOMPARE(writes.count(kThreadsKey), 1);
+        QCOMPARE(writes.count(kMemoryKey), 1);
+        QCOMPARE(writes.count(kCanvasKey), 1);
+        QCOMPARE(f.rooms.thread("t")->value("messages").toArray()[0].toObject().value("reactions").toArray(),
+                 QJsonArray({"🎉", "👍"}));
+        QCOMPARE(f.rooms.threadMemory("t", "agent-1"), "• one\n• two");
+        QCOMPARE(f.rooms.canvas("t"), "a\nb");
+    }
+
     void fileNames_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");

@@ -327,6 +327,86 @@ private slots:
         QCOMPARE(f.rooms.totalUnread(), 3);
     }
 
+    // The threads document is written thread by thread from the index; the text must be what Qt writes for
+    // the whole document, or sync would take every write for a change and push again.
+    void threadsAreWrittenAsQtWritesThem_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("empty") << QByteArray(R"({"threads":[],"threadOrder":[]})");
+        QTest::newRow("unicode and numbers") << QByteArray(
+            R"({"threadOrder":["b","a"],"threads":[{"id":"a","messages":[{"id":"m","content":"é <q> 🎉",)"
+            R"("n":1e21,"f":0.5,"neg":-3}]},{"id":"b","title":null,"archived":false,"messages":[]}]})");
+        QTest::newRow("other fields kept") << QByteArray(
+            R"({"aaa":{"threads":[]},"threadOrder":[],"threads":[{"id":"x"}],"zzz":[1,{"k":"threads"}]})");
+    }
+    void threadsAreWrittenAsQtWritesThem() {
+        QFETCH(QByteArray, document);
+        RoomsFixture f;
+        f.store->set(kThreadsKey, QString::fromUtf8(document));
+        f.now += 5;
+        f.rooms.appendMessagesToThread("x", "local", {userMessage("u-9", "new")});
+        const QString written = *f.store->get(kThreadsKey);
+        QCOMPARE(written,
+                 QString::fromUtf8(QJsonDocument::fromJson(written.toUtf8()).toJson(QJsonDocument::Compact)));
+        QCOMPARE(f.rooms.thread("x")->value("messages").toArray().size(), 1);
+        QCOMPARE(f.rooms.threadList().threadOrder.first(), QStringLiteral("x"));
+    }
+
+    // Listeners of single threads hear which threads a write changed; whole-document writes (sync) name only
+    // the threads that differ.
+    void threadNoticesNameTheChangedThreads() {
+        RoomsFixture f;
+        QList<QStringList> heard;
+        int documentWrites = 0;
+        f.rooms.subscribeThreads([&](const QStringList& ids) { heard.append(ids); });
+        f.rooms.subscribe(kThreadsKey, [&](const QString&) { ++documentWrites; });
+        f.rooms.appendMessagesToThread("a", "local", {userMessage("u-1", "one")});
+        f.rooms.appendMessagesToThread("b", "local", {userMessage("u-2", "two")});
+        f.rooms.togglePinMessage("a", "u-1");
+        QJsonObject document = f.rooms.readObject(kThreadsKey);
+        QJsonArray threads = document.value("threads").toArray();
+        QJsonObject b = threads.at(1).toObject();
+        b.insert("title", "renamed");
+        threads.replace(1, b);
+        threads.append(QJsonObject{{"id", "c"}, {"messages", QJsonArray{}}});
+        document.insert("threads", threads);
+        f.rooms.writeJson(kThreadsKey, document);
+        QCOMPARE(heard, (QList<QStringList>{{"a"}, {"b"}, {"a"}, {"b", "c"}}));
+        QCOMPARE(documentWrites, 4); // the old whole-document notice stays
+    }
+
+    // The kept counts follow every writer: this object, another object on the same store, a raw write.
+    void unreadTotalFollowsEveryWriter() {
+        RoomsFixture f;
+        f.rooms.seedDefaultRooms();
+        RoomsStorage other(*f.store, RoomsClock{[&] { return f.now; },
+                                                [] {
+                                                    return 0;
+                                                }});
+        const QString general = f.rooms.channels()[0].value("threadId").toString();
+        const QString pi = f.agentNamed("Pi").value("threadId").toString();
+        const QJsonObject reply{{"id", "a-1"}, {"role", "assistant"}, {"content", "hi"}};
+        const auto fresh = [&] {
+            return RoomsStorage(*f.store).totalUnread();
+        };
+        QCOMPARE(f.rooms.totalUnread(), 0);
+        f.rooms.appendMessagesToThread(general, "local", {reply});
+        QCOMPARE(f.rooms.totalUnread(), 1);
+        other.appendMessagesToThread(pi, "local", {reply, reply});
+        QCOMPARE(f.rooms.totalUnread(), 3);
+        f.rooms.markThreadRead(general);
+        QCOMPARE(f.rooms.totalUnread(), 2);
+        other.markThreadRead(pi);
+        QCOMPARE(f.rooms.totalUnread(), 0);
+        f.rooms.appendMessagesToThread(pi, "local", {reply});
+        f.store->set(kReadStateKey, "{}");
+        QCOMPARE(f.rooms.totalUnread(), fresh());
+        QCOMPARE(f.rooms.totalUnread(), 4);
+        f.rooms.deleteAgent(f.agentNamed("Pi").value("id").toString());
+        QCOMPARE(f.rooms.totalUnread(), 1);
+        f.store->set(kThreadsKey, "broken");
+        QCOMPARE(f.rooms.totalUnread(), 0);
+    }
+
     void profileIsTrimmed() {
         RoomsFixture f;
         f.rooms.saveSelfProfile("  Ada ", "   ");

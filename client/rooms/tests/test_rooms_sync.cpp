@@ -297,7 +297,8 @@ private slots:
         Device b(server, "b", 1700000000000);
         QCOMPARE(QCoro::waitFor(a.sync.claimWatcherRun("w1", 1700000060000)), ClaimAnswer::Won);
         QCOMPARE(QCoro::waitFor(b.sync.claimWatcherRun("w1", 1700000060000)), ClaimAnswer::Taken);
-        QCOMPARE(QCoro::waitFor(a.sync.claimWatcherRun("w1", 1700000060000)), ClaimAnswer::Taken);
+        // A's own claim of this run stays A's (a retry after a lost answer meets it)
+        QCOMPARE(QCoro::waitFor(a.sync.claimWatcherRun("w1", 1700000060000)), ClaimAnswer::Won);
         // the next run is open again
         QCOMPARE(QCoro::waitFor(b.sync.claimWatcherRun("w1", 1700000120000)), ClaimAnswer::Won);
         QCOMPARE(QCoro::waitFor(a.sync.claimWatcherRun("w2", 1700000060000)), ClaimAnswer::Won);

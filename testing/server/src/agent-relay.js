@@ -11,6 +11,17 @@ const { randomUUID } = require('node:crypto');
 const { HttpError } = require('./http-util');
 
 const KEPT_REPLIES = 200;
+// Answers kept for retried calls, and activity kept per conversation: the newest only, so a long run does not
+// grow without end. A retry comes within seconds; an activity entry matters while its screen is open.
+const KEPT_ANSWERS = 500;
+const KEPT_ACTIVITY = 500;
+
+// A Map used as a bounded record: setting a key moves it to the newest place; the oldest go over the limit.
+function keepNewest(map, key, value, limit) {
+  map.delete(key);
+  map.set(key, value);
+  while (map.size > limit) map.delete(map.keys().next().value);
+}
 
 function relayOf(account) {
   if (!account.agentRelay) {
@@ -55,14 +66,14 @@ async function runTurn(relay, body) {
     at: Date.now(),
   });
   const steps = Array.isArray(step.steps) ? step.steps : [];
-  relay.activity.set(sessionId, { steps, done: false });
+  keepNewest(relay.activity, sessionId, { steps, done: false }, KEPT_ACTIVITY);
   if (step.delayMs) await sleep(step.delayMs);
-  relay.activity.set(sessionId, { steps, done: true });
+  keepNewest(relay.activity, sessionId, { steps, done: true }, KEPT_ACTIVITY);
   if (step.status) return { status: step.status, json: { error: step.error || 'Agent unavailable' }, step };
   const reply = step.reply !== undefined ? step.reply : 'Echo: ' + lastLine(body.message);
   const replyId = randomUUID();
   const notify = body.notify && typeof body.notify === 'object' ? body.notify : {};
-  relay.replies.push({ replyId, threadId: notify.threadId ?? null, agentId: notify.agentId ?? null, reply });
+  relay.replies.push({ replyId, threadId: notify.threadId ?? null, agentId: notify.agentId ?? null, reply, createdAt: Date.now() });
   if (relay.replies.length > KEPT_REPLIES) relay.replies.shift();
   return { status: 200, json: { reply, replyId }, step };
 }
@@ -80,7 +91,7 @@ function addAgentRelayRoutes(router, authed) {
       const first = !answer;
       if (first) {
         answer = runTurn(relay, body);
-        if (requestId) relay.answers.set(requestId, answer);
+        if (requestId) keepNewest(relay.answers, requestId, answer, KEPT_ANSWERS);
       }
       const { status, json, step } = await answer;
       if (first && step.dropAnswer) {
@@ -116,7 +127,14 @@ function addAgentControlRoutes(router, accountOf) {
 
   router.add('GET', '/control/accounts/:id/agent', ({ params }) => {
     const relay = relayOf(accountOf(params));
-    return { calls: relay.calls, turns: relay.turns, pending: relay.script.length, replies: relay.replies };
+    return {
+      calls: relay.calls,
+      turns: relay.turns,
+      pending: relay.script.length,
+      replies: relay.replies,
+      keptAnswers: relay.answers.size,
+      keptActivity: relay.activity.size,
+    };
   });
 
   // A reply kept for the client as if its turn had finished while no client was listening.
@@ -127,10 +145,11 @@ function addAgentControlRoutes(router, accountOf) {
       threadId: body.threadId ?? null,
       agentId: body.agentId ?? null,
       reply: String(body.reply ?? ''),
+      createdAt: typeof body.createdAt === 'number' ? body.createdAt : Date.now(),
     };
     relay.replies.push(entry);
     return entry;
   });
 }
 
-module.exports = { addAgentRelayRoutes, addAgentControlRoutes, sessionIdOf };
+module.exports = { addAgentRelayRoutes, addAgentControlRoutes, sessionIdOf, KEPT_ANSWERS };

@@ -55,3 +55,23 @@ test('a retried call with the same request id runs the agent once', async (t) =>
   assert.equal(state.calls, 4);
   assert.deepEqual(state.turns.map((turn) => turn.requestId), ['same', 'pair']);
 });
+
+test('the relay keeps a bounded number of answers for retries', async (t) => {
+  const fx = await startFixture();
+  t.after(() => fx.close());
+  const account = await fx.newAccount();
+  const ctl = (method, path, body) => fx.control(method, `/control/accounts/${account.accountId}${path}`, body);
+  const chat = (body) => fx.api('POST', '/v1/agent/chat', body, account.token);
+  const { KEPT_ANSWERS } = require('../src/agent-relay');
+  const calls = [];
+  for (let i = 0; i < KEPT_ANSWERS + 20; i += 1) calls.push(chat({ message: `[[SID:s${i}]]\nhi ${i}`, requestId: `r${i}` }));
+  await Promise.all(calls);
+  const state = await ctl('GET', '/agent');
+  assert.equal(state.keptAnswers, KEPT_ANSWERS);
+  assert.ok(state.keptActivity <= KEPT_ANSWERS);
+  assert.ok(state.replies.every((reply) => typeof reply.createdAt === 'number'));
+  // The newest answer is still there for a retry: the agent does not run again.
+  const before = state.turns.length;
+  await chat({ message: 'again', requestId: `r${KEPT_ANSWERS + 19}` });
+  assert.equal((await ctl('GET', '/agent')).turns.length, before);
+});

@@ -1,10 +1,12 @@
 #include "rooms/rooms_service.h"
 #include "rooms/rooms_storage.h"
+#include "rooms/rooms_sync.h"
 #include "rooms/watchers.h"
 #include "standin.h"
 #include "support/fake_rooms_remote.h"
 #include "support/rooms_fixture.h"
 
+#include <QCoroTask>
 #include <QJsonArray>
 #include <QTest>
 
@@ -166,6 +168,93 @@ private slots:
         a.settle();
         QCOMPARE(a.texts(thread).count("CI is green"), 1);
         QCOMPARE(b.texts(thread).count("CI is green"), 1);
+    }
+
+    // Over the stand-in: pins, removed reactions, deleted and cleared messages stay so on both devices and
+    // the kept replies do not come back; a device's own claim is its own; a document too large for the
+    // server stays local while the others sync.
+    void decisionsClaimsAndSizeHoldOverTheStandIn() {
+        const StandIn::Account other = standIn.createAccount();
+        const AuthCredentials creds{other.token, other.secret};
+        Device a(standIn, "device-a", 1700000000000);
+        Device b(standIn, "device-b", 1700000001000);
+        a.rooms.seedDefaultRooms();
+        a.service.start(creds);
+        a.settle();
+        b.service.start(creds);
+        b.settle();
+        const QJsonObject claude = a.agentNamed("Claude");
+        const QString thread = claude.value("threadId").toString();
+        a.rooms.appendMessagesToThread(
+            thread, "local",
+            {QJsonObject{{"id", "u-1700000000100-aaaa"},
+                         {"role", "user"},
+                         {"content", "keep me"},
+                         {"reactions", QJsonArray{"👍", "🎉"}}},
+             QJsonObject{{"id", "u-1700000000200-bbbb"}, {"role", "user"}, {"content", "delete me"}}});
+        a.settle();
+        b.settle();
+        a.now += 1000;
+        a.rooms.togglePinMessage(thread, "u-1700000000100-aaaa");
+        a.rooms.toggleMessageReaction(thread, "u-1700000000100-aaaa", "👍");
+        a.rooms.deleteMessage(thread, "u-1700000000200-bbbb");
+        a.settle();
+        b.settle();
+        a.settle();
+        for (Device* device : {&a, &b}) {
+            QCOMPARE(device->texts(thread), QStringList({"keep me"}));
+            const QJsonObject kept =
+                device->rooms.thread(thread)->value("messages").toArray().at(0).toObject();
+            QVERIFY(kept.value("pinned").toBool());
+            QCOMPARE(kept.value("reactions").toArray(), QJsonArray({"🎉"}));
+        }
+
+        // A reply shown live on A, kept by the server; A clears the thread; B never shows it again.
+        standIn.control(
+            "POST", "/control/accounts/" + other.id + "/agent/script",
+            QJsonObject{{"turns", QJsonArray{QJsonObject{{"reply", "noted [[MEMORY:likes tea]]"}}}}});
+        a.now += 1000;
+        a.service.dispatch().send(thread, "remember this");
+        QTRY_VERIFY_WITH_TIMEOUT(!a.service.dispatch().isRunning(thread), 10000);
+        QCOMPARE(a.texts(thread).last(), QStringLiteral("noted"));
+        a.settle();
+        b.settle();
+        a.now += 1000;
+        a.rooms.clearThreadMessages(thread);
+        a.settle();
+        b.settle();
+        a.settle();
+        QCOMPARE(b.texts(thread), QStringList());
+        QCOMPARE(a.texts(thread), QStringList());
+
+        // A retry that meets this device's own claim of the run still runs it, here only.
+        const qint64 due = 1700000060000;
+        const auto claim = [](RoomsSync& sync, qint64 dueAt, ClaimAnswer& out, bool& done) -> QCoro::Task<> {
+            out = co_await sync.claimWatcherRun("wt-claim", dueAt);
+            done = true;
+        };
+        for (auto [device, expected] : {std::pair{&a, ClaimAnswer::Won}, std::pair{&a, ClaimAnswer::Won},
+                                        std::pair{&b, ClaimAnswer::Taken}}) {
+            ClaimAnswer answer = ClaimAnswer::Failed;
+            bool done = false;
+            claim(device->service.sync(), due, answer, done);
+            QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+            QCOMPARE(answer, expected);
+        }
+
+        // A thread too large for the server stays on A with a problem shown; the agents still sync.
+        const QString big = a.agentNamed("Coder").value("threadId").toString();
+        a.rooms.appendMessagesToThread(big, "local",
+                                       {QJsonObject{{"id", "u-1700000000300-cccc"},
+                                                    {"role", "user"},
+                                                    {"content", QString(13 << 20, u'x')}}});
+        a.settle();
+        QCOMPARE(a.service.sync().problems().size(), 1);
+        a.rooms.createAgent({{"name", "Late"}, {"gatewayType", "tui"}, {"machineId", "local"}});
+        a.settle();
+        b.settle();
+        QVERIFY(!b.agentNamed("Late").isEmpty());
+        QVERIFY(b.texts(big).isEmpty());
     }
 
     void activityIsPolledAndAChatCallHasATimeLimit() {

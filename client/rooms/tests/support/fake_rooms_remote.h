@@ -27,11 +27,12 @@ struct FakeRoomsRemote final : tandry::rooms::RoomsRemote {
         beforeSet; // runs before a write is checked (another device's turn)
     QList<tandry::rooms::InboxReply> inbox;
     int sets = 0;
-    int delayMs = 0; // every call answers this much later, on the event loop
+    int delayMs = 0;                 // every call answers this much later, on the event loop
+    QHash<QString, int> readDelayMs; // a read of these keys answers this much later instead
 
     QCoro::Task<tandry::rooms::RemoteValue> get(QString key) override {
-        if (delayMs)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        if (const int wait = readDelayMs.value(key, delayMs))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(wait));
         if (failingReads.contains(key))
             throw std::runtime_error("Network request failed");
         const auto found = entries.constFind(key);
@@ -56,6 +57,21 @@ struct FakeRoomsRemote final : tandry::rooms::RoomsRemote {
         ++sets;
         entries.insert(key, {value, current < 0 ? 1 : current + 1});
         co_return entries.value(key).version;
+    }
+    QCoro::Task<QList<std::pair<QString, tandry::rooms::RemoteValue>>> list(QString prefix,
+                                                                            int limit) override {
+        QList<std::pair<QString, tandry::rooms::RemoteValue>> out;
+        for (auto it = entries.cbegin(); it != entries.cend() && out.size() < limit; ++it)
+            if (it.key().startsWith(prefix))
+                out.append({it.key(), tandry::rooms::RemoteValue{it->value, it->version}});
+        co_return out;
+    }
+    QCoro::Task<> remove(QString key, qint64 version) override {
+        const auto found = entries.constFind(key);
+        if (found == entries.cend() || found->version != version)
+            throw tandry::rooms::VersionConflict();
+        entries.remove(key);
+        co_return;
     }
     QCoro::Task<QList<tandry::rooms::InboxReply>> replies() override {
         if (delayMs)
