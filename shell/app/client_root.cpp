@@ -1,8 +1,11 @@
 #include "app/client_root.h"
 
 #include "connection/api_socket.h"
+#include "connection/auth.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
+#include "encryption/encoding.h"
+#include "encryption/random_source.h"
 #include "machines/task_links.h"
 #include "rooms/rooms_client.h"
 #include "siribridge/siri_bridge.h"
@@ -12,13 +15,11 @@
 #include "store/storage.h"
 #include "sync/store_hooks.h"
 #include "sync/sync.h"
-#include "connection/auth.h"
-#include "encryption/encoding.h"
-#include "encryption/random_source.h"
+#include "voice/voice_runtime.h"
 
 #include <QPointer>
-#include <QUuid>
 #include <QUrl>
+#include <QUuid>
 
 namespace tandry::shell {
 
@@ -45,7 +46,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     m_outbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("message-outbox"));
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
     m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
-    // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each event.
+    // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each
+    // event.
     m_analytics = std::make_unique<frame::Analytics>(
         frame::Analytics::Config{QStringLiteral(TANDRY_ANALYTICS_KEY), QStringLiteral(TANDRY_ANALYTICS_HOST)},
         &m_network, [this] { return m_storage->state().settings.flag(QStringLiteral("analyticsOptOut")); });
@@ -78,12 +80,20 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     // server's relay with the engine's credentials.
     RoomsClient::Dependencies rooms;
     rooms.network = &m_network;
-    rooms.serverUrl = [this] { return m_server->getServerUrl(); };
-    rooms.credentials = [this] { return m_sync->credentials(); };
+    rooms.serverUrl = [this] {
+        return m_server->getServerUrl();
+    };
+    rooms.credentials = [this] {
+        return m_sync->credentials();
+    };
     rooms.store = m_keyValues.get();
     rooms.log = m_log.get();
     rooms.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_rooms = std::make_unique<RoomsClient>(rooms);
+    // The voice assistant and the reader; the read-out key arrives with the start-up below.
+    voice::VoiceConfig voiceConfig = voice::voiceConfigFromEnvironment();
+    voiceConfig.key.clear();
+    m_voice = std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig);
 
     connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
@@ -96,6 +106,7 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
 ClientRoot::~ClientRoot() {
     removeTaskLinker(*m_sync);
     m_siriBridge.reset();
+    m_voice.reset();
     m_rooms.reset();
     m_sync.reset();
     m_socket.reset();
@@ -134,9 +145,9 @@ QCoro::Task<> ClientRoot::start() {
     if (m_startup)
         co_return;
     frame::StartupSteps steps;
-    steps.readCredentials = m_readCredentials
-                                ? m_readCredentials
-                                : CredentialsReader([this] { return m_tokens->getCredentials(TokenStorage::Wait::AsLongAsItTakes); });
+    steps.readCredentials = m_readCredentials ? m_readCredentials : CredentialsReader([this] {
+        return m_tokens->getCredentials(TokenStorage::Wait::AsLongAsItTakes);
+    });
     steps.restore = [this](AuthCredentials credentials) -> QCoro::Task<> {
         try {
             co_await m_sync->restore(credentials);
@@ -147,7 +158,10 @@ QCoro::Task<> ClientRoot::start() {
         }
     };
     steps.voiceKey = qEnvironmentVariable("TANDRY_VOICE_KEY").trimmed();
-    steps.setVoiceKey = [this](const QString& key) { m_voiceKey = key; };
+    steps.setVoiceKey = [this](const QString& key) {
+        m_voiceKey = key;
+        m_voice->setApiKey(key);
+    };
     m_startup = std::make_unique<frame::StartupSequencer>(std::move(steps), m_watchdog);
     connect(m_startup.get(), &frame::StartupSequencer::stateChanged, this, &ClientRoot::followStartup);
     m_startup->start();
@@ -167,6 +181,10 @@ void ClientRoot::followStartup() {
         m_signedIn = signedIn;
     }
     emit accountChanged();
+}
+
+QObject* ClientRoot::voiceObject() const {
+    return m_voice.get();
 }
 
 QObject* ClientRoot::roomsObject() const {

@@ -28,6 +28,9 @@ class ServerAddress;
 class SiriBridge;
 class Storage;
 class Sync;
+namespace voice {
+class VoiceRuntime;
+}
 } // namespace tandry
 
 namespace tandry::shell {
@@ -51,6 +54,7 @@ class ClientRoot : public QObject {
     Q_PROPERTY(QObject* changelog READ changelogObject CONSTANT)
     Q_PROPERTY(QObject* analytics READ analyticsObject CONSTANT)
     Q_PROPERTY(QObject* rooms READ roomsObject CONSTANT)
+    Q_PROPERTY(QObject* voice READ voiceObject CONSTANT)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own). The
     // instance gives the documents' folder and the keychain entry; a bare folder is the user's own instance's
@@ -70,13 +74,14 @@ public:
     void setWatchdog(std::chrono::milliseconds watchdog) { m_watchdog = watchdog; }
 
     Storage& storage() { return *m_storage; }
-    // The read-aloud service's key, given by the start-up once it has run: the TANDRY_VOICE_KEY setting of the
-    // environment the program starts in, empty by default. No key is built into the program, and it is never
-    // logged or handed to the screens.
+    // The read-aloud service's key, given by the start-up once it has run: the TANDRY_VOICE_KEY setting of
+    // the environment the program starts in, empty by default. No key is built into the program, and it is
+    // never logged or handed to the screens.
     const QString& voiceKey() const { return m_voiceKey; }
     frame::Navigator& navigator() { return m_navigator; }
     QObject* syncObject() const;
     QObject* storageObject() const;
+    QObject* voiceObject() const;
     QObject* apiSocketObject() const;
     QObject* navigatorObject() { return &m_navigator; }
     QObject* changelogObject() { return m_changelog.get(); }
@@ -133,6 +138,7 @@ private:
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;
     std::unique_ptr<RoomsClient> m_rooms;
+    std::unique_ptr<voice::VoiceRuntime> m_voice;
     frame::Navigator m_navigator;
     std::unique_ptr<frame::Changelog> m_changelog;
     std::unique_ptr<frame::Analytics> m_analytics;
