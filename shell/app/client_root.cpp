@@ -1,11 +1,8 @@
 #include "app/client_root.h"
 
 #include "connection/api_socket.h"
-#include "connection/auth.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
-#include "encryption/encoding.h"
-#include "encryption/random_source.h"
 #include "machines/task_links.h"
 #include "rooms/rooms_client.h"
 #include "siribridge/siri_bridge.h"
@@ -16,10 +13,13 @@
 #include "sync/store_hooks.h"
 #include "sync/sync.h"
 #include "voice/voice_runtime.h"
+#include "connection/auth.h"
+#include "encryption/encoding.h"
+#include "encryption/random_source.h"
 
 #include <QPointer>
-#include <QUrl>
 #include <QUuid>
+#include <QUrl>
 
 namespace tandry::shell {
 
@@ -46,8 +46,7 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     m_outbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("message-outbox"));
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
     m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
-    // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each
-    // event.
+    // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each event.
     m_analytics = std::make_unique<frame::Analytics>(
         frame::Analytics::Config{QStringLiteral(TANDRY_ANALYTICS_KEY), QStringLiteral(TANDRY_ANALYTICS_HOST)},
         &m_network, [this] { return m_storage->state().settings.flag(QStringLiteral("analyticsOptOut")); });
@@ -80,12 +79,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     // server's relay with the engine's credentials.
     RoomsClient::Dependencies rooms;
     rooms.network = &m_network;
-    rooms.serverUrl = [this] {
-        return m_server->getServerUrl();
-    };
-    rooms.credentials = [this] {
-        return m_sync->credentials();
-    };
+    rooms.serverUrl = [this] { return m_server->getServerUrl(); };
+    rooms.credentials = [this] { return m_sync->credentials(); };
     rooms.store = m_keyValues.get();
     rooms.log = m_log.get();
     rooms.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -145,9 +140,9 @@ QCoro::Task<> ClientRoot::start() {
     if (m_startup)
         co_return;
     frame::StartupSteps steps;
-    steps.readCredentials = m_readCredentials ? m_readCredentials : CredentialsReader([this] {
-        return m_tokens->getCredentials(TokenStorage::Wait::AsLongAsItTakes);
-    });
+    steps.readCredentials = m_readCredentials
+                                ? m_readCredentials
+                                : CredentialsReader([this] { return m_tokens->getCredentials(TokenStorage::Wait::AsLongAsItTakes); });
     steps.restore = [this](AuthCredentials credentials) -> QCoro::Task<> {
         try {
             co_await m_sync->restore(credentials);

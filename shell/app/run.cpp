@@ -213,13 +213,14 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     const QIcon normalIcon = QGuiApplication::windowIcon();
     const QIcon waitingIcon = activeWindowIcon(normalIcon);
     frame::PermissionIndicator waiting(&client.storage());
-    QObject::connect(&waiting, &frame::PermissionIndicator::activeChanged, &app,
-                     [&](bool active) { QGuiApplication::setWindowIcon(active ? waitingIcon : normalIcon); });
+    QObject::connect(&waiting, &frame::PermissionIndicator::activeChanged, &app, [&](bool active) {
+        QGuiApplication::setWindowIcon(active ? waitingIcon : normalIcon);
+    });
     quitOnTerminationSignals(&app);
 
     // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,
-    // then the client behind the window. (Starting the client first gains nothing: the keychain read it
-    // begins is only sent on the loop's next turn, after the window has been made.)
+    // then the client behind the window. (Starting the client first gains nothing: the keychain read it begins
+    // is only sent on the loop's next turn, after the window has been made.)
     const bool ownInstance = clientInstance->name.isEmpty();
     QTimer::singleShot(0, &shell, [&shell, &client, link, ownInstance] {
         if (!shell.create()) {
