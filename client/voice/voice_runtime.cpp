@@ -1,6 +1,7 @@
 #include "voice/voice_runtime.h"
 
 #include "store/storage.h"
+#include "voice/languages.h"
 
 namespace tandry::voice {
 
@@ -30,6 +31,7 @@ VoiceRuntime::VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& 
     m_reader = std::make_unique<VoiceModeManager>(m_speech, m_clips,
                                                   [&storage] { return storage.realtimeStatus(); });
     m_reader->setApiKey(config.key);
+    m_voices = std::make_unique<VoiceListModel>(*m_reader);
     connect(m_reader.get(), &VoiceModeManager::availableChanged, this,
             &VoiceRuntime::readAloudAvailableChanged);
 }
@@ -47,6 +49,14 @@ void VoiceRuntime::readNewReply(const QString& text, const QString& messageId, c
     if (!m_storage.state().settings.flag(QStringLiteral("ttsAutoPlay")) || !shouldReadMessage(text, options))
         return;
     m_reader->speak(text, messageId, sessionId, options);
+}
+
+QVariantList VoiceRuntime::languages() const {
+    QVariantList rows;
+    for (const Language& language : voice::languages())
+        rows.append(QVariantMap{{"code", language.code.value_or(QString())},
+                                {"name", languageDisplayName(language)}});
+    return rows;
 }
 
 void VoiceRuntime::shutDown() {

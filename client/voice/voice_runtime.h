@@ -4,6 +4,7 @@
 #include "voice/speech_service.h"
 #include "voice/voice_assistant.h"
 #include "voice/voice_config.h"
+#include "voice/voice_list_model.h"
 #include "voice/voice_mode_manager.h"
 #include "voice/websocket_conversation.h"
 
@@ -30,6 +31,10 @@ class VoiceRuntime : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* assistant READ assistantObject CONSTANT)
     Q_PROPERTY(QObject* reader READ readerObject CONSTANT)
+    // The voices of the read-out service, for the voice settings screen (load() fills it).
+    Q_PROPERTY(QObject* voices READ voicesObject CONSTANT)
+    // [{code, name}]: the assistant's languages with their display names, auto-detect first (code "").
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
     Q_PROPERTY(bool readAloudAvailable READ readAloudAvailable NOTIFY readAloudAvailableChanged)
 public:
     VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& network, VoiceConfig config,
@@ -40,6 +45,8 @@ public:
     VoiceModeManager& reader() { return *m_reader; }
     QObject* assistantObject() { return m_assistant.get(); }
     QObject* readerObject() { return m_reader.get(); }
+    QObject* voicesObject() { return m_voices.get(); }
+    QVariantList languages() const;
     bool readAloudAvailable() const { return m_reader->hasKey(); }
 
     // The read-aloud button of a message: read at once, even while the assistant talks.
@@ -68,6 +75,7 @@ private:
     ElevenLabsSpeech m_speech;
     std::unique_ptr<VoiceAssistant> m_assistant;
     std::unique_ptr<VoiceModeManager> m_reader;
+    std::unique_ptr<VoiceListModel> m_voices;
 };
 
 } // namespace tandry::voice

@@ -1,6 +1,10 @@
 #include "fake_devices.h"
 #include "voice/read_out_rules.h"
+#include "voice/voice_list_model.h"
 #include "voice/voice_mode_manager.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
 
 #include <QTest>
 
@@ -111,6 +115,25 @@ private slots:
         QTRY_COMPARE(player.played.size(), 2);
         QCOMPARE(player.played.last(), QByteArray("audio:fine"));
         QCOMPARE(speech.requested, (QStringList{"first", "broken", "fine"}));
+    }
+
+    void voiceListOrderAndFailure() {
+        FakeSpeech speech;
+        FakeClipPlayer player;
+        VoiceModeManager reader(speech, player, {});
+        VoiceListModel voices(reader);
+        voices.load();
+        QTRY_VERIFY(!voices.loading());
+        QCOMPARE(voices.error(), QString("ElevenLabs API key not configured. Please restart the app."));
+        voices.setVoices({QJsonObject{{"voice_id", "c"}, {"name", "Zed"}, {"category", "cloned"}},
+                          QJsonObject{{"voice_id", "x"}, {"name", "Odd"}, {"category", "famous"}},
+                          QJsonObject{{"name", "No id"}},
+                          QJsonObject{{"voice_id", "p2"}, {"name", "Bea"}, {"category", "premade"}},
+                          QJsonObject{{"voice_id", "p1"}, {"name", "Abe"}, {"category", "premade"}}});
+        QStringList ids;
+        for (int row = 0; row < voices.rowCount(); ++row)
+            ids << voices.data(voices.index(row), VoiceListModel::VoiceIdRole).toString();
+        QCOMPARE(ids, (QStringList{"p1", "p2", "c", "x"}));
     }
 };
 
