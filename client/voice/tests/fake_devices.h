@@ -43,6 +43,19 @@ public:
     }
 };
 
+class FakeSpeechPlayer : public SpeechPlayer {
+public:
+    QByteArray queued;
+    int clears = 0;
+    int closes = 0;
+    void play(const QByteArray& pcm) override { queued += pcm; }
+    void clear() override {
+        queued.clear();
+        ++clears;
+    }
+    void close() override { ++closes; }
+};
+
 class FakeClipPlayer : public ClipPlayer {
 public:
     QList<QByteArray> played;

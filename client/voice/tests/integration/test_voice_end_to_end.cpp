@@ -117,6 +117,51 @@ private slots:
             !voiceState().value("conversations").toArray().last().toObject().value("open").toBool(), kWait);
     }
 
+    void audioFlowsBothWaysAndARefusalIsAnError() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid =
+            client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
+        QVERIFY(client.restoreConnected());
+        WebSocketConversation conversation(QUrl(standIn.url()));
+        FakeMicrophone microphone;
+        FakeSpeechPlayer speaker;
+        VoiceAssistant assistant({client.storage.get(),
+                                  client.sync.get(),
+                                  &conversation,
+                                  &microphone,
+                                  &speaker,
+                                  {"agent_0000000000000000000000000000", {}},
+                                  {}});
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
+        emit microphone.captured(QByteArray(3200, '\x01'));
+        emit microphone.captured(QByteArray(3200, '\x02'));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            voiceState().value("conversations").toArray().last().toObject().value("audioChunks").toInt(), 2,
+            kWait);
+        standIn.control("POST", "/control/voice/push",
+                        QJsonObject{{"audio", QString::fromLatin1(QByteArray(640, '\x07').toBase64())}});
+        QTRY_COMPARE_WITH_TIMEOUT(speaker.queued.size(), 640, kWait);
+        standIn.control("POST", "/control/voice/push", QJsonObject{{"interruption", true}});
+        QTRY_COMPARE_WITH_TIMEOUT(speaker.clears, 1, kWait);
+
+        // The service ending the conversation releases the microphone.
+        standIn.control("POST", "/control/voice/end", QJsonObject{});
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("disconnected"), kWait);
+        QVERIFY(!microphone.opened);
+
+        // A service that refuses the conversation: "error", the microphone released, another start possible.
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", true}});
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("error"), kWait);
+        QVERIFY(!microphone.opened);
+        QVERIFY(!assistant.problem().isEmpty());
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", false}});
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
+        assistant.stop();
+    }
+
     void aReplyReadOutMakesOneSpeechRequest() {
         QNetworkAccessManager network;
         ElevenLabsSpeech speech(network, QUrl(standIn.url()));
