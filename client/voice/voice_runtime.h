@@ -60,6 +60,7 @@ public:
     }
     Q_INVOKABLE void stop() { m_assistant->stop(); }
     Q_INVOKABLE void setApiKey(const QString& key) { m_reader->setApiKey(key); }
+    Q_INVOKABLE void focusSession(const QString& sessionId) { m_assistant->focusSession(sessionId); }
     // Ends any conversation and any read-out and releases the audio devices.
     Q_INVOKABLE void shutDown();
 

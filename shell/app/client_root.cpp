@@ -54,6 +54,9 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
         const QString pattern = m_navigator.stack().back().pattern;
         if (!pattern.isEmpty())
             m_analytics->screen(pattern);
+        // A session screen coming into view is the session the voice assistant hears about and acts on.
+        if (m_voice && pattern == u"/session/<id>")
+            m_voice->focusSession(m_navigator.stack().back().params.value(QStringLiteral("id")).toString());
     });
 
     ApiSocket::Dependencies socket;
