@@ -114,6 +114,10 @@ void RouteActions::runVoiceShortcut() {
     Storage* store = storage();
     const QString id = store ? voiceShortcutSession(store->getActiveSessions()) : QString();
     nav->replace(id.isEmpty() ? QStringLiteral("/") : sessionPath(id));
+    // The voice module, when the program carries it, starts talking about that session.
+    QObject* voice = m_client && !id.isEmpty() ? m_client->property("voice").value<QObject*>() : nullptr;
+    if (voice)
+        QMetaObject::invokeMethod(voice, "startForSession", Q_ARG(QString, id));
 }
 
 QVariantMap RouteActions::takeText(const QString& textId) {

@@ -348,11 +348,50 @@ void Sync::applyMessages(const QString& sessionId, const std::vector<NormalizedM
     }
     if (newest)
         m_deps.storage->applySessionModesFromMessage(sessionId, newest->meta->toObject(), newest->createdAt);
-    m_deps.storage->applyMessages(sessionId, messages);
+    const ApplyMessagesResult applied = m_deps.storage->applyMessages(sessionId, messages);
+    if (m_voiceEvents.messages && !applied.changed.isEmpty()) {
+        QList<MessagePtr> changed;
+        if (const SessionMessages* shown = m_deps.storage->sessionMessages(sessionId)) {
+            for (const QString& id : applied.changed) {
+                if (MessagePtr message = shown->messages.find(id))
+                    changed << message;
+            }
+        }
+        if (!changed.isEmpty())
+            m_voiceEvents.messages(sessionId, changed);
+    }
+    if (applied.hasReadyEvent && m_voiceEvents.ready)
+        m_voiceEvents.ready(sessionId);
 }
 
 void Sync::applySessions(const std::vector<Session>& sessions) {
+    if (!m_voiceEvents.permissionRequested) {
+        m_deps.storage->applySessions(sessions);
+        return;
+    }
+    // Requests are new when the stored agent state did not have them yet.
+    QHash<QString, QJsonObject> before;
+    for (const Session& session : sessions) {
+        const auto known = m_deps.storage->state().sessions.constFind(session.id());
+        if (known != m_deps.storage->state().sessions.constEnd())
+            before.insert(session.id(), known->agentState.value(QStringLiteral("requests")).toObject());
+    }
     m_deps.storage->applySessions(sessions);
+    for (const Session& session : sessions) {
+        const auto now = m_deps.storage->state().sessions.constFind(session.id());
+        if (now == m_deps.storage->state().sessions.constEnd())
+            continue;
+        const QJsonObject old = before.value(session.id());
+        const QJsonObject requests = now->agentState.value(QStringLiteral("requests")).toObject();
+        for (auto it = requests.begin(); it != requests.end(); ++it) {
+            if (old.contains(it.key()))
+                continue;
+            const QJsonObject request = it.value().toObject();
+            m_voiceEvents.permissionRequested(session.id(), it.key(),
+                                              request.value(QStringLiteral("tool")).toString(),
+                                              request.value(QStringLiteral("arguments")));
+        }
+    }
 }
 
 void Sync::removeSessionLocally(const QString& sessionId) {

@@ -13,6 +13,7 @@
 #include "sync/message_sender.h"
 #include "sync/outgoing_message.h"
 #include "sync/scheduler_ref.h"
+#include "sync/voice_events.h"
 #include "sync/waiters.h"
 
 #include <QCoroTask>
@@ -162,6 +163,8 @@ public:
 
     void applyMessages(const QString& sessionId, const std::vector<NormalizedMessage>& messages);
     void applySessions(const std::vector<Session>& sessions);
+    // Who hears of new messages, permission requests and finished turns for the voice assistant.
+    void setVoiceEvents(VoiceEvents events) { m_voiceEvents = std::move(events); }
 
     InvalidateSync& sessionsSync() { return *m_sessionsSync; }
     InvalidateSync& machinesSync() { return *m_machinesSync; }
@@ -196,6 +199,7 @@ private:
     QString m_serverID;
     QString m_appState = QStringLiteral("active");
     bool m_looking = true;
+    VoiceEvents m_voiceEvents;
 
     std::unique_ptr<InvalidateSync> m_sessionsSync, m_settingsSync, m_profileSync, m_machinesSync,
         m_friendsSync, m_feedSync, m_artifactsSync, m_todosSync;

@@ -13,6 +13,7 @@
 #include "store/storage.h"
 #include "sync/store_hooks.h"
 #include "sync/sync.h"
+#include "voice/voice_runtime.h"
 #include "connection/auth.h"
 #include "encryption/encoding.h"
 #include "encryption/random_source.h"
@@ -54,6 +55,9 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
         const QString pattern = m_navigator.stack().back().pattern;
         if (!pattern.isEmpty())
             m_analytics->screen(pattern);
+        // A session screen coming into view is the session the voice assistant hears about and acts on.
+        if (m_voice && pattern == u"/session/<id>")
+            m_voice->focusSession(m_navigator.stack().back().params.value(QStringLiteral("id")).toString());
     });
 
     ApiSocket::Dependencies socket;
@@ -89,6 +93,10 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
                                  instance.keychainService, backend == TokenStorage::Backend::FileOnly});
     // A plain "/remind" comes due as a desktop notification.
     connect(m_rooms.get(), &RoomsClient::notificationRequested, this, &ClientRoot::notificationRequested);
+    // The voice assistant and the reader; the read-out key arrives with the start-up below.
+    voice::VoiceConfig voiceConfig = voice::voiceConfigFromEnvironment();
+    voiceConfig.key.clear();
+    m_voice = std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig);
 
     connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
@@ -102,6 +110,7 @@ ClientRoot::~ClientRoot() {
     removeTaskLinker(*m_sync);
     m_siriBridge.reset();
     m_agents.reset();
+    m_voice.reset();
     m_rooms.reset();
     m_sync.reset();
     m_socket.reset();
@@ -153,7 +162,10 @@ QCoro::Task<> ClientRoot::start() {
         }
     };
     steps.voiceKey = qEnvironmentVariable("TANDRY_VOICE_KEY").trimmed();
-    steps.setVoiceKey = [this](const QString& key) { m_voiceKey = key; };
+    steps.setVoiceKey = [this](const QString& key) {
+        m_voiceKey = key;
+        m_voice->setApiKey(key);
+    };
     m_startup = std::make_unique<frame::StartupSequencer>(std::move(steps), m_watchdog);
     connect(m_startup.get(), &frame::StartupSequencer::stateChanged, this, &ClientRoot::followStartup);
     m_startup->start();
@@ -173,6 +185,10 @@ void ClientRoot::followStartup() {
         m_signedIn = signedIn;
     }
     emit accountChanged();
+}
+
+QObject* ClientRoot::voiceObject() const {
+    return m_voice.get();
 }
 
 QObject* ClientRoot::roomsObject() const {

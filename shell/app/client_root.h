@@ -28,6 +28,9 @@ class ServerAddress;
 class SiriBridge;
 class Storage;
 class Sync;
+namespace voice {
+class VoiceRuntime;
+}
 } // namespace tandry
 
 namespace tandry::shell {
@@ -52,6 +55,7 @@ class ClientRoot : public QObject {
     Q_PROPERTY(QObject* analytics READ analyticsObject CONSTANT)
     Q_PROPERTY(QObject* rooms READ roomsObject CONSTANT)
     Q_PROPERTY(QObject* agents READ agentsObject CONSTANT)
+    Q_PROPERTY(QObject* voice READ voiceObject CONSTANT)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own). The
     // instance gives the documents' folder and the keychain entry; a bare folder is the user's own instance's
@@ -78,6 +82,7 @@ public:
     frame::Navigator& navigator() { return m_navigator; }
     QObject* syncObject() const;
     QObject* storageObject() const;
+    QObject* voiceObject() const;
     QObject* apiSocketObject() const;
     QObject* navigatorObject() { return &m_navigator; }
     QObject* changelogObject() { return m_changelog.get(); }
@@ -136,6 +141,7 @@ private:
     std::unique_ptr<Sync> m_sync;
     std::unique_ptr<RoomsClient> m_rooms;
     std::unique_ptr<QObject> m_agents;
+    std::unique_ptr<voice::VoiceRuntime> m_voice;
     frame::Navigator m_navigator;
     std::unique_ptr<frame::Changelog> m_changelog;
     std::unique_ptr<frame::Analytics> m_analytics;

@@ -48,6 +48,7 @@ Q_IMPORT_QML_PLUGIN(Tandry_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_FriendsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_RoomsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_AgentsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_VoicePlugin)
 
 namespace tandry::shell {
 

@@ -11,8 +11,8 @@ Item {
     property var metadata: null
     property string sessionId
     property var client: null
-    // The read-aloud button appears once the voice read-out is part of the program.
-    property bool readAloudAvailable: false
+    // The read-aloud button, while the program's voice read-out has its service key.
+    property bool readAloudAvailable: client && client.voice ? client.voice.readAloudAvailable === true : false
 
     readonly property string kind: message ? message.kind || "" : ""
     readonly property int contentWidth: Math.min(width, Typography.maxWidth)
@@ -204,10 +204,14 @@ Item {
                 Loader {
                     active: view.readAloudAvailable
                     visible: active
-                    sourceComponent: Icon {
-                        name: "ionicons/volume-medium-outline"
-                        size: 18
+                    sourceComponent: IconButton {
+                        objectName: "readAloudButton"
+                        icon: "ionicons/volume-medium-outline"
+                        name: "Read aloud"
+                        iconSize: 18
                         color: "#8E8E93"
+                        onClicked: view.client.voice.readAloud(view.message.text || "", view.message.id || "",
+                                                               view.sessionId)
                     }
                 }
             }

@@ -70,6 +70,13 @@ Item {
         onRemoveImage: (index) => composerModel.removeImage(index)
         onRemoveFile: (index) => composerModel.removeFile(index)
         onAbort: composerModel.abort()
+        // The microphone starts a voice conversation about this session; the voice bar ends it.
+        isMicActive: root.client && root.client.storage
+                     ? ["connecting", "connected"].indexOf(root.client.storage.realtimeStatus) >= 0 : false
+        onMicPress: {
+            if (root.client && root.client.voice)
+                root.client.voice.startForSession(root.sessionId)
+        }
     }
 
     FileDialog {

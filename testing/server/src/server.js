@@ -77,6 +77,7 @@ async function startStandIn({ port = 0, controlPort = 0, host = '127.0.0.1', tmp
   const control = buildControlRouter({ store, companions, realtime, onShutdown: () => close() });
   const controlServer = http.createServer((req, res) => control.handle(req, res));
   require('./usage').installUsage(rest, control, store);
+  require('./voice').attachVoice({ publicServer, rest, control });
 
   const publicPort = await listen(publicServer, port, host);
   const ctlPort = await listen(controlServer, controlPort, '127.0.0.1');

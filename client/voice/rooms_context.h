@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace tandry {
+class RoomsStorage;
+}
+
+namespace tandry::voice {
+
+// What the Rooms voice agent is told about every Rooms conversation.
+struct RoomsSnapshot {
+    QList<QJsonObject> threads; // the non-archived threads
+    QList<QJsonObject> channels;
+    QList<QJsonObject> agents;
+};
+
+RoomsSnapshot roomsSnapshot(const RoomsStorage& storage);
+
+// The latest-message line, the focus line and as many thread blocks as fit in `maxChars`.
+QString buildRoomsContext(const RoomsSnapshot& rooms, const QString& focusThreadId = {}, int maxChars = 8000);
+
+// Runs of line breaks become a space; trimmed; longer than `limit` keeps limit - 1 characters and "…".
+QString oneLine(const QString& text, int limit);
+
+} // namespace tandry::voice

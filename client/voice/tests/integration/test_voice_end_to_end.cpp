@@ -1,0 +1,211 @@
+#include "fake_devices.h"
+#include "sync_harness.h"
+#include "voice/speech_service.h"
+#include "voice/voice_assistant.h"
+#include "voice/voice_mode_manager.h"
+#include "voice/websocket_conversation.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::testing;
+using namespace tandry::voice;
+using namespace tandry::voice::testing;
+
+namespace {
+constexpr int kWait = 20000;
+} // namespace
+
+// A conversation with the stand-in voice agent about a session of the stand-in server.
+class VoiceEndToEndTest : public QObject {
+    Q_OBJECT
+
+    StandIn standIn;
+
+    QJsonObject voiceState() { return standIn.control("GET", "/control/voice").toObject(); }
+    QJsonArray received() {
+        const QJsonArray conversations = voiceState().value("conversations").toArray();
+        return conversations.isEmpty() ? QJsonArray()
+                                       : conversations.last().toObject().value("received").toArray();
+    }
+    // The events of `type` the client sent in the newest conversation.
+    QList<QJsonObject> sent(const QString& type) {
+        QList<QJsonObject> found;
+        for (const QJsonValue& event : received())
+            if (event.toObject().value("type").toString() == type)
+                found << event.toObject();
+        return found;
+    }
+    void pushToolCall(const QString& id, const QString& name, const QJsonObject& parameters) {
+        standIn.control(
+            "POST", "/control/voice/push",
+            QJsonObject{{"toolCall", QJsonObject{{"id", id}, {"name", name}, {"parameters", parameters}}}});
+    }
+    QString toolResult(const QString& id) {
+        for (const QJsonObject& event : sent("client_tool_result"))
+            if (event.value("tool_call_id").toString() == id)
+                return event.value("result").toString();
+        return {};
+    }
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QFAIL(qPrintable(standIn.missingReason()));
+    }
+    void init() { standIn.control("POST", "/control/voice/reset", QJsonObject{}); }
+
+    void theAgentMessagesTheSessionAndAnswersAPermission() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid =
+            client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
+        QVERIFY(client.restoreConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().sessions.contains(sid), kWait);
+
+        WebSocketConversation conversation(QUrl(standIn.url()));
+        FakeMicrophone microphone;
+        VoiceAssistant assistant(
+            {client.storage.get(),
+             client.sync.get(),
+             &conversation,
+             &microphone,
+             nullptr,
+             {"agent_session0000000000000000000000", "agent_rooms00000000000000000000000"},
+             {}});
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->realtimeStatus(), QString("connected"), kWait);
+        QVERIFY(microphone.opened);
+        const QJsonObject init = sent("conversation_initiation_client_data").value(0);
+        const QJsonObject variables = init.value("dynamic_variables").toObject();
+        QCOMPARE(variables.value("sessionId").toString(), sid);
+        QCOMPARE(variables.value("hasContext").toBool(), true);
+        QVERIFY(variables.value("initialConversationContext")
+                    .toString()
+                    .startsWith("THIS IS AN ACTIVE SESSION: "));
+        QVERIFY(variables.value("threadContext").toString().startsWith("Thread: \""));
+
+        // The agent sends a message into the session.
+        pushToolCall("c1", "messageClaudeCode", {{"message", "run the unit tests"}});
+        QTRY_COMPARE_WITH_TIMEOUT(toolResult("c1"),
+                                  QString("sent [DO NOT say anything else, simply say 'sent']"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Message::Kind::UserText, "run the unit tests"), 1, kWait);
+
+        // A permission request is announced to the agent as a user turn and answered through the tool.
+        client.control(
+            "POST", "/sessions/" + sid + "/permission-requests",
+            QJsonObject{{"id", "req-1"}, {"tool", "Bash"}, {"arguments", QJsonObject{{"command", "ls"}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(!sent("user_message").isEmpty(), kWait);
+        const QString announced = sent("user_message").first().value("text").toString();
+        QVERIFY2(announced.startsWith("Claude is requesting permission to use Bash (session " + sid +
+                                      "):\n"
+                                      "<request_id>req-1</request_id>"),
+                 qPrintable(announced));
+        pushToolCall("c2", "processPermissionRequest", {{"decision", "allow"}});
+        QTRY_COMPARE_WITH_TIMEOUT(toolResult("c2"),
+                                  QString("done [DO NOT say anything else, simply say 'done']"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!client.storage->state().sessions.value(sid).hasPendingRequests(), kWait);
+        const QJsonObject completed =
+            client.storage->state().sessions.value(sid).agentState.value("completedRequests").toObject();
+        QCOMPARE(completed.value("req-1").toObject().value("status").toString(), QString("approved"));
+
+        // Stopping ends the conversation on the service and releases the microphone.
+        assistant.stop();
+        QCOMPARE(client.storage->realtimeStatus(), QString("disconnected"));
+        QVERIFY(!microphone.opened);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !voiceState().value("conversations").toArray().last().toObject().value("open").toBool(), kWait);
+    }
+
+    void audioFlowsBothWaysAndARefusalIsAnError() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid =
+            client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
+        QVERIFY(client.restoreConnected());
+        WebSocketConversation conversation(QUrl(standIn.url()));
+        FakeMicrophone microphone;
+        FakeSpeechPlayer speaker;
+        VoiceAssistant assistant({client.storage.get(),
+                                  client.sync.get(),
+                                  &conversation,
+                                  &microphone,
+                                  &speaker,
+                                  {"agent_0000000000000000000000000000", {}},
+                                  {}});
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
+        emit microphone.captured(QByteArray(3200, '\x01'));
+        emit microphone.captured(QByteArray(3200, '\x02'));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            voiceState().value("conversations").toArray().last().toObject().value("audioChunks").toInt(), 2,
+            kWait);
+        standIn.control("POST", "/control/voice/push",
+                        QJsonObject{{"audio", QString::fromLatin1(QByteArray(640, '\x07').toBase64())}});
+        QTRY_COMPARE_WITH_TIMEOUT(speaker.queued.size(), 640, kWait);
+        standIn.control("POST", "/control/voice/push", QJsonObject{{"interruption", true}});
+        QTRY_COMPARE_WITH_TIMEOUT(speaker.clears, 1, kWait);
+
+        // The service ending the conversation releases the microphone.
+        standIn.control("POST", "/control/voice/end", QJsonObject{});
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("disconnected"), kWait);
+        QVERIFY(!microphone.opened);
+
+        // A service that refuses the conversation: "error", the microphone released, another start possible.
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", true}});
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("error"), kWait);
+        QVERIFY(!microphone.opened);
+        QVERIFY(!assistant.problem().isEmpty());
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", false}});
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
+        assistant.stop();
+    }
+
+    void aReplyReadOutMakesOneSpeechRequest() {
+        QNetworkAccessManager network;
+        ElevenLabsSpeech speech(network, QUrl(standIn.url()));
+        FakeClipPlayer player;
+        VoiceModeManager reader(speech, player, [] { return QString("disconnected"); });
+        reader.setApiKey("test-key-not-secret");
+        ReadOutOptions options;
+        options.voiceId = "jRAAK67SEFE9m7ci5DhD";
+        options.speed = 1.25;
+        reader.speak("**Done**: see src/app.tsx:42", "m1", "s1", options);
+        QTRY_COMPARE_WITH_TIMEOUT(player.played.size(), 1, kWait);
+        QCOMPARE(player.played.first().size(), 417);
+        QCOMPARE(player.speeds.first(), 1.25);
+        const QJsonArray speechRequests = voiceState().value("speech").toArray();
+        QCOMPARE(speechRequests.size(), 1);
+        const QJsonObject request = speechRequests.first().toObject();
+        QCOMPARE(request.value("voiceId").toString(), QString("jRAAK67SEFE9m7ci5DhD"));
+        QCOMPARE(request.value("headers").toObject(), (QJsonObject{{"accept", "audio/mpeg"},
+                                                                   {"content-type", "application/json"},
+                                                                   {"xi-api-key", "test-key-not-secret"}}));
+        QCOMPARE(request.value("body").toObject(),
+                 (QJsonObject{{"text", "Done: see src/in file app.tsx"},
+                              {"model_id", "eleven_turbo_v2_5"},
+                              {"voice_settings", QJsonObject{{"stability", 0.6},
+                                                             {"similarity_boost", 0.75},
+                                                             {"style", 0.3},
+                                                             {"use_speaker_boost", true}}}}));
+        player.finish();
+        QVERIFY(!reader.isSpeaking());
+
+        // A refused request is silent and the next message still plays.
+        standIn.control(
+            "POST", "/control/voice/speech-failures",
+            QJsonObject{{"failures", QJsonArray{QJsonObject{{"status", 500}, {"text", "busy"}}}}});
+        reader.speak("first", "m2", "s1", options);
+        QTRY_VERIFY_WITH_TIMEOUT(!reader.isSpeaking(), kWait);
+        reader.speak("second", "m3", "s1", options);
+        QTRY_COMPARE_WITH_TIMEOUT(player.played.size(), 2, kWait);
+        QCOMPARE(voiceState().value("speech").toArray().size(), 3);
+
+        const QJsonArray voices = QCoro::waitFor(reader.availableVoices());
+        QCOMPARE(voices.size(), 2);
+    }
+};
+
+QTEST_MAIN(VoiceEndToEndTest)
+#include "test_voice_end_to_end.moc"

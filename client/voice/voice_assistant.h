@@ -1,0 +1,67 @@
+#pragma once
+
+#include "voice/client_tools.h"
+#include "voice/store_tool_host.h"
+#include "voice/voice_hooks.h"
+#include "voice/voice_session.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace tandry {
+class Storage;
+class Sync;
+} // namespace tandry
+
+namespace tandry::voice {
+
+// The voice assistant of one signed-in client: the conversation, its tools over the store and the sync
+// engine, and the hooks that keep the agent informed. Lives as long as the client root; the conversation and
+// microphone are handed in (the program's WebSocket and Qt Multimedia ones, or fakes in tests).
+class VoiceAssistant : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString sessionId READ sessionId NOTIFY statusChanged)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+public:
+    struct Parts {
+        Storage* storage = nullptr;
+        Sync* sync = nullptr;
+        Conversation* conversation = nullptr;
+        Microphone* microphone = nullptr;
+        SpeechPlayer* player = nullptr;
+        VoiceAgents agents;
+        std::function<void(bool allowed)> permissionAnswered; // analytics
+    };
+    explicit VoiceAssistant(Parts parts, QObject* parent = nullptr);
+    ~VoiceAssistant() override;
+
+    QString status() const;
+    QString sessionId() const { return m_session->currentSessionId(); }
+    QString problem() const { return m_problem; }
+
+    // Starts a conversation about the session when none runs (status "disconnected" or "error").
+    Q_INVOKABLE bool startForSession(const QString& sessionId);
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void focusSession(const QString& sessionId);
+
+    VoiceSession& session() { return *m_session; }
+    VoiceHooks& hooks() { return *m_hooks; }
+    RoomsVoiceSend& roomsSend() { return m_rooms; }
+
+signals:
+    void statusChanged();
+    void problemChanged();
+
+private:
+    Parts m_parts;
+    StoreToolHost m_host;
+    RoomsVoiceSend m_rooms;
+    std::unique_ptr<ClientTools> m_tools;
+    std::unique_ptr<VoiceHooks> m_hooks;
+    std::unique_ptr<VoiceSession> m_session;
+    QString m_problem;
+};
+
+} // namespace tandry::voice

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "voice/qt_audio.h"
+#include "voice/speech_service.h"
+#include "voice/voice_assistant.h"
+#include "voice/voice_config.h"
+#include "voice/voice_list_model.h"
+#include "voice/voice_mode_manager.h"
+#include "voice/websocket_conversation.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace tandry {
+class Storage;
+class Sync;
+} // namespace tandry
+
+namespace tandry::voice {
+
+// Read-out settings as the store holds them.
+ReadOutOptions readOutOptions(const Storage& storage);
+
+// The program's voice: the realtime assistant over the platform's microphone and speakers and the reader of
+// replies, made from the configuration handed over at start. The microphone is released when a conversation
+// ends, on shutDown() (sign-out, the window closing) and with this object.
+class VoiceRuntime : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* assistant READ assistantObject CONSTANT)
+    Q_PROPERTY(QObject* reader READ readerObject CONSTANT)
+    // The voices of the read-out service, for the voice settings screen (load() fills it).
+    Q_PROPERTY(QObject* voices READ voicesObject CONSTANT)
+    // [{code, name}]: the assistant's languages with their display names, auto-detect first (code "").
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
+    Q_PROPERTY(bool readAloudAvailable READ readAloudAvailable NOTIFY readAloudAvailableChanged)
+public:
+    VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& network, VoiceConfig config,
+                 QObject* parent = nullptr);
+    ~VoiceRuntime() override;
+
+    VoiceAssistant& assistant() { return *m_assistant; }
+    VoiceModeManager& reader() { return *m_reader; }
+    QObject* assistantObject() { return m_assistant.get(); }
+    QObject* readerObject() { return m_reader.get(); }
+    QObject* voicesObject() { return m_voices.get(); }
+    QVariantList languages() const;
+    bool readAloudAvailable() const { return m_reader->hasKey(); }
+
+    // The read-aloud button of a message: read at once, even while the assistant talks.
+    Q_INVOKABLE void readAloud(const QString& text, const QString& messageId, const QString& sessionId);
+    // A new agent reply, when the reader reads new replies by itself.
+    Q_INVOKABLE void readNewReply(const QString& text, const QString& messageId, const QString& sessionId);
+    Q_INVOKABLE void stopReading() { m_reader->stop(); }
+    // A conversation about the session, when none runs; ends the one that runs.
+    Q_INVOKABLE bool startForSession(const QString& sessionId) {
+        return m_assistant->startForSession(sessionId);
+    }
+    Q_INVOKABLE void stop() { m_assistant->stop(); }
+    Q_INVOKABLE void setApiKey(const QString& key) { m_reader->setApiKey(key); }
+    Q_INVOKABLE void focusSession(const QString& sessionId) { m_assistant->focusSession(sessionId); }
+    // Ends any conversation and any read-out and releases the audio devices.
+    Q_INVOKABLE void shutDown();
+
+signals:
+    void readAloudAvailableChanged();
+
+private:
+    Storage& m_storage;
+    QtMicrophone m_microphone;
+    QtSpeechPlayer m_speaker;
+    QtClipPlayer m_clips;
+    WebSocketConversation m_conversation;
+    ElevenLabsSpeech m_speech;
+    std::unique_ptr<VoiceAssistant> m_assistant;
+    std::unique_ptr<VoiceModeManager> m_reader;
+    std::unique_ptr<VoiceListModel> m_voices;
+};
+
+} // namespace tandry::voice
