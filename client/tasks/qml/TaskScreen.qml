@@ -72,8 +72,7 @@ Rectangle {
                     objectName: "taskTitleField"
                     anchors { left: check.right; leftMargin: 12; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
                     text: screen.task.title || ""
-                    font.pixelSize: 20
-                    font.strikeout: screen.task.done === true
+                    font: Qt.font({ family: Typography.font(Typography.body, 20, 0, -1).family, pixelSize: 20, strikeout: screen.task.done === true })
                     opacity: screen.task.done ? 0.6 : 1
                     color: Theme.colors.text
                     background: Item {}
@@ -92,8 +91,7 @@ Rectangle {
                     text: screen.task.description || ""
                     placeholderText: activeFocus ? "Add description..." : "Tap to add description..."
                     placeholderTextColor: Theme.colors.input.placeholder
-                    font.pixelSize: 15
-                    font.italic: text === "" && !activeFocus
+                    font: Typography.font(Typography.body, 15, 0, -1)
                     color: Theme.colors.text
                     wrapMode: TextEdit.Wrap
                     background: Item {}
