@@ -28,6 +28,9 @@ std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions
         {"account", "Account", "Manage your account", "person-circle-outline", {}, "Navigation", "/settings/account", {}},
         {"connect", "Connect Device", "Connect a new device via web", "link-outline", {}, "Navigation",
          "/terminal/connect", {}},
+        {"artifacts", "Artifacts", "Your encrypted documents", "document-text-outline", {}, "Navigation",
+         "/artifacts", {}},
+        {"tasks", "Tasks", "Your task list", "checkbox-outline", {}, "Navigation", "/tand", {}},
     };
     std::vector<const Session*> recent;
     for (const Session& session : sessions)

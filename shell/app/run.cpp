@@ -41,6 +41,8 @@ Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MachinesPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ArtifactsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TasksPlugin)
 
 namespace tandry::shell {
 

@@ -23,8 +23,8 @@ ArtifactsFixture::ArtifactsFixture() {
     Sync& sync = *m_client->sync;
     m_titleOnlyId = await(sync.createArtifact(content("Ideas for the offsite", nullptr)));
     await(sync.createArtifact(content("Hidden draft", "not listed", true)));
-    m_noteId = await(sync.createArtifact(
-        content("Release checklist", "## Before\n\n- Tag the build\n- Write the **notes**\n\n`make release`")));
+    m_noteId = await(sync.createArtifact(content(
+        "Release checklist", "## Before\n\n- Tag the build\n- Write the **notes**\n\n`make release`")));
     m_ready = true;
 }
 

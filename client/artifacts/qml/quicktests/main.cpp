@@ -1,5 +1,5 @@
-#include "screen_test_setup.h"
 #include "artifacts_fixture.h"
+#include "screen_test_setup.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
