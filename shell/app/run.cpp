@@ -43,6 +43,7 @@ Q_IMPORT_QML_PLUGIN(Tandry_MachinesPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ArtifactsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TasksPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_DevPlugin)
 
 namespace tandry::shell {
 
