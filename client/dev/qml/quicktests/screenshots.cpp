@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     tandry::screenshots::SceneRun run;
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);
-    run.scenes = {QStringLiteral("idle"), QStringLiteral("ran")};
+    run.scenes = {QStringLiteral("index"), QStringLiteral("idle"), QStringLiteral("ran")};
     run.fixture = &noClient;
     run.desktop = QSize(800, 600);
     run.narrow = QSize(1400, 1000);

@@ -9,6 +9,7 @@ Item {
     height: 600
 
     Component { id: testsScreen; TestsScreen { anchors.fill: parent } }
+    Component { id: indexScreen; DevToolsScreen { anchors.fill: parent } }
 
     function find(item, name) {
         if (item.objectName === name)
@@ -24,6 +25,12 @@ Item {
     TestCase {
         name: "TestsScreen"
         when: windowShown
+
+        function test_theIndexWithoutAConnection() {
+            const screen = createTemporaryObject(indexScreen, root)
+            compare(screen.model.socketSubtitle, "No connection info")
+            verify(find(screen, "unitTests"))
+        }
 
         function test_runningAllShowsTheTotalsWhileTheWindowStaysLive() {
             const screen = createTemporaryObject(testsScreen, root)

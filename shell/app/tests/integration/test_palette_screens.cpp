@@ -63,6 +63,8 @@ private slots:
         runCommand(QStringLiteral("Artifacts"));
         QTRY_COMPARE_WITH_TIMEOUT(nav.currentPath(), QStringLiteral("/artifacts"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view.rootObject(), "emptyState"), 5000);
+        nav.push(QStringLiteral("/dev"));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(view.rootObject(), "socketStatus"), 5000);
         nav.push(QStringLiteral("/dev/tests"));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view.rootObject(), "runAll"), 5000);
     }
