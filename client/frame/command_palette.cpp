@@ -29,6 +29,9 @@ std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions
         {"connect", "Connect Device", "Connect a new device via web", "link-outline", {}, "Navigation",
          "/terminal/connect", {}},
         {"agents", "Agents", "Talk to your agent gateways", "chatbubbles-outline", {}, "Navigation", "/agents", {}},
+        {"artifacts", "Artifacts", "Your encrypted documents", "document-text-outline", {}, "Navigation",
+         "/artifacts", {}},
+        {"tasks", "Tasks", "Your task list", "checkbox-outline", {}, "Navigation", "/tand", {}},
     };
     std::vector<const Session*> recent;
     for (const Session& session : sessions)

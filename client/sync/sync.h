@@ -101,6 +101,8 @@ public:
     LifeGuard::Token lifetime() const { return m_life.token(); }
     // The scope of the engine's REST calls (see HttpRequest::scope): its end aborts them.
     QObject* callScope() const { return m_calls.get(); }
+    // The REST road of calls a caller waits for (failures retried inside), for the account's own documents.
+    const RestClient& restClient() const { return *m_rest; }
 
     // Resolves once the message has been handed to the channel (which keeps it while disconnected).
     QCoro::Task<> sendMessage(QString sessionId, QString text, QString displayText = {},

@@ -4,6 +4,7 @@
 #include "connection/rest_client.h"
 #include "encryption/encryption.h"
 #include "store/storage.h"
+#include "sync/kv_pages.h"
 #include "sync/sync.h"
 #include "sync/todo_state.h"
 
@@ -13,7 +14,7 @@
 namespace tandry {
 
 namespace {
-// One page of the list call; tasks beyond it are not loaded.
+// One page of the list call; a full page is read on in narrower pages, so no task is left out.
 constexpr int kTodoListLimit = 1000;
 } // namespace
 
@@ -23,9 +24,9 @@ TaskSync::TaskSync(Sync& sync, SyncServices services)
 }
 
 QCoro::Task<QJsonObject> TaskSync::fetchTodos(const RestClient& client) {
+    const QString prefix = QStringLiteral("todo.");
     const QList<KvEntry> items = co_await whileAlive(
-        m_sync.lifetime(),
-        kvList(client, *m_sync.credentials(), KvListOptions{QStringLiteral("todo."), kTodoListLimit}));
+        m_sync.lifetime(), kvListAll(client, *m_sync.credentials(), prefix, kTodoListLimit));
     co_return todoStateFromEntries(
         items, [this](QStringView sealed) { return m_sync.encryption()->decryptRaw(sealed); });
 }

@@ -49,6 +49,9 @@ Q_IMPORT_QML_PLUGIN(Tandry_FriendsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_RoomsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_AgentsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_VoicePlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ArtifactsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TasksPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_DevPlugin)
 
 namespace tandry::shell {
 

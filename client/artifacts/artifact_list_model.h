@@ -1,0 +1,58 @@
+#pragma once
+
+#include "connection/life_guard.h"
+
+#include <QAbstractListModel>
+#include <QJsonObject>
+#include <QPointer>
+#include <vector>
+
+namespace tandry {
+
+class Sync;
+
+// The artifacts list (/artifacts): the store's artifacts that are not drafts, newest change first, kept in
+// step with the store (realtime updates included). Opening it, signed in, loads the list once.
+class ArtifactListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, TitleRole, UntitledRole, DateRole };
+
+    explicit ArtifactListModel(QObject* parent = nullptr);
+    ~ArtifactListModel() override;
+
+    QObject* syncObject() const;
+    void setSyncObject(QObject* sync);
+    bool loading() const { return m_loading; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE void load();
+
+signals:
+    void syncChanged();
+    void loadingChanged();
+    void countChanged();
+
+private:
+    void reread();
+
+    QPointer<Sync> m_sync;
+    QMetaObject::Connection m_watch;
+    std::vector<QJsonObject> m_rows;
+    bool m_loading = false;
+    LifeGuard m_life;
+};
+
+// The list's date of an artifact change: the locale's short date.
+QString artifactListDate(double updatedAt);
+// The viewer's: numeric year, long month, numeric day, two-digit hour and minute.
+QString artifactViewDate(double updatedAt);
+
+} // namespace tandry

@@ -1,0 +1,151 @@
+// Two devices of one account edit the same artifact through the stand-in server: the list follows the other
+// device live, a save that lost the race keeps what was typed, and saving again puts it on top.
+#include "artifacts/artifact_editor_model.h"
+#include "artifacts/artifact_list_model.h"
+#include "artifacts/artifact_view_model.h"
+#include "store/typed_drafts.h"
+#include "sync_harness.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tandry;
+using namespace tandry::testing;
+
+namespace {
+constexpr int kWait = 15000;
+
+QJsonObject stored(const SyncHarness& client, const QString& id) {
+    return client.storage->state().artifacts.value(id);
+}
+} // namespace
+
+class ArtifactEditingTest : public QObject {
+    Q_OBJECT
+
+    StandIn standIn;
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QFAIL(qPrintable(standIn.missingReason()));
+    }
+
+    void aConflictKeepsWhatWasTypedAndTheNextSaveWins() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness first(standIn, account);
+        SyncHarness second(standIn, account);
+        QVERIFY(first.restoreConnected());
+        QVERIFY(second.restoreConnected());
+
+        ArtifactListModel secondList;
+        secondList.setSyncObject(second.sync.get());
+        secondList.load();
+        QTRY_VERIFY_WITH_TIMEOUT(!secondList.loading(), kWait);
+        QCOMPARE(secondList.rowCount(), 0);
+
+        // Created on the first device: it shows on the second without a reload.
+        ArtifactEditorModel creator;
+        creator.setSyncObject(first.sync.get());
+        QSignalSpy created(&creator, &ArtifactEditorModel::created);
+        creator.setTitleText(QStringLiteral("  Plan  "));
+        creator.setBodyText(QStringLiteral("first draft"));
+        creator.save();
+        QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, kWait);
+        const QString id = created.at(0).at(0).toString();
+        QCOMPARE(stored(first, id).value("title").toString(), QStringLiteral("Plan"));
+        QTRY_COMPARE_WITH_TIMEOUT(secondList.rowCount(), 1, kWait);
+        QCOMPARE(secondList.data(secondList.index(0), ArtifactListModel::TitleRole).toString(),
+                 QStringLiteral("Plan"));
+
+        // Both open the editor; the second saves first.
+        ArtifactEditorModel mine;
+        mine.setSyncObject(first.sync.get());
+        mine.setArtifactId(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!mine.loading(), kWait);
+        QCOMPARE(mine.bodyText(), QStringLiteral("first draft"));
+        QVERIFY(!mine.canSave()); // nothing changed yet
+
+        ArtifactEditorModel theirs;
+        theirs.setSyncObject(second.sync.get());
+        theirs.setArtifactId(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!theirs.loading() && theirs.bodyText() == u"first draft", kWait);
+        // Both save at once from the same version: one wins, the other's save fails and keeps what it typed.
+        theirs.setBodyText(QStringLiteral("their body"));
+        mine.setBodyText(QStringLiteral("my body"));
+        QVERIFY(mine.canSave());
+        QSignalSpy mineAlerts(&mine, &ArtifactEditorModel::alertRequested);
+        QSignalSpy theirsAlerts(&theirs, &ArtifactEditorModel::alertRequested);
+        QSignalSpy mineSaved(&mine, &ArtifactEditorModel::saved);
+        QSignalSpy theirsSaved(&theirs, &ArtifactEditorModel::saved);
+        mine.save();
+        theirs.save();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            mineAlerts.size() + mineSaved.size() + theirsAlerts.size() + theirsSaved.size(), 2, kWait);
+        QCOMPARE(mineAlerts.size() + theirsAlerts.size(), 1);
+        const bool mineLost = mineAlerts.size() == 1;
+        ArtifactEditorModel& loser = mineLost ? mine : theirs;
+        SyncHarness& loserDevice = mineLost ? first : second;
+        SyncHarness& winnerDevice = mineLost ? second : first;
+        const QString lost = mineLost ? QStringLiteral("my body") : QStringLiteral("their body");
+        const QString won = mineLost ? QStringLiteral("their body") : QStringLiteral("my body");
+        QCOMPARE((mineLost ? mineAlerts : theirsAlerts).at(0).at(1).toString(),
+                 QStringLiteral("Artifact was modified by another client. Please refresh and try again."));
+        QCOMPARE(loser.bodyText(), lost);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(loserDevice, id).value("body").toString(), won, kWait);
+        QVERIFY(loser.canSave());
+
+        // A closed editor (or a sign-out) keeps the draft: a new one opens with it. (Both devices share one
+        // process here and so one draft slot: the loser types on to own it.)
+        loser.setBodyText(lost + QStringLiteral(", more"));
+        {
+            ArtifactEditorModel reopened;
+            reopened.setSyncObject(loserDevice.sync.get());
+            reopened.setArtifactId(id);
+            QTRY_VERIFY_WITH_TIMEOUT(!reopened.loading(), kWait);
+            QCOMPARE(reopened.bodyText(), lost + QStringLiteral(", more"));
+        }
+
+        // Saving again goes on top of the winner's version.
+        QSignalSpy loserSaved(&loser, &ArtifactEditorModel::saved);
+        loser.save();
+        QTRY_COMPARE_WITH_TIMEOUT(loserSaved.size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(winnerDevice, id).value("body").toString(), lost + ", more", kWait);
+        QCOMPARE(stored(first, id).value("title").toString(), QStringLiteral("Plan"));
+        QVERIFY(!typedDraft(loserDevice.sync->anonID(), "artifact:" + id));
+
+        // The viewer of the second device shows it; deleting removes it from both.
+        ArtifactViewModel viewer;
+        viewer.setSyncObject(second.sync.get());
+        viewer.setArtifactId(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.loading(), kWait);
+        QCOMPARE(viewer.body(), lost + ", more");
+        QSignalSpy deleted(&viewer, &ArtifactViewModel::deleted);
+        viewer.remove();
+        QTRY_COMPARE_WITH_TIMEOUT(deleted.size(), 1, kWait);
+        QCOMPARE(secondList.rowCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!first.storage->state().artifacts.contains(id), kWait);
+    }
+
+    void emptyFieldsAndAnUnknownIdAreRefused() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness client(standIn, account);
+        QVERIFY(client.restoreConnected());
+        ArtifactEditorModel creator;
+        creator.setSyncObject(client.sync.get());
+        QSignalSpy alerts(&creator, &ArtifactEditorModel::alertRequested);
+        creator.setTitleText(QStringLiteral("   "));
+        creator.save();
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts.at(0).at(1).toString(), QStringLiteral("Please enter a title or content"));
+
+        ArtifactEditorModel editor;
+        editor.setSyncObject(client.sync.get());
+        editor.setArtifactId(QStringLiteral("nope"));
+        QVERIFY(editor.notFound());
+        QVERIFY(!editor.canSave());
+    }
+};
+
+QTEST_GUILESS_MAIN(ArtifactEditingTest)
+#include "test_artifact_editing.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace tandry {
+
+class Log;
+
+// How long ago a moment was: "Just now", "12s ago", "5m ago", "3h ago", "2d ago", else the locale's date.
+QString relativeTime(qint64 moment, qint64 now);
+
+// The line under "Socket.IO Status" for the channel's status and its last connection and disconnection.
+QString socketSubtitle(const QString& status, std::optional<qint64> lastConnectedAt,
+                       std::optional<qint64> lastDisconnectedAt, qint64 now);
+
+// The log viewer's first lines, written only into an empty log.
+void seedLog(Log& log);
+
+// A build constant as the screen shows it: the values of names that hold secrets are masked.
+QString maskedConstant(const QString& name, const QString& value);
+
+} // namespace tandry

@@ -1,0 +1,12 @@
+#include "screen_test_setup.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_DevPlugin)
+
+using Setup = tandry::testing::ScreenTestSetupFor<QObject>;
+
+QUICK_TEST_MAIN_WITH_SETUP(dev, Setup)

@@ -1,0 +1,24 @@
+// Renders the test screen before and after a run in the light and dark themes, at the smallest window and a
+// large one, to PNG files under the build tree, for people to look at.
+#include "screenshot_runner.h"
+
+#include <QGuiApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_DevPlugin)
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    tandry::screenshots::prepare();
+    QObject noClient;
+    tandry::screenshots::SceneRun run;
+    run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
+    run.outputDir = QStringLiteral(SCREENSHOT_DIR);
+    run.scenes = {QStringLiteral("index"), QStringLiteral("idle"), QStringLiteral("ran")};
+    run.fixture = &noClient;
+    run.desktop = QSize(800, 600);
+    run.narrow = QSize(1400, 1000);
+    return tandry::screenshots::renderScenes(run);
+}

@@ -1,0 +1,128 @@
+// The in-app test runner: its matchers' failure texts, the registry, failures that do not stop a run, and
+// the built-in suites passing on this platform.
+#include "dev/test_runner.h"
+
+#include <QTest>
+
+using namespace tandry::devtests;
+
+namespace {
+// The failure text of `check`, or "" when it passed.
+QString failureOf(const std::function<void()>& check) {
+    try {
+        check();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+} // namespace
+
+class TestRunnerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { testRunner().clear(); }
+
+    void matcherTexts_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("toEqual") << 0 << "Expected [1,3] but got [1,2]";
+        QTest::newRow("not toEqual") << 1 << "Expected {\"a\":1} to not equal {\"a\":1}";
+        QTest::newRow("toBe") << 2 << "Expected 2 but got 1";
+        QTest::newRow("not toBe") << 3 << "Expected abc to not be abc";
+        QTest::newRow("toBeTruthy") << 4 << "Expected truthy value but got 0";
+        QTest::newRow("not toBeTruthy") << 5 << "Expected falsy value but got yes";
+        QTest::newRow("toBeFalsy") << 6 << "Expected falsy value but got true";
+        QTest::newRow("toBeGreaterThan") << 7 << "Expected 3 to be greater than 5";
+        QTest::newRow("not toBeGreaterThan") << 8 << "Expected 6 to not be greater than 5";
+        QTest::newRow("toThrow") << 9 << "Expected function to throw but it did not";
+        QTest::newRow("toThrow part")
+            << 10 << "Expected error message to include \"disk\" but got \"network down\"";
+        QTest::newRow("not toThrow") << 11 << "Expected function to not throw but it did";
+        QTest::newRow("toThrow on a value") << 12 << "toThrow can only be used with functions";
+        QTest::newRow("byte array equals its indexed object") << 13 << "";
+        QTest::newRow("byte arrays differ") << 14 << "Expected {\"0\":1} but got {\"0\":2}";
+    }
+
+    void matcherTexts() {
+        QFETCH(int, which);
+        const auto throwing = [] {
+            throw std::runtime_error("network down");
+        };
+        const std::function<void()> checks[] = {
+            [] {
+                expect(QVariantList{1, 2}).toEqual(QVariantList{1, 3});
+            },
+            [] {
+                (!expect(QVariantMap{{"a", 1}})).toEqual(QVariantMap{{"a", 1}});
+            },
+            [] { expect(1).toBe(2); },
+            [] { (!expect(QStringLiteral("abc"))).toBe(QStringLiteral("abc")); },
+            [] { expect(0).toBeTruthy(); },
+            [] { (!expect(QStringLiteral("yes"))).toBeTruthy(); },
+            [] { expect(true).toBeFalsy(); },
+            [] { expect(3).toBeGreaterThan(5); },
+            [] { (!expect(6)).toBeGreaterThan(5); },
+            [] { expect(std::function<void()>([] {})).toThrow(); },
+            [throwing] { expect(std::function<void()>(throwing)).toThrow(QStringLiteral("disk")); },
+            [throwing] { (!expect(std::function<void()>(throwing))).toThrow(); },
+            [] { expect(5).toThrow(); },
+            [] {
+                expect(QByteArray("\x01\x02")).toEqual(QVariantMap{{"0", 1}, {"1", 2}});
+            },
+            [] { expect(QByteArray("\x02")).toEqual(QByteArray("\x01")); },
+        };
+        QTEST(failureOf(checks[which]), "text");
+    }
+
+    void itOutsideASuiteFails() {
+        QCOMPARE(failureOf([] { it(QStringLiteral("lost"), [] {}); }),
+                 QStringLiteral("it() must be called inside describe()"));
+    }
+
+    void aThrowingTestFailsAndTheRunGoesOn() {
+        describe(QStringLiteral("mixed"), [] {
+            it(QStringLiteral("throws"), [] { throw std::runtime_error("boom"); });
+            it(QStringLiteral("passes"), [] { expect(1).toBe(1); });
+        });
+        const QList<SuiteResult> results = testRunner().runAll();
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].tests.size(), 2);
+        QVERIFY(!results[0].tests[0].passed);
+        QCOMPARE(results[0].tests[0].error, QStringLiteral("boom"));
+        QVERIFY(results[0].tests[1].passed);
+        QVERIFY(!testRunner().runSuite(QStringLiteral("unknown")));
+    }
+
+    void aSuiteDeclaredAgainIsReplacedInPlace() {
+        describe(QStringLiteral("a"), [] { it(QStringLiteral("one"), [] {}); });
+        describe(QStringLiteral("b"), [] { it(QStringLiteral("two"), [] {}); });
+        describe(QStringLiteral("a"), [] { it(QStringLiteral("three"), [] {}); });
+        QCOMPARE(testRunner().getSuites(), (QStringList{"a", "b"}));
+        QCOMPARE(testRunner().runSuite(QStringLiteral("a"))->tests.at(0).name, QStringLiteral("three"));
+    }
+
+    // The enclosing base64 suite is not listed with the last inner suite's tests a second time.
+    void theBuiltInSuitesAreListedOnceAndPassHere() {
+        registerCryptoSuites();
+        QCOMPARE(
+            testRunner().getSuites(),
+            (QStringList{"hmac_sha512", "Standard Base64 Encoding/Decoding", "Base64URL Encoding/Decoding",
+                         "Cross-format compatibility", "Performance and edge cases"}));
+        // Off the calling thread, as the screen runs them.
+        QFuture<QList<SuiteResult>> running = testRunner().runAllInBackground();
+        running.waitForFinished();
+        int tests = 0;
+        for (const SuiteResult& suite : running.result()) {
+            for (const TestResult& test : suite.tests) {
+                ++tests;
+                QVERIFY2(test.passed, qPrintable(suite.name + ": " + test.name + ": " + test.error));
+            }
+        }
+        QCOMPARE(tests, 1 + 10 + 6 + 2 + 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunnerTest)
+#include "test_test_runner.moc"

@@ -1,0 +1,122 @@
+#include "dev/tests_model.h"
+
+namespace tandry {
+
+using devtests::SuiteResult;
+using devtests::testRunner;
+
+TestsModel::TestsModel(QObject* parent)
+    : QObject(parent) {
+    devtests::registerCryptoSuites();
+}
+
+const SuiteResult* TestsModel::resultOf(const QString& name) const {
+    for (const SuiteResult& result : m_results) {
+        if (result.name == name)
+            return &result;
+    }
+    return nullptr;
+}
+
+QVariantList TestsModel::suites() const {
+    QVariantList rows;
+    for (const QString& name : testRunner().getSuites()) {
+        const SuiteResult* result = resultOf(name);
+        int ok = 0;
+        if (result) {
+            for (const auto& test : result->tests)
+                ok += test.passed ? 1 : 0;
+        }
+        rows.append(QVariantMap{
+            {"name", name},
+            {"state", !result                      ? "none"
+                      : ok == result->tests.size() ? "passed"
+                                                   : "failed"},
+            {"subtitle", !result ? QStringLiteral("Not run")
+                                 : QStringLiteral("%1/%2 tests passed").arg(ok).arg(result->tests.size())}});
+    }
+    return rows;
+}
+
+QVariantList TestsModel::results() const {
+    QVariantList suites;
+    for (const SuiteResult& suite : m_results) {
+        QVariantList tests;
+        for (const auto& test : suite.tests)
+            tests.append(
+                QVariantMap{{"name", test.name},
+                            {"passed", test.passed},
+                            {"duration", QString::number(test.duration, 'f', 0) + QStringLiteral("ms")},
+                            {"error", test.error}});
+        suites.append(QVariantMap{{"name", suite.name}, {"tests", tests}});
+    }
+    return suites;
+}
+
+int TestsModel::total() const {
+    int count = 0;
+    for (const SuiteResult& suite : m_results)
+        count += int(suite.tests.size());
+    return count;
+}
+
+int TestsModel::passed() const {
+    int count = 0;
+    for (const SuiteResult& suite : m_results) {
+        for (const auto& test : suite.tests)
+            count += test.passed ? 1 : 0;
+    }
+    return count;
+}
+
+QString TestsModel::resultsText() const {
+    QStringList lines;
+    for (const SuiteResult& suite : m_results) {
+        lines << suite.name + QStringLiteral(" Results");
+        for (const auto& test : suite.tests) {
+            lines << (test.passed ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ ")) + test.name +
+                         QStringLiteral(" (") + QString::number(test.duration, 'f', 0) +
+                         QStringLiteral("ms)");
+            if (!test.passed)
+                lines << QStringLiteral("    ") + test.error;
+        }
+    }
+    return lines.join(u'\n');
+}
+
+void TestsModel::runAll() {
+    if (m_running)
+        return;
+    m_running = true;
+    m_results.clear();
+    emit changed();
+    auto* watcher = new QFutureWatcher<QList<SuiteResult>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        m_results = watcher->result();
+        m_running = false;
+        watcher->deleteLater();
+        emit changed();
+    });
+    watcher->setFuture(testRunner().runAllInBackground());
+}
+
+void TestsModel::runSuite(const QString& name) {
+    if (m_running)
+        return;
+    m_running = true;
+    emit changed();
+    auto* watcher = new QFutureWatcher<std::optional<SuiteResult>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        if (const std::optional<SuiteResult> result = watcher->result()) {
+            // A suite run again replaces its earlier result, at the end of the list.
+            m_results.removeIf([&](const SuiteResult& old) { return old.name == result->name; });
+            m_results.append(*result);
+        }
+        m_running = false;
+        watcher->deleteLater();
+        emit changed();
+    });
+    watcher->setFuture(testRunner().runSuiteInBackground(name));
+}
+
+} // namespace tandry

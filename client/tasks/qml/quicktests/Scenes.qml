@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Tasks
+
+// The pictures the screenshot program takes: one task screen at a time under a header like the frame's.
+Rectangle {
+    id: root
+
+    property string scene: "list"
+    property string themeId: "light"
+    property var client: null
+    readonly property bool ready: loader.item !== null && (scene === "new" || loader.item.model.count > 0)
+
+    color: Theme.colors.groupped.background
+    onThemeIdChanged: Theme.applyThemeChoice(themeId, "default")
+    Component.onCompleted: Theme.applyThemeChoice(themeId, "default")
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        Header {
+            Layout.fillWidth: true
+            visible: root.scene !== "list"
+            headerShadowVisible: false
+            title: root.scene === "new" ? "New Task" : "Task Details"
+        }
+        Loader {
+            id: loader
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: root.scene === "list" ? listScene : root.scene === "new" ? newScene : viewScene
+        }
+    }
+    Component { id: listScene; TasksScreen { client: root.client } }
+    Component { id: newScene; NewTaskScreen { client: root.client } }
+    Component { id: viewScene; TaskScreen { client: root.client; routeParams: ({ id: root.client.taskIds[1] }) } }
+}

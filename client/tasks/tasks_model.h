@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tasks/task_list.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QVariantMap>
+#include <memory>
+
+namespace tandry {
+
+// What the task screens bind to: the open tasks in their order (rows), one task's details, and the changes.
+// Every change shows at once and is written in the background (see TaskList).
+class TasksModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, TitleRole, DoneRole };
+    static constexpr int kRowHeight = 56;
+    static constexpr int kRowSpacing = 12;
+
+    explicit TasksModel(QObject* parent = nullptr);
+    ~TasksModel() override;
+
+    QObject* syncObject() const;
+    void setSyncObject(QObject* sync);
+    int revision() const { return m_revision; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // A dragged row's slot: round(y / (height + spacing)), kept inside the list.
+    Q_INVOKABLE static int slotForY(double y, int count);
+
+    Q_INVOKABLE bool add(const QString& title);
+    Q_INVOKABLE void toggle(const QString& id);
+    Q_INVOKABLE void moveOpen(const QString& id, int slot);
+    Q_INVOKABLE void remove(const QString& id);
+    // Saves a title (not blank, changed) or a description (changed) as the task view does.
+    Q_INVOKABLE void saveTitle(const QString& id, const QString& title, const QString& description);
+    Q_INVOKABLE void saveDescription(const QString& id, const QString& description);
+    // {found, title, description, done, sessions: [{sessionId, title}]}.
+    Q_INVOKABLE QVariantMap detail(const QString& id) const;
+    // Keeps the hand-off for the new-session screen and returns its id ("Work on task" or "Clarify").
+    Q_INVOKABLE QString handOff(const QString& id, bool clarify) const;
+
+signals:
+    void syncChanged();
+    void countChanged();
+    void revisionChanged();
+
+private:
+    void reread();
+
+    QPointer<Sync> m_sync;
+    std::unique_ptr<tasks::TaskList> m_list;
+    QMetaObject::Connection m_watch;
+    QList<QJsonObject> m_rows;
+    int m_revision = 0;
+};
+
+} // namespace tandry
