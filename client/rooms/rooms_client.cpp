@@ -42,6 +42,13 @@ int RoomsClient::totalUnread() const {
     return m_totalUnread;
 }
 
+void RoomsClient::stop() {
+    const bool was = started();
+    m_service->stop();
+    if (was != started())
+        emit startedChanged();
+}
+
 bool RoomsClient::start() {
     const std::optional<AuthCredentials> credentials =
         m_deps.credentials ? m_deps.credentials() : std::nullopt;

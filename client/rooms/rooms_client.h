@@ -42,6 +42,8 @@ public:
 
     // Starts (or re-credentials) the live service; false while signed out.
     Q_INVOKABLE bool start();
+    // Ends the live service (its pulls, pushes and activity polls); start() begins again.
+    void stop();
     // Sends the user's message in a Rooms thread (nothing while signed out).
     Q_INVOKABLE void send(const QString& threadId, const QString& text);
     void setActive(bool active) { m_service->setActive(active); }

@@ -73,7 +73,8 @@ private slots:
             order << command.id;
         QCOMPARE(order, (QStringList{"new-session", "sessions", "settings", "account", "connect",
                                      "session-session6abcdef", "session-session5abcdef", "session-session4abcdef",
-                                     "session-session3abcdef", "session-session2abcdef", "sign-out"}));
+                                     "session-session3abcdef", "session-session2abcdef", "link-device",
+                                     "sign-out"}));
         QCOMPARE(commands[5].title, QString("Newest"));
         QCOMPARE(commands[6].title, QString("Session sessio"));
         QCOMPARE(commands[6].subtitle, QString("/home/me/web"));
@@ -94,7 +95,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("blank") << "   " << QStringList{"[sessions]", "new-session", "sessions", "[navigation]", "settings",
                                                        "account", "connect", "[recent-sessions]", "session-a",
-                                                       "session-b", "[system]", "sign-out"};
+                                                       "session-b", "[system]", "link-device", "sign-out"};
         QTest::newRow("sett") << "sett" << QStringList{"[navigation]", "settings"};
         QTest::newRow("session") << "session"
                                  << QStringList{"[sessions]", "new-session", "sessions", "[recent-sessions]",
@@ -117,12 +118,12 @@ private slots:
         CommandPaletteModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setStorageObject(&storage);
-        QCOMPARE(model.commandCount(), 7);
+        QCOMPARE(model.commandCount(), 8);
         model.moveUp();
         QCOMPARE(model.selectedIndex(), 0);
         for (int i = 0; i < 20; ++i)
             model.moveDown();
-        QCOMPARE(model.selectedIndex(), 6);
+        QCOMPARE(model.selectedIndex(), 7);
         QCOMPARE(model.selectedCommand().value("id").toString(), QString("sign-out"));
         model.setQuery("sett");
         QCOMPARE(model.selectedIndex(), 0);
