@@ -42,7 +42,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
-            ScanPanel { Layout.fillWidth: true; approval: approval }
+            ScanPanel { Layout.alignment: Qt.AlignHCenter; Layout.fillWidth: false; approval: approval }
         }
     }
 }

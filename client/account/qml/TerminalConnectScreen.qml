@@ -55,7 +55,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
-            ScanPanel { Layout.fillWidth: true; approval: approval }
+            ScanPanel { Layout.alignment: Qt.AlignHCenter; Layout.fillWidth: false; approval: approval }
         }
         TerminalRequestView {
             visible: screen.processed && screen.key !== ""

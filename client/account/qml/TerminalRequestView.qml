@@ -61,6 +61,7 @@ ColumnLayout {
 
     ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: false
         Layout.preferredWidth: 280
         spacing: 12
         RoundButton {
