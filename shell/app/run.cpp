@@ -200,7 +200,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     // The page: rebuilt, as a browser reloads, after a sign-out or a change of server.
     std::unique_ptr<AppPage> page;
     std::function<void(bool)> reload;
-    const auto loadPage = [&](const QString& startLink, std::optional<QRect> geometry) {
+    const auto loadPage = [&](const QString& startLink, std::optional<QRect> geometry) -> bool {
         page = std::make_unique<AppPage>(*context, *clientInstance, status);
         ClientRoot& client = page->client();
         QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
@@ -213,7 +213,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         if (!page->createWindow(geometry)) {
             std::fprintf(stderr, "the main window could not be created\n");
             QCoreApplication::exit(101);
-            return;
+            return false;
         }
         if (QQuickWindow* window = page->shell().mainWindow()) {
             followWindowCondition(*window, client);
@@ -226,6 +226,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         if (!startLink.isEmpty())
             page->shell().openLink(startLink);
         client.start();
+        return true;
     };
     bool reloading = false;
     reload = [&](bool signOut) {
@@ -266,8 +267,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     // then the client behind the window. (Starting the client first gains nothing: the keychain read it begins
     // is only sent on the loop's next turn, after the window has been made.)
     QTimer::singleShot(0, &app, [&loadPage, link] {
-        loadPage(link, std::nullopt);
-        runAppGroupProbe();
+        if (loadPage(link, std::nullopt))
+            runAppGroupProbe();
     });
     return app.exec();
 }
