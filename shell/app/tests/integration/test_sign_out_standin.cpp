@@ -1,6 +1,8 @@
 #include "account/account_door.h"
 #include "account/secret_key_restore.h"
+#include "app/app_page.h"
 #include "app/client_root.h"
+#include "context/application_context.h"
 #include "connection/auth.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
@@ -177,6 +179,37 @@ private slots:
         QCOMPARE(ServerAddress(data.path()).getServerUrl(), standIn.url() + "/");
         QCOMPARE(filesHolding(data.path(), secrets), QStringList());
         QVERIFY(signedOutAtStart(data.path()));
+    }
+
+    // The page as the program holds it: "Sign Out" takes its window down, wipes, and the next page starts with
+    // a window of its own, in the same place, signed out.
+    void aSignOutReloadsThePage() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        const auto context = shell::buildApplicationContext();
+        const shell::ClientInstance instance{QStringLiteral("doortest"), data.path(), QStringLiteral("Tandry-door-test")};
+        shell::RootStatus status;
+        auto page = std::make_unique<shell::AppPage>(*context, instance, status);
+        page->client().setCredentialsReader([] () -> QCoro::Task<std::optional<AuthCredentials>> { co_return std::nullopt; });
+        QVERIFY(page->createWindow(QRect(40, 50, 900, 700)));
+        signIn(page->client());
+        const AuthCredentials credentials = credentialsOf(page->client());
+        const std::optional<QRect> geometry = page->windowGeometry();
+        QVERIFY(geometry);
+        QSignalSpy reload(page.get(), &shell::AppPage::reloadRequested);
+        QMetaObject::invokeMethod(&page->client(), "signOut");
+        QTRY_COMPARE(reload.size(), 1); // queued: the screen's call returns first
+        QVERIFY(reload.first().first().toBool());
+        QCoro::waitFor(page->end(true));
+        page.reset();
+        QCOMPARE(filesHolding(data.path(), {credentials.token, credentials.secret}), QStringList());
+
+        page = std::make_unique<shell::AppPage>(*context, instance, status);
+        QVERIFY(page->createWindow(geometry));
+        QCOMPARE(page->windowGeometry()->size(), geometry->size());
+        page->client().start();
+        QTRY_VERIFY_WITH_TIMEOUT(page->client().decided(), 10000);
+        QVERIFY(!page->client().signedIn());
     }
 
     // A device restored with the secret key through the root's door is signed in without a restart, to the
