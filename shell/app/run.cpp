@@ -263,9 +263,9 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
                 page->shell().openLink(message);
         });
 
-    // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,
-    // then the client behind the window. (Starting the client first gains nothing: the keychain read it begins
-    // is only sent on the loop's next turn, after the window has been made.)
+    // Once the loop is ready: the window, the start link and the client behind the window, then the set-up
+    // hook (the app-group probe). (Starting the client first gains nothing: the keychain read it begins is
+    // only sent on the loop's next turn, after the window has been made.)
     QTimer::singleShot(0, &app, [&loadPage, link] {
         if (loadPage(link, std::nullopt))
             runAppGroupProbe();
