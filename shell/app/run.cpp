@@ -11,6 +11,7 @@
 #include "native/siri_state.h"
 #include "uisetup.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -19,10 +20,9 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
-#include <QCoroTask>
+#include <QtQml/qqmlextensionplugin.h>
 #include <functional>
 #include <memory>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <csignal>
 #include <cstdio>

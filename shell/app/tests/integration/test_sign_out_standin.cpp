@@ -2,10 +2,10 @@
 #include "account/secret_key_restore.h"
 #include "app/app_page.h"
 #include "app/client_root.h"
-#include "context/application_context.h"
 #include "connection/auth.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
+#include "context/application_context.h"
 #include "encryption/backup_key.h"
 #include "standin.h"
 #include "store/storage.h"
@@ -181,16 +181,18 @@ private slots:
         QVERIFY(signedOutAtStart(data.path()));
     }
 
-    // The page as the program holds it: "Sign Out" takes its window down, wipes, and the next page starts with
-    // a window of its own, in the same place, signed out.
+    // The page as the program holds it: "Sign Out" takes its window down, wipes, and the next page starts
+    // with a window of its own, in the same place, signed out.
     void aSignOutReloadsThePage() {
         QTemporaryDir data;
         ServerAddress(data.path()).setServerUrl(standIn.url());
         const auto context = shell::buildApplicationContext();
-        const shell::ClientInstance instance{QStringLiteral("doortest"), data.path(), QStringLiteral("Tandry-door-test")};
+        const shell::ClientInstance instance{QStringLiteral("doortest"), data.path(),
+                                             QStringLiteral("Tandry-door-test")};
         shell::RootStatus status;
         auto page = std::make_unique<shell::AppPage>(*context, instance, status);
-        page->client().setCredentialsReader([] () -> QCoro::Task<std::optional<AuthCredentials>> { co_return std::nullopt; });
+        page->client().setCredentialsReader(
+            []() -> QCoro::Task<std::optional<AuthCredentials>> { co_return std::nullopt; });
         QVERIFY(page->createWindow(QRect(40, 50, 900, 700)));
         signIn(page->client());
         const AuthCredentials credentials = credentialsOf(page->client());
