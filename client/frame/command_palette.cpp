@@ -53,6 +53,14 @@ std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions
         command.sessionId = session->id();
         commands.push_back(command);
     }
+    commands.push_back({"link-device",
+                        "Link New Device",
+                        "Scan the QR code of a new device",
+                        "qr-code-outline",
+                        {},
+                        "System",
+                        "/link-device",
+                        {}});
     commands.push_back({"sign-out", "Sign Out", "Sign out of your account", "log-out-outline", {}, "System", {}, {}});
     return commands;
 }

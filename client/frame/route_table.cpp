@@ -62,6 +62,7 @@ std::vector<Route> buildTable() {
         route(QStringLiteral("/restore"), QStringLiteral("Account/RestoreScreen"), Header::Titled, QStringLiteral("navigation.linkNewDevice"), QStringLiteral("Link New Device"), Presentation::Push),
         route(QStringLiteral("/restore/manual"), QStringLiteral("Account/RestoreManualScreen"), Header::Titled, QStringLiteral("navigation.restoreWithSecretKey"), QStringLiteral("Restore with Secret Key"), Presentation::Push),
         route(QStringLiteral("/server"), QStringLiteral("Account/ServerScreen"), Header::FromScreen, {}, {}, Presentation::Push),
+        route(QStringLiteral("/link-device"), QStringLiteral("Account/LinkDeviceScreen"), Header::Titled, QStringLiteral("navigation.linkNewDevice"), QStringLiteral("Link New Device"), Presentation::Push),
         route(QStringLiteral("/terminal"), QStringLiteral("Account/TerminalScreen"), Header::Titled, QStringLiteral("navigation.connectTerminal"), QStringLiteral("Connect Terminal"), Presentation::Push),
         route(QStringLiteral("/terminal/connect"), QStringLiteral("Account/TerminalConnectScreen"), Header::Titled, QStringLiteral("navigation.connectTerminal"), QStringLiteral("Connect Terminal"), Presentation::Push),
         route(QStringLiteral("/friends"), QStringLiteral("Friends/FriendsScreen"), Header::Titled, QStringLiteral("navigation.friends"), QStringLiteral("Friends"), Presentation::Push),

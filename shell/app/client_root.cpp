@@ -1,6 +1,8 @@
 #include "app/client_root.h"
 #include "app/agents_wiring.h"
 
+#include "account/account_door.h"
+
 #include "connection/api_socket.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
@@ -98,6 +100,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     voiceConfig.key.clear();
     m_voice = std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig);
 
+    makeAccountDoor();
+
     connect(m_sync.get(), &Sync::notificationRequested, this, &ClientRoot::notificationRequested);
     connect(m_storage.get(), &Storage::socketStatusChanged, this,
             [this] { m_status->setConnectionStatus(m_storage->socketStatus()); });
@@ -107,7 +111,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
 
 // The bridge reads the engine, which goes before the channel and the store it writes to.
 ClientRoot::~ClientRoot() {
-    removeTaskLinker(*m_sync);
+    if (m_sync)
+        removeTaskLinker(*m_sync);
     m_siriBridge.reset();
     m_agents.reset();
     m_voice.reset();
@@ -117,6 +122,8 @@ ClientRoot::~ClientRoot() {
 }
 
 void ClientRoot::setWindowCondition(const WindowCondition& window) {
+    if (!m_sync || !m_rooms)
+        return; // signed out: the services have ended
     m_sync->setPresence(appPresenceOf(window));
     m_rooms->setActive(appPresenceOf(window).appState == u"active");
     // Shown or hidden (a minimised window counts as hidden), the snapshot is brought up to date.
@@ -127,8 +134,9 @@ void ClientRoot::setWindowCondition(const WindowCondition& window) {
 }
 
 void ClientRoot::startSiriBridge(SiriWriter write) {
-    if (m_siriBridge)
+    if (m_siriBridge || !m_sync)
         return;
+    m_siriWriter = write;
     SiriBridge::Dependencies bridge;
     // Signed out (no token) or not started (no encryption root): nothing to write, the file keeps the last.
     bridge.build = [this]() -> std::optional<QString> {
@@ -154,6 +162,8 @@ QCoro::Task<> ClientRoot::start() {
                                 : CredentialsReader([this] { return m_tokens->getCredentials(TokenStorage::Wait::AsLongAsItTakes); });
     steps.restore = [this](AuthCredentials credentials) -> QCoro::Task<> {
         try {
+            if (!m_sync)
+                throw std::runtime_error("signed out");
             co_await m_sync->restore(credentials);
         } catch (const std::exception& failure) {
             m_log->log(QStringLiteral("start: the stored account could not be restored: ") +
@@ -176,10 +186,12 @@ void ClientRoot::followStartup() {
     if (!m_startup->running())
         m_accountRefusal.clear(); // nothing holds a new account back any more
     if (m_startup->decided()) {
-        const bool signedIn = m_startup->signedIn() || m_signedIn;
+        bool signedIn = m_startup->signedIn() || m_signedIn;
         // Nothing stored, or nothing usable: the credentials stay where they are for the next start.
         if (!signedIn)
             m_status->setConnectionStatus(QStringLiteral("signed out"));
+        if (m_signingOut || !m_sync)
+            signedIn = false;
         if (signedIn && !m_signedIn && m_sync->isStarted())
             m_analytics->identify(m_sync->anonID());
         m_signedIn = signedIn;
@@ -224,7 +236,7 @@ QVariant ClientRoot::retrieveTempText(const QString& id) {
 }
 
 void ClientRoot::createAccount() {
-    if (m_creatingAccount || m_signedIn)
+    if (m_creatingAccount || m_signedIn || m_signingOut || !m_sync)
         return;
     if (starting() || m_sync->isStarted()) {
         m_accountRefusal = tr("Tandry is still starting. Try again in a moment.");
@@ -244,16 +256,16 @@ QCoro::Task<> ClientRoot::runCreateAccount() {
         SecureBytes secret = randomSecret(32);
         const QString credential = encodeBase64(secret.view(), Base64Variant::Url);
         const auto token = co_await authGetToken(&m_network, m_server->getServerUrl(), std::move(secret));
-        if (!guard)
+        if (!guard || !m_sync)
             co_return;
         if (token) {
             const AuthCredentials credentials{*token, credential};
             const bool stored = co_await m_tokens->setCredentials(credentials);
-            if (!guard)
+            if (!guard || !m_sync)
                 co_return;
             if (stored) {
                 co_await m_sync->create(credentials);
-                if (!guard)
+                if (!guard || !m_sync)
                     co_return;
                 // The screens sign in only with an engine behind them, running for this account.
                 if (!m_sync->encryption() || m_sync->getAuthToken() != credentials.token)

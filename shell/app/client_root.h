@@ -19,6 +19,7 @@
 #include <optional>
 
 namespace tandry {
+class AccountDoor;
 class ApiSocket;
 class KeyValueStore;
 class Log;
@@ -56,6 +57,8 @@ class ClientRoot : public QObject {
     Q_PROPERTY(QObject* rooms READ roomsObject CONSTANT)
     Q_PROPERTY(QObject* agents READ agentsObject CONSTANT)
     Q_PROPERTY(QObject* voice READ voiceObject CONSTANT)
+    Q_PROPERTY(QObject* account READ accountObject CONSTANT)
+    Q_PROPERTY(bool signingOut READ signingOut NOTIFY accountChanged)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own). The
     // instance gives the documents' folder and the keychain entry; a bare folder is the user's own instance's
@@ -108,6 +111,19 @@ public:
     Q_INVOKABLE void createAccount();
     // Takes a text from the one-shot store: the text, or null when it is not there (any more).
     Q_INVOKABLE QVariant retrieveTempText(const QString& id);
+
+    // Signing out, as a page reload does it: asks whoever holds this root (the program) to take the screens
+    // down, run signOutNow() and build a fresh root. Ignored while a sign-out already runs.
+    Q_INVOKABLE void signOut();
+    // Stores a new server address (blank: the default) and reloads the root; signed in, this signs out first,
+    // so that this account's token is never sent to another server.
+    Q_INVOKABLE void changeServer(const QString& url);
+    // Stops every service, wipes the keys in memory, removes the stored credentials and the local documents,
+    // rewrites the Siri snapshot without token or keys and tracks the logout. The root is spent afterwards:
+    // only its destruction follows. Call with no screen left that reads it.
+    QCoro::Task<> signOutNow();
+    bool signingOut() const { return m_signingOut; }
+    QObject* accountObject() const;
     const Persistence& persistence() const { return *m_persistence; }
     // The window's condition, which decides re-fetches and notifications (see AppPresence).
     void setWindowCondition(const WindowCondition& window);
@@ -122,8 +138,16 @@ signals:
     // click on the notification opens.
     void notificationRequested(const QString& title, const QString& body, const QJsonObject& data);
     void accountChanged();
+    // The root must be rebuilt (a page reload); `signOut`: run signOutNow() between the two.
+    void reloadRequested(bool signOut);
 
 private:
+    // The one place where the running services end before a sign-out wipes anything; each service added to
+    // the root adds its stop here.
+    void stopServices();
+    void makeAccountDoor();
+    void rewriteSiriSnapshotSignedOut();
+    QCoro::Task<> signInWith(AuthCredentials credentials);
     QCoro::Task<> runCreateAccount();
     void followStartup();
 
@@ -153,6 +177,9 @@ private:
     bool m_creatingAccount = false;
     QString m_accountRefusal;
     std::unique_ptr<SiriBridge> m_siriBridge;
+    SiriWriter m_siriWriter;
+    std::unique_ptr<AccountDoor> m_account;
+    bool m_signingOut = false;
     std::optional<bool> m_windowShown;
 };
 

@@ -1,21 +1,19 @@
 #include "app/run.h"
 
+#include "app/app_page.h"
 #include "app/client_root.h"
 #include "app/context_thread.h"
 #include "app/desktop_notifier.h"
 #include "app/ready_report.h"
 #include "app/shell_window.h"
-#include "app/stored_theme_settings.h"
-#include "frame/navigator.h"
-#include "frame/permission_indicator.h"
 #include "native/client_paths.h"
 #include "native/single_instance.h"
 #include "native/siri_state.h"
 #include "rooms/models/rooms_notices.h"
 #include "rooms/rooms_client.h"
-#include "store/interface_language.h"
 #include "uisetup.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -25,6 +23,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <functional>
+#include <memory>
 
 #include <csignal>
 #include <cstdio>
@@ -52,6 +52,7 @@ Q_IMPORT_QML_PLUGIN(Tandry_VoicePlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ArtifactsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TasksPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_DevPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_AccountPlugin)
 
 namespace tandry::shell {
 
@@ -200,24 +201,77 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     const BackgroundUiFonts fonts;
 
     RootStatus status;
-    ClientRoot client(*clientInstance, &status);
-    // The interface language and the theme are chosen once per start, from what this device stored.
-    startInterfaceLanguage(client.persistence());
-    const FixedThemeSettings themeSettings = storedThemeSettings(client.persistence());
-    ShellWindow shell(*context, themeSettings, status);
-    shell.setClient(&client);
     DesktopNotifier notifier;
-    QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
+    const QIcon normalIcon = QGuiApplication::windowIcon();
+    const QIcon waitingIcon = activeWindowIcon(normalIcon);
+    const bool ownInstance = clientInstance->name.isEmpty();
+    quitOnTerminationSignals(&app);
+
+    // The page: rebuilt, as a browser reloads, after a sign-out or a change of server.
+    std::unique_ptr<AppPage> page;
+    // Rooms replies notify too, except in the thread on screen while the window is in front; they belong to
+    // the page's Rooms store and go before it.
+    std::unique_ptr<rooms::RoomsNotices> roomsNotices;
+    std::function<void(bool)> reload;
+    const auto loadPage = [&](const QString& startLink, std::optional<QRect> geometry) -> bool {
+        page = std::make_unique<AppPage>(*context, *clientInstance, status);
+        ClientRoot& client = page->client();
+        QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
+        RoomsStorage& roomsStorage = qobject_cast<RoomsClient*>(client.roomsObject())->storage();
+        roomsNotices = std::make_unique<rooms::RoomsNotices>(roomsStorage, [&page] {
+            const QQuickWindow* window = page ? page->shell().mainWindow() : nullptr;
+            return window && window->isActive();
+        });
+        QObject::connect(roomsNotices.get(), &rooms::RoomsNotices::notificationRequested, &notifier,
+                         &DesktopNotifier::notify);
+        // The window icon tells, as the page icon did, that a session waits for a permission answer.
+        QGuiApplication::setWindowIcon(normalIcon);
+        QObject::connect(page.get(), &AppPage::permissionWaitingChanged, &app, [&](bool active) {
+            QGuiApplication::setWindowIcon(active ? waitingIcon : normalIcon);
+        });
+        QObject::connect(page.get(), &AppPage::reloadRequested, &app, [&](bool signOut) { reload(signOut); });
+        if (!page->createWindow(geometry)) {
+            std::fprintf(stderr, "the main window could not be created\n");
+            QCoreApplication::exit(101);
+            return false;
+        }
+        if (QQuickWindow* window = page->shell().mainWindow()) {
+            followWindowCondition(*window, client);
+            reportReadyFrames(*window, client);
+        }
+        // Running inside the desktop program is what lets the Siri extension read a snapshot. It reads one,
+        // the user's own account's: a named instance (the demo) never replaces it.
+        if (ownInstance)
+            client.startSiriBridge([](const QString& json) { return siri_write_state(json); });
+        if (!startLink.isEmpty())
+            page->shell().openLink(startLink);
+        client.start();
+        return true;
+    };
+    bool reloading = false;
+    reload = [&](bool signOut) {
+        if (reloading || !page)
+            return;
+        reloading = true;
+        roomsNotices.reset();
+        [](std::unique_ptr<AppPage>& current, bool signOut, auto load, bool& busy) -> QCoro::Task<> {
+            const std::optional<QRect> geometry = current->windowGeometry();
+            // For a moment no window is open: that must not end the program.
+            const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
+            QGuiApplication::setQuitOnLastWindowClosed(false);
+            co_await current->end(signOut);
+            current.reset();
+            load(QString(), geometry);
+            QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
+            busy = false;
+        }(page, signOut, loadPage, reloading);
+    };
+
     // A click brings the window forward and opens the session the notification belongs to.
-    // Rooms replies notify too, except in the thread on screen while the window is in front.
-    RoomsStorage& roomsStorage = qobject_cast<RoomsClient*>(client.roomsObject())->storage();
-    rooms::RoomsNotices roomsNotices(roomsStorage, [&shell] {
-        const QQuickWindow* window = shell.mainWindow();
-        return window && window->isActive();
-    });
-    QObject::connect(&roomsNotices, &rooms::RoomsNotices::notificationRequested, &notifier, &DesktopNotifier::notify);
-    QObject::connect(&notifier, &DesktopNotifier::activated, &shell, [&shell, &client, &roomsStorage](const QJsonObject& data) {
-        if (QQuickWindow* window = shell.mainWindow()) {
+    QObject::connect(&notifier, &DesktopNotifier::activated, &app, [&page](const QJsonObject& data) {
+        if (!page)
+            return;
+        if (QQuickWindow* window = page->shell().mainWindow()) {
             window->showNormal();
             window->raise();
             window->requestActivate();
@@ -225,45 +279,25 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         // A Rooms reply opens the channel or agent whose thread it is.
         const QString roomsThread = data.value(QStringLiteral("roomsThreadId")).toString();
         if (!roomsThread.isEmpty()) {
-            if (auto* navigator = qobject_cast<frame::Navigator*>(client.property("navigator").value<QObject*>()))
-                navigator->openDeepLink(rooms::RoomsNotices::routeFor(roomsStorage, roomsThread));
+            ClientRoot& client = page->client();
+            RoomsStorage& roomsStorage = qobject_cast<RoomsClient*>(client.roomsObject())->storage();
+            client.navigator().openDeepLink(rooms::RoomsNotices::routeFor(roomsStorage, roomsThread));
             return;
         }
-        shell.openSession(data.value(QStringLiteral("sessionId")).toString());
+        page->shell().openSession(data.value(QStringLiteral("sessionId")).toString());
     });
     if (instance)
-        QObject::connect(&*instance, &SingleInstance::messageReceived, &shell, &ShellWindow::openLink);
-    // The window icon tells, as the page icon did, that a session waits for a permission answer.
-    const QIcon normalIcon = QGuiApplication::windowIcon();
-    const QIcon waitingIcon = activeWindowIcon(normalIcon);
-    frame::PermissionIndicator waiting(&client.storage());
-    QObject::connect(&waiting, &frame::PermissionIndicator::activeChanged, &app, [&](bool active) {
-        QGuiApplication::setWindowIcon(active ? waitingIcon : normalIcon);
-    });
-    quitOnTerminationSignals(&app);
+        QObject::connect(&*instance, &SingleInstance::messageReceived, &app, [&page](const QString& message) {
+            if (page)
+                page->shell().openLink(message);
+        });
 
-    // Once the loop is ready: the window, then the set-up hook (the app-group probe), then the start link,
-    // then the client behind the window. (Starting the client first gains nothing: the keychain read it begins
-    // is only sent on the loop's next turn, after the window has been made.)
-    const bool ownInstance = clientInstance->name.isEmpty();
-    QTimer::singleShot(0, &shell, [&shell, &client, link, ownInstance] {
-        if (!shell.create()) {
-            std::fprintf(stderr, "the main window could not be created\n");
-            QCoreApplication::exit(101);
-            return;
-        }
-        if (QQuickWindow* window = shell.mainWindow()) {
-            followWindowCondition(*window, client);
-            reportReadyFrames(*window, client);
-        }
-        runAppGroupProbe();
-        // Running inside the desktop program is what lets the Siri extension read a snapshot. It reads one,
-        // the user's own account's: a named instance (the demo) never replaces it.
-        if (ownInstance)
-            client.startSiriBridge([](const QString& json) { return siri_write_state(json); });
-        if (!link.isEmpty())
-            shell.openLink(link);
-        client.start();
+    // Once the loop is ready: the window, the start link and the client behind the window, then the set-up
+    // hook (the app-group probe). (Starting the client first gains nothing: the keychain read it begins is
+    // only sent on the loop's next turn, after the window has been made.)
+    QTimer::singleShot(0, &app, [&loadPage, link] {
+        if (loadPage(link, std::nullopt))
+            runAppGroupProbe();
     });
     return app.exec();
 }

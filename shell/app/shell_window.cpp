@@ -57,8 +57,11 @@ ShellWindow::ShellWindow(const ApplicationContext& context, const ThemeSettingsS
     // The controls borrowed from Qt Quick (the menu bar, its menus, dialogs) are the Basic ones, coloured by
     // the theme's palette, whatever the desktop's default style: the look the screens are built and checked
     // in, and one style module less to load before the first frame.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+    // Once per process: a window made again (a page reload) finds the style already chosen.
+    static bool styleChosen = false;
+    if (!styleChosen && qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+    styleChosen = true;
     m_engine.setProperty(shellWindowProperty, QVariant::fromValue(this));
     // Links clicked in the client's text open through the opener, inside its scope.
     m_ui.links().setHandler([this](const QString& url) { m_bridge.openExternal(url); });

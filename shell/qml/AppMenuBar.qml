@@ -7,6 +7,7 @@ MenuBar {
     id: bar
     required property ApplicationWindow window
     required property string productName
+    property var client: null
     signal aboutRequested()
 
     function editAction(name) {
@@ -22,6 +23,12 @@ MenuBar {
     Menu {
         title: bar.productName
         Action { text: qsTr("About %1").arg(bar.productName); onTriggered: bar.aboutRequested() }
+        MenuSeparator {}
+        Action {
+            text: qsTr("Sign Out")
+            enabled: bar.client !== null && bar.client.signedIn === true && bar.client.signingOut !== true
+            onTriggered: bar.client.signOut()
+        }
         MenuSeparator {}
         Action { text: qsTr("Quit %1").arg(bar.productName); shortcut: StandardKey.Quit; onTriggered: Qt.quit() }
     }

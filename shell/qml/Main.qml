@@ -44,6 +44,7 @@ ApplicationWindow {
     menuBar: AppMenuBar {
         window: window
         productName: windowConfig.productName
+        client: appClient
         onAboutRequested: {
             about.active = true
             about.item.open()

@@ -74,8 +74,8 @@ Rectangle {
             return
         const navigator = client ? client.navigator : null
         if (command.id === "sign-out") {
-            if (client && client.logout)
-                client.logout()
+            if (client && client.signOut)
+                client.signOut()
         } else if (command.sessionId) {
             navigator.navigateToSession(command.sessionId)
         } else if (command.path === "/") {

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(order, (QStringList{"new-session", "sessions", "settings", "account", "connect", "agents", "artifacts",
                                      "tasks", "session-session6abcdef", "session-session5abcdef",
                                      "session-session4abcdef", "session-session3abcdef", "session-session2abcdef",
-                                     "sign-out"}));
+                                     "link-device", "sign-out"}));
         QCOMPARE(commands[5].path, QString("/agents"));
         QCOMPARE(commands[6].path, QString("/artifacts"));
         QCOMPARE(commands[7].path, QString("/tand"));
@@ -98,7 +98,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("blank") << "   " << QStringList{"[sessions]", "new-session", "sessions", "[navigation]", "settings",
                                                        "account", "connect", "agents", "artifacts", "tasks", "[recent-sessions]", "session-a",
-                                                       "session-b", "[system]", "sign-out"};
+                                                       "session-b", "[system]", "link-device", "sign-out"};
         QTest::newRow("sett") << "sett" << QStringList{"[navigation]", "settings"};
         QTest::newRow("task") << "task" << QStringList{"[navigation]", "tasks"};
         QTest::newRow("session") << "session"
@@ -122,12 +122,12 @@ private slots:
         CommandPaletteModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setStorageObject(&storage);
-        QCOMPARE(model.commandCount(), 10);
+        QCOMPARE(model.commandCount(), 11);
         model.moveUp();
         QCOMPARE(model.selectedIndex(), 0);
         for (int i = 0; i < 20; ++i)
             model.moveDown();
-        QCOMPARE(model.selectedIndex(), 9);
+        QCOMPARE(model.selectedIndex(), 10);
         QCOMPARE(model.selectedCommand().value("id").toString(), QString("sign-out"));
         model.setQuery("sett");
         QCOMPARE(model.selectedIndex(), 0);

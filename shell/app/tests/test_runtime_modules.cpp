@@ -43,8 +43,11 @@ QString textOf(const QString& path) {
 QSet<QString> importsOf(const QString& qml) {
     static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s+([A-Za-z][\\w.]*)"),
                                                QRegularExpression::MultilineOption);
+    // An import in a comment (Qt's own files quote them in their documentation) loads nothing.
+    static const QRegularExpression blockComment(QStringLiteral("/\\*.*?\\*/"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
     QSet<QString> modules;
-    auto matches = importLine.globalMatch(qml);
+    auto matches = importLine.globalMatch(QString(qml).remove(blockComment));
     while (matches.hasNext()) {
         const QString module = matches.next().captured(1);
         if (!module.startsWith(QLatin1String("Tandry")))

@@ -84,6 +84,17 @@ private slots:
                                         << "";
         QTest::newRow("other scheme") << "https://session/x"
                                       << "";
+        // What the companion prints: the terminal's key as the query.
+        QTest::newRow("terminal") << "tandry://terminal?AbC-_123xyz"
+                                  << "/terminal?AbC-_123xyz";
+        QTest::newRow("terminal key with padding") << "tandry://terminal?AbC="
+                                                   << "/terminal?AbC=";
+        QTest::newRow("terminal without key") << "tandry://terminal"
+                                              << "/terminal";
+        QTest::newRow("terminal key cannot add a route") << "tandry://terminal?a/../b#x"
+                                                         << "";
+        QTest::newRow("terminal with a path") << "tandry://terminal/connect?abc"
+                                              << "";
     }
     void tandryLinksRouteToScreens() {
         QFETCH(QString, link);

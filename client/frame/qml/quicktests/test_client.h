@@ -47,6 +47,7 @@ class TestClient : public QObject {
     Q_PROPERTY(QString accountRefusal MEMBER m_refusal NOTIFY changed)
     Q_PROPERTY(QString customServer MEMBER m_customServer NOTIFY changed)
     Q_PROPERTY(int accountRequests MEMBER m_accountRequests NOTIFY changed)
+    Q_PROPERTY(int signOuts MEMBER m_signOuts NOTIFY changed)
 public:
     TestClient()
         : m_kv(m_dir.path(), QStringLiteral("default"))
@@ -82,6 +83,7 @@ public:
         m_creating = false;
         m_refusal.clear();
         m_accountRequests = 0;
+        m_signOuts = 0;
         emit changed();
     }
     // `count` sessions, the first `active` of them online, over two machines, and the data marked ready.
@@ -138,6 +140,10 @@ public:
         ++m_accountRequests;
         emit changed();
     }
+    Q_INVOKABLE void signOut() {
+        ++m_signOuts;
+        emit changed();
+    }
     Q_INVOKABLE QVariant retrieveTempText(const QString& id) {
         const auto text = m_persistence.retrieveTempText(id);
         return text ? QVariant(*text) : QVariant();
@@ -159,6 +165,7 @@ private:
     bool m_creating = false;
     QString m_refusal;
     int m_accountRequests = 0;
+    int m_signOuts = 0;
     QString m_customServer;
 };
 

@@ -246,6 +246,21 @@ Item {
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
 
+        function test_paletteSignsOut() {
+            testClient.seed(2, 1)
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            const input = findChild(palette, "paletteInput")
+            tryVerify(() => input.activeFocus)
+            for (const letter of "sign out")
+                keyClick(letter)
+            keyClick(Qt.Key_Return)
+            tryCompare(testClient, "signOuts", 1)
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+        }
+
         // Every row in the palette's list is whole or out of sight; the list shows that it scrolls; the arrow keys
         // keep the selected command whole in view, with its group's title when it is the first of its group.
         function test_paletteRowsStayWholeAndTheSelectionInView() {

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Layouts
+import Tandry.Ui
+import Tandry.Text
+import Tandry.Account
+
+// A terminal's request to be approved: what asks, its key, and accept or reject.
+ColumnLayout {
+    id: view
+
+    required property string key
+    required property LinkApproval approval
+    property string processedText: Translations.t("terminal.linkProcessedOnDevice")
+    property string securityFooter: Translations.t("terminal.securityFooterDevice")
+    signal rejected()
+
+    width: parent ? parent.width : implicitWidth
+    spacing: 12
+
+    Item { Layout.preferredHeight: 8 }
+    Icon { name: "ionicons/terminal-outline"; size: 48; color: Theme.colors.text; Layout.alignment: Qt.AlignHCenter }
+    UiText {
+        Layout.alignment: Qt.AlignHCenter
+        text: Translations.t("terminal.connectTerminal")
+        face: Typography.defaultFace("semiBold")
+        size: 20
+        color: Theme.colors.text
+    }
+    UiText {
+        Layout.fillWidth: true
+        Layout.leftMargin: 32
+        Layout.rightMargin: 32
+        text: Translations.t("terminal.terminalRequestDescription")
+        size: 15
+        color: Theme.colors.textSecondary
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+
+    ItemGroup {
+        Layout.fillWidth: true
+        title: Translations.t("terminal.connectionDetails")
+        ItemRow {
+            objectName: "terminalKeyRow"
+            title: Translations.t("terminal.publicKey")
+            detail: AccountText.shortKey(view.key)
+            icon: "ionicons/key-outline"
+            showChevron: false
+            groupIndex: 0
+            groupCount: 2
+        }
+        ItemRow {
+            title: Translations.t("terminal.encryption")
+            detail: Translations.t("terminal.endToEndEncrypted")
+            icon: "ionicons/lock-closed-outline"
+            showChevron: false
+            groupIndex: 1
+            groupCount: 2
+        }
+    }
+
+    ColumnLayout {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: false
+        Layout.preferredWidth: 280
+        spacing: 12
+        RoundButton {
+            objectName: "acceptConnection"
+            Layout.fillWidth: true
+            title: view.approval.isLoading ? Translations.t("terminal.connecting") : Translations.t("terminal.acceptConnection")
+            size: "large"
+            loading: view.approval.isLoading
+            disabled: view.approval.isLoading
+            onPressed: view.approval.processAuthUrl("tandry://terminal?" + view.key)
+        }
+        RoundButton {
+            objectName: "rejectConnection"
+            Layout.fillWidth: true
+            title: Translations.t("terminal.reject")
+            size: "large"
+            display: "inverted"
+            disabled: view.approval.isLoading
+            onPressed: view.rejected()
+        }
+    }
+
+    ItemGroup {
+        Layout.fillWidth: true
+        title: Translations.t("terminal.security")
+        footer: view.securityFooter
+        ItemRow {
+            title: Translations.t("terminal.clientSideProcessing")
+            subtitle: view.processedText
+            icon: "ionicons/shield-checkmark-outline"
+            showChevron: false
+        }
+    }
+}

@@ -1,0 +1,13 @@
+#include "account_fixture.h"
+#include "screen_test_setup.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_AccountPlugin)
+
+using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::AccountFixture>;
+
+QUICK_TEST_MAIN_WITH_SETUP(account, Setup)

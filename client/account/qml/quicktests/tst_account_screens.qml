@@ -1,0 +1,160 @@
+import QtQuick
+import QtTest
+import Tandry.Ui
+import Tandry.Account
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component { id: restoreComponent; RestoreScreen { anchors.fill: parent; client: fixture.newDevice } }
+    Component { id: manualComponent; RestoreManualScreen { anchors.fill: parent; client: fixture.newDevice } }
+    Component { id: serverComponent; ServerScreen { anchors.fill: parent; client: fixture.signedIn } }
+    Component { id: terminalComponent; TerminalScreen { anchors.fill: parent; client: fixture.signedIn } }
+    Component { id: connectComponent; TerminalConnectScreen { anchors.fill: parent; client: fixture.signedIn } }
+    Component { id: linkComponent; LinkDeviceScreen { anchors.fill: parent; client: fixture.signedIn } }
+    Component { id: approvalComponent; LinkApproval { door: fixture.signedIn.account } }
+    ModalHost { anchors.fill: parent; z: 10 }
+
+    Component { id: signalSpy; SignalSpy {} }
+
+    TestCase {
+        name: "AccountScreens"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.*/)
+            verify(fixture.available)
+            Modal.mounted = true
+            fixture.signedIn.reset()
+            fixture.newDevice.reset()
+            Modal.hideAll()
+        }
+
+        function find(item, name) {
+            const found = findChild(item, name)
+            verify(found, name)
+            return found
+        }
+
+        // The code on the screen, read off the drawn picture, links this device once a signed-in one answers.
+        function test_restoreShowsACodeThatLinksThisDevice() {
+            const screen = createTemporaryObject(restoreComponent, root)
+            tryCompare(screen, "registering", false, 10000)
+            const code = find(screen, "linkQrCode")
+            tryVerify(() => code.visible && code.width > 0)
+            waitForRendering(screen)
+            const link = fixture.readQrFrom(code)
+            verify(link.startsWith("tandry:///account?"), link)
+
+            const approval = createTemporaryObject(approvalComponent, root)
+            const before = fixture.newDevice.signIns
+            const finished = signalSpy.createObject(root, { target: approval, signalName: "finished" })
+            approval.processAuthUrl(link)
+            finished.wait(10000)
+            compare(finished.signalArguments[0][0], true, approval.lastError + " " + link)
+            tryCompare(fixture.newDevice, "signIns", before + 1, 10000)
+            compare(fixture.newDevice.signedInSecret, fixture.accountSecret)
+            Modal.hideAll()
+        }
+
+        function test_restoreOffersTheSecretKey() {
+            const screen = createTemporaryObject(restoreComponent, root)
+            mouseClick(find(screen, "restoreWithSecretKey"))
+            compare(fixture.newDevice.navigator.lastRoute, "/restore/manual")
+        }
+
+        function test_manualRestore_data() {
+            return [
+                { tag: "backup text in lower case with blanks", typed: () => fixture.backupSecret().toLowerCase().replace(/-/g, " "), signs: 1 },
+                { tag: "stored form", typed: () => fixture.accountSecret, signs: 1 },
+                { tag: "a group short", typed: () => fixture.backupSecret().slice(0, -8), signs: 0, alert: "Invalid secret key. Please check and try again." },
+                { tag: "blank", typed: () => "  ", signs: 0, alert: "Please enter your secret key" },
+            ]
+        }
+        function test_manualRestore(data) {
+            const screen = createTemporaryObject(manualComponent, root)
+            const input = find(screen, "secretKeyInput")
+            input.forceActiveFocus()
+            screen.secretText = data.typed()
+            const before = fixture.newDevice.signIns
+            mouseClick(find(screen, "restoreAccount"))
+            if (data.signs > 0) {
+                tryCompare(fixture.newDevice, "signIns", before + 1, 10000)
+                compare(fixture.newDevice.signedInSecret, fixture.accountSecret)
+                compare(Modal.count, 0)
+            } else {
+                tryCompare(Modal, "count", 1, 10000)
+                compare(Modal.top.message, data.alert)
+                compare(fixture.newDevice.signIns, before)
+            }
+        }
+
+        function test_server_data() {
+            return [
+                { tag: "ftp refused by validation", url: () => "ftp://files.example.com", error: "Server URL must use HTTP or HTTPS protocol" },
+                { tag: "no welcome text", url: () => fixture.serverUrl + "/v1/auth/request/status?publicKey=AAAA", error: "Not a valid Tandry server" },
+                { tag: "error status", url: () => fixture.serverUrl + "/no/such/page", error: "The server returned an error" },
+            ]
+        }
+        function test_server(data) {
+            const screen = createTemporaryObject(serverComponent, root)
+            screen.address = data.url()
+            mouseClick(find(screen, "saveServer"))
+            tryCompare(find(screen, "serverError"), "text", data.error, 10000)
+            compare(fixture.signedIn.changedServer, "")
+        }
+
+        function test_serverChangeIsConfirmedFirst() {
+            const screen = createTemporaryObject(serverComponent, root)
+            screen.address = fixture.serverUrl
+            mouseClick(find(screen, "saveServer"))
+            tryCompare(Modal, "count", 1, 10000)
+            compare(fixture.signedIn.changedServer, "")
+            Modal.pressButton(1) // "Continue"
+            tryCompare(fixture.signedIn, "changedServer", fixture.serverUrl)
+        }
+
+        function test_terminalRequestIsApproved() {
+            const key = fixture.openTerminalRequest()
+            const params = {}
+            params[key] = ""
+            const screen = createTemporaryObject(terminalComponent, root, { routeParams: params })
+            compare(find(screen, "terminalKeyRow").detail, key.slice(0, 12) + "...")
+            mouseClick(find(screen, "acceptConnection"))
+            tryCompare(Modal, "count", 1, 10000)
+            compare(Modal.top.message, "Terminal connected successfully")
+            verify(fixture.terminalAuthorized(key))
+            Modal.pressButton(0) // the success alert's OK goes back
+            tryCompare(fixture.signedIn.navigator, "backs", 1)
+        }
+
+        function test_aShortKeyShowsWhole() {
+            const screen = createTemporaryObject(terminalComponent, root, { routeParams: { "abc": "" } })
+            compare(find(screen, "terminalKeyRow").detail, "abc...")
+        }
+
+        function test_terminalWithoutKey() {
+            const screen = createTemporaryObject(terminalComponent, root, { routeParams: {} })
+            verify(find(screen, "invalidLinkView").visible)
+        }
+
+        function test_terminalConnectReadsTheFragmentOrScans() {
+            let screen = createTemporaryObject(connectComponent, root, { routeParams: { fragment: "key=AbCdEfGhIjKlMn" } })
+            compare(find(screen, "terminalKeyRow").detail, "AbCdEfGhIjKl...")
+            screen.destroy()
+            screen = createTemporaryObject(connectComponent, root, { routeParams: {} })
+            verify(find(screen, "invalidLinkView").visible)
+            verify(find(screen, "scanImageFile").visible)
+        }
+
+        // No camera on the test machine: the camera button gives the alert the kind names.
+        function test_noCameraShowsThePermissionAlert() {
+            const screen = createTemporaryObject(linkComponent, root)
+            mouseClick(find(screen, "scanWithCamera"))
+            tryCompare(Modal, "count", 1)
+            compare(Modal.top.message, "Camera permissions are required to scan QR codes")
+        }
+    }
+}

@@ -1,0 +1,53 @@
+#include "app/app_page.h"
+
+#include "app/stored_theme_settings.h"
+#include "store/interface_language.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+
+namespace tandry::shell {
+
+AppPage::AppPage(const ApplicationContext& context, const ClientInstance& instance, RootStatus& status,
+                 QObject* parent)
+    : QObject(parent)
+    , m_client(std::make_unique<ClientRoot>(instance, &status)) {
+    // The interface language and the theme are chosen once per load, from what this device stored.
+    startInterfaceLanguage(m_client->persistence());
+    const FixedThemeSettings themeSettings = storedThemeSettings(m_client->persistence());
+    m_shell = std::make_unique<ShellWindow>(context, themeSettings, status);
+    m_shell->setClient(m_client.get());
+    m_waiting = std::make_unique<frame::PermissionIndicator>(&m_client->storage());
+    connect(m_waiting.get(), &frame::PermissionIndicator::activeChanged, this,
+            &AppPage::permissionWaitingChanged);
+    // Queued: the request comes from a screen's own call, which must return before its window goes.
+    connect(m_client.get(), &ClientRoot::reloadRequested, this, &AppPage::reloadRequested,
+            Qt::QueuedConnection);
+}
+
+AppPage::~AppPage() {
+    m_shell.reset();
+    m_waiting.reset();
+    m_client.reset();
+}
+
+std::optional<QRect> AppPage::windowGeometry() const {
+    const QQuickWindow* window = m_shell ? m_shell->mainWindow() : nullptr;
+    return window ? std::optional<QRect>(window->geometry()) : std::nullopt;
+}
+
+bool AppPage::createWindow(const std::optional<QRect>& geometry) {
+    if (!m_shell->create())
+        return false;
+    if (QQuickWindow* window = m_shell->mainWindow(); window && geometry && geometry->isValid())
+        window->setGeometry(*geometry);
+    return true;
+}
+
+QCoro::Task<> AppPage::end(bool signOut) {
+    m_shell.reset();
+    if (signOut)
+        co_await m_client->signOutNow();
+}
+
+} // namespace tandry::shell

@@ -1,0 +1,137 @@
+// The root's account door: signing in with credentials handed over by another device or typed by the user,
+// changing the server, and signing out.
+
+#include "account/account_door.h"
+#include "app/client_root.h"
+#include "connection/api_socket.h"
+#include "connection/log.h"
+#include "connection/server_address.h"
+#include "encryption/encryption.h"
+#include "machines/task_links.h"
+#include "rooms/rooms_client.h"
+#include "siribridge/siri_bridge.h"
+#include "siribridge/siri_snapshot.h"
+#include "store/key_value_store.h"
+#include "store/storage.h"
+#include "sync/sync.h"
+
+#include <QPointer>
+#include <stdexcept>
+
+namespace tandry::shell {
+
+void ClientRoot::makeAccountDoor() {
+    AccountDoor::Dependencies door;
+    door.network = &m_network;
+    door.serverUrl = [this] {
+        return m_server->getServerUrl();
+    };
+    door.signIn = [this](AuthCredentials credentials) {
+        return signInWith(std::move(credentials));
+    };
+    door.credentials = [this]() -> std::optional<AuthCredentials> {
+        return m_signedIn && m_sync ? m_sync->credentials() : std::nullopt;
+    };
+    door.contentPublicKey = [this] {
+        return m_signedIn && m_sync && m_sync->encryption() ? m_sync->encryption()->contentDataKey()
+                                                            : QByteArray();
+    };
+    door.usingCustomServer = [this] {
+        return m_server->isUsingCustomServer();
+    };
+    m_account = std::make_unique<AccountDoor>(std::move(door));
+    connect(this, &ClientRoot::accountChanged, m_account.get(), &AccountDoor::notifySignedInChanged);
+}
+
+QObject* ClientRoot::accountObject() const {
+    return m_account.get();
+}
+
+QCoro::Task<> ClientRoot::signInWith(AuthCredentials credentials) {
+    // A start-up still running could start the engine for the stored account; a signed-in root or one that
+    // is signing out takes no other account.
+    if (m_signedIn || m_signingOut || starting() || !m_sync || m_sync->isStarted())
+        throw std::runtime_error("this client cannot sign in now");
+    QPointer<ClientRoot> guard(this);
+    const bool stored = co_await m_tokens->setCredentials(credentials);
+    if (!guard || m_signingOut || !m_sync)
+        co_return; // signed out meanwhile: the sign-out removes what was stored
+    if (!stored)
+        throw std::runtime_error("Failed to save credentials");
+    co_await m_sync->create(credentials);
+    if (!guard || m_signingOut)
+        co_return;
+    if (!m_sync || !m_sync->encryption() || m_sync->getAuthToken() != credentials.token)
+        throw std::runtime_error("the sync engine did not start for this account");
+    m_signedIn = true;
+    m_analytics->identify(m_sync->anonID());
+    emit accountChanged();
+    // Home shows the main view now; whatever screen signed in goes away.
+    m_navigator.popToHome();
+}
+
+void ClientRoot::signOut() {
+    if (m_signingOut)
+        return;
+    m_signingOut = true;
+    emit accountChanged();
+    emit reloadRequested(true);
+}
+
+void ClientRoot::changeServer(const QString& url) {
+    if (m_signingOut)
+        return;
+    m_server->setServerUrl(url.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(url));
+    // The engine, the channel and the REST clients were made for the old address: a reload makes them anew.
+    // Signed in, the reload is a sign-out, so that this account's token never reaches the other server.
+    if (m_signedIn || (m_sync && m_sync->isStarted()))
+        signOut();
+    else
+        emit reloadRequested(false);
+}
+
+void ClientRoot::stopServices() {
+    m_siriBridge.reset();
+    if (m_rooms)
+        m_rooms->stop(); // its pulls, pushes and the activity poller
+    m_rooms.reset();
+    if (m_sync)
+        removeTaskLinker(*m_sync);
+    m_sync.reset(); // ends every runner and aborts its calls in flight; wipes its keys
+    m_socket.reset();
+    // Services added to the root later stop here as well, before anything below is wiped.
+}
+
+void ClientRoot::rewriteSiriSnapshotSignedOut() {
+    if (!m_siriWriter)
+        return;
+    // No token, no content key and no sessions (each carries its data key): only where the server is.
+    SiriState signedOut;
+    signedOut.serverUrl = m_server->getServerUrl();
+    if (const auto error = m_siriWriter(signedOut.toJson()))
+        m_log->log(QStringLiteral("sign-out: the Siri snapshot could not be rewritten: ") + *error);
+}
+
+QCoro::Task<> ClientRoot::signOutNow() {
+    m_signingOut = true;
+    QPointer<ClientRoot> guard(this);
+    m_analytics->capture(QStringLiteral("logout"));
+    m_analytics->reset();
+    stopServices();
+    m_signedIn = false;
+    // The local documents: settings, profile, drafts, Rooms and the rest of the page's store, and the
+    // messages not yet sent.
+    m_keyValues->clearAll();
+    m_keyValues->flush();
+    m_outbox->clearAll();
+    m_outbox->flush();
+    rewriteSiriSnapshotSignedOut();
+    const bool removed = co_await m_tokens->removeCredentials();
+    if (!guard)
+        co_return;
+    if (!removed)
+        m_log->log(QStringLiteral("sign-out: the stored credentials could not be removed"));
+    m_status->setConnectionStatus(QStringLiteral("signed out"));
+}
+
+} // namespace tandry::shell

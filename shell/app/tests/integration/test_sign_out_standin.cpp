@@ -1,0 +1,240 @@
+#include "account/account_door.h"
+#include "account/secret_key_restore.h"
+#include "app/app_page.h"
+#include "app/client_root.h"
+#include "connection/auth.h"
+#include "connection/server_address.h"
+#include "connection/token_storage.h"
+#include "context/application_context.h"
+#include "encryption/backup_key.h"
+#include "standin.h"
+#include "store/storage.h"
+#include "sync/sync.h"
+
+#include <QCoroTask>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tandry;
+using tandry::testing::StandIn;
+
+// Signing out and changing the server with the real root against the stand-in: what stays on disk, what the
+// next start finds, and that a call still in flight touches nothing once the root has signed out.
+class TestSignOutStandIn : public QObject {
+    Q_OBJECT
+    StandIn standIn;
+
+    // A root signed in to a new account of the stand-in, its channel up.
+    static void signIn(shell::ClientRoot& root) {
+        root.start();
+        QTRY_VERIFY_WITH_TIMEOUT(root.decided() && !root.starting(), 10000);
+        root.createAccount();
+        QTRY_VERIFY_WITH_TIMEOUT(!root.creatingAccount(), 10000);
+        QVERIFY(root.signedIn());
+        QTRY_COMPARE_WITH_TIMEOUT(root.storage().socketStatus(), QString("connected"), 10000);
+    }
+
+    static AuthCredentials credentialsOf(shell::ClientRoot& root) {
+        return *qobject_cast<Sync*>(root.syncObject())->credentials();
+    }
+
+    // Every file under `dir` that holds any of the texts.
+    static QStringList filesHolding(const QString& dir, const QStringList& texts) {
+        QStringList found;
+        QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            for (const QString& text : texts)
+                if (!text.isEmpty() && bytes.contains(text.toUtf8()))
+                    found << it.filePath() + " holds " + text.left(6) + "...";
+        }
+        return found;
+    }
+
+    static bool signedOutAtStart(const QString& dir) {
+        shell::RootStatus status;
+        shell::ClientRoot root(dir, &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        if (!QTest::qWaitFor([&] { return root.decided() && !root.starting(); }, 10000))
+            return false;
+        return !root.signedIn();
+    }
+
+private slots:
+    void initTestCase() {
+        if (!standIn.available())
+            QFAIL(qPrintable(standIn.missingReason()));
+    }
+
+    // Signed out, no file under the documents' folder keeps the token or the secret in any form, the Siri
+    // snapshot is rewritten without them, and the next start is signed out.
+    void signingOutLeavesNoSecretAndStaysSignedOut() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QStringList secrets;
+        QString snapshot;
+        {
+            shell::RootStatus status;
+            shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+            root.startSiriBridge([&](const QString& json) -> std::optional<QString> {
+                snapshot = json;
+                return std::nullopt;
+            });
+            signIn(root);
+            const AuthCredentials credentials = credentialsOf(root);
+            secrets << credentials.token << credentials.secret
+                    << formatSecretKeyForBackup(credentials.secret).text.value_or(QString());
+            root.storage().setLocalSetting("devModeEnabled", true); // a local document with something in it
+            QTRY_VERIFY_WITH_TIMEOUT(snapshot.contains(credentials.token), 10000);
+            QVERIFY(!filesHolding(data.path(), secrets).isEmpty()); // the credentials' file, before
+
+            QSignalSpy reload(&root, &shell::ClientRoot::reloadRequested);
+            root.signOut();
+            QCOMPARE(reload.size(), 1);
+            QVERIFY(reload.first().first().toBool());
+            QCoro::waitFor(root.signOutNow());
+            QVERIFY(!root.signedIn());
+        }
+        QCOMPARE(filesHolding(data.path(), secrets), QStringList());
+        const QJsonObject written = QJsonDocument::fromJson(snapshot.toUtf8()).object();
+        QVERIFY(!snapshot.isEmpty());
+        for (const QString& secret : secrets)
+            QVERIFY2(!snapshot.contains(secret), qPrintable(snapshot));
+        QCOMPARE(written.value("sessions").toArray().size(), 0);
+        QCOMPARE(written.value("serverUrl").toString(), standIn.url());
+        QVERIFY(signedOutAtStart(data.path()));
+        QCOMPARE(ServerAddress(data.path()).getServerUrl(), standIn.url()); // the server stays chosen
+    }
+
+    // The engine's call in flight when the user signs out is ended with it; its late answer changes nothing.
+    void aCallInFlightTouchesNothingAfterSigningOut() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QString accountId;
+        QStringList secrets;
+        {
+            shell::RootStatus status;
+            shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+            signIn(root);
+            const AuthCredentials credentials = credentialsOf(root);
+            secrets << credentials.token << credentials.secret;
+            accountId = parseToken(credentials.token);
+            standIn.control("PUT", "/control/accounts/" + accountId + "/rest-holds",
+                            QJsonObject{{"prefixes", QJsonArray{"/v1/sessions"}}});
+            auto* sync = qobject_cast<Sync*>(root.syncObject());
+            sync->refreshSessions();
+            QTRY_VERIFY_WITH_TIMEOUT(!standIn.control("GET", "/control/accounts/" + accountId + "/rest-holds")
+                                          .toObject()
+                                          .value("held")
+                                          .toArray()
+                                          .isEmpty(),
+                                     10000);
+            QCoro::waitFor(root.signOutNow());
+            // Ended with the engine: the server sees the client go away.
+            QTRY_VERIFY_WITH_TIMEOUT(standIn.control("GET", "/control/accounts/" + accountId + "/rest-holds")
+                                         .toObject()
+                                         .value("held")
+                                         .toArray()
+                                         .first()
+                                         .toObject()
+                                         .value("closedByClient")
+                                         .toBool(),
+                                     10000);
+            standIn.control("PUT", "/control/accounts/" + accountId + "/rest-holds",
+                            QJsonObject{{"prefixes", QJsonArray{}}});
+            QCoreApplication::processEvents();
+            QVERIFY(!root.signedIn());
+            QCOMPARE(root.storage().state().sessions.size(), 0);
+        }
+        QCOMPARE(filesHolding(data.path(), secrets), QStringList());
+        QVERIFY(signedOutAtStart(data.path()));
+    }
+
+    // Choosing another server while signed in signs out: the token is never sent there.
+    void changingTheServerSignsOut() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QStringList secrets;
+        {
+            shell::RootStatus status;
+            shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+            signIn(root);
+            const AuthCredentials credentials = credentialsOf(root);
+            secrets << credentials.token << credentials.secret;
+            QSignalSpy reload(&root, &shell::ClientRoot::reloadRequested);
+            root.changeServer(standIn.url() + "/");
+            QCOMPARE(reload.size(), 1);
+            QVERIFY(reload.first().first().toBool()); // a sign-out, not a plain reload
+            QCoro::waitFor(root.signOutNow());
+        }
+        QCOMPARE(ServerAddress(data.path()).getServerUrl(), standIn.url() + "/");
+        QCOMPARE(filesHolding(data.path(), secrets), QStringList());
+        QVERIFY(signedOutAtStart(data.path()));
+    }
+
+    // The page as the program holds it: "Sign Out" takes its window down, wipes, and the next page starts
+    // with a window of its own, in the same place, signed out.
+    void aSignOutReloadsThePage() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        const auto context = shell::buildApplicationContext();
+        const shell::ClientInstance instance{QStringLiteral("doortest"), data.path(),
+                                             QStringLiteral("Tandry-door-test")};
+        shell::RootStatus status;
+        auto page = std::make_unique<shell::AppPage>(*context, instance, status);
+        page->client().setCredentialsReader(
+            []() -> QCoro::Task<std::optional<AuthCredentials>> { co_return std::nullopt; });
+        QVERIFY(page->createWindow(QRect(40, 50, 900, 700)));
+        signIn(page->client());
+        const AuthCredentials credentials = credentialsOf(page->client());
+        const std::optional<QRect> geometry = page->windowGeometry();
+        QVERIFY(geometry);
+        QSignalSpy reload(page.get(), &shell::AppPage::reloadRequested);
+        QMetaObject::invokeMethod(&page->client(), "signOut");
+        QTRY_COMPARE(reload.size(), 1); // queued: the screen's call returns first
+        QVERIFY(reload.first().first().toBool());
+        QCoro::waitFor(page->end(true));
+        page.reset();
+        QCOMPARE(filesHolding(data.path(), {credentials.token, credentials.secret}), QStringList());
+
+        page = std::make_unique<shell::AppPage>(*context, instance, status);
+        QVERIFY(page->createWindow(geometry));
+        QCOMPARE(page->windowGeometry()->size(), geometry->size());
+        page->client().start();
+        QTRY_VERIFY_WITH_TIMEOUT(page->client().decided(), 10000);
+        QVERIFY(!page->client().signedIn());
+    }
+
+    // A device restored with the secret key through the root's door is signed in without a restart, to the
+    // same account.
+    void restoringWithTheSecretKeySignsTheRootIn() {
+        const StandIn::Account account = standIn.createAccount();
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        QTRY_VERIFY_WITH_TIMEOUT(root.decided() && !root.starting(), 10000);
+        QVERIFY(!root.signedIn());
+        SecretKeyRestore restore;
+        restore.setDoor(root.accountObject());
+        QSignalSpy signedIn(&restore, &SecretKeyRestore::signedIn);
+        restore.restore(formatSecretKeyForBackup(account.secret).text->toLower());
+        QTRY_COMPARE_WITH_TIMEOUT(signedIn.size(), 1, 10000);
+        QVERIFY(root.signedIn());
+        QCOMPARE(parseToken(*qobject_cast<Sync*>(root.syncObject())->getAuthToken()), account.id);
+        QTRY_COMPARE_WITH_TIMEOUT(root.storage().socketStatus(), QString("connected"), 10000);
+    }
+};
+
+QTEST_MAIN(TestSignOutStandIn)
+#include "test_sign_out_standin.moc"
