@@ -9,9 +9,8 @@ const goals = readFileSync(goalsFile, "utf8")
   .filter((line) => line.trim() !== "" && !line.startsWith("#"))
   .map((line) => {
     const [name, counter, most] = line.split("\t");
-    // A trailing * matches every argument of the benchmark.
-    const matches = name.endsWith("*") ? (n) => n.startsWith(name.slice(0, -1)) : (n) => n === name;
-    return { matches, counter, most: Number(most) };
+    const pattern = new RegExp(`^(?:${name})$`);
+    return { matches: (n) => pattern.test(n), counter, most: Number(most) };
   });
 
 let missed = 0;

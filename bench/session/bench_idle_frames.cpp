@@ -5,10 +5,11 @@
 // Counters per state, over a few seconds after the screen settles:
 // - frames_per_second: frames the window swapped (QQuickWindow::frameSwapped). Goal: near zero; a status
 //   pulse a few steps a second, the orb its own modest rate; 0 where nothing may move.
-// - cpu_percent_of_core: the process's CPU time (every thread, the renderer's included) over the wall time.
-//   Goal: at most 10 under software rendering; measure it under a display server
-//   (QT_QUICK_BACKEND=software xvfb-run -a bench_idle_frames), the offscreen platform's frames being nearly
-//   free.
+// - cpu_percent_of_core: the process's CPU time (every thread, the renderer's included) over the wall time;
+//   cpu_percent_with_display_server adds the Xvfb's that shows the window, where there is one. Goal: at most
+//   10 under software rendering; measure it under a display server
+//   (QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software xvfb-run -a bench_idle_frames), the offscreen platform's
+//   frames being nearly free. (Without a window manager a minimised window stays on the screen.)
 #include "../support/gui_application.h"
 #include "../support/session_page.h"
 
@@ -19,19 +20,22 @@
 #include "store/storage.h"
 #include "uicontext.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
@@ -78,9 +82,10 @@ public:
         const QString lastCall = QStringLiteral("toolu_%1").arg(count - 1);
         if (permission)
             session.agentState = QJsonObject{
-                {"requests", QJsonObject{{lastCall, QJsonObject{{"tool", "Bash"},
-                                                                {"arguments", QJsonObject{{"command", "ctest"}}},
-                                                                {"createdAt", 1700000000000.0}}}}}};
+                {"requests",
+                 QJsonObject{{lastCall, QJsonObject{{"tool", "Bash"},
+                                                    {"arguments", QJsonObject{{"command", "ctest"}}},
+                                                    {"createdAt", 1700000000000.0}}}}}};
         store.applySessions({session});
         store.applyReady();
         const bench::Page page = bench::makePage(count);
@@ -105,6 +110,36 @@ double processCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The display server's CPU seconds so far, where it is an Xvfb of this display on this machine (what it
+// spends putting our frames on the screen is the window's cost too); negative where there is none.
+double displayServerCpuSeconds() {
+    static const qint64 pid = [] {
+        const QByteArray display = qgetenv("DISPLAY");
+        if (display.isEmpty())
+            return qint64(-1);
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!cmdline.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> args = cmdline.readAll().split('\0');
+            if (!args.isEmpty() && args[0].endsWith("Xvfb") && args.contains(display))
+                return entry.toLongLong();
+        }
+        return qint64(-1);
+    }();
+    if (pid < 0)
+        return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command's closing parenthesis; utime and stime are the 14th and 15th of the line.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // Runs the event loop for `ms` as the program would, sleeping while nothing happens (a loop of
@@ -132,8 +167,6 @@ void BM_IdleWindow(benchmark::State& state) {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         QObject* theme = themeSingleton(*view.engine());
-        if (theme)
-            theme->setProperty("reducedMotion", setting == Setting::ReducedMotion);
         if (scene == Scene::Orb) {
             view.setSource(QUrl(QStringLiteral("qrc:/bench/session/idle/OrbScene.qml")));
         } else {
@@ -159,6 +192,9 @@ void BM_IdleWindow(benchmark::State& state) {
                 // The newest rows (the moving ones) below the view, still made in its cache.
                 list->setProperty("contentY", list->property("contentY").toDouble() - list->height());
             }
+        } else if (setting == Setting::ReducedMotion && theme) {
+            // Set once the screen is up: the desktop's own setting is read while it starts.
+            theme->setProperty("reducedMotion", true);
         } else if (setting == Setting::Hidden) {
             view.hide();
         } else if (setting == Setting::Minimised) {
@@ -171,13 +207,17 @@ void BM_IdleWindow(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         const double cpuStart = processCpuSeconds();
+        const double serverStart = displayServerCpuSeconds();
         idleFor(3000);
         const double cpu = processCpuSeconds() - cpuStart;
+        const double serverCpu = displayServerCpuSeconds() - serverStart;
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         QObject::disconnect(counting);
         state.SetIterationTime(seconds);
         state.counters["frames_per_second"] = double(frames) / seconds;
         state.counters["cpu_percent_of_core"] = 100.0 * cpu / seconds;
+        if (serverStart >= 0)
+            state.counters["cpu_percent_with_display_server"] = 100.0 * (cpu + serverCpu) / seconds;
         if (theme)
             theme->setProperty("reducedMotion", false);
     }
