@@ -11,8 +11,14 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" --target benchmarks
 
 # Every benchmark (bench_*) that a bench/<name>/ folder builds; the helper programs beside them are not run.
+# Each one's results are also kept as JSON, and at the end every counter with a goal (bench/goals.tsv) is
+# printed next to it.
+results="$(mktemp -d)"
+trap 'rm -rf "$results"' EXIT
 mapfile -t programs < <(find build/bench/bench -mindepth 2 -maxdepth 2 -type f -perm -u+x -name "bench_*" | sort)
 for program in "${programs[@]}"; do
   echo "== $program"
-  "$program" "$@"
+  "$program" --benchmark_out="$results/$(basename "$program").json" --benchmark_out_format=json "$@" || true
 done
+echo "== goals"
+node scripts/bench_goals.mjs bench/goals.tsv "$results"/*.json

@@ -220,8 +220,10 @@ void BM_ProgramStart(benchmark::State& state) {
         state.counters["sessions_ratio_to_floor"] = median(sessions) / bareFloor.ms;
     }
     // The same against the smallest Qt Quick Controls program: what the frame itself adds.
-    if (controlsFloor.ms > 0)
+    if (controlsFloor.ms > 0) {
         state.counters["main_view_ratio_to_controls_floor"] = median(mainView) / controlsFloor.ms;
+        state.counters["sessions_ratio_to_controls_floor"] = median(sessions) / controlsFloor.ms;
+    }
 }
 BENCHMARK(BM_ProgramStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -300,6 +300,9 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
     state.counters["ratio_to_floor"] = middle(realCpu) / std::max(middle(floorCpu), 1e-9);
     state.counters["wall_ratio_to_floor"] = middle(realMedians) / std::max(middle(floorMedians), 1e-9);
     state.counters["total_ratio_to_floor"] = middle(realTotals) / std::max(middle(floorTotals), 1e-9);
+    // The slow frames against the floor's 95th percentile: p95 at most 1.5 times it, none over 3 times it.
+    state.counters["p95_ratio_to_floor_p95"] = middle(realP95) / std::max(middle(floorP95), 1e-9);
+    state.counters["worst_ratio_to_floor_p95"] = last.worst() / std::max(middle(floorP95), 1e-9);
     state.counters["worst_frame_ms"] = last.worst();
     state.counters["worst_frame_step"] = last.worstStep;
     state.counters["frames"] = double(last.frames.size());

@@ -1,8 +1,14 @@
 // Opening a session of 10,000 records of the realistic mix the whole way: the server's answer, base64,
 // AES-256-GCM, reading each record into its message (the record checks and normalization included), then the
 // store's reducer and message list. Counters:
-// - ratio_to_floor: CPU time over the floor's, AES-256-GCM plus a simdjson DOM parse of the same envelopes,
-//   measured in the same run;
+// - ratio_to_floor: CPU time over the floor's, measured in the same run: a simdjson DOM parse of the answer,
+//   then AES-256-GCM plus a simdjson DOM parse of each envelope it carries. Goal: at most 4.
+//   ratio_to_envelope_floor gives the ratio against the envelopes' floor alone, which the path was measured
+//   against before reading the answer joined it. Reading a page once made a fresh parser each time, whose
+//   buffers for a 13 MB answer cost about ten times the floor's whole parse (BM_OpenSessionPageRead, goal at
+//   most 1): that took this ratio from about 4.3 to 8-10.
+//   The two halves below are measured against the envelopes' floor: BM_OpenSessionRecordsOnly (goal at most
+//   4) and BM_OpenSessionStoreOnly (goal at most 2). The goals are listed in bench/goals.tsv;
 // - resident_per_json_byte (and heap_per_json_byte): the resident memory (the heap in use) that the opened
 //   session holds, over the total size of its decrypted JSON.
 // Run it optimised with scripts/bench.sh.
@@ -101,7 +107,7 @@ void BM_OpenSession(benchmark::State& state) {
             store = std::make_unique<bench::StandaloneStore>();
             encryption = std::make_unique<SessionEncryption>("s1", aes, std::make_shared<EncryptionCache>());
         },
-        [&] { openSession(store->storage, *encryption, page); });
+        [&] { openSession(store->storage, *encryption, page); }, true);
     state.counters["json_mb"] = double(page.plaintextBytes) / 1e6;
 }
 BENCHMARK(BM_OpenSession)->Arg(10'000)->Unit(benchmark::kMillisecond);

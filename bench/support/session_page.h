@@ -119,6 +119,17 @@ inline void runFloor(const Page& page) {
     }
 }
 
+// The floor of opening from the server's answer: a simdjson DOM parse of the answer that carries the envelopes,
+// then the floor above.
+inline void runFloorWithAnswer(const Page& page) {
+    static simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    const auto error = parser.parse(page.body.constData(), size_t(page.body.size())).get(root);
+    benchmark::DoNotOptimize(error);
+    benchmark::DoNotOptimize(root);
+    runFloor(page);
+}
+
 // CPU time of the calling thread in nanoseconds: unlike wall time, it is not stretched by other processes.
 inline double threadCpuNanoseconds() {
     timespec now{};
@@ -129,10 +140,14 @@ inline double threadCpuNanoseconds() {
 // Each iteration measures one pass and, with the benchmark's clock paused, one floor pass over the same
 // envelopes right after it, both in thread CPU time, so the ratio stays meaningful on a busy machine.
 // `prepare` runs before each pass with the clock paused (a fresh store, say) and is not counted.
+// With `fromAnswer` the pass starts from the server's answer, and so does the floor (runFloorWithAnswer);
+// ratio_to_envelope_floor then keeps the ratio against the envelopes' floor alone beside it.
 template <typename Prepare, typename Pass>
-void runAgainstFloor(benchmark::State& state, const Page& page, Prepare prepare, Pass pass) {
+void runAgainstFloor(benchmark::State& state, const Page& page, Prepare prepare, Pass pass,
+                     bool fromAnswer = false) {
     double measured = 0;
     double floor = 0;
+    double envelopeFloor = 0;
     for (auto _ : state) {
         state.PauseTiming();
         prepare();
@@ -143,10 +158,19 @@ void runAgainstFloor(benchmark::State& state, const Page& page, Prepare prepare,
         state.PauseTiming();
         const double floorStart = threadCpuNanoseconds();
         runFloor(page);
-        floor += threadCpuNanoseconds() - floorStart;
+        const double envelopesDone = threadCpuNanoseconds();
+        envelopeFloor += envelopesDone - floorStart;
+        if (fromAnswer) {
+            runFloorWithAnswer(page);
+            floor += threadCpuNanoseconds() - envelopesDone;
+        } else {
+            floor += envelopesDone - floorStart;
+        }
         state.ResumeTiming();
     }
     state.counters["ratio_to_floor"] = measured / floor;
+    if (fromAnswer)
+        state.counters["ratio_to_envelope_floor"] = measured / envelopeFloor;
     state.counters["floor_us_per_record"] = floor / 1e3 / double(state.iterations() * page.envelopes.size());
     state.SetItemsProcessed(state.iterations() * page.envelopes.size());
 }

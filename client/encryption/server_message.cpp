@@ -103,13 +103,18 @@ ServerMessage serverMessageOf(const QJsonValue& value) {
 std::optional<QList<ServerMessage>> readMessagesPage(QByteArrayView body) {
     if (body.isEmpty())
         return std::nullopt; // no JSON at all (and no bytes for the parser to copy)
-    // A parser of its own: a page can be large, and its buffers go with it instead of staying for good.
-    simdjson::dom::parser parser;
+    // This thread's parser, whose buffers stay for the next page: making a parser's buffers afresh for a page
+    // of thousands of messages costs several times the whole parse. A page past the bound gets a parser of
+    // its own, so that buffers that large go with it instead of staying for good.
+    constexpr qsizetype sharedParserBytes = 32 * 1024 * 1024;
+    simdjson::dom::parser own;
     element root;
-    if (parser.allocate(std::max<size_t>(size_t(body.size()), 32), jsondom::deepestNesting) !=
-            simdjson::SUCCESS ||
-        parser.parse(body.data(), size_t(body.size())).get(root) != simdjson::SUCCESS ||
-        jsondom::hasTinyNumber(root))
+    const bool parsed =
+        body.size() <= sharedParserBytes
+            ? jsondom::parseBounded<jsondom::deepestNesting>(body, root)
+            : own.allocate(size_t(body.size()), jsondom::deepestNesting) == simdjson::SUCCESS &&
+                  own.parse(body.data(), size_t(body.size())).get(root) == simdjson::SUCCESS;
+    if (!parsed || jsondom::hasTinyNumber(root))
         return readWithQt(body);
     simdjson::dom::object answer;
     if (root.get_object().get(answer) != simdjson::SUCCESS)

@@ -138,29 +138,52 @@ QList<MessagePtr> Storage::mergeChanged(const QString& sessionId,
                                         const std::vector<NormalizedMessage>& records) {
     SessionMessages& entry = state_.sessionMessages[sessionId];
     QList<MessagePtr> merged(changedMessages.begin(), changedMessages.end());
-    // The reducer makes a batch's texts before its tool calls, so items of equal time are put back in the order
-    // of the records they came from; items from one record, or from no record, keep the order they came in.
-    QHash<QString, qsizetype> recordPosition;
-    recordPosition.reserve(qsizetype(records.size()));
-    for (qsizetype i = 0; i < qsizetype(records.size()); ++i)
-        recordPosition.insert(records[size_t(i)].id, i);
-    const ReducerState& reducer = reducerFor(sessionId);
-    const auto positionOf = [&](const MessagePtr& message) {
-        const auto made = reducer.messages.constFind(message->id);
-        if (made == reducer.messages.constEnd() || !made->realID)
-            return qsizetype(records.size());
-        return recordPosition.value(*made->realID, qsizetype(records.size()));
-    };
     // Oldest first, so that a whole session's batch is a run of appends rather than inserts into the middle.
     std::vector<std::pair<MessagePtr, qsizetype>> oldestFirst;
     oldestFirst.reserve(changedMessages.size());
     for (const MessagePtr& message : changedMessages)
-        oldestFirst.emplace_back(message, records.empty() ? 0 : positionOf(message));
-    std::stable_sort(oldestFirst.begin(), oldestFirst.end(), [](const auto& a, const auto& b) {
-        if (a.first->createdAt != b.first->createdAt)
-            return a.first->createdAt < b.first->createdAt;
-        return a.second < b.second;
-    });
+        oldestFirst.emplace_back(message, 0);
+    std::stable_sort(oldestFirst.begin(), oldestFirst.end(),
+                     [](const auto& a, const auto& b) { return a.first->createdAt < b.first->createdAt; });
+    // The reducer makes a batch's texts before its tool calls, so items of equal time are put back in the
+    // order of the records they came from; items from one record, or from no record, keep the order they came
+    // in. Only a run of equal times with items of more than one record needs the records' order, which is
+    // looked up then (a whole session's batch has thousands of runs, nearly all from one record each).
+    const ReducerState& reducer = reducerFor(sessionId);
+    const qsizetype none = qsizetype(records.size());
+    const auto realIdOf = [&](const MessagePtr& message) -> const QString* {
+        const auto made = reducer.messages.constFind(message->id);
+        return made == reducer.messages.constEnd() || !made->realID ? nullptr : &*made->realID;
+    };
+    QHash<QString, qsizetype> recordPosition;
+    for (size_t first = 0; first < oldestFirst.size();) {
+        size_t end = first + 1;
+        while (end < oldestFirst.size() &&
+               oldestFirst[end].first->createdAt == oldestFirst[first].first->createdAt)
+            ++end;
+        if (end - first > 1 && !records.empty()) {
+            const QString* firstId = realIdOf(oldestFirst[first].first);
+            bool oneRecord = true;
+            for (size_t i = first + 1; i < end && oneRecord; ++i) {
+                const QString* id = realIdOf(oldestFirst[i].first);
+                oneRecord = (id == nullptr) == (firstId == nullptr) && (!id || *id == *firstId);
+            }
+            if (!oneRecord) {
+                if (recordPosition.isEmpty()) {
+                    recordPosition.reserve(none);
+                    for (qsizetype i = 0; i < none; ++i)
+                        recordPosition.insert(records[size_t(i)].id, i);
+                }
+                for (size_t i = first; i < end; ++i) {
+                    const QString* id = realIdOf(oldestFirst[i].first);
+                    oldestFirst[i].second = id ? recordPosition.value(*id, none) : none;
+                }
+                std::stable_sort(oldestFirst.begin() + qsizetype(first), oldestFirst.begin() + qsizetype(end),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+            }
+        }
+        first = end;
+    }
     for (const auto& [message, position] : oldestFirst)
         entry.messages.upsert(message);
     return merged;

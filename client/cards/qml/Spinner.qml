@@ -1,12 +1,14 @@
 import QtQuick
 import Tandry.Ui
 
-// A small turning arc: something is under way.
+// A small turning arc: something is under way. It turns in eight steps a second, not every display frame,
+// and stands still off screen, in a hidden window and under reduced motion.
 Item {
     id: spinner
 
     property color color: Theme.colors.textSecondary
     property bool running: visible
+    readonly property bool turning: turn.ticking
 
     implicitWidth: 20
     implicitHeight: 20
@@ -14,6 +16,7 @@ Item {
     Canvas {
         id: arc
         anchors.fill: parent
+        rotation: turn.step * 45
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
@@ -33,12 +36,12 @@ Item {
             target: spinner
             function onColorChanged() { arc.requestPaint() }
         }
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 900
-            loops: Animation.Infinite
-            running: spinner.running
-        }
+    }
+    MotionTicker {
+        id: turn
+        running: spinner.running
+        reducedMotion: Theme.reducedMotion
+        interval: 125
+        steps: 8
     }
 }

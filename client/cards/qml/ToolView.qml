@@ -44,12 +44,14 @@ Item {
         children: toolView.messages || []
     }
 
-    Timer {
-        interval: 1000
-        repeat: true
+    // The elapsed time's clock: each second in step with every other clock and spinner, so that they share
+    // one frame; stopped while the card is out of sight.
+    MotionTicker {
         running: toolView.card.showElapsed === true
-        triggeredOnStart: true
-        onTriggered: toolView.now = Date.now()
+        interval: 1000
+        steps: 60
+        onStepChanged: toolView.now = Date.now()
+        onTickingChanged: if (ticking) toolView.now = Date.now()
     }
 
     function open() {

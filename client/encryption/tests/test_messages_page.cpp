@@ -4,6 +4,7 @@
 #include "encryption/encoding.h"
 #include "encryption/json.h"
 #include "encryption/server_message.h"
+#include "encryption/session_documents.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -195,6 +196,27 @@ private slots:
             QVERIFY(read.has_value());
             if (read != readWithQt(body))
                 QFAIL(qPrintable("differs for " + QString::fromUtf8(body)));
+        }
+    }
+
+    // Pages share this thread's parser with the other readers: one read in between, or a page of another
+    // size, leaves each page read whole.
+    void pagesReadInTurnWithOtherDocuments() {
+        QRandomGenerator random(32);
+        const auto pageOf = [&](int count) {
+            QJsonArray list;
+            for (int i = 0; i < count; ++i)
+                list.append(randomMessage(random));
+            return toJson(QJsonObject{{"messages", list}});
+        };
+        const QByteArray large = pageOf(3000);
+        const QByteArray small = pageOf(2);
+        for (const QByteArray& body : {large, small, large, small}) {
+            const auto read = readMessagesPage(body);
+            QVERIFY(read.has_value());
+            QVERIFY(read == readWithQt(body));
+            QCOMPARE(readSessionMetadata(R"({"path":"/home/me","host":"studio"})")->value("host").toString(),
+                     QString("studio"));
         }
     }
 

@@ -2,10 +2,17 @@
 
 #include "ui/orb.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QQuickWindow>
 
 namespace tandry {
+
+namespace {
+// The time between the orb's frames while it moves (25 a second). Frames fall on the wall clock's multiples
+// of it, so that several orbs on screen draw in the same frames of the window.
+constexpr int kFrameMs = 40;
+} // namespace
 
 void paintOrbDots(QPainter& painter, const std::vector<PaintedDot>& dots) {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -22,6 +29,9 @@ OrbItem::OrbItem(QQuickItem* parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     m_clock.start();
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &OrbItem::reconsider);
     connect(this, &OrbItem::parametersChanged, this, [this] {
         reconsider();
         update();
@@ -86,16 +96,22 @@ void OrbItem::reconsider() {
     const bool animating = !m_paused && !m_reducedMotion && isOnScreen();
     if (animating != m_animating) {
         m_animating = animating;
+        if (!m_animating)
+            m_frameTimer.stop();
         Q_EMIT animatingChanged();
     }
-    if (m_animating)
+    if (m_animating) {
+        if (!m_frameTimer.isActive())
+            m_frameTimer.start(int(kFrameMs - QDateTime::currentMSecsSinceEpoch() % kFrameMs));
         update();
+    }
 }
 
 void OrbItem::onFrame() {
-    // After each frame the orb re-checks that it can be seen: scrolled out of view it stops asking for
-    // frames, and the frame that scrolls it back starts it again.
-    reconsider();
+    // Scrolled out of view the orb stops asking for frames; a frame drawn for another reason (the scroll
+    // that brings it back) starts it again. While it moves, its own timer checks on each of its frames.
+    if (!m_animating)
+        reconsider();
 }
 
 void OrbItem::paint(QPainter* painter) {

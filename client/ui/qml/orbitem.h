@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QQuickPaintedItem>
+#include <QTimer>
 
 #include "ui/orb.h"
 
@@ -12,8 +13,9 @@ namespace tandry {
 // Fills the dots of one frame, far to near, in canvas points.
 void paintOrbDots(QPainter& painter, const std::vector<PaintedDot>& dots);
 
-// The thinking orb's canvas. Draws the mode of `state` every display frame while it is visible on screen;
-// a still frame at time 0.6 under reduced motion and at time 0 when paused.
+// The thinking orb's canvas. Draws the mode of `state` at a steady, modest rate (not every display frame: a
+// glyph this small looks as smooth, and a window left open costs little) while it is visible on screen; a
+// still frame at time 0.6 under reduced motion and at time 0 when paused.
 class OrbItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ThinkingOrbCanvas)
@@ -65,6 +67,7 @@ private:
     bool m_animating = false;
     int m_frames = 0;
     QElapsedTimer m_clock;
+    QTimer m_frameTimer;
     QMetaObject::Connection m_frameConnection;
 };
 
