@@ -115,6 +115,8 @@ public:
     // Signing out, as a page reload does it: asks whoever holds this root (the program) to take the screens
     // down, run signOutNow() and build a fresh root. Ignored while a sign-out already runs.
     Q_INVOKABLE void signOut();
+    // Builds the screens and the root anew, signed in as before (a new interface language takes effect).
+    Q_INVOKABLE void reload();
     // Stores a new server address (blank: the default) and reloads the root; signed in, this signs out first,
     // so that this account's token is never sent to another server.
     Q_INVOKABLE void changeServer(const QString& url);

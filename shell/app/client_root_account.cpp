@@ -11,6 +11,7 @@
 #include "rooms/rooms_client.h"
 #include "siribridge/siri_bridge.h"
 #include "siribridge/siri_snapshot.h"
+#include "voice/voice_runtime.h"
 #include "store/key_value_store.h"
 #include "store/storage.h"
 #include "sync/sync.h"
@@ -90,8 +91,21 @@ void ClientRoot::changeServer(const QString& url) {
         emit reloadRequested(false);
 }
 
+void ClientRoot::reload() {
+    if (!m_signingOut)
+        emit reloadRequested(false);
+}
+
 void ClientRoot::stopServices() {
     m_siriBridge.reset();
+    // Voice and the agents hold the store, the engine and Rooms: they end first. The microphone and any
+    // read-out stop with them.
+    if (m_voice) {
+        m_voice->stop();
+        m_voice->stopReading();
+    }
+    m_voice.reset();
+    m_agents.reset();
     if (m_rooms)
         m_rooms->stop(); // its pulls, pushes and the activity poller
     m_rooms.reset();
@@ -99,7 +113,6 @@ void ClientRoot::stopServices() {
         removeTaskLinker(*m_sync);
     m_sync.reset(); // ends every runner and aborts its calls in flight; wipes its keys
     m_socket.reset();
-    // Services added to the root later stop here as well, before anything below is wiped.
 }
 
 void ClientRoot::rewriteSiriSnapshotSignedOut() {
