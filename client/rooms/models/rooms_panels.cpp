@@ -94,15 +94,17 @@ void RoomsSidebarModel::setActiveThreadId(const QString& id) {
 }
 
 void RoomsSidebarModel::refresh() {
+    // Seeding writes, and each write comes back here: it runs before the rows are gathered, so that the nested
+    // refresh and this one do not both add them.
+    if (RoomsClient* rooms = client(); rooms && !m_seeded) {
+        m_seeded = true;
+        rooms->storage().seedDefaultRooms();
+    }
     m_channels.clear();
     m_agents.clear();
     m_working = 0;
     if (RoomsClient* rooms = client()) {
         RoomsStorage& storage = rooms->storage();
-        if (!m_seeded) {
-            m_seeded = true;
-            storage.seedDefaultRooms(); // writes, and so refreshes again; the rows below are the final ones
-        }
         for (const SidebarRow& row : sidebarRows(storage, true, m_active)) {
             m_channels.append(rowMap(row));
             m_working += row.busy ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "../../tests/support/rooms_fixture.h"
 #include "rooms/models/room_message_model.h"
 #include "rooms/models/room_screen_model.h"
+#include "rooms/models/rooms_panels.h"
 #include "rooms/models/working_agents.h"
 #include "rooms/rooms_client.h"
 
@@ -188,6 +189,30 @@ private slots:
         QCOMPARE(steps.at(0).toMap().value("text").toString(), "search it…");
         QCOMPARE(workingSummary({row}), "Coder · run it");
         QCOMPARE(workingSummary({workingRow(QJsonObject{{"name", "Pi"}}, {}), row}), "Pi +1 · Working");
+    }
+
+    // A first look at an empty store seeds the default rooms: each appears once in the sidebar, although
+    // the seeding's own writes refresh the sidebar while it gathers its rows.
+    void sidebarSeedsEachDefaultOnce() {
+        RoomsFixture f;
+        QNetworkAccessManager network;
+        RoomsClient client({&network, [] { return QStringLiteral("http://127.0.0.1:9"); },
+                            [] { return std::optional<AuthCredentials>(); }, f.store.get(), nullptr,
+                            "device"});
+        RoomsSidebarModel sidebar;
+        sidebar.setRooms(&client);
+        const auto names = [](const QVariantList& rows) {
+            QStringList out;
+            for (const QVariant& row : rows)
+                out << row.toMap().value("name").toString();
+            return out;
+        };
+        QCOMPARE(sidebar.property("channels").toList().size(), client.storage().channels().size());
+        QCOMPARE(sidebar.property("agents").toList().size(), client.storage().agents().size());
+        QStringList agents = names(sidebar.property("agents").toList());
+        agents.removeDuplicates();
+        QCOMPARE(agents.size(), client.storage().agents().size());
+        QVERIFY(!client.storage().agents().isEmpty());
     }
 
     // The screen: an empty channel sends nothing, the thread is marked read while shown, pins show in the
