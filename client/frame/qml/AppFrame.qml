@@ -27,6 +27,7 @@ Item {
 
     Binding { target: WindowClass; property: "width"; value: frame.width; restoreMode: Binding.RestoreNone }
     Binding { target: WindowClass; property: "height"; value: frame.height; restoreMode: Binding.RestoreNone }
+    Binding { target: WindowClass; property: "sidebarShown"; value: frame.sidebarShown; restoreMode: Binding.RestoreNone }
 
     Rectangle { anchors.fill: parent; color: Theme.colors.groupped.background }
 

@@ -159,12 +159,19 @@ Rectangle {
                 wide: true
                 bottomSpace: footer.height + 32
             }
-            Notice {
+            // The Rooms list is the Rooms module's; a row opens its thread in place of the one on screen.
+            Loader {
+                id: roomsList
+                objectName: "sidebarRooms"
                 anchors.fill: parent
-                visible: sidebar.segment === "rooms"
-                icon: "ionicons/chatbubbles-outline"
-                title: "Rooms"
-                message: "Rooms arrive in a later version of Tandry."
+                active: sidebar.segment === "rooms"
+                visible: active
+                Component.onCompleted: setSource("qrc:/qt/qml/Tandry/Rooms/RoomsSidebar.qml", { client: sidebar.client })
+                Connections {
+                    target: roomsList.item
+                    ignoreUnknownSignals: true
+                    function onNavigate(path) { sidebar.openRoomsPath(path) }
+                }
             }
 
             Rectangle {
@@ -259,6 +266,16 @@ Rectangle {
     }
 
     Component.onCompleted: segment = navigator && navigator.currentPath.indexOf("/rooms") === 0 ? "rooms" : "sessions"
+
+    // A Rooms row: its thread takes the place of the Rooms thread on screen; editors and search open over it.
+    function openRoomsPath(path) {
+        if (!navigator)
+            return
+        if (path.indexOf("/rooms?") === 0 && navigator.currentPath.indexOf("/rooms") === 0 && navigator.replace)
+            navigator.replace(path)
+        else
+            navigator.push(path)
+    }
 
     function choose(id) {
         segment = id

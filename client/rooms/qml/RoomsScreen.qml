@@ -39,7 +39,8 @@ Rectangle {
 
     RoomsSidebar {
         id: sidebar
-        visible: screen.wide || !screen.targetGiven
+        // The frame's sidebar lists the rooms when it is shown.
+        visible: !WindowClass.sidebarShown && (screen.wide || !screen.targetGiven)
         width: screen.wide ? 280 : screen.width
         height: parent.height
         client: screen.client
@@ -49,7 +50,7 @@ Rectangle {
     }
     RoomConversation {
         id: conversation
-        visible: screen.wide || screen.targetGiven
+        visible: WindowClass.sidebarShown || screen.wide || screen.targetGiven
         anchors.left: sidebar.visible ? sidebar.right : parent.left
         anchors.right: parent.right
         height: parent.height

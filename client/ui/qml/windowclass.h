@@ -18,6 +18,9 @@ class WindowClass : public QObject {
     Q_PROPERTY(double height READ height WRITE setHeight NOTIFY changed)
     Q_PROPERTY(bool tablet READ tablet NOTIFY changed)
     Q_PROPERTY(QString layoutType READ layoutType NOTIFY changed)
+    // Whether the frame shows its sidebar beside the screens: a screen with a list of its own (Rooms) leaves it
+    // to the sidebar then.
+    Q_PROPERTY(bool sidebarShown READ sidebarShown WRITE setSidebarShown NOTIFY sidebarShownChanged)
 
 public:
     using QObject::QObject;
@@ -36,15 +39,24 @@ public:
         m_height = height;
         emit changed();
     }
+    bool sidebarShown() const { return m_sidebarShown; }
+    void setSidebarShown(bool shown) {
+        if (shown == m_sidebarShown)
+            return;
+        m_sidebarShown = shown;
+        emit sidebarShownChanged();
+    }
     QString layoutType() const { return determineLayoutType(m_width, m_height); }
     bool tablet() const { return layoutType() == QLatin1String("tablet"); }
 
 signals:
     void changed();
+    void sidebarShownChanged();
 
 private:
     double m_width = 0;
     double m_height = 0;
+    bool m_sidebarShown = false;
 };
 
 } // namespace tandry
