@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QObject>
 #include <QString>
 
@@ -33,6 +34,10 @@ public:
     }
     Q_INVOKABLE int sidebarWidth(double windowWidth) const { return frame::sidebarWidth(windowWidth); }
     Q_INVOKABLE QString countBadge(int count) const { return frame::countBadge(count); }
+    // `url` (a qrc URL) when its module is compiled into the program, else empty.
+    Q_INVOKABLE QString presentScreen(const QString& url) const {
+        return QFile::exists(url.mid(3)) ? url : QString();
+    }
 };
 
 } // namespace tandry::frame

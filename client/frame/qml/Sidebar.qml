@@ -162,16 +162,24 @@ Rectangle {
             // The Rooms list is the Rooms module's; a row opens its thread in place of the one on screen.
             Loader {
                 id: roomsList
+                readonly property string url: WindowRules.presentScreen("qrc:/qt/qml/Tandry/Rooms/RoomsSidebar.qml")
                 objectName: "sidebarRooms"
                 anchors.fill: parent
-                active: sidebar.segment === "rooms"
+                active: sidebar.segment === "rooms" && url !== ""
                 visible: active
-                Component.onCompleted: setSource("qrc:/qt/qml/Tandry/Rooms/RoomsSidebar.qml", { client: sidebar.client })
+                Component.onCompleted: if (url !== "") setSource(url, { client: sidebar.client })
                 Connections {
                     target: roomsList.item
                     ignoreUnknownSignals: true
                     function onNavigate(path) { sidebar.openRoomsPath(path) }
                 }
+            }
+            Notice {
+                anchors.fill: parent
+                visible: sidebar.segment === "rooms" && roomsList.url === ""
+                icon: "ionicons/chatbubbles-outline"
+                title: "Rooms"
+                message: "Rooms arrive in a later version of Tandry."
             }
 
             Rectangle {
