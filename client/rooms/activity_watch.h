@@ -28,6 +28,7 @@ public:
     void setAppActive(bool active);
     void setSignedIn(bool signedIn);
     bool isPolling() const { return m_polling; }
+    const QString& openThread() const { return m_threadId; }
 
     // The thread's agents as the poller asks for them: a channel's members that exist (in member order,
     // conversation id channel id + ":" + agent id), or the agent of a direct thread (its own id).

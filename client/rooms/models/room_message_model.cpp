@@ -14,6 +14,19 @@ RoomMessageModel::RoomMessageModel(QObject* parent)
     : QAbstractListModel(parent) {
 }
 
+qsizetype RoomMessageModel::removedRow(const QJsonArray& messages) const {
+    if (messages.size() + 1 != m_messages.size())
+        return -1;
+    qsizetype gone = 0;
+    while (gone < messages.size() &&
+           m_messages.at(gone).toObject().value("id") == messages.at(gone).toObject().value("id"))
+        ++gone;
+    for (qsizetype i = gone; i < messages.size(); ++i)
+        if (m_messages.at(i + 1).toObject().value("id") != messages.at(i).toObject().value("id"))
+            return -1;
+    return gone;
+}
+
 void RoomMessageModel::setMessages(const QJsonArray& messages, const ThreadCast& cast) {
     m_cast = cast;
     m_names.clear();
@@ -46,6 +59,16 @@ void RoomMessageModel::setMessages(const QJsonArray& messages, const ThreadCast&
             emit dataChanged(
                 index(0), index(int(oldCount - 1)),
                 {ReplyCountRole, AuthorColorRole, AvatarRole, AuthorRole, SpansRole, QuoteAuthorRole});
+    } else if (const qsizetype gone = removedRow(messages); gone >= 0) {
+        // One message deleted: the rows around it keep their place on screen.
+        beginRemoveRows({}, int(gone), int(gone));
+        m_messages = messages;
+        countReplies();
+        endRemoveRows();
+        emit countChanged();
+        // Reply counts and quotes of the others may have changed with it.
+        if (!m_messages.isEmpty())
+            emit dataChanged(index(0), index(int(m_messages.size() - 1)));
     } else {
         beginResetModel();
         m_messages = messages;

@@ -78,6 +78,8 @@ signals:
 private:
     QJsonObject agentNamed(const QString& name) const;
     void countReplies();
+    // The row `messages` lacks when it is the current list less exactly one message; -1 otherwise.
+    qsizetype removedRow(const QJsonArray& messages) const;
 
     QJsonArray m_messages;
     ThreadCast m_cast;

@@ -23,6 +23,19 @@ RoomScreenModel::~RoomScreenModel() {
     unsubscribe();
     if (m_shown && activeRoomsThread() == m_threadId)
         setActiveRoomsThread({});
+    if (m_shown && m_rooms)
+        watchThread(false);
+}
+
+// The live activity of the thread's agents is polled only while its screen is shown.
+void RoomScreenModel::watchThread(bool on) {
+    if (!m_rooms)
+        return;
+    // A screen going away leaves alone the thread another screen opened meanwhile.
+    if (!on && m_rooms->activityWatch().openThread() != m_threadId)
+        return;
+    m_rooms->setOpenThread(on ? m_threadId : QString());
+    m_rooms->setThreadFocused(on);
 }
 
 const QStringList& RoomScreenModel::quickReactions() {
@@ -39,9 +52,13 @@ void RoomScreenModel::setRooms(QObject* rooms) {
     if (client == m_rooms)
         return;
     unsubscribe();
+    if (m_shown)
+        watchThread(false);
     m_rooms = client;
     subscribe();
     reload();
+    if (m_shown)
+        watchThread(true);
     emit roomsChanged();
 }
 
@@ -72,6 +89,7 @@ void RoomScreenModel::setShown(bool shown) {
     } else if (activeRoomsThread() == m_threadId) {
         setActiveRoomsThread({});
     }
+    watchThread(shown);
     emit shownChanged();
 }
 
@@ -79,10 +97,13 @@ void RoomScreenModel::subscribe() {
     if (!m_rooms)
         return;
     m_listener = m_rooms->storage().subscribe({}, [this](const QString& key) {
-        if (key == kThreadsKey)
-            reloadMessages();
-        else if (key == kAgentsKey || key == kChannelsKey || key == kSelfProfileKey || key == kCanvasKey)
+        if (key == kAgentsKey || key == kChannelsKey || key == kSelfProfileKey || key == kCanvasKey)
             reload();
+    });
+    // Only writes of this thread re-read its messages: a reply elsewhere leaves the screen alone.
+    m_threadsListener = m_rooms->storage().subscribeThreads([this](const QStringList& threadIds) {
+        if (found() && threadIds.contains(m_threadId))
+            reloadMessages();
     });
     m_activityListener =
         m_rooms->storage().subscribeActivity([this](const QSet<QString>&) { refreshWorking(); });
@@ -92,6 +113,7 @@ void RoomScreenModel::unsubscribe() {
     if (!m_rooms)
         return;
     m_rooms->storage().unsubscribe(m_listener);
+    m_rooms->storage().unsubscribeThreads(m_threadsListener);
     m_rooms->storage().unsubscribeActivity(m_activityListener);
 }
 
@@ -134,8 +156,10 @@ void RoomScreenModel::reload() {
             m_cast.fallbackColor = agents.first().value("color").toString();
         }
     }
-    if (m_shown && oldThread != m_threadId)
+    if (m_shown && oldThread != m_threadId) {
         setActiveRoomsThread(m_threadId);
+        watchThread(true);
+    }
     reloadMessages();
     refreshWorking();
     emit changed();
@@ -247,20 +271,9 @@ bool RoomScreenModel::send(const QString& typed, const QVariantList& images, con
     const QString text = typed.trimmed();
     if (text.isEmpty() && images.isEmpty() && files.isEmpty())
         return false;
-    RoomsStorage& storage = m_rooms->storage();
     const bool attached = !images.isEmpty() || !files.isEmpty();
-    const QString threadId = m_threadId;
-    QPointer<RoomsClient> client = m_rooms;
-    CommandContext context{
-        storage, threadId,
-        [client, threadId](const QString& line) {
-            if (client && (client->started() || client->start()))
-                client->service().dispatch().send(threadId, line);
-        },
-        [this](const QString& title, const QString& body, qint64 delayMs, const QJsonObject& data) {
-            emit notifyRequested(title, body, double(delayMs), data.toVariantMap());
-        }};
-    if (runCommand(context, text, attached))
+    // The client runs commands so that a plain "/remind" reaches the desktop's notifications.
+    if (m_rooms->runCommand(m_threadId, text, attached))
         return true;
     // A channel whose agents are all gone has nobody to answer.
     if (threadAgents().isEmpty())

@@ -95,14 +95,13 @@ signals:
     void shownChanged();
     void changed();
     void workingChanged();
-    // A command asks for a notification later (a reminder).
-    void notifyRequested(const QString& title, const QString& body, double delayMs, const QVariantMap& data);
 
 private:
     void reload();
     void reloadMessages();
     void subscribe();
     void unsubscribe();
+    void watchThread(bool on);
     QList<QJsonObject> threadAgents() const;
 
     QPointer<RoomsClient> m_rooms;
@@ -116,6 +115,7 @@ private:
     QVariantList m_working;
     RoomMessageModel m_messages;
     int m_listener = 0;
+    int m_threadsListener = 0;
     int m_activityListener = 0;
 };
 

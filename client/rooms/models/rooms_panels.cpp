@@ -374,7 +374,8 @@ void RoomsLogsModel::refresh() {
                             {"running", rooms->started() && rooms->service().watchers().isRunning(id)}});
         }
         const QList<QJsonObject> entries = loadAudit(storage);
-        const ChainCheck check = verifyChain(entries);
+        // Checked against the head too, so a log whose newest entries were cut shows broken.
+        const ChainCheck check = verifyStoredChain(storage);
         m_badge = rooms::chainBadge(check);
         m_chainOk = check.ok;
         for (qsizetype i = entries.size() - 1; i >= 0; --i) {

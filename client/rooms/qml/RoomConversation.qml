@@ -38,6 +38,27 @@ Rectangle {
         onTriggered: room.refreshWorking()
     }
 
+    // What is typed stays with its thread: opening another thread keeps the draft here and shows that one's.
+    property var drafts: ({})
+    property string draftThread
+    Component.onCompleted: draftThread = room.threadId
+    Connections {
+        target: room
+        function onChanged() {
+            if (room.threadId === screen.draftThread)
+                return
+            if (screen.draftThread !== "")
+                screen.drafts[screen.draftThread] = { text: composer.text, images: composer.images, files: composer.files, replyTo: screen.replyToId }
+            const draft = screen.drafts[room.threadId] || { text: "", images: [], files: [], replyTo: "" }
+            delete screen.drafts[room.threadId]
+            screen.draftThread = room.threadId
+            composer.text = draft.text
+            composer.images = draft.images
+            composer.files = draft.files
+            screen.replyToId = draft.replyTo
+        }
+    }
+
     function openAgentEditor(id) { navigate("/rooms/edit?agentId=" + id) }
     function openThread(id) { threadRootId = id; threadField.forceActiveFocus() }
     function replyTo(id) { replyToId = id; composer.focusField() }

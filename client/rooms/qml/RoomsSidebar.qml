@@ -45,6 +45,18 @@ Rectangle {
                 }
             }
 
+            // What keeps Rooms from syncing (a thread too large for the server): the user's data stays here.
+            UiText {
+                objectName: "syncProblem"
+                readonly property string problem: sidebar.client && sidebar.client.rooms ? sidebar.client.rooms.syncProblem : ""
+                visible: problem !== ""
+                x: 6
+                width: parent.width - 28
+                text: problem
+                wrapMode: Text.Wrap
+                size: 12
+                color: Theme.colors.rooms.danger
+            }
             Item {
                 width: parent.width - 16
                 height: 30

@@ -120,7 +120,16 @@ private slots:
         QCOMPARE(resets.size(), 0);
         QVERIFY(changes.size() >= 1);
         QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
-        messages.removeAt(0);
+        // A deleted message leaves the others where they are on screen (a reset scrolls the list away).
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        messages.removeAt(1);
+        model.setMessages(messages, {});
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(removals.first().at(1).toInt(), 1);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(roleOf(model, 1, RoomMessageModel::MessageIdRole).toString(), "a-3");
+        messages = QJsonArray{msg("a-3", "c"), msg("u-1", "a")};
         model.setMessages(messages, {});
         QCOMPARE(resets.size(), 1);
         QCOMPARE(model.rowCount(), 2);

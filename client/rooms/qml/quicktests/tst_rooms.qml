@@ -87,6 +87,24 @@ Item {
             compare(fixture.messageCount(ids.threadId), 0)
         }
 
+        function test_aDraftStaysWithItsThread() {
+            const ids = fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const field = find(screen, "composerField")
+            mouseClick(field)
+            type("for the channel")
+            screen.routeParams = { agentId: ids.coderId }
+            tryCompare(screen.conversation.model, "isChannel", false)
+            compare(field.text, "")
+            mouseClick(field)
+            type("for coder")
+            screen.routeParams = { channelId: ids.channelId }
+            tryCompare(screen.conversation.model, "isChannel", true)
+            compare(field.text, "for the channel")
+            screen.routeParams = { agentId: ids.coderId }
+            tryCompare(field, "text", "for coder")
+        }
+
         function test_linkPreviewsShowWhatTheServerKnows() {
             const ids = fixture.seed()
             fixture.addReply(ids.threadId, "Notes at https://www.example.com/preview/notes). And https://example.com/plain too.")

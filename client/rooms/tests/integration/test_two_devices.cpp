@@ -257,6 +257,74 @@ private slots:
         QVERIFY(b.texts(big).isEmpty());
     }
 
+    // The second device decides too: its pin, reactions and delete stay on both devices after the next sync,
+    // beside what the first device did meanwhile, and the later decision on a pin wins whichever made it.
+    void theSecondDevicesDecisionsStay() {
+        const StandIn::Account other = standIn.createAccount();
+        const AuthCredentials creds{other.token, other.secret};
+        Device a(standIn, "device-a", 1700000000000);
+        Device b(standIn, "device-b", 1700000001000);
+        a.rooms.seedDefaultRooms();
+        a.service.start(creds);
+        a.settle();
+        b.service.start(creds);
+        b.settle();
+        const QString thread = a.agentNamed("Claude").value("threadId").toString();
+        const QString kept = "u-1700000000100-aaaa";
+        const QString gone = "u-1700000000200-bbbb";
+        a.rooms.appendMessagesToThread(
+            thread, "local",
+            {QJsonObject{
+                 {"id", kept}, {"role", "user"}, {"content", "keep me"}, {"reactions", QJsonArray{"👍"}}},
+             QJsonObject{{"id", gone}, {"role", "user"}, {"content", "delete me"}}});
+        a.settle();
+        b.settle();
+        QCOMPARE(b.texts(thread), QStringList({"keep me", "delete me"}));
+
+        const auto keptOn = [&](Device& device) {
+            for (const QJsonValue& value : device.rooms.thread(thread)->value("messages").toArray())
+                if (value.toObject().value("id").toString() == kept)
+                    return value.toObject();
+            return QJsonObject();
+        };
+        const auto reactions = [&](Device& device) {
+            QStringList out;
+            for (const QJsonValue& value : keptOn(device).value("reactions").toArray())
+                out.append(value.toString());
+            out.sort();
+            return out;
+        };
+
+        b.now += 1000;
+        b.rooms.togglePinMessage(thread, kept);
+        b.rooms.toggleMessageReaction(thread, kept, "👍");
+        b.rooms.toggleMessageReaction(thread, kept, "🎉");
+        b.rooms.deleteMessage(thread, gone);
+        a.now = b.now;
+        a.rooms.toggleMessageReaction(thread, kept, "🔥"); // at the same time, on the other device
+        b.settle();
+        a.settle();
+        b.settle();
+        for (Device* device : {&a, &b}) {
+            QCOMPARE(device->texts(thread), QStringList({"keep me"}));
+            QVERIFY(keptOn(*device).value("pinned").toBool());
+            QCOMPARE(reactions(*device), QStringList({"🎉", "🔥"}));
+        }
+
+        // The first device unpins later: that holds on both, and the next syncs change nothing.
+        a.now = b.now + 1000;
+        a.rooms.togglePinMessage(thread, kept);
+        a.settle();
+        b.settle();
+        a.settle();
+        b.settle();
+        for (Device* device : {&a, &b}) {
+            QCOMPARE(device->texts(thread), QStringList({"keep me"}));
+            QVERIFY(!keptOn(*device).value("pinned").toBool());
+            QCOMPARE(reactions(*device), QStringList({"🎉", "🔥"}));
+        }
+    }
+
     void activityIsPolledAndAChatCallHasATimeLimit() {
         const StandIn::Account other = standIn.createAccount();
         Device device(standIn, "device-c", 1700000000000, 600);
