@@ -41,7 +41,12 @@ Rectangle {
     // What is typed stays with its thread: opening another thread keeps the draft here and shows that one's.
     property var drafts: ({})
     property string draftThread
-    Component.onCompleted: draftThread = room.threadId
+    // An opened thread is there to be written in: typing goes to its composer.
+    function focusComposer() { if (room.threadId !== "" && screen.visible) composer.focusField() }
+    Component.onCompleted: {
+        draftThread = room.threadId
+        Qt.callLater(focusComposer)
+    }
     Connections {
         target: room
         function onChanged() {
@@ -56,6 +61,7 @@ Rectangle {
             composer.images = draft.images
             composer.files = draft.files
             screen.replyToId = draft.replyTo
+            Qt.callLater(screen.focusComposer)
         }
     }
 
