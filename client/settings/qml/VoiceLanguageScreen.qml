@@ -16,7 +16,7 @@ Rectangle {
     readonly property var rows: choices.voiceLanguageRows(search.text, stored,
                                                           tr("settingsVoice.language.autoDetect", "Auto-detect"))
     readonly property alias list: list
-    readonly property alias searchText: search.text
+    property alias searchText: search.text
     readonly property string title: tr("settingsVoice.language.title", "Language")
 
     color: Theme.colors.groupped.background
