@@ -42,7 +42,8 @@ Rectangle {
             width: parent.width
             height: 60
             Rectangle {
-                anchors { fill: parent; leftMargin: 16; rightMargin: 16; topMargin: 12; bottomMargin: 4 }
+                width: Math.min(parent.width, Typography.maxWidth) - 32
+                anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; bottom: parent.bottom; topMargin: 12; bottomMargin: 4 }
                 radius: 10
                 color: Theme.colors.input.background
                 border.width: 1
