@@ -13,7 +13,16 @@ Rectangle {
     property var client: null
     readonly property var storage: client && client.storage ? client.storage : null
     readonly property var stored: storage ? storage.settings.voiceAssistantLanguage : null
-    readonly property var rows: choices.voiceLanguageRows(search.text, stored,
+    // The check apart from the rows: a settings update (an echo, another device) must not rebuild the list
+    // under the keyboard.
+    readonly property string checkedCode: {
+        const all = choices.voiceLanguageRows("", stored, "")
+        for (let i = 0; i < all.length; ++i)
+            if (all[i].checked)
+                return all[i].code
+        return ""
+    }
+    readonly property var rows: choices.voiceLanguageRows(search.text, null,
                                                           tr("settingsVoice.language.autoDetect", "Auto-detect"))
     readonly property alias list: list
     property alias searchText: search.text
@@ -98,9 +107,10 @@ Rectangle {
                     subtitle: modelData.subtitle
                     pressable: true
                     showChevron: false
+                    readonly property bool checked: modelData.code === screen.checkedCode
                     Accessible.checkable: true
-                    Accessible.checked: modelData.checked
-                    rightElement: modelData.checked ? checkMark : null
+                    Accessible.checked: checked
+                    rightElement: checked ? checkMark : null
                     onPressed: screen.choose(modelData.code)
                 }
             }

@@ -323,6 +323,15 @@ Item {
             compare(screen.searchText, "")
             tryVerify(() => shown(screen, "voiceLanguage:").length === 46)
             tryVerify(() => find(screen, "voiceLanguage:de-DE").Accessible.checked)
+            // The language changed elsewhere (another device) moves the check and keeps the rows, and so the
+            // keyboard where it was.
+            const focused = find(screen, "voiceLanguage:fr-FR")
+            focused.forceActiveFocus()
+            fixture.storage.setSetting("voiceAssistantLanguage", "fr-FR")
+            tryVerify(() => focused.Accessible.checked)
+            verify(focused.activeFocus, "the focused row survives a settings update")
+            compare(find(screen, "voiceLanguage:fr-FR"), focused)
+            verify(!find(screen, "voiceLanguage:de-DE").Accessible.checked)
             checkTabReachesAll(screen)
             fixture.storage.setSetting("voiceAssistantLanguage", null)
         }
