@@ -1,6 +1,7 @@
 #include "settings/language_rows.h"
 
 #include "settings/playback_speed.h"
+#include "settings/voice_language_rows.h"
 #include "text/language_choice.h"
 #include "text/languages.h"
 
@@ -54,6 +55,15 @@ double SettingsChoices::nextSpeed(double current) const {
 
 QString SettingsChoices::speedText(double speed) const {
     return formatPlaybackSpeed(speed);
+}
+
+QString SettingsChoices::voiceLanguageLabel(const QVariant& stored) const {
+    return tandry::voiceLanguageLabel(stored);
+}
+
+QVariantList SettingsChoices::voiceLanguageRows(const QString& query, const QVariant& stored,
+                                                const QString& autoDetectSubtitle) const {
+    return tandry::voiceLanguageRows(query, stored, autoDetectSubtitle);
 }
 
 } // namespace tandry

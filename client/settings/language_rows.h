@@ -32,6 +32,11 @@ public:
     Q_INVOKABLE double nextSpeed(double current) const;
     Q_INVOKABLE QString speedText(double speed) const;
 
+    // The voice assistant's languages (see voice_language_rows.h).
+    Q_INVOKABLE QString voiceLanguageLabel(const QVariant& stored) const;
+    Q_INVOKABLE QVariantList voiceLanguageRows(const QString& query, const QVariant& stored,
+                                               const QString& autoDetectSubtitle) const;
+
 private:
     QStringList locales() const;
     QStringList m_locales;

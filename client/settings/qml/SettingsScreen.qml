@@ -213,6 +213,13 @@ Rectangle {
             ItemRow { objectName: "usageRow"; visible: screen.experiments; title: screen.tr("settings.usage"); subtitle: screen.tr("settings.usageSubtitle"); icon: "ionicons/bar-chart-outline"; pressable: true; onPressed: screen.open("/settings/usage") }
         }
 
+        // The desktop has no address bar: these screens have no other way in but the palette.
+        ItemGroup {
+            objectName: "documentsGroup"
+            ItemRow { objectName: "artifactsRow"; title: "Artifacts"; subtitle: "Your encrypted documents"; icon: "ionicons/document-text-outline"; pressable: true; onPressed: screen.open("/artifacts") }
+            ItemRow { objectName: "tasksRow"; title: "Tasks"; subtitle: "Your task list"; icon: "ionicons/checkbox-outline"; pressable: true; onPressed: screen.open("/tand") }
+        }
+
         ItemGroup {
             objectName: "developerGroup"
             visible: screen.devMode

@@ -39,8 +39,7 @@ Rectangle {
                 objectName: "voiceLanguageRow"
                 title: screen.tr("settingsVoice.preferredLanguage")
                 subtitle: screen.tr("settingsVoice.preferredLanguageSubtitle")
-                detail: typeof screen.settings.voiceAssistantLanguage === "string" && screen.settings.voiceAssistantLanguage !== ""
-                        ? screen.settings.voiceAssistantLanguage : screen.tr("settingsVoice.language.autoDetect", "Auto-detect")
+                detail: choices.voiceLanguageLabel(screen.settings.voiceAssistantLanguage)
                 icon: "ionicons/language-outline"
                 pressable: true
                 onPressed: screen.open("/settings/voice/language")

@@ -5,6 +5,7 @@
 #include "settings/language_rows.h"
 #include "settings/multi_click.h"
 #include "settings/playback_speed.h"
+#include "settings/voice_language_rows.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -121,6 +122,46 @@ private slots:
         SettingsChoices choices;
         choices.setDeviceLocales(locales);
         QCOMPARE(choices.deviceLanguageName(), name);
+    }
+
+    // The voice screen's language row: a stored code by its display name; none, a blank, another type or an
+    // unknown code read as auto-detect.
+    void voiceLanguageLabel_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("none") << QVariant() << QStringLiteral("Auto-detect");
+        QTest::newRow("blank") << QVariant(QString()) << QStringLiteral("Auto-detect");
+        QTest::newRow("not a text") << QVariant(7) << QStringLiteral("Auto-detect");
+        QTest::newRow("unknown") << QVariant(QStringLiteral("xx-YY")) << QStringLiteral("Auto-detect");
+        QTest::newRow("german") << QVariant(QStringLiteral("de-DE")) << QStringLiteral("German (Deutsch)");
+    }
+    void voiceLanguageLabel() {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, label);
+        QVERIFY2(tandry::voiceLanguageLabel(stored).startsWith(label), qPrintable(tandry::voiceLanguageLabel(stored)));
+    }
+
+    void voiceLanguageSearch() {
+        const auto codes = [](const QVariantList& rows) {
+            QStringList found;
+            for (const QVariant& row : rows)
+                found << row.toMap().value(QStringLiteral("code")).toString();
+            return found;
+        };
+        const QVariantList all = voiceLanguageRows(QString(), QVariant(), QStringLiteral("auto"));
+        QCOMPARE(all.size(), 46);
+        QCOMPARE(all.first().toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("auto"));
+        QVERIFY(all.first().toMap().value(QStringLiteral("checked")).toBool());
+        // Name, native name, code and region, in any case.
+        QVERIFY(codes(voiceLanguageRows(QStringLiteral("GERMAN"), QVariant(), {})).contains(QStringLiteral("de-DE")));
+        QVERIFY(codes(voiceLanguageRows(QStringLiteral("deutsch"), QVariant(), {})).contains(QStringLiteral("de-DE")));
+        QVERIFY(codes(voiceLanguageRows(QStringLiteral("de-de"), QVariant(), {})).contains(QStringLiteral("de-DE")));
+        QVERIFY(voiceLanguageRows(QStringLiteral("no such language"), QVariant(), {}).isEmpty());
+        const QVariantList checked = voiceLanguageRows(QString(), QStringLiteral("de-DE"), {});
+        int marks = 0;
+        for (const QVariant& row : checked)
+            marks += row.toMap().value(QStringLiteral("checked")).toBool() ? 1 : 0;
+        QCOMPARE(marks, 1);
     }
 
     void colorPickerFormulas_data() {

@@ -54,7 +54,7 @@ Rectangle {
     readonly property var titles: ({
         home: "Settings", account: "Account", "account-revealed": "Account", appearance: "Appearance",
         "appearance-custom": "Appearance", features: "Features", language: "Language", voice: "Voice Assistant",
-        usage: "Usage"
+        "voice-language": "Language", usage: "Usage"
     })
 
     width: 1000
@@ -90,6 +90,7 @@ Rectangle {
                            : root.scene === "features" ? featuresScene
                            : root.scene === "language" ? languageScene
                            : root.scene === "voice" ? voiceScene
+                           : root.scene === "voice-language" ? voiceLanguageScene
                            : usageScene
         }
     }
@@ -111,5 +112,7 @@ Rectangle {
     Component { id: featuresScene; FeaturesScreen { client: root.client } }
     Component { id: languageScene; LanguageScreen { client: root.client } }
     Component { id: voiceScene; VoiceScreen { client: root.client } }
+    // Filtered: the offscreen fonts cannot shape some scripts of the full list.
+    Component { id: voiceLanguageScene; VoiceLanguageScreen { client: root.client; searchText: "en" } }
     Component { id: usageScene; UsageScreen { client: root.client } }
 }

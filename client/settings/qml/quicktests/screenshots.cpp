@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
                   QStringLiteral("features"),
                   QStringLiteral("language"),
                   QStringLiteral("voice"),
+                  QStringLiteral("voice-language"),
                   QStringLiteral("usage")};
     run.fixture = &fixture;
     run.desktop = QSize(1400, 1000);

@@ -15,6 +15,7 @@ Item {
     Component { id: featuresScreen; FeaturesScreen { anchors.fill: parent } }
     Component { id: languageScreen; LanguageScreen { anchors.fill: parent } }
     Component { id: voiceScreen; VoiceScreen { anchors.fill: parent } }
+    Component { id: voiceLanguageScreen; VoiceLanguageScreen { anchors.fill: parent } }
     Component { id: usageScreen; UsageScreen { anchors.fill: parent } }
 
     function findAll(item, name, found) {
@@ -113,6 +114,22 @@ Item {
             keyClick(Qt.Key_Space)
             compare(fixture.navigator.lastRoute, "/settings/appearance")
             checkTabReachesAll(screen)
+        }
+
+        function test_homeOpensArtifactsAndTasks_data() {
+            return [
+                { tag: "artifacts", row: "artifactsRow", title: "Artifacts", route: "/artifacts" },
+                { tag: "tasks", row: "tasksRow", title: "Tasks", route: "/tand" },
+            ]
+        }
+        function test_homeOpensArtifactsAndTasks(data) {
+            const screen = createTemporaryObject(homeScreen, root, { client: fixture })
+            const row = find(screen, data.row)
+            verify(row.visible)
+            compare(row.title, data.title)
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(fixture.navigator.lastRoute, data.route)
         }
 
         function test_homeShowsTheProfileCard() {
@@ -268,6 +285,55 @@ Item {
             compare(seen, ["1.0x", "1.3x", "1.5x", "2.0x", "0.5x", "0.8x"])
             compare(row.detail, "1.0x")
             checkTabReachesAll(screen)
+        }
+
+        function test_voiceLanguageRowNamesTheStoredLanguage_data() {
+            return [
+                { tag: "none", stored: null, detail: "Auto-detect" },
+                { tag: "unknown code", stored: "xx-YY", detail: "Auto-detect" },
+                { tag: "german", stored: "de-DE", detail: "German (Deutsch)" },
+            ]
+        }
+        function test_voiceLanguageRowNamesTheStoredLanguage(data) {
+            fixture.storage.setSetting("voiceAssistantLanguage", data.stored)
+            const screen = createTemporaryObject(voiceScreen, root, { client: fixture })
+            tryVerify(() => find(screen, "voiceLanguageRow").detail.startsWith(data.detail), 5000,
+                      find(screen, "voiceLanguageRow").detail)
+            fixture.storage.setSetting("voiceAssistantLanguage", null)
+        }
+
+        function test_voiceLanguageSearchChooseAndBack() {
+            fixture.storage.setSetting("voiceAssistantLanguage", null)
+            const screen = createTemporaryObject(voiceLanguageScreen, root, { client: fixture })
+            verify(find(screen, "voiceLanguage:").Accessible.checked, "auto-detect checked when none is stored")
+            verify(!find(screen, "voiceLanguageClear").visible)
+            find(screen, "voiceLanguageSearch").forceActiveFocus()
+            for (const c of "deutsch")
+                keyClick(c)
+            tryVerify(() => shown(screen, "voiceLanguage:").indexOf("de-DE") >= 0)
+            verify(shown(screen, "voiceLanguage:").indexOf("fr-FR") < 0)
+            verify(shown(screen, "voiceLanguage:").indexOf("") < 0, "auto-detect filtered out")
+            verify(find(screen, "voiceLanguageClear").visible)
+            const row = find(screen, "voiceLanguage:de-DE")
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(() => fixture.storage.settings.voiceAssistantLanguage === "de-DE")
+            compare(fixture.navigator.backs, 1)
+            mouseClick(find(screen, "voiceLanguageClear"))
+            compare(screen.searchText, "")
+            tryVerify(() => shown(screen, "voiceLanguage:").length === 46)
+            tryVerify(() => find(screen, "voiceLanguage:de-DE").Accessible.checked)
+            // The language changed elsewhere (another device) moves the check and keeps the rows, and so the
+            // keyboard where it was.
+            const focused = find(screen, "voiceLanguage:fr-FR")
+            focused.forceActiveFocus()
+            fixture.storage.setSetting("voiceAssistantLanguage", "fr-FR")
+            tryVerify(() => focused.Accessible.checked)
+            verify(focused.activeFocus, "the focused row survives a settings update")
+            compare(find(screen, "voiceLanguage:fr-FR"), focused)
+            verify(!find(screen, "voiceLanguage:de-DE").Accessible.checked)
+            checkTabReachesAll(screen)
+            fixture.storage.setSetting("voiceAssistantLanguage", null)
         }
 
         function test_usageShowsTheTotals() {
