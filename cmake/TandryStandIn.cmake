@@ -18,3 +18,21 @@ function(tandry_use_standin test_name)
   set_property(TEST ${test_name} APPEND PROPERTY FIXTURES_REQUIRED tandry_standin)
   set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT "TANDRY_STANDIN_INFO=${TANDRY_STANDIN_INFO}")
 endfunction()
+
+# One Qt Test program per test_*.cpp of the calling folder, named <PREFIX>_integration_<file>, each against the
+# stand-in over real sockets with the sync engine's test harness (client/sync/tests/integration).
+#   tandry_standin_tests(PREFIX files LIBS tandry_files ...)
+function(tandry_standin_tests)
+  cmake_parse_arguments(S "" "PREFIX" "LIBS" ${ARGN})
+  set(harness_dir "${PROJECT_SOURCE_DIR}/client/sync/tests/integration")
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp")
+  foreach(test IN LISTS tests)
+    get_filename_component(name ${test} NAME_WE)
+    set(target ${S_PREFIX}_integration_${name})
+    tandry_qtest(NAME ${target} SOURCES ${test}
+      LIBS sync_integration_harness ${S_LIBS} tandry_standin_client Qt6::Network)
+    target_include_directories(${target} PRIVATE "${harness_dir}")
+    set_tests_properties(${target} PROPERTIES TIMEOUT 120)
+    tandry_use_standin(${target})
+  endforeach()
+endfunction()
