@@ -1,4 +1,5 @@
 #include "settings/language_rows.h"
+#include "settings/voice_choice_groups.h"
 
 #include "settings/playback_speed.h"
 #include "settings/voice_language_rows.h"
@@ -64,6 +65,11 @@ QString SettingsChoices::voiceLanguageLabel(const QVariant& stored) const {
 QVariantList SettingsChoices::voiceLanguageRows(const QString& query, const QVariant& stored,
                                                 const QString& autoDetectSubtitle) const {
     return tandry::voiceLanguageRows(query, stored, autoDetectSubtitle);
+}
+
+QVariantList SettingsChoices::voiceChoiceGroups(const QVariantList& voices, const QString& query,
+                                               const QString& storedVoiceId) const {
+    return tandry::voiceChoiceGroups(voices, query, storedVoiceId);
 }
 
 } // namespace tandry

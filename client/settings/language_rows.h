@@ -36,6 +36,9 @@ public:
     Q_INVOKABLE QString voiceLanguageLabel(const QVariant& stored) const;
     Q_INVOKABLE QVariantList voiceLanguageRows(const QString& query, const QVariant& stored,
                                                const QString& autoDetectSubtitle) const;
+    // The read-out voices by category (see voice_choice_groups.h).
+    Q_INVOKABLE QVariantList voiceChoiceGroups(const QVariantList& voices, const QString& query,
+                                               const QString& storedVoiceId) const;
 
 private:
     QStringList locales() const;

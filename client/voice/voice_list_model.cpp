@@ -105,4 +105,14 @@ void VoiceListModel::load() {
     run(this, m_alive);
 }
 
+QVariantList VoiceListModel::rows() const {
+    QVariantList out;
+    for (const Row& row : m_rows)
+        out.append(QVariantMap{{QStringLiteral("voiceId"), row.voiceId},
+                               {QStringLiteral("name"), row.name},
+                               {QStringLiteral("category"), row.category},
+                               {QStringLiteral("description"), row.description}});
+    return out;
+}
+
 } // namespace tandry::voice

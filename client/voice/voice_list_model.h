@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QJsonArray>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,8 @@ public:
     QString error() const { return m_error; }
 
     Q_INVOKABLE void load();
+    // Every row as {voiceId, name, category, description}, in the model's order.
+    Q_INVOKABLE QVariantList rows() const;
     // Rows from the service's `voices` list (also for tests).
     void setVoices(const QJsonArray& voices);
 

@@ -5,6 +5,7 @@
 #include "settings/language_rows.h"
 #include "settings/multi_click.h"
 #include "settings/playback_speed.h"
+#include "settings/voice_choice_groups.h"
 #include "settings/voice_language_rows.h"
 
 #include <QJsonArray>
@@ -139,6 +140,45 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QString, label);
         QVERIFY2(tandry::voiceLanguageLabel(stored).startsWith(label), qPrintable(tandry::voiceLanguageLabel(stored)));
+    }
+
+    // Voices by category in the fixed order (unknown and blank categories are "other"), filtered by name,
+    // category or description, the stored voice checked, a missing description shown as the id.
+    void voiceChoiceGroups_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shape"); // "category:voiceId,voiceId"
+        QTest::newRow("all") << "" << QStringList{"premade:b,a", "cloned:c", "generated:e", "other:d,f"};
+        QTest::newRow("by name, any case") << "ROSE" << QStringList{"premade:a"};
+        QTest::newRow("by category") << "clon" << QStringList{"cloned:c"};
+        QTest::newRow("by description") << "narrator" << QStringList{"premade:b", "other:d"};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+    }
+    void voiceChoiceGroups() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shape);
+        const auto voice = [](const char* id, const char* name, const char* category, const char* description) {
+            return QVariant(QVariantMap{{"voiceId", id}, {"name", name}, {"category", category},
+                                        {"description", description}});
+        };
+        const QVariantList voices{voice("b", "Adam", "premade", "calm narrator"), voice("a", "Rose", "Premade", ""),
+                                  voice("c", "Mine", "cloned", ""), voice("d", "Odd", "famous", "deep narrator"),
+                                  voice("e", "Gen", "generated", ""), voice("f", "Blank", "", "")};
+        const QVariantList groups = tandry::voiceChoiceGroups(voices, query, QStringLiteral("c"));
+        QStringList seen;
+        for (const QVariant& group : groups) {
+            QStringList ids;
+            for (const QVariant& row : group.toMap().value("voices").toList())
+                ids << row.toMap().value("voiceId").toString();
+            seen << group.toMap().value("category").toString() + ":" + ids.join(',');
+        }
+        QCOMPARE(seen, shape);
+        if (query.isEmpty()) {
+            const QVariantList premade = groups.first().toMap().value("voices").toList();
+            QCOMPARE(premade.at(1).toMap().value("subtitle").toString(), QStringLiteral("a"));
+            QCOMPARE(premade.at(0).toMap().value("subtitle").toString(), QStringLiteral("calm narrator"));
+            QVERIFY(groups.at(1).toMap().value("voices").toList().first().toMap().value("checked").toBool());
+            QVERIFY(!premade.first().toMap().value("checked").toBool());
+        }
     }
 
     void voiceLanguageSearch() {

@@ -54,7 +54,7 @@ Rectangle {
     readonly property var titles: ({
         home: "Settings", account: "Account", "account-revealed": "Account", appearance: "Appearance",
         "appearance-custom": "Appearance", features: "Features", language: "Language", voice: "Voice Assistant",
-        "voice-language": "Language", usage: "Usage"
+        "voice-language": "Language", "voice-select": "Select Voice", usage: "Usage"
     })
 
     width: 1000
@@ -91,6 +91,7 @@ Rectangle {
                            : root.scene === "language" ? languageScene
                            : root.scene === "voice" ? voiceScene
                            : root.scene === "voice-language" ? voiceLanguageScene
+                           : root.scene === "voice-select" ? voiceSelectScene
                            : usageScene
         }
     }
@@ -114,5 +115,26 @@ Rectangle {
     Component { id: voiceScene; VoiceScreen { client: root.client } }
     // Filtered: the offscreen fonts cannot shape some scripts of the full list.
     Component { id: voiceLanguageScene; VoiceLanguageScreen { client: root.client; searchText: "en" } }
+    // A few of the service's voices, as its list model gives them.
+    QtObject {
+        id: sceneVoices
+        property bool loading: false
+        property string error: ""
+        property int count: 4
+        function rows() {
+            return [{ voiceId: "v-adam", name: "Adam", category: "premade", description: "Deep, calm narrator" },
+                    { voiceId: "v-rose", name: "Rose", category: "premade", description: "Warm and bright" },
+                    { voiceId: "v-mine", name: "My voice", category: "cloned", description: "" },
+                    { voiceId: "v-gen", name: "Studio", category: "generated", description: "Crisp announcer" }]
+        }
+        function load() {}
+    }
+    Component {
+        id: voiceSelectScene
+        VoiceSelectScreen {
+            client: ({ storage: root.client.storage, navigator: root.client.navigator, voice: { voices: sceneVoices } })
+            Component.onCompleted: root.client.storage.setLocalSetting("ttsVoiceId", "v-rose")
+        }
+    }
     Component { id: usageScene; UsageScreen { client: root.client } }
 }

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
                   QStringLiteral("language"),
                   QStringLiteral("voice"),
                   QStringLiteral("voice-language"),
+                  QStringLiteral("voice-select"),
                   QStringLiteral("usage")};
     run.fixture = &fixture;
     run.desktop = QSize(1400, 1000);

@@ -16,6 +16,18 @@ Item {
     Component { id: languageScreen; LanguageScreen { anchors.fill: parent } }
     Component { id: voiceScreen; VoiceScreen { anchors.fill: parent } }
     Component { id: voiceLanguageScreen; VoiceLanguageScreen { anchors.fill: parent } }
+    Component { id: voiceSelectScreen; VoiceSelectScreen { anchors.fill: parent } }
+    // The read-out service's voices as the voice library's list model shows them.
+    QtObject {
+        id: fakeVoices
+        property bool loading: false
+        property string error: ""
+        property var list: []
+        property int count: list.length
+        property int loads: 0
+        function rows() { return list }
+        function load() { loads += 1 }
+    }
     Component { id: usageScreen; UsageScreen { anchors.fill: parent } }
 
     function findAll(item, name, found) {
@@ -334,6 +346,44 @@ Item {
             verify(!find(screen, "voiceLanguage:de-DE").Accessible.checked)
             checkTabReachesAll(screen)
             fixture.storage.setSetting("voiceAssistantLanguage", null)
+        }
+
+        function test_voiceSelectLoadsSearchesChoosesAndRetries() {
+            fakeVoices.list = []
+            fakeVoices.loads = 0
+            fakeVoices.loading = false
+            fakeVoices.error = ""
+            fixture.storage.setLocalSetting("ttsVoiceId", "v2")
+            const client = { storage: fixture.storage, navigator: fixture.navigator, voice: { voices: fakeVoices } }
+            const backs = fixture.navigator.backs
+            const screen = createTemporaryObject(voiceSelectScreen, root, { client: client })
+            compare(fakeVoices.loads, 1, "an empty list is loaded on opening")
+            fakeVoices.loading = true
+            verify(find(screen, "voiceSelectLoading").visible)
+            // A failure shows its text and loads again from the refresh button.
+            fakeVoices.loading = false
+            fakeVoices.error = "Failed to fetch voices: 500"
+            verify(find(screen, "voiceSelectError").visible)
+            mouseClick(find(screen, "voiceSelectRefresh"))
+            compare(fakeVoices.loads, 2)
+            fakeVoices.error = ""
+            fakeVoices.list = [{ voiceId: "v1", name: "Adam", category: "premade", description: "calm" },
+                               { voiceId: "v2", name: "Mine", category: "cloned", description: "" },
+                               { voiceId: "v3", name: "Odd", category: "famous", description: "" }]
+            tryVerify(() => shown(screen, "voice:").length === 3)
+            compare(shown(screen, "voiceGroup:"), ["premade", "cloned", "other"])
+            verify(find(screen, "voice:v2").Accessible.checked)
+            find(screen, "voiceSelectSearch").forceActiveFocus()
+            for (const c of "zzz")
+                keyClick(c)
+            tryVerify(() => find(screen, "voiceSelectNoResults").visible)
+            screen.searchText = "ADAM"
+            tryVerify(() => shown(screen, "voice:").length === 1)
+            checkTabReachesAll(screen)
+            find(screen, "voice:v1").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(fixture.storage.localSettings.ttsVoiceId, "v1")
+            compare(fixture.navigator.backs, backs + 1)
         }
 
         function test_usageShowsTheTotals() {
