@@ -400,9 +400,10 @@ private slots:
 
         QVERIFY(f.scheduler.fire("reconnect"));
         QTRY_COMPARE(f.server.connectionCount(), 2);
-        QTRY_COMPARE(f.socket.status(), SocketStatus::Error); // refused again
+        // Refused again: the status stays "error", so what tells is the next, longer wait being asked for.
+        QTRY_COMPARE(f.scheduler.requested("reconnect"), (QList<int>{875, 2150}));
+        QCOMPARE(f.socket.status(), SocketStatus::Error);
         f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Accept;
-        QCOMPARE(f.scheduler.requested("reconnect"), (QList<int>{875, 2150}));
         QVERIFY(f.scheduler.fire("reconnect"));
         QTRY_VERIFY(f.connected());
         QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(42["message","kept"])"));
