@@ -57,6 +57,12 @@ Item {
             requireStandIn()
             const screen = createTemporaryObject(infoScreen, root, { client: fixture.owner, routeParams: { id: fixture.sessionId } })
             tryVerify(() => find(screen, "row_member:" + fixture.guestAccountId) !== undefined, 10000)
+            // The links arrive on their own request; once they are in, the rows stop moving under the pointer.
+            const linkRowOf = () => {
+                const sharing = screen.model.groups.filter(g => g.key === "sharing")[0]
+                return sharing ? sharing.rows.filter(r => r.key.startsWith("link:"))[0] : undefined
+            }
+            tryVerify(() => linkRowOf() !== undefined && find(screen, "row_" + linkRowOf().key) !== undefined, 10000)
             compare(find(screen, "sessionName").text, "Parser options")
             verify(find(screen, "row_createLink").visible)
             verify(find(screen, "row_updateCli") !== undefined)
@@ -79,7 +85,7 @@ Item {
             Modal.hideAll()
 
             // A link row asks what to do with the link.
-            const linkRow = screen.model.groups.filter(g => g.key === "sharing")[0].rows.filter(r => r.key.startsWith("link:"))[0]
+            const linkRow = linkRowOf()
             mouseClick(find(screen, "row_" + linkRow.key))
             tryCompare(Modal, "count", 1)
             compare(Modal.top.title, "Share link")
