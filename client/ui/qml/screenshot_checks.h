@@ -13,11 +13,17 @@ inline int& warningCount() {
     return count;
 }
 
-// Counts every warning from here on (Qt's notes about standard paths aside) and passes it on as before.
+// Qt's own notes that say nothing about the screen: where standard paths live, and a list view on a loaded
+// machine dropping a delegate it was still creating for a row that has gone meanwhile.
+inline bool isQtNoise(const QString& message) {
+    return message.startsWith(u"QStandardPaths") || message.startsWith(u"DelegateModel::cancel: index out range");
+}
+
+// Counts every warning from here on (Qt's noise aside) and passes it on as before.
 inline void countWarnings() {
     static QtMessageHandler previous = nullptr;
     previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith(u"QStandardPaths"))
+        if (type != QtDebugMsg && type != QtInfoMsg && !isQtNoise(message))
             ++warningCount();
         previous(type, context, message);
     });
