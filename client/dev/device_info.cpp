@@ -73,6 +73,16 @@ QVariantList deviceInfoGroups(const DeviceMeasures& m) {
     };
 }
 
+DeviceInfoModel::DeviceInfoModel(QObject* parent)
+    : QObject(parent) {
+    connect(this, &DeviceInfoModel::measured, this, &DeviceInfoModel::changed);
+}
+
+QString DeviceInfoModel::windowSize() const {
+    return QString::number(std::lround(m_windowWidth)) + QStringLiteral(" × ") +
+           QString::number(std::lround(m_windowHeight));
+}
+
 QVariantList DeviceInfoModel::groups() const {
     const AppIdentity identity = appIdentity();
     DeviceMeasures measures;

@@ -71,7 +71,7 @@ Rectangle {
         }
         ItemGroup {
             title: "Runtime"
-            ItemRow { title: "Window"; detail: Math.round(layout.windowWidth) + " × " + Math.round(layout.windowHeight); showChevron: false }
+            ItemRow { title: "Window"; detail: layout.windowSize; showChevron: false }
             ItemRow { title: "Pixel Density"; detail: String(layout.pixelDensity); showChevron: false }
             ItemRow { title: "Reduced Motion"; detail: Theme.reducedMotion ? "on" : "off"; showChevron: false }
         }

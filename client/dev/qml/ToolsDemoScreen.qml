@@ -46,7 +46,11 @@ Rectangle {
         { label: "denied", icon: "ionicons/remove-circle-outline", colour: "#FF9500" },
         { label: "canceled", icon: "ionicons/stop-circle", colour: "#8E8E93" }
     ]
-    readonly property var shown: examples.filter(m => filter.trim() === "" || m.tool.name.toLowerCase().indexOf(filter.trim().toLowerCase()) >= 0)
+    function matches(message) {
+        const needle = filter.trim().toLowerCase()
+        return needle === "" || message.tool.name.toLowerCase().indexOf(needle) >= 0
+    }
+    readonly property var shown: examples.filter(m => matches(m))
 
     ItemList {
         anchors.fill: parent
@@ -70,9 +74,10 @@ Rectangle {
         ItemGroup {
             objectName: "toolExamples"
             title: "Tool Calls (" + screen.shown.length + ")"
+            // Filtering hides the views rather than building them again.
             Repeater {
-                model: screen.shown
-                MessageView { required property var modelData; width: parent.width; message: modelData; sessionId: "demo-tools" }
+                model: screen.examples
+                MessageView { required property var modelData; visible: screen.matches(modelData); width: parent.width; message: modelData; sessionId: "demo-tools" }
             }
             ItemRow { visible: screen.shown.length === 0; title: "No tool matches"; showChevron: false }
         }

@@ -110,7 +110,11 @@ Item {
             const screen = createTemporaryObject(indexScreen, root, { client: fakeClient })
             const row = find(screen, "demo:" + data.route)
             verify(row, data.route)
-            screen.list.contentY = Math.max(0, Math.min(row.mapToItem(screen.list.contentItem, 0, 0).y - 100, screen.list.contentHeight - screen.list.height))
+            waitForRendering(screen)
+            tryVerify(() => screen.list.contentHeight > screen.list.height)
+            const target = Math.max(0, Math.min(row.mapToItem(screen.list.contentItem, 0, 0).y - 100, screen.list.contentHeight - screen.list.height))
+            screen.list.contentY = target
+            tryCompare(screen.list, "contentY", target)
             waitForRendering(screen)
             mouseClick(row)
             compare(navigator.lastRoute, data.route)
@@ -134,6 +138,7 @@ Item {
         function test_theLogViewerSeedsOnceAndFollowsTheLog() {
             sharedLog.clear()
             const screen = createTemporaryObject(logsScreen, root, { client: fakeClient })
+            waitForRendering(screen)
             compare(sharedLog.count, 3)
             compare(sharedLog.lines(), ["Logger initialized", "Sample debug message", "Application started successfully"])
             const again = createTemporaryObject(logsScreen, root, { client: fakeClient })
@@ -207,6 +212,7 @@ Item {
 
         function test_todoDemoAddsAtTheTopAndShuffles() {
             const screen = createTemporaryObject(todoScreen, root)
+            waitForRendering(screen)
             const before = screen.model.count
             mouseClick(find(screen, "todoInput"))
             keyClick(Qt.Key_A)
@@ -222,6 +228,7 @@ Item {
 
         function test_modalDemoShowsTheLastResult() {
             const screen = createTemporaryObject(modalScreen, root)
+            waitForRendering(screen)
             mouseClick(find(screen, "confirm"))
             compare(Modal.count, 1)
             Modal.pressButton(1)
@@ -235,6 +242,7 @@ Item {
 
         function test_invertedListSendsFromTheComposer() {
             const screen = createTemporaryObject(invertedScreen, root)
+            waitForRendering(screen)
             verify(find(screen, "emptyState").visible)
             find(screen, "composer").focusField()
             keyClick(Qt.Key_H)
@@ -247,6 +255,7 @@ Item {
 
         function test_toolsDemoFilters() {
             const screen = createTemporaryObject(toolsScreen, root)
+            waitForRendering(screen)
             const total = screen.shown.length
             verify(total >= 6)
             mouseClick(find(screen, "toolFilter"))

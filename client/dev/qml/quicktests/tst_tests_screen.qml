@@ -29,7 +29,7 @@ Item {
         function test_theIndexWithoutAConnection() {
             const screen = createTemporaryObject(indexScreen, root)
             compare(screen.model.socketSubtitle, "No connection info")
-            verify(find(screen, "unitTests"))
+            verify(find(screen, "demo:/dev/tests"))
         }
 
         function test_runningAllShowsTheTotalsWhileTheWindowStaysLive() {
