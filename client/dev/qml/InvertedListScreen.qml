@@ -83,6 +83,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: composer.height + 20
             color: Theme.colors.surface
+            FocusRing { shown: composer.textArea.activeFocus; anchors.margins: 3; radius: 8 }
             RowLayout {
                 anchors { fill: parent; leftMargin: 16; rightMargin: 12; topMargin: 10; bottomMargin: 10 }
                 spacing: 8

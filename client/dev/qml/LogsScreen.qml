@@ -49,7 +49,7 @@ Rectangle {
         model: screen.feed
         boundsBehavior: Flickable.StopAtBounds
         QQC.ScrollBar.vertical: QQC.ScrollBar {}
-        readonly property real cardWidth: Math.min(width, Typography.maxWidth) - 8
+        readonly property real cardWidth: Math.min(width, Typography.maxWidth) - 32
 
         header: Column {
             width: list.width

@@ -14,6 +14,15 @@ Rectangle {
 
     component Field: Item {
         property alias input: input
+        // Tab and Shift+Tab leave the field for the next control rather than typing a tab.
+        function tabOut(event) {
+            if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
+                return false
+            const next = input.textArea.nextItemInFocusChain(event.key === Qt.Key_Tab && !event.shiftKey)
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason)
+            return true
+        }
         property string note
         width: parent ? parent.width : 0
         height: input.height + noteText.implicitHeight + 28
@@ -25,7 +34,7 @@ Rectangle {
             color: Theme.colors.input.background
             border.width: input.textArea.activeFocus ? 2 : 1
             border.color: input.textArea.activeFocus ? Theme.colors.primary : Theme.colors.divider
-            MultiTextInput { id: input; x: 10; y: 6; width: parent.width - 20 }
+            MultiTextInput { id: input; x: 10; y: 6; width: parent.width - 20; keyPressHandler: (event) => tabOut(event) }
             FocusRing { shown: input.textArea.activeFocus }
         }
         UiText { id: noteText; x: 16; y: input.height + 26; text: note; size: 12; color: Theme.colors.textSecondary }
@@ -67,7 +76,7 @@ Rectangle {
                         keyed.input.value = ""
                         return true
                     }
-                    return false
+                    return keyed.tabOut(event)
                 }
             }
         }

@@ -29,7 +29,7 @@ Rectangle {
             Item {
                 width: parent.width
                 height: 300
-                QQC.TextField {
+                DemoTextField {
                     id: data
                     objectName: "qrData"
                     x: 16; y: 12
@@ -37,7 +37,6 @@ Rectangle {
                     text: "https://tandry.app"
                     placeholderText: "Text to encode"
                     Accessible.name: "Text to encode"
-                    FocusRing { radius: 8 }
                 }
                 QRCode { objectName: "customCode"; anchors { top: data.bottom; topMargin: 16; horizontalCenter: parent.horizontalCenter } size: 220; qrData: data.text }
             }

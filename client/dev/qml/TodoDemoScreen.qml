@@ -36,13 +36,12 @@ Rectangle {
             Row {
                 width: parent.width
                 spacing: 8
-                QQC.TextField {
+                DemoTextField {
                     id: input
                     objectName: "todoInput"
                     width: parent.width - addButton.width - shuffleButton.width - 16
                     placeholderText: "What needs doing?"
                     Accessible.name: "New to-do"
-                    FocusRing { radius: 8 }
                     onAccepted: screen.addTyped()
                 }
                 RoundButton { id: addButton; objectName: "addTodo"; title: "Add"; size: "normal"; onPressed: screen.addTyped() }

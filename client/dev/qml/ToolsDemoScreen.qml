@@ -59,14 +59,13 @@ Rectangle {
             Item {
                 width: parent.width
                 height: field.height + 20
-                QQC.TextField {
+                DemoTextField {
                     id: field
                     objectName: "toolFilter"
                     x: 16; y: 10
                     width: parent.width - 32
                     placeholderText: "Filter by tool name"
                     Accessible.name: "Filter by tool name"
-                    FocusRing { radius: 8 }
                     onTextChanged: screen.filter = text
                 }
             }
