@@ -25,7 +25,7 @@ Rectangle {
         }
         property string note
         width: parent ? parent.width : 0
-        height: input.height + noteText.implicitHeight + 28
+        height: input.height + noteText.implicitHeight + 40
         Rectangle {
             x: 16; y: 10
             width: parent.width - 32
@@ -37,7 +37,7 @@ Rectangle {
             MultiTextInput { id: input; x: 10; y: 6; width: parent.width - 20; keyPressHandler: (event) => tabOut(event) }
             FocusRing { shown: input.textArea.activeFocus }
         }
-        UiText { id: noteText; x: 16; y: input.height + 26; text: note; size: 12; color: Theme.colors.textSecondary }
+        UiText { id: noteText; x: 16; y: input.height + 30; text: note; size: 12; color: Theme.colors.textSecondary }
     }
 
     ItemList {

@@ -25,7 +25,7 @@ Rectangle {
             y: 10
             width: parent.width - 32
             spacing: 2
-            UiText { id: label; width: parent.width; wrapMode: Text.Wrap; useDefaultTypography: false }
+            UiText { id: label; width: parent.width; wrapMode: Text.Wrap }
             UiText { visible: text !== ""; text: note; size: 12; color: Theme.colors.textSecondary }
         }
     }
