@@ -1,3 +1,4 @@
+#include "dev/crypto_suites.h"
 #include "dev/test_runner.h"
 
 #include "encryption/encoding.h"
@@ -186,6 +187,9 @@ void registerCryptoSuites() {
         return;
     registered = true;
     hmacSuite();
+    keyDerivationSuite();
+    encryptorSuites();
+    aesSuite();
     base64Suites();
 }
 

@@ -37,6 +37,12 @@ QString socketSubtitle(const QString& status, std::optional<qint64> lastConnecte
     return QStringLiteral("No connection info");
 }
 
+QString socketIconKind(const QString& status) {
+    static const QStringList known{QStringLiteral("connected"), QStringLiteral("connecting"),
+                                   QStringLiteral("error"), QStringLiteral("disconnected")};
+    return known.contains(status) ? status : QStringLiteral("unknown");
+}
+
 void seedLog(Log& log) {
     if (log.getCount() > 0)
         return;

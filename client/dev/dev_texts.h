@@ -14,6 +14,10 @@ QString relativeTime(qint64 moment, qint64 now);
 QString socketSubtitle(const QString& status, std::optional<qint64> lastConnectedAt,
                        std::optional<qint64> lastDisconnectedAt, qint64 now);
 
+// Which icon the "Socket.IO Status" row shows: "connected", "connecting", "error", "disconnected", else
+// "unknown".
+QString socketIconKind(const QString& status);
+
 // The log viewer's first lines, written only into an empty log.
 void seedLog(Log& log);
 

@@ -18,7 +18,7 @@ static const char* const newSessionKeys = "Ctrl+N";
 static const char* const settingsKeys = "Ctrl+,";
 #endif
 
-std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions) {
+std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions, bool developerMode) {
     std::vector<PaletteCommand> commands{
         {"new-session", "New Session", "Start a new chat session", "add-circle-outline", newSessionKeys, "Sessions",
          "/new", {}},
@@ -61,6 +61,9 @@ std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions
                         "System",
                         "/link-device",
                         {}});
+    if (developerMode)
+        commands.push_back({"developer-tools", "Developer Tools", "Logs, device info, demos and in-app tests",
+                            "construct-outline", {}, "System", "/dev", {}});
     commands.push_back({"sign-out", "Sign Out", "Sign out of your account", "log-out-outline", {}, "System", {}, {}});
     return commands;
 }
@@ -120,7 +123,9 @@ void CommandPaletteModel::setStorageObject(QObject* storage) {
 }
 
 void CommandPaletteModel::reload() {
-    m_all = paletteCommands(m_storage ? m_storage->allSessions() : std::vector<Session>{});
+    const bool developerMode =
+        m_storage && m_storage->localSettingsMap().value(QStringLiteral("devModeEnabled")).toBool();
+    m_all = paletteCommands(m_storage ? m_storage->allSessions() : std::vector<Session>{}, developerMode);
     m_query.clear();
     emit queryChanged();
     refilter();

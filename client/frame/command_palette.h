@@ -32,7 +32,8 @@ struct PaletteCategory {
 };
 
 // The commands for the current sessions: the fixed ones, the five newest sessions by update, sign-out.
-std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions);
+// With developer mode on, "Developer Tools" is among the system commands: the desktop has no address bar.
+std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions, bool developerMode = false);
 // The commands to show for a query, grouped by category in the order of their first command.
 std::vector<PaletteCategory> filterPalette(const std::vector<PaletteCommand>& commands, const QString& query);
 

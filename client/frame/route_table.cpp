@@ -91,7 +91,7 @@ std::vector<Route> buildTable() {
         route(QStringLiteral("/dev"), QStringLiteral("Dev/DevToolsScreen"), Header::Titled, {}, QStringLiteral("Developer Tools"), Presentation::Push),
         route(QStringLiteral("/dev/logs"), QStringLiteral("Dev/LogsScreen"), Header::FromScreen, {}, {}, Presentation::Push),
         route(QStringLiteral("/dev/tests"), QStringLiteral("Dev/TestsScreen"), Header::FromScreen, {}, {}, Presentation::Push),
-        route(QStringLiteral("/dev/device-info"), QStringLiteral("Dev/DeviceInfoScreen"), Header::FromScreen, {}, {}, Presentation::Push),
+        route(QStringLiteral("/dev/device-info"), QStringLiteral("Dev/DeviceInfoScreen"), Header::Titled, {}, QStringLiteral("Device Info"), Presentation::Push),
         route(QStringLiteral("/dev/colors"), QStringLiteral("Dev/ColorsScreen"), Header::Titled, {}, QStringLiteral("Colors"), Presentation::Push),
         route(QStringLiteral("/dev/typography"), QStringLiteral("Dev/TypographyScreen"), Header::Titled, {}, QStringLiteral("Typography"), Presentation::Push),
         route(QStringLiteral("/dev/list-demo"), QStringLiteral("Dev/ListDemoScreen"), Header::Titled, {}, QStringLiteral("List Components Demo"), Presentation::Push),
@@ -104,8 +104,8 @@ std::vector<Route> buildTable() {
         route(QStringLiteral("/dev/modal-demo"), QStringLiteral("Dev/ModalDemoScreen"), Header::FromScreen, {}, {}, Presentation::Push),
         route(QStringLiteral("/dev/qr-test"), QStringLiteral("Dev/QrTestScreen"), Header::FromScreen, {}, {}, Presentation::Push),
         route(QStringLiteral("/dev/todo-demo"), QStringLiteral("Dev/TodoDemoScreen"), Header::FromScreen, {}, {}, Presentation::Push),
-        route(QStringLiteral("/dev/constants"), QStringLiteral("Dev/ConstantsScreen"), Header::FromScreen, {}, {}, Presentation::Push),
-        route(QStringLiteral("/dev/stylesheets"), QStringLiteral("Dev/StyleSheetsScreen"), Header::FromScreen, {}, {}, Presentation::Push),
+        route(QStringLiteral("/dev/build-constants"), QStringLiteral("Dev/BuildConstantsScreen"), Header::FromScreen, {}, {}, Presentation::Push),
+        route(QStringLiteral("/dev/styles-demo"), QStringLiteral("Dev/StylesDemoScreen"), Header::FromScreen, {}, {}, Presentation::Push),
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include "connection/api_socket.h"
 #include "connection/log.h"
+#include "dev/log_feed.h"
 #include "connection/server_address.h"
 #include "machines/task_links.h"
 #include "rooms/rooms_client.h"
@@ -36,7 +37,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     : QObject(parent)
     , m_dataDir(std::move(instance.dataDir))
     , m_status(status)
-    , m_log(std::make_unique<Log>()) {
+    , m_log(std::make_unique<Log>())
+    , m_logFeed(std::make_unique<LogFeed>(m_log.get())) {
     TokenStorage::Options options;
     options.service = instance.keychainService;
     options.fallbackDir = m_dataDir;
@@ -221,6 +223,14 @@ QObject* ClientRoot::storageObject() const {
 
 QObject* ClientRoot::apiSocketObject() const {
     return m_socket.get();
+}
+
+QObject* ClientRoot::logObject() const {
+    return m_logFeed.get();
+}
+
+QString ClientRoot::serverUrl() const {
+    return m_server->getServerUrl();
 }
 
 QString ClientRoot::customServer() const {

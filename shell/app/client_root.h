@@ -23,6 +23,7 @@ class AccountDoor;
 class ApiSocket;
 class KeyValueStore;
 class Log;
+class LogFeed;
 class Persistence;
 class RoomsClient;
 class ServerAddress;
@@ -59,6 +60,9 @@ class ClientRoot : public QObject {
     Q_PROPERTY(QObject* voice READ voiceObject CONSTANT)
     Q_PROPERTY(QObject* account READ accountObject CONSTANT)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY accountChanged)
+    // The in-memory log as a list model (the log viewer), and the server address in use.
+    Q_PROPERTY(QObject* log READ logObject CONSTANT)
+    Q_PROPERTY(QString serverUrl READ serverUrl CONSTANT)
 public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own). The
     // instance gives the documents' folder and the keychain entry; a bare folder is the user's own instance's
@@ -103,6 +107,8 @@ public:
     QString accountRefusal() const { return m_accountRefusal; }
     // "host" or "host:port" while a server other than the default is in use; empty otherwise.
     QString customServer() const;
+    QObject* logObject() const;
+    QString serverUrl() const;
 
     // Creates a new account on the server (a fresh 32-byte secret), stores it and starts the sync engine.
     // Refused, with a reason for the screen, while the start-up still runs (also after its watchdog): its
@@ -157,6 +163,7 @@ private:
     RootStatus* m_status;
     QNetworkAccessManager m_network;
     std::unique_ptr<Log> m_log;
+    std::unique_ptr<LogFeed> m_logFeed;
     std::unique_ptr<TokenStorage> m_tokens;
     std::unique_ptr<ServerAddress> m_server;
     std::unique_ptr<KeyValueStore> m_keyValues;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "dev/build_constants.h"
 #include "dev/dev_index_model.h"
+#include "dev/device_info.h"
+#include "dev/log_feed.h"
 #include "dev/tests_model.h"
+#include "dev/todo_demo_model.h"
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
@@ -18,6 +22,30 @@ struct DevIndexModelForeign {
     Q_GADGET
     QML_FOREIGN(tandry::DevIndexModel)
     QML_NAMED_ELEMENT(DevIndexModel)
+};
+
+struct LogFeedForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::LogFeed)
+    QML_NAMED_ELEMENT(LogFeed)
+};
+
+struct DeviceInfoModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::DeviceInfoModel)
+    QML_NAMED_ELEMENT(DeviceInfoModel)
+};
+
+struct BuildConstantsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::BuildConstantsModel)
+    QML_NAMED_ELEMENT(BuildConstantsModel)
+};
+
+struct TodoDemoModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::TodoDemoModel)
+    QML_NAMED_ELEMENT(TodoDemoModel)
 };
 
 } // namespace tandry

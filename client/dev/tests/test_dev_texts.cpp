@@ -48,6 +48,21 @@ private slots:
         QTEST(socketSubtitle(status, at, at, now), "text");
     }
 
+    void socketIcon_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("icon");
+        for (const char* known : {"connected", "connecting", "error", "disconnected"})
+            QTest::newRow(known) << known << known;
+        QTest::newRow("empty") << ""
+                               << "unknown";
+        QTest::newRow("other word") << "reconnecting"
+                                    << "unknown";
+    }
+    void socketIcon() {
+        QFETCH(QString, status);
+        QTEST(socketIconKind(status), "icon");
+    }
+
     void theLogIsSeededOnceAndOnlyWhenEmpty() {
         Log log;
         seedLog(log);

@@ -2,6 +2,13 @@
 // the built-in suites passing on this platform.
 #include "dev/test_runner.h"
 
+#include "encryption/encryptors.h"
+#include "encryption/key_tree.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace tandry::devtests;
@@ -106,10 +113,11 @@ private slots:
     // The enclosing base64 suite is not listed with the last inner suite's tests a second time.
     void theBuiltInSuitesAreListedOnceAndPassHere() {
         registerCryptoSuites();
-        QCOMPARE(
-            testRunner().getSuites(),
-            (QStringList{"hmac_sha512", "Standard Base64 Encoding/Decoding", "Base64URL Encoding/Decoding",
-                         "Cross-format compatibility", "Performance and edge cases"}));
+        QCOMPARE(testRunner().getSuites(),
+                 (QStringList{"hmac_sha512", "Key Derivation Tests", "SecretBoxEncryption", "BoxEncryption",
+                              "AES256Encryption", "AES Tests", "Standard Base64 Encoding/Decoding",
+                              "Base64URL Encoding/Decoding", "Cross-format compatibility",
+                              "Performance and edge cases"}));
         // Off the calling thread, as the screen runs them.
         QFuture<QList<SuiteResult>> running = testRunner().runAllInBackground();
         running.waitForFinished();
@@ -120,7 +128,49 @@ private slots:
                 QVERIFY2(test.passed, qPrintable(suite.name + ": " + test.name + ": " + test.error));
             }
         }
-        QCOMPARE(tests, 1 + 10 + 6 + 2 + 3);
+        QCOMPARE(tests, 1 + 6 + 7 + 9 + 1 + 2 + 10 + 6 + 2 + 3);
+    }
+
+    // The encryptors the suites round-trip through open what an independent implementation sealed, and the
+    // key tree gives its steps: a suite passing here means the formats agree, not only that they are
+    // symmetric.
+    void theSuitesEncryptorsAgreeWithTheReferenceVectors() {
+        QFile file(QStringLiteral(TANDRY_SOURCE_DIR "/client/encryption/tests/data/crypto.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject vectors = QJsonDocument::fromJson(file.readAll()).object();
+        const auto field = [&](const char* section, const char* name) {
+            return vectors.value(QLatin1String(section)).toObject().value(QLatin1String(name)).toString();
+        };
+        const auto base64 = [&](const char* section, const char* name) {
+            return QByteArray::fromBase64(field(section, name).toLatin1());
+        };
+        const QByteArray secret = QByteArray::fromHex(field("accountSecret", "hex").toLatin1());
+
+        const QJsonObject pair = vectors.value(QLatin1String("contentKeyPair")).toObject();
+        const QJsonArray steps = pair.value(QLatin1String("steps")).toArray();
+        const tandry::KeyTreeNode root =
+            tandry::deriveSecretKeyTreeRoot(secret, pair.value(QLatin1String("usage")).toString());
+        QCOMPARE(root.key.toByteArray().toHex(),
+                 steps[0].toObject().value(QLatin1String("key")).toString().toLatin1());
+        QCOMPARE(root.chainCode.toByteArray().toHex(),
+                 steps[0].toObject().value(QLatin1String("chainCode")).toString().toLatin1());
+
+        const auto secretBox = tandry::SecretBoxEncryption::create(secret);
+        const auto sealedBySecretBox = secretBox->open({base64("secretboxEnvelope", "envelope")});
+        QCOMPARE(sealedBySecretBox.value(0).value_or(QByteArray()),
+                 field("secretboxEnvelope", "plaintext").toUtf8());
+
+        const auto box =
+            tandry::BoxEncryption::create(QByteArray::fromHex(field("contentKeyPair", "seed").toLatin1()));
+        QCOMPARE(box->open({base64("boxEnvelope", "envelope")}).value(0).value_or(QByteArray()),
+                 base64("boxEnvelope", "plaintext"));
+
+        const auto aes = tandry::AES256Encryption::create(base64("aesEnvelope", "key"));
+        const auto opened = aes->decrypt({base64("aesEnvelope", "envelope")}).value(0);
+        QVERIFY(opened.has_value());
+        QCOMPARE(QJsonDocument(opened->toObject()).toJson(QJsonDocument::Compact),
+                 QJsonDocument::fromJson(field("aesEnvelope", "plaintext").toUtf8())
+                     .toJson(QJsonDocument::Compact));
     }
 };
 

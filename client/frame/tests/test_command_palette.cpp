@@ -115,6 +115,29 @@ private slots:
         QCOMPARE(ids(filterPalette(commands, query)), shown);
     }
 
+    // The developer screens have no other way in on the desktop once developer mode is on.
+    void developerToolsOnlyInDeveloperMode() {
+        const auto idsOf = [](bool developerMode) {
+            QStringList order;
+            for (const auto& command : paletteCommands({}, developerMode))
+                order << command.id;
+            return order;
+        };
+        QVERIFY(!idsOf(false).contains("developer-tools"));
+        const QStringList on = idsOf(true);
+        QCOMPARE(on.mid(on.size() - 3), (QStringList{"link-device", "developer-tools", "sign-out"}));
+        QCOMPARE(paletteCommands({}, true)[on.indexOf("developer-tools")].path, QString("/dev"));
+
+        StoreWithAlpha world;
+        CommandPaletteModel model;
+        model.setStorageObject(&world.storage);
+        const int without = model.commandCount();
+        world.storage.setLocalSetting("devModeEnabled", true);
+        CommandPaletteModel opened; // the palette is built anew each time it opens
+        opened.setStorageObject(&world.storage);
+        QCOMPARE(opened.commandCount(), without + 1);
+    }
+
     // The selection moves within the shown commands and returns to 0 on every new query.
     void selectionIsClamped() {
         StoreWithAlpha world;

@@ -133,6 +133,11 @@ private slots:
                                        << "modal";
         QTest::newRow("dev colors") << "/dev/colors" << true << "Colors" << false << "common.back" << "push";
         QTest::newRow("dev logs") << "/dev/logs" << true << "" << true << "common.back" << "push";
+        QTest::newRow("dev device info") << "/dev/device-info" << true << "Device Info" << false << "common.back"
+                                         << "push";
+        QTest::newRow("dev build constants") << "/dev/build-constants" << true << "" << true << "common.back"
+                                             << "push";
+        QTest::newRow("dev styles demo") << "/dev/styles-demo" << true << "" << true << "common.back" << "push";
     }
     void headerOptionsFollowTheTable() {
         QFETCH(QString, path);

@@ -3,35 +3,47 @@ import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Dev
 
-// The developer index, and the test screen before and after a run, under a header like the frame's.
+// The developer screens under a header like the frame's: the index, the test screen before and after a run,
+// the log viewer, device info, build constants and the demos.
 Rectangle {
     id: root
 
     property string scene: "idle"
     property string themeId: "light"
     property var client: null
-    readonly property bool ready: loader.item !== null && (scene === "idle" || scene === "index" || (loader.item.model.total > 0 && !loader.item.model.running))
+    readonly property var titles: ({
+        index: "Developer Tools", idle: "Unit Tests", ran: "Unit Tests", logs: "Logs", device: "Device Info",
+        constants: "Build Constants", list: "List Components Demo", typography: "Typography", colors: "Colors",
+        messages: "Message Demos", inverted: "Inverted List Test", tools: "Tool Views Demo",
+        shimmer: "Shimmer View Demo", multi: "Multi Text Input", inputs: "Input Styles", modal: "Modal System",
+        styles: "Styles Demo", qr: "QR Code Test", todo: "Todo Demo"
+    })
+    readonly property var files: ({
+        index: "DevToolsScreen", idle: "TestsScreen", ran: "TestsScreen", logs: "LogsScreen", device: "DeviceInfoScreen",
+        constants: "BuildConstantsScreen", list: "ListDemoScreen", typography: "TypographyScreen", colors: "ColorsScreen",
+        messages: "MessagesDemoScreen", inverted: "InvertedListScreen", tools: "ToolsDemoScreen",
+        shimmer: "ShimmerDemoScreen", multi: "MultiTextInputScreen", inputs: "InputStylesScreen", modal: "ModalDemoScreen",
+        styles: "StylesDemoScreen", qr: "QrTestScreen", todo: "TodoDemoScreen"
+    })
+    property Item screen: null
+    readonly property bool ready: screen !== null && (scene !== "ran" || (screen.model.total > 0 && !screen.model.running))
 
     color: Theme.colors.groupped.background
     onThemeIdChanged: Theme.applyThemeChoice(themeId, "default")
-    Component.onCompleted: Theme.applyThemeChoice(themeId, "default")
+    Component.onCompleted: {
+        Theme.applyThemeChoice(themeId, "default")
+        screen = Qt.createQmlObject("import Tandry.Dev\n" + files[scene] + " {}", holder, scene)
+        screen.anchors.fill = holder
+        if (scene === "ran")
+            screen.model.runAll()
+        if (scene === "inverted")
+            screen.list.model.append({ text: "Hello! This list grows from the bottom.", at: "12:00" })
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        Header { Layout.fillWidth: true; headerShadowVisible: false; title: root.scene === "index" ? "Developer Tools" : "Unit Tests" }
-        Loader {
-            id: loader
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            sourceComponent: root.scene === "index" ? indexScene : testsScene
-        }
-    }
-    Component { id: indexScene; DevToolsScreen {} }
-    Component {
-        id: testsScene
-        TestsScreen {
-            Component.onCompleted: if (root.scene === "ran") model.runAll()
-        }
+        Header { Layout.fillWidth: true; headerShadowVisible: false; title: root.titles[root.scene] || "" }
+        Item { id: holder; Layout.fillWidth: true; Layout.fillHeight: true }
     }
 }

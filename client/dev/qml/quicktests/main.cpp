@@ -5,6 +5,11 @@
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_TasksPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_DevPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<QObject>;

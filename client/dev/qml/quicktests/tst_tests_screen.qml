@@ -29,7 +29,7 @@ Item {
         function test_theIndexWithoutAConnection() {
             const screen = createTemporaryObject(indexScreen, root)
             compare(screen.model.socketSubtitle, "No connection info")
-            verify(find(screen, "unitTests"))
+            verify(find(screen, "demo:/dev/tests"))
         }
 
         function test_runningAllShowsTheTotalsWhileTheWindowStaysLive() {
@@ -39,7 +39,7 @@ Item {
             find(screen, "runAll").pressed()
             verify(screen.model.running)
             tryCompare(screen.model, "running", false, 20000)
-            compare(screen.model.total, 22)
+            compare(screen.model.total, 47)
             compare(screen.model.failed, 0)
             verify(find(screen, "summary").visible)
             verify(screen.model.resultsText.indexOf("hmac_sha512 Results") === 0)
