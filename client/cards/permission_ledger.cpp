@@ -66,6 +66,8 @@ QCoro::Task<void> PermissionLedger::deliver(QString sessionId, QString requestId
     try {
         co_await std::move(call);
         ok = true;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // Nothing is shown: the request may be answered again while it is pending.
     }

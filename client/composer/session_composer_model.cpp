@@ -1,6 +1,7 @@
 #include "composer/session_composer_model.h"
 
 #include "composer/send_plan.h"
+#include "connection/life_guard.h"
 #include "encryption/encryption.h"
 #include "files/time_limit.h"
 #include "store/session_helpers.h"
@@ -32,6 +33,8 @@ QCoro::Task<bool> abortSucceeds(QPointer<Sync> sync, QString sessionId) {
     try {
         co_await sessionAbort(*sync, sessionId);
         co_return true;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         co_return false;
     }
@@ -176,6 +179,8 @@ QCoro::Task<> SessionComposerModel::sendMessage(QString text, QList<ImageAttachm
     try {
         QCoro::Task<> call = sync->sendMessage(m_sessionId, text, QString(), outImages, outFiles);
         co_await std::move(call);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // The local echo already records the message; the engine reports its delivery.
     }

@@ -2,6 +2,7 @@
 
 #include "composer/slash_commands.h"
 #include "composer/suggestion_selection.h"
+#include "connection/life_guard.h"
 #include "files/time_limit.h"
 #include "sync/sync.h"
 
@@ -32,6 +33,8 @@ QCoro::Task<QList<FileItem>> findFiles(QPointer<Sync> sync, QString sessionId, Q
             sync->gitStatusSync().searchFiles(sessionId, query, kSuggestionLimit);
         const auto found = co_await withTimeLimit(std::move(call), kFileSearchLimit);
         co_return found.value_or(QList<FileItem>{});
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         co_return QList<FileItem>{};
     }
@@ -173,6 +176,8 @@ QCoro::Task<> SuggestionEngine::search(QString word) {
     QList<Suggestion> rows;
     try {
         rows = co_await source->suggestions(m_sessionId, word);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         rows.clear(); // a failing source shows nothing
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection/life_guard.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <exception>
@@ -45,6 +47,8 @@ private:
                 } else {
                     co_return co_await action();
                 }
+            } catch (const OwnerGone&) {
+                throw;
             } catch (...) {
                 failure = std::current_exception();
             }

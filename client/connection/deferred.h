@@ -1,7 +1,10 @@
 #pragma once
 
+#include "connection/life_guard.h"
+
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -36,6 +39,9 @@ public:
         settle();
     }
 
+    // Ends the wait of an owner that is gone: the waiting coroutine unwinds with OwnerGone (see LifeGuard).
+    void abandon() const { reject(std::make_exception_ptr(OwnerGone{})); }
+
     bool isSettled() const { return m_state->settled; }
 
     struct Awaiter {
@@ -60,5 +66,20 @@ private:
 
     std::shared_ptr<State> m_state;
 };
+
+// A callback that resolves `deferred` with `value`, for a timer or a queue that may end without calling it
+// (its owner ended): the last copy of it dropped uncalled abandons the wait, so that the waiting frame is
+// freed.
+template <typename T> std::function<void()> resolveWhenCalled(Deferred<T> deferred, T value) {
+    struct Guard {
+        Deferred<T> deferred;
+        T value;
+        ~Guard() { deferred.abandon(); }
+    };
+    const std::shared_ptr<Guard> guard(new Guard{std::move(deferred), std::move(value)});
+    return [guard] {
+        guard->deferred.resolve(std::move(guard->value));
+    };
+}
 
 } // namespace tandry

@@ -12,10 +12,9 @@ namespace tandry {
 // The client's one lifetime rule for coroutines. A coroutine that can outlive the object that started it (a
 // sign-out ends the sync engine, a closed screen ends its action) takes the object's LifeGuard token before
 // its first suspension and passes every later co_await through it: `co_await whileAlive(token, task)`, or
-// `co_await stayAlive(token)` right after a plain co_await. Once the object is gone the coroutine stops at
-// that point for good: nothing after it runs, failures included, and whoever awaits it is never resumed
-// either. Its frame is left unfreed (a few small frames once per ended owner), so leak checks are off for the
-// tests that end owners mid-call.
+// `co_await stayAlive(token)` right after a plain co_await. Once the object is gone the coroutine unwinds
+// from that point with `OwnerGone`: nothing after it runs, failures included, and whoever awaits it unwinds
+// too, up to the coroutine nobody awaits, which ends quietly. Every frame on the way is freed.
 class LifeGuard {
 public:
     class Token {
@@ -43,23 +42,23 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// Parks a coroutine for good: the work it belongs to ended with its owner.
-struct Abandon {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) const noexcept {}
-    void await_resume() const noexcept {}
-};
+// Thrown where a coroutine finds its owner gone. Not a std::exception, so handlers of failures let it by, and
+// every `catch (...)` passes it on (`catch (const OwnerGone&) { throw; }` first): it must reach the root.
+struct OwnerGone {};
 
-// What `stayAlive` gives: holds only a flag, so that gcc 12, which destroys a temporary inside a co_await
-// expression twice, has nothing to free twice.
+// What `stayAlive` gives: never suspends and holds only a flag, so that gcc 12, which destroys a temporary
+// inside a co_await expression twice, has nothing to free twice.
 struct AliveCheck {
     bool alive;
-    bool await_ready() const noexcept { return alive; }
+    bool await_ready() const noexcept { return true; }
     void await_suspend(std::coroutine_handle<>) const noexcept {}
-    void await_resume() const noexcept {}
+    void await_resume() const {
+        if (!alive)
+            throw OwnerGone{};
+    }
 };
 
-// `co_await stayAlive(token)`: goes on at once while the owner lives; parks for good once it is gone.
+// `co_await stayAlive(token)`: goes on while the owner lives; unwinds with `OwnerGone` once it is gone.
 inline AliveCheck stayAlive(const LifeGuard::Token& token) {
     return AliveCheck{token.alive()};
 }

@@ -1,5 +1,6 @@
 #include "connection/tandry_action.h"
 
+#include "connection/life_guard.h"
 #include "connection/tandry_error.h"
 
 namespace tandry {
@@ -26,6 +27,8 @@ QCoro::Task<> TandryAction::runOnce() {
         co_await whileAlive(life, action());
     } catch (const TandryError& error) {
         failure = error.message();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = QStringLiteral("Unknown error");
     }

@@ -1,5 +1,6 @@
 #include "files/file_viewer_model.h"
 
+#include "connection/life_guard.h"
 #include "files/file_paths.h"
 #include "files/time_limit.h"
 #include "store/storage.h"
@@ -176,6 +177,8 @@ QCoro::Task<> FileViewerModel::load() {
             const QString error = answer->value(QLatin1String("error")).toString();
             m_error = error.isEmpty() ? QStringLiteral("Failed to read file") : error;
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         if (!*alive)
             co_return;

@@ -33,8 +33,9 @@ QStringList extractYouTubeIds(QStringView text) {
     return ids;
 }
 
-QString youTubeThumbnail(const QString& id) {
-    return kThumbnailHost + QStringLiteral("/vi/") + id + QStringLiteral("/hqdefault.jpg");
+QString youTubeThumbnail(const QString& id, const QString& origin) {
+    return (origin.isEmpty() ? kThumbnailHost : origin) + QStringLiteral("/vi/") + id +
+           QStringLiteral("/hqdefault.jpg");
 }
 
 QString youTubeEmbedUrl(const QString& id) {

@@ -10,7 +10,8 @@ namespace tandry::markdown {
 // text, each once, in order of first appearance.
 QStringList extractYouTubeIds(QStringView text);
 // The id's thumbnail image and its embedded player's page.
-QString youTubeThumbnail(const QString& id);
+// From YouTube's image host, or from `origin` (scheme and host) where one is given.
+QString youTubeThumbnail(const QString& id, const QString& origin = {});
 QString youTubeEmbedUrl(const QString& id);
 // The id's watch page, which the program opens in the system browser in place of an embedded player.
 QString youTubeWatchUrl(const QString& id);

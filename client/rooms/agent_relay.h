@@ -38,7 +38,7 @@ QList<InboxReply> decodeInboxReplies(int status, const QByteArray& body);
 
 // The Tandry server's agent relay: chat calls that wait for the agent's whole turn, the agents' live activity
 // and the replies it kept. Every call has a time limit; the relay's end closes the calls still out, and their
-// callers are never resumed.
+// callers unwind without going on.
 class AgentRelay {
 public:
     struct Dependencies {

@@ -85,7 +85,7 @@ RoomsService::Live::Live(RoomsService& service) {
 RoomsService::Live::~Live() {
     guard.end();
     // Users first: each ends its own work, then the relay closes its calls and the store's calls are closed
-    // (their retries park on the guard).
+    // (their retries unwind at the guard).
     activity.reset();
     watchers.reset();
     dispatch.reset();
@@ -200,7 +200,7 @@ void RoomsService::claim(const QJsonObject& watcher, std::function<void(ClaimAns
     if (!m_credentials || !m_encryption || !m_live->sync->pushesEnabled())
         return decided(
             ClaimAnswer::Failed); // a device that has not merged the account's watchers yet runs none
-    // Captures nothing: the claim lives in its own frame, which a stop parks inside the sync.
+    // Captures nothing: the claim lives in its own frame, which a stop unwinds inside the sync.
     const auto run = [](RoomsSync& sync, LifeGuard::Token token, QString id, qint64 dueAt,
                         std::function<void(ClaimAnswer)> decided) -> QCoro::Task<> {
         const ClaimAnswer answer = co_await sync.claimWatcherRun(id, dueAt);

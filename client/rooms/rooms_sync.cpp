@@ -1,5 +1,6 @@
 #include "rooms/rooms_sync.h"
 
+#include "connection/life_guard.h"
 #include "rooms/markers.h"
 #include "rooms/rooms_merge.h"
 #include "rooms/rooms_storage.h"
@@ -91,6 +92,8 @@ QCoro::Task<RoomsSync::ServerRead> RoomsSync::readServer(QString serverKey) {
     bool failed = false;
     try {
         value = co_await m_remote.get(serverKey);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failed = true;
     }
@@ -168,6 +171,8 @@ QCoro::Task<bool> RoomsSync::syncDocument(QString localKey, QString serverKey, b
             co_await m_remote.set(serverKey, sealed, read.version);
         } catch (const VersionConflict&) {
             conflict = true;
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             failed = true;
         }
@@ -320,6 +325,8 @@ QCoro::Task<ClaimAnswer> RoomsSync::claimWatcherRun(QString watcherId, qint64 du
     bool failed = false;
     try {
         current = co_await m_remote.get(key);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failed = true;
     }
@@ -341,6 +348,8 @@ QCoro::Task<ClaimAnswer> RoomsSync::claimWatcherRun(QString watcherId, qint64 du
         co_await m_remote.set(key, m_sealer.seal(claim), current.version);
     } catch (const VersionConflict&) {
         answer = ClaimAnswer::Taken; // another device claimed it first, unless the claim is this one's own
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         answer = ClaimAnswer::Failed; // the claim did not get through
     }
@@ -353,6 +362,8 @@ QCoro::Task<ClaimAnswer> RoomsSync::claimWatcherRun(QString watcherId, qint64 du
     bool unread = false;
     try {
         after = co_await m_remote.get(key);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         unread = true;
     }
@@ -387,6 +398,8 @@ QCoro::Task<> RoomsSync::dropFinishedClaims() {
     bool failed = false;
     try {
         claims = co_await m_remote.list(kClaimPrefix, kClaimSweepLimit);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failed = true;
     }
@@ -400,6 +413,8 @@ QCoro::Task<> RoomsSync::dropFinishedClaims() {
         bool removed = true;
         try {
             co_await m_remote.remove(key, value.version);
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             removed = false; // claimed again meanwhile, or not reached: left for a later pull
         }

@@ -1,6 +1,7 @@
 #include "session/session_info_model.h"
 
 #include "connection/http.h"
+#include "connection/life_guard.h"
 #include "connection/tandry_error.h"
 #include "encryption/encryption.h"
 #include "session/session_info_texts.h"
@@ -368,6 +369,8 @@ QCoro::Task<> SessionInfoModel::loadShareList() {
     try {
         list = co_await whileAlive(life, sessionShareList(*sync, id));
         ok = true;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
     }
     co_await stayAlive(life);
@@ -600,6 +603,8 @@ QCoro::Task<> SessionInfoModel::deleteSession(bool archive) {
                 co_await whileAlive(life, sessionAbort(*m_sync, id));
             else
                 co_await whileAlive(life, sessionKill(*m_sync, id));
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
         }
         co_await stayAlive(life);

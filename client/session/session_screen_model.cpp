@@ -1,5 +1,6 @@
 #include "session/session_screen_model.h"
 
+#include "connection/life_guard.h"
 #include "session/chat_time.h"
 #include "session/update_pill.h"
 #include "store/message_list_model.h"
@@ -27,6 +28,8 @@ QCoro::Task<> sendPlain(QPointer<Sync> sync, QString sessionId, QString text) {
     try {
         QCoro::Task<> sending = sync->sendMessage(sessionId, text);
         co_await std::move(sending);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // The echo stays in the list as what was written; the engine marks the failed delivery.
     }
@@ -40,6 +43,8 @@ QCoro::Task<> abortSession(QPointer<Sync> sync, QString sessionId, LifeGuard::To
             QCoro::Task<> aborting = sessionAbort(*sync, sessionId);
             co_await std::move(aborting);
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         ok = false;
     }

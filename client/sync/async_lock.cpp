@@ -8,6 +8,11 @@ AsyncLock::AsyncLock(Scheduler* scheduler)
     : m_scheduler(scheduler) {
 }
 
+AsyncLock::~AsyncLock() {
+    for (const auto& waiter : std::exchange(m_queue, {}))
+        waiter.abandon();
+}
+
 QCoro::Task<> AsyncLock::lock() {
     if (m_permits > 0) {
         --m_permits;
@@ -26,7 +31,7 @@ void AsyncLock::unlock() {
         --m_permits;
         Deferred<bool> next = m_queue.front();
         m_queue.pop_front();
-        m_scheduler->schedule(QStringLiteral("lock-handover"), 0, [next] { next.resolve(true); });
+        m_scheduler->schedule(QStringLiteral("lock-handover"), 0, resolveWhenCalled(next, true));
     }
 }
 

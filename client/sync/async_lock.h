@@ -3,6 +3,7 @@
 #include <utility> // before deferred.h, which uses std::exchange
 
 #include "connection/deferred.h"
+#include "connection/life_guard.h"
 #include "sync/scheduler_ref.h"
 
 #include <QCoroTask>
@@ -16,6 +17,10 @@ namespace tandry {
 class AsyncLock {
 public:
     explicit AsyncLock(Scheduler* scheduler = nullptr);
+    AsyncLock(const AsyncLock&) = delete;
+    AsyncLock& operator=(const AsyncLock&) = delete;
+    // Callers still waiting for the permit unwind (see LifeGuard): the lock ended with its owner.
+    ~AsyncLock();
 
     QCoro::Task<> lock();
     // Throws std::logic_error when the permit count would show a free permit while someone waits.
@@ -29,6 +34,8 @@ public:
         if constexpr (std::is_void_v<Result>) {
             try {
                 co_await operation();
+            } catch (const OwnerGone&) {
+                throw;
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -39,6 +46,8 @@ public:
             std::optional<Result> result;
             try {
                 result = co_await operation();
+            } catch (const OwnerGone&) {
+                throw;
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -1,5 +1,6 @@
 #include "sync/git_status_sync.h"
 
+#include "connection/life_guard.h"
 #include "store/storage.h"
 
 #include <QCoroFuture>
@@ -138,6 +139,8 @@ QCoro::Task<> GitStatusSync::refresh(QString sessionId) {
                 m_storage.applyGitStatus(it.key(), summary);
         }
         m_storage.updateSessionProjectGitStatus(sessionId, summary);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // No information is better than a wrong one; the next pass tries again.
     }
@@ -156,6 +159,8 @@ QCoro::Task<std::optional<GitStatusFiles>> GitStatusSync::getGitStatusFiles(QStr
         const ShellResult diff = co_await m_shell.bash(
             sessionId, QString::fromUtf8(gitcommand::kCombinedNumstat), path, kGitTimeoutMs);
         co_return buildGitStatusFiles(status.stdoutText, diff.success ? diff.stdoutText : QString());
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         co_return std::nullopt;
     }
@@ -176,6 +181,8 @@ QCoro::Task<> GitStatusSync::ensureFiles(QString sessionId) {
         try {
             const QStringList args{QString::fromUtf8("--files"), QString::fromUtf8("--follow")};
             listing = co_await m_shell.ripgrep(sessionId, args);
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             co_return;
         }

@@ -31,7 +31,7 @@ QString errorText(const std::exception_ptr& failure) {
     }
 }
 
-// The remote calls, each parked for good once the engine is gone (see LifeGuard): nothing after them may
+// The remote calls, each unwound once the engine is gone (see LifeGuard): nothing after them may
 // touch `sync`.
 QCoro::Task<QJsonValue> sessionCall(Sync& sync, QString sessionId, QString method, QJsonValue params) {
     const auto life = sync.lifetime();
@@ -84,6 +84,8 @@ QCoro::Task<ShellResult> sessionBash(Sync& sync, QString sessionId, BashRequest 
         const QJsonValue answer =
             co_await sessionCall(sync, sessionId, QString::fromUtf8("bash"), params);
         co_return ShellResult::fromJson(answer.toObject());
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -96,6 +98,8 @@ QCoro::Task<QJsonObject> sessionReadFile(Sync& sync, QString sessionId, QString 
         const QJsonObject params{{"path", path}};
         co_return (co_await sessionCall(sync, sessionId, QString::fromUtf8("readFile"), params))
             .toObject();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -115,6 +119,8 @@ QCoro::Task<RipgrepResult> sessionRipgrep(Sync& sync, QString sessionId, QString
         if (answer.value("error").isString())
             result.error = answer.value("error").toString();
         co_return result;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -127,6 +133,8 @@ QCoro::Task<QJsonObject> sessionKill(Sync& sync, QString sessionId) {
         const QJsonObject params;
         co_return (co_await sessionCall(sync, sessionId, QString::fromUtf8("killSession"), params))
             .toObject();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -148,6 +156,8 @@ QCoro::Task<QJsonObject> sessionDelete(Sync& sync, QString sessionId) {
         co_return QJsonObject{
             {"success", false},
             {"message", body.isEmpty() ? QString::fromUtf8("Failed to delete session") : body}};
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -171,6 +181,8 @@ QCoro::Task<QJsonObject> machineSpawnNewSession(Sync& sync, SpawnRequest request
         if (error.isString() && !error.toString().isEmpty())
             co_return QJsonObject{{"type", "error"}, {"errorMessage", error.toString()}};
         co_return answer;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -192,6 +204,8 @@ QCoro::Task<ShellResult> machineBash(Sync& sync, QString machineId, QString comm
         const QJsonValue answer =
             co_await machineCall(sync, machineId, QString::fromUtf8("bash"), params);
         co_return ShellResult::fromJson(answer.toObject());
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -204,6 +218,8 @@ QCoro::Task<QJsonObject> machineListDirectory(Sync& sync, QString machineId, QSt
         const QJsonObject params{{"path", path}};
         co_return (co_await machineCall(sync, machineId, QString::fromUtf8("listDirectory"), params))
             .toObject();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

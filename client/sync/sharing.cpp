@@ -23,7 +23,7 @@ QCoro::Task<HttpResponse> call(Sync& sync, QByteArray method, QString path,
         options.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         options.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    // Aborted and parked for good once the engine is gone (see LifeGuard): callers go on to use `sync`.
+    // Aborted and unwound once the engine is gone (see LifeGuard): callers go on to use `sync`.
     co_return co_await engineRequest(sync, std::move(path), std::move(options));
 }
 

@@ -51,10 +51,11 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     shell.bash = [this](QString sessionId, QString command, QString cwd,
                         int timeoutMs) -> QCoro::Task<ShellResult> {
         const BashRequest request{command, cwd, timeoutMs};
-        co_return co_await sessionBash(*this, sessionId, request); // parks once the engine is gone
+        co_return co_await sessionBash(*this, sessionId, request); // unwinds once the engine is gone
     };
     shell.ripgrep = [this](QString sessionId, QStringList args) -> QCoro::Task<RipgrepResult> {
-        co_return co_await sessionRipgrep(*this, sessionId, args, QString()); // parks once the engine is gone
+        co_return co_await sessionRipgrep(*this, sessionId, args,
+                                          QString()); // unwinds once the engine is gone
     };
     // The parts, each with one job; they reach one another only through this facade.
     const SyncServices services{m_rest.get(), m_runnerRest.get(), [this](const QString& line) { log(line); },
@@ -82,7 +83,8 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
 
 Sync::~Sync() {
     m_life.end();
-    // Calls still out would hold their connections until their time-outs; their coroutines park on the guard.
+    // Calls still out would hold their connections until their time-outs; their coroutines unwind at the
+    // guard.
     m_calls.reset();
     for (const auto& unsubscribe : m_unsubscribe)
         unsubscribe();

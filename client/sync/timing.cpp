@@ -9,7 +9,8 @@ namespace tandry {
 QCoro::Task<> waitOn(Scheduler* scheduler, int ms, LifeGuard::Token owner) {
     co_await stayAlive(owner);
     Deferred<bool> elapsed;
-    scheduler->schedule(QStringLiteral("wait"), ms, [elapsed] { elapsed.resolve(true); });
+    // A scheduler that ends with the owner drops the wait uncalled: the wait then unwinds.
+    scheduler->schedule(QStringLiteral("wait"), ms, resolveWhenCalled(elapsed, true));
     co_await elapsed;
     co_await stayAlive(owner);
 }

@@ -2,6 +2,7 @@
 
 #include "sync/update_applier.h"
 #include "connection/api_socket.h"
+#include "connection/life_guard.h"
 #include "encryption/encryption.h"
 #include "encryption/update_schemas.h"
 #include "store/session_helpers.h"
@@ -71,6 +72,8 @@ QCoro::Task<> UpdateApplier::drainUpdates() {
                 co_await applyUpdate(parsed.value->toObject());
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             failure = QString::fromUtf8("unknown failure");
         }
@@ -88,12 +91,15 @@ QCoro::Task<bool> UpdateApplier::awaitBounded(QCoro::Task<> work, int ms) {
     [](QCoro::Task<> work, Deferred<bool> finished) -> QCoro::Task<> {
         try {
             co_await std::move(work);
+        } catch (const OwnerGone&) {
+            finished.abandon();
+            throw;
         } catch (...) {
         }
         finished.resolve(true);
     }(std::move(work), finished);
     const auto timer = m_sync.scheduler().schedule(QString::fromUtf8("update-fetch-wait"), ms,
-                                                   [finished] { finished.resolve(false); });
+                                                   resolveWhenCalled(finished, false));
     const bool inTime = co_await finished;
     co_await stayAlive(life);
     m_sync.scheduler().cancel(timer);

@@ -14,6 +14,15 @@ namespace tandry {
 // waiter that parks again joins the next round instead of being released twice.
 class Waiters {
 public:
+    Waiters() = default;
+    Waiters(const Waiters&) = delete;
+    Waiters& operator=(const Waiters&) = delete;
+    // Waiters left when the runner ends unwind (see LifeGuard) rather than wait for ever.
+    ~Waiters() {
+        for (const auto& waiter : std::exchange(m_waiters, {}))
+            waiter.abandon();
+    }
+
     bool empty() const { return m_waiters.empty(); }
 
     QCoro::Task<> wait() {

@@ -8,8 +8,8 @@
 namespace tandry {
 
 std::shared_ptr<AsyncLock> todoListLock(const Sync& sync) {
-    // Holders of a lock parked by an ended engine keep it alive; a later engine at the same address must not
-    // inherit it, so the entry goes when its engine does.
+    // Holders of a lock still unwinding from an ended engine keep it alive; a later engine at the same
+    // address must not inherit it, so the entry goes when its engine does.
     static QHash<const Sync*, std::shared_ptr<AsyncLock>> locks;
     auto found = locks.find(&sync);
     if (found != locks.end())

@@ -1,5 +1,6 @@
 #include "voice/client_tools.h"
 
+#include "connection/life_guard.h"
 #include "store/session_helpers.h"
 #include "voice/voice_texts.h"
 
@@ -135,6 +136,8 @@ QCoro::Task<QString> ClientTools::messageClaudeCode(QJsonObject parameters) {
         co_return QStringLiteral("error (no active session)");
     try {
         co_await m_host.sendMessage(sessionId, message.toString());
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // The message stays in the outbox of the sync engine; the agent is told it went.
     }
@@ -169,6 +172,8 @@ QCoro::Task<QString> ClientTools::processPermissionRequest(QJsonObject parameter
     const bool allow = decision == u"allow";
     try {
         co_await m_host.answerPermission(sessionId, *request, allow);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         co_return QStringLiteral("error (failed to ") + decision + QStringLiteral(" permission)");
     }

@@ -2,6 +2,7 @@
 
 #include "cards/card_text.h"
 #include "cards/tool_use_error.h"
+#include "connection/life_guard.h"
 #include "sync/sync.h"
 #include "tools/text_piece.h"
 
@@ -16,6 +17,8 @@ QCoro::Task<> sendQuietly(QPointer<tandry::Sync> sync, QString sessionId, QStrin
         co_return;
     try {
         co_await sync->sendMessage(sessionId, title);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
     }
 }

@@ -13,15 +13,17 @@ using namespace tandry::composer;
 
 namespace {
 
-// Answers after a short wait; records what it was asked.
+// Answers after a short wait; records what it was asked and how many answers it gave.
 class SlowSource : public SuggestionSource {
 public:
     QStringList asked;
+    int answered = 0;
     QCoro::Task<QList<Suggestion>> suggestions(QString, QString word) override {
         asked.append(word);
         QTimer timer;
         timer.start(30);
         co_await timer;
+        ++answered;
         co_return QList<Suggestion>{{Suggestion::Kind::Command, word, word, word, {}, false}};
     }
 };
@@ -29,8 +31,8 @@ public:
 } // namespace
 
 // The composer closes while its work runs: searches in flight and waiting, files being read on the thread
-// pool. Their results land nowhere and nothing touches the gone objects (the abandoned coroutine frames are
-// left unfreed, hence no leak check for this test).
+// pool. Their results land nowhere, nothing touches the gone objects, and their coroutine frames are freed
+// (the asan preset checks leaks).
 class TestOwnerLifetime : public QObject {
     Q_OBJECT
 
@@ -42,7 +44,8 @@ private slots:
         engine->update("/a", 2, 2);
         engine->update("/ab", 3, 3);
         engine.reset();
-        QTest::qWait(120);
+        // The search waiting for "/ab" would start as the one in flight answers.
+        QTRY_COMPARE_WITH_TIMEOUT(source->answered, 1, 10000);
         QCOMPARE(source->asked, QStringList{"/a"});
     }
 
@@ -61,13 +64,14 @@ private slots:
         model->addDropped(urls);
         QVERIFY(model->preparing());
         model.reset();
-        // The reads end on the pool; what they hand back reaches the loop and must find nothing to touch.
+        // The reads end on the pool; what they hand back reaches the loop and must find nothing to touch
+        // (the asan preset sees any touch, and any frame left behind).
         QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000));
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        // Each read posted its end to the loop before its thread was done: a call posted now runs after them.
+        bool delivered = false;
+        QMetaObject::invokeMethod(
+            this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(delivered, 10000);
     }
 };
 

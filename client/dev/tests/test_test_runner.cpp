@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace tandry::devtests;
 
@@ -30,6 +31,10 @@ class TestRunnerTest : public QObject {
 
 private slots:
     void cleanup() { testRunner().clear(); }
+
+    // The suites run on the thread pool: its threads end before the program does, and with them what the
+    // crypto library keeps per thread (the leak check at exit would count it otherwise).
+    void cleanupTestCase() { QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000)); }
 
     void matcherTexts_data() {
         QTest::addColumn<int>("which");

@@ -54,7 +54,7 @@ QString MarkdownFormat::plain(const QVariantList& spans) const {
 }
 
 QString MarkdownFormat::youTubeThumbnail(const QString& id) const {
-    return markdown::youTubeThumbnail(id);
+    return markdown::youTubeThumbnail(id, m_thumbnailOrigin);
 }
 
 QString MarkdownFormat::youTubeWatchUrl(const QString& id) const {

@@ -14,6 +14,8 @@ class MarkdownFormat : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // Where video thumbnails come from: YouTube's image host unless set (to a test's loopback peer).
+    Q_PROPERTY(QString thumbnailOrigin MEMBER m_thumbnailOrigin)
 
 public:
     using QObject::QObject;
@@ -32,6 +34,9 @@ public:
     // What an Image item loads for such an address: web addresses through the capped remote image provider
     // (limited size, images only, stopped when the item goes).
     Q_INVOKABLE QString imageSource(const QString& src) const;
+
+private:
+    QString m_thumbnailOrigin;
 };
 
 // Writes spans as rich text with the characters that mean something in HTML escaped.

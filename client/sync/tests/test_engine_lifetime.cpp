@@ -1,4 +1,5 @@
 #include "connection/api_socket.h"
+#include "connection/life_guard.h"
 #include "connection/tandry_error.h"
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
@@ -43,6 +44,8 @@ class EngineLifetimeTest : public QObject {
         [](QCoro::Task<T> task, std::shared_ptr<bool> ended) -> QCoro::Task<> {
             try {
                 co_await task;
+            } catch (const OwnerGone&) {
+                throw;
             } catch (...) {
             }
             *ended = true;
@@ -134,7 +137,7 @@ private slots:
         QTest::qWait(700); // past every retry wait
 
         QCOMPARE(*changes, 0);
-        QCOMPARE(*idle, false); // parked for good, not resumed into a gone engine
+        QCOMPARE(*idle, false); // unwound, not resumed into a gone engine
         if (!inRetryWait) {
             QCOMPARE(*deleted, false);
             QCOMPARE(*left, false);

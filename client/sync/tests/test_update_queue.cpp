@@ -164,11 +164,16 @@ private slots:
                                              R"(,"currentSettings":null})"};
         });
         sync->applySettings(QJsonObject{{"viewInline", true}});
-        for (int i = 0; i < 20 && expected.size() < writes; ++i) {
-            QTest::qWait(20);
-            clock.advanceBy(1000);
-        }
-        QTRY_VERIFY(sync->settingsSync().awaitQueue().isReady()); // the run ended
+        // Each write after a conflict waits its turn on the test's clock: move it on until the writes are in.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (expected.size() >= writes)
+                    return true;
+                clock.advanceBy(1000);
+                return false;
+            },
+            30000));
+        QTRY_VERIFY_WITH_TIMEOUT(sync->settingsSync().awaitQueue().isReady(), 10000); // the run ended
         QCOMPARE(expected.size(), writes);
         QCOMPARE(expected.first(), 10.0);
         for (qsizetype i = 1; i < expected.size(); ++i)

@@ -484,15 +484,30 @@ private slots:
         QCOMPARE(secondClient.navigator.currentPath(), QString("/"));
     }
 
-    void sessionFileRoutesOpenTheFilesScreens_data() {
+    // Each route builds its screen over the screen's own model, with the route's parameters.
+    void routesOpenTheirScreens_data() {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("model"); // the screen's model: which screen was built
-        QTest::newRow("files") << "/session/abc/files" << "tandry::FilesModel";
-        QTest::newRow("file") << "/session/abc/file?path=src%2Fmain.cpp" << "tandry::FileViewerModel";
+        QTest::addColumn<QString>("id");    // the route's id, where it names one
+        QTest::newRow("files") << "/session/abc/files"
+                               << "tandry::FilesModel"
+                               << "abc";
+        QTest::newRow("file") << "/session/abc/file?path=src%2Fmain.cpp"
+                              << "tandry::FileViewerModel"
+                              << "abc";
+        QTest::newRow("new") << "/new?prompt=hi"
+                             << "tandry::NewSessionModel" << QString();
+        QTest::newRow("pick-machine") << "/new/pick/machine"
+                                      << "tandry::MachinePickerModel" << QString();
+        QTest::newRow("pick-path") << "/new/pick/path?machineId=m1"
+                                   << "tandry::PathPickerModel" << QString();
+        QTest::newRow("machine") << "/machine/m1"
+                                 << "tandry::MachineScreenModel" << QString();
     }
-    void sessionFileRoutesOpenTheFilesScreens() {
+    void routesOpenTheirScreens() {
         QFETCH(QString, route);
         QFETCH(QString, model);
+        QFETCH(QString, id);
         ShellWindow shell(*context, themeSettings, status);
         ClientHandle client;
         shell.setClient(&client);
@@ -508,37 +523,12 @@ private slots:
         QObject* screenModel = screen->property("model").value<QObject*>();
         QVERIFY(screenModel);
         QVERIFY2(screenModel->inherits(qPrintable(model)), screenModel->metaObject()->className());
-        QCOMPARE(screen->property("routeParams").toMap().value("id").toString(), QString("abc"));
+        if (id.isNull())
+            return;
+        QCOMPARE(screen->property("routeParams").toMap().value("id").toString(), id);
         QTest::qWait(300); // the push transition
         QVERIFY(shell.mainWindow()->grabWindow().save(QDir::currentPath() + "/screenshots/route-" +
                                                       QTest::currentDataTag() + ".png"));
-    }
-
-    void machineRoutesOpenTheMachineScreens_data() {
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QString>("model");
-        QTest::newRow("new") << "/new?prompt=hi" << "tandry::NewSessionModel";
-        QTest::newRow("pick-machine") << "/new/pick/machine" << "tandry::MachinePickerModel";
-        QTest::newRow("pick-path") << "/new/pick/path?machineId=m1" << "tandry::PathPickerModel";
-        QTest::newRow("machine") << "/machine/m1" << "tandry::MachineScreenModel";
-    }
-    void machineRoutesOpenTheMachineScreens() {
-        QFETCH(QString, route);
-        QFETCH(QString, model);
-        ShellWindow shell(*context, themeSettings, status);
-        ClientHandle client;
-        shell.setClient(&client);
-        QVERIFY(shell.create());
-        QVERIFY(QTest::qWaitForWindowExposed(shell.mainWindow()));
-        client.navigator.push(route);
-        const QString pageName = "routePage:" + client.navigator.currentPath();
-        QTRY_VERIFY(findItem(shell.mainWindow()->contentItem(), pageName));
-        QQuickItem* page = findItem(shell.mainWindow()->contentItem(), pageName);
-        QTRY_VERIFY(page->property("screenItem").value<QObject*>());
-        QCOMPARE(page->property("failure").toString(), QString());
-        QObject* screenModel = page->property("screenItem").value<QObject*>()->property("model").value<QObject*>();
-        QVERIFY(screenModel);
-        QVERIFY2(screenModel->inherits(qPrintable(model)), screenModel->metaObject()->className());
     }
 
     // The desktop hands a link to a second launch of the program: it passes the link to the running window and

@@ -3,6 +3,7 @@
 #include "native/tandry_link.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -170,7 +171,8 @@ private slots:
             socket.connectToServer(path);
             QVERIFY(socket.waitForConnected(1000));
             socket.write(sent);
-            QTest::qWait(200);
+            // The running side ends the connection once it has taken the line or refused it.
+            QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 10000);
             QCOMPARE(received.count(), taken ? 1 : 0);
             if (taken)
                 QCOMPARE(received.first().first().toString().toUtf8(), sent.trimmed());
@@ -185,8 +187,11 @@ private slots:
         QVERIFY(running.claim());
         QSignalSpy received(&running, &SingleInstance::messageReceived);
         SingleInstance later(path);
-        QVERIFY(!forwardFromElsewhere(later, "tandry://session/secret", 500));
-        QTest::qWait(50);
+        // Refused by the running side dropping the connection, long before the time limit.
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!forwardFromElsewhere(later, "tandry://session/secret", 20000));
+        QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(received.count(), 0);
 
         // The later launch expects another user than the one listening: it sends nothing.
@@ -197,8 +202,12 @@ private slots:
         QSignalSpy heard(&listening, &SingleInstance::messageReceived);
         SingleInstance suspicious(otherPath, SingleInstance::currentUser() + 1);
         QVERIFY(!forwardFromElsewhere(suspicious, "tandry://session/secret", 500));
-        QTest::qWait(50);
-        QCOMPARE(heard.count(), 0);
+        // A launch of the right user afterwards is heard, and only it: the listener read everything before
+        // it.
+        SingleInstance trusted(otherPath);
+        QVERIFY(forwardFromElsewhere(trusted, "tandry://new", 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 1, 10000);
+        QCOMPARE(heard.first().first().toString(), QString("tandry://new"));
     }
 
     void theSocketFolderIsPrivate() {

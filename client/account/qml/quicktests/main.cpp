@@ -1,4 +1,5 @@
 #include "account_fixture.h"
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -10,4 +11,4 @@ Q_IMPORT_QML_PLUGIN(Tandry_AccountPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::AccountFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(account, Setup)
+TANDRY_QUICK_TEST_MAIN(account, Setup)

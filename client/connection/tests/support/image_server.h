@@ -12,7 +12,7 @@ namespace tandry::testing {
 //   /announced    image/png announcing 600 MB, then the same endless body
 //   /trickle      image/png, no length, a kilobyte every 20 ms without end
 //   /page         text/html
-//   /picture.png  a small real PNG (4 x 2 red pixels)
+//   /picture.png  a small real PNG (4 x 2 red pixels), also at /vi/<id>/hqdefault.jpg (a video's thumbnail)
 // It records how much it sent and whether the client has hung up. Header-only: the image tests of several
 // subsystems share it.
 class ImageServer {
@@ -64,7 +64,7 @@ private:
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
-        } else if (path == "/picture.png") {
+        } else if (path == "/picture.png" || (path.startsWith("/vi/") && path.endsWith("/hqdefault.jpg"))) {
             const QByteArray body =
                 QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAIAAADwyuo0AAAAEElEQVR4"
                                        "nGP4z8AARwzIHABvqgf5gNwAKAAAAABJRU5ErkJggg==");

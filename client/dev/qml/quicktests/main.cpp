@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -14,4 +15,4 @@ Q_IMPORT_QML_PLUGIN(Tandry_DevPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<QObject>;
 
-QUICK_TEST_MAIN_WITH_SETUP(dev, Setup)
+TANDRY_QUICK_TEST_MAIN(dev, Setup)

@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "screen_fixture.h"
 #include "screen_test_setup.h"
 
@@ -12,4 +13,4 @@ Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::ScreenFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(files, Setup)
+TANDRY_QUICK_TEST_MAIN(files, Setup)

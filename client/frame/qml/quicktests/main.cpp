@@ -1,4 +1,5 @@
 #include "fetch_watch.h"
+#include "quick_test_gate.h"
 #include "test_client.h"
 #include "uicontext.h"
 
@@ -20,6 +21,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {
         m_context = std::make_unique<tandry::UiContext>(m_settings);
         m_context->install(*engine);
+        tandry::testing::prepareTestEngine(*engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("testClient"), &m_client);
         engine->rootContext()->setContextProperty(QStringLiteral("fetchWatch"), &m_fetchWatch);
@@ -32,6 +34,6 @@ private:
     std::unique_ptr<tandry::UiContext> m_context;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(frame, Setup)
+TANDRY_QUICK_TEST_MAIN(frame, Setup)
 
 #include "main.moc"

@@ -88,9 +88,11 @@ Item {
             let expand = null
             tryVerify(() => (expand = findChild(frame, "sidebarExpand")) !== null)
             tryVerify(() => expand.visible && expand.width > 0)
+            // The button lands in its place once the row has laid the router out where the sidebar was.
+            tryCompare(frame.router, "x", 0)
             settle()
-            // Under load the button may still be settling into place: click until the press lands.
-            tryVerify(() => { mouseClick(expand); return frame.sidebarShown }, 5000)
+            mouseClick(expand)
+            tryCompare(frame, "sidebarShown", true)
             // A narrow window has no sidebar but the phone tabs.
             root.height = 599
             root.width = 900

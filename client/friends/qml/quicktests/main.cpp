@@ -1,4 +1,5 @@
 #include "friends_fixture.h"
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -10,4 +11,4 @@ Q_IMPORT_QML_PLUGIN(Tandry_FriendsPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::FriendsFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(friends, Setup)
+TANDRY_QUICK_TEST_MAIN(friends, Setup)

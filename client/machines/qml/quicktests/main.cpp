@@ -1,4 +1,5 @@
 #include "machines_fixture.h"
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -11,4 +12,4 @@ Q_IMPORT_QML_PLUGIN(Tandry_MachinesPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::MachinesFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(machines, Setup)
+TANDRY_QUICK_TEST_MAIN(machines, Setup)

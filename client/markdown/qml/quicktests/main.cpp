@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "support/image_server.h"
 #include "uicontext.h"
 
@@ -51,6 +52,7 @@ public Q_SLOTS:
         m_context = std::make_unique<tandry::UiContext>(m_settings);
         m_context->links().setHandler([this](const QString& url) { m_links.record(url); });
         m_context->install(*engine);
+        tandry::testing::prepareTestEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("linkRecorder"), &m_links);
         m_images.start();
         engine->rootContext()->setContextProperty(QStringLiteral("imagePeer"), &m_images);
@@ -63,6 +65,6 @@ private:
     std::unique_ptr<tandry::UiContext> m_context;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(markdown, Setup)
+TANDRY_QUICK_TEST_MAIN(markdown, Setup)
 
 #include "main.moc"

@@ -75,6 +75,7 @@ Item {
         // A web image comes through the capped downloader: a real picture shows, a web page is refused with
         // the image mark and the alt text in its place.
         function test_remote_images_are_checked_pictures() {
+            ignoreWarning(/Not an image \(text\/html\)/) // the image item's own report of the refused page
             const good = make("![a picture](" + imagePeer.url("/picture.png") + ")")
             const goodImage = findAll(good, (i) => i instanceof Image && i.fillMode === Image.PreserveAspectFit)[0]
             verify(String(goodImage.source).startsWith("image://remote/"))
@@ -90,6 +91,7 @@ Item {
 
         // An endless answer stops at the size limit; the block shows the failure.
         function test_a_huge_image_stops_at_the_limit() {
+            ignoreWarning(/Larger than 32 MB/) // the image item's own report of the refused download
             const view = make("![huge](" + imagePeer.url("/endless") + ")")
             tryCompare(imageBlockOf(view), "failed", true, 30000)
             tryVerify(() => imagePeer.allClosed(), 10000)
@@ -191,9 +193,14 @@ Item {
         }
 
         function test_one_player_per_video_opening_the_browser() {
+            MarkdownFormat.thumbnailOrigin = imagePeer.url("") // the thumbnail from loopback, not YouTube
+            const before = imagePeer.requests()
             const view = make("https://youtu.be/dQw4w9WgXcQ and again https://www.youtube.com/watch?v=dQw4w9WgXcQ")
             const players = findAll(view, (i) => i.hasOwnProperty("videoId"))
             compare(players.length, 1)
+            tryVerify(() => imagePeer.requests() === before + 1, 10000) // one thumbnail for both links
+            const thumbnail = findAll(players[0], (i) => i instanceof Image)[0]
+            tryCompare(thumbnail, "status", Image.Ready, 10000)
             const before = linkRecorder.urls.length
             mouseClick(players[0])
             tryCompare(linkRecorder.urls, "length", before + 1)

@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "rooms_fixture.h"
 #include "screen_test_setup.h"
 
@@ -8,9 +9,6 @@ Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_RoomsPlugin)
 
-struct Setup : tandry::testing::ScreenTestSetupFor<tandry::testing::RoomsScreenFixture> {
-    Setup()
-        : ScreenTestSetupFor({.failOnWarningsFrom = "the Rooms screens"}) {}
-};
+using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::RoomsScreenFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(rooms, Setup)
+TANDRY_QUICK_TEST_MAIN(rooms, Setup)

@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 #include "settings_fixture.h"
 
@@ -10,4 +11,4 @@ Q_IMPORT_QML_PLUGIN(Tandry_SettingsPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::SettingsFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(settings, Setup)
+TANDRY_QUICK_TEST_MAIN(settings, Setup)

@@ -1,4 +1,5 @@
 #include "sync_harness.h"
+#include "connection/life_guard.h"
 #include "sync/store_hooks.h"
 
 #include <QCoroTask>
@@ -105,6 +106,8 @@ namespace detail {
 QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr* failure) {
     try {
         co_await std::move(task);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         *failure = std::current_exception();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/api_socket.h"
+#include "connection/life_guard.h"
 #include "connection/log.h"
 #include "connection/token_storage.h"
 #include "standin.h"
@@ -64,6 +65,8 @@ template <typename T>
 QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* failure) {
     try {
         *result = co_await std::move(task);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         *failure = std::current_exception();
     }

@@ -1,3 +1,4 @@
+#include "connection/life_guard.h"
 #include "sync/operations.h"
 #include "sync/sharing.h"
 #include "sync_harness.h"
@@ -27,6 +28,8 @@ class SyncEndingTest : public QObject {
         [](QCoro::Task<T> task, std::shared_ptr<bool> ended) -> QCoro::Task<> {
             try {
                 co_await std::move(task);
+            } catch (const OwnerGone&) {
+                throw;
             } catch (...) {
             }
             *ended = true;
@@ -75,7 +78,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(changes, 0);
         for (const auto& ended : calls)
-            QCOMPARE(*ended, false); // parked for good, not resumed into the gone engine
+            QCOMPARE(*ended, false); // unwound, not resumed into the gone engine
         client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray{}}});
     }
 };

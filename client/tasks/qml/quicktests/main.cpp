@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 #include "tasks_fixture.h"
 
@@ -10,4 +11,4 @@ Q_IMPORT_QML_PLUGIN(Tandry_TasksPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::TasksFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(tasks, Setup)
+TANDRY_QUICK_TEST_MAIN(tasks, Setup)

@@ -1,4 +1,5 @@
 #include "live_fixture.h"
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -11,9 +12,6 @@ Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
 
 // The message screen over a real sync engine signed in to the stand-in server.
-struct Setup : tandry::testing::ScreenTestSetupFor<tandry::testing::LiveFixture> {
-    Setup()
-        : ScreenTestSetupFor({.failOnWarningsFrom = "the message screen"}) {}
-};
+using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::LiveFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(tools_live, Setup)
+TANDRY_QUICK_TEST_MAIN(tools_live, Setup)

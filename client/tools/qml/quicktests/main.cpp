@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 #include "tools_fixture.h"
 
@@ -10,9 +11,6 @@ Q_IMPORT_QML_PLUGIN(Tandry_DiffPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_MarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_ToolsPlugin)
 
-struct Setup : tandry::testing::ScreenTestSetupFor<tandry::testing::ToolsFixture> {
-    Setup()
-        : ScreenTestSetupFor({.failOnWarningsFrom = "the tool views"}) {}
-};
+using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::ToolsFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(tools, Setup)
+TANDRY_QUICK_TEST_MAIN(tools, Setup)

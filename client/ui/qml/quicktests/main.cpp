@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "uicontext.h"
 
 #include <QQmlContext>
@@ -34,6 +35,7 @@ public Q_SLOTS:
         m_context = std::make_unique<tandry::UiContext>(m_settings);
         m_context->links().setHandler([this](const QString& url) { m_links.record(url); });
         m_context->install(*engine);
+        tandry::testing::prepareTestEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("linkRecorder"), &m_links);
     }
 
@@ -43,6 +45,6 @@ private:
     std::unique_ptr<tandry::UiContext> m_context;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(ui, Setup)
+TANDRY_QUICK_TEST_MAIN(ui, Setup)
 
 #include "main.moc"

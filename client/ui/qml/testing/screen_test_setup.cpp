@@ -1,7 +1,5 @@
 #include "screen_test_setup.h"
 
-#include "screenshot_checks.h"
-
 #include <QLocale>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -15,17 +13,13 @@ ScreenTestSetup::ScreenTestSetup(FixtureFactory makeFixture, Options options)
 
 ScreenTestSetup::~ScreenTestSetup() = default;
 
-void ScreenTestSetup::applicationAvailable() {
-    if (m_options.failOnWarningsFrom)
-        screenshots::countWarnings();
-}
-
 void ScreenTestSetup::qmlEngineAvailable(QQmlEngine* engine) {
     if (m_options.englishLocale)
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_context = std::make_unique<UiContext>(m_settings);
     m_context->install(*engine);
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    prepareTestEngine(*engine);
     m_fixture = m_makeFixture();
     engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
     engine->rootContext()->setContextProperty(QStringLiteral("fetchWatch"), &m_fetchWatch);
@@ -33,8 +27,6 @@ void ScreenTestSetup::qmlEngineAvailable(QQmlEngine* engine) {
 
 void ScreenTestSetup::cleanupTestCase() {
     m_fixture.reset();
-    if (m_options.failOnWarningsFrom && screenshots::warningCount() > 0)
-        qFatal("%d warnings from %s", screenshots::warningCount(), m_options.failOnWarningsFrom);
 }
 
 } // namespace tandry::testing

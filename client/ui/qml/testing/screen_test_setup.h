@@ -2,8 +2,10 @@
 // The setup object shared by the screens' Qt Quick test programs: the UI kit's context and the qrc import
 // path in every engine, and the program's fixture as the context property `fixture`, made once the engine
 // is there and dropped when the tests end, and `fetchWatch`, a loopback server that records what is fetched.
-// A program derives from it with its fixture's factory and names the class in QUICK_TEST_MAIN_WITH_SETUP.
+// A program derives from it with its fixture's factory and names the class in TANDRY_QUICK_TEST_MAIN (see
+// quick_test_gate.h: any warning fails the program).
 #include "fetch_watch.h"
+#include "quick_test_gate.h"
 #include "uicontext.h"
 
 #include <QObject>
@@ -14,8 +16,6 @@
 namespace tandry::testing {
 
 struct ScreenTestOptions {
-    // When set, any warning (a binding error, a missing icon) fails the run, named after this.
-    const char* failOnWarningsFrom = nullptr;
     // Dates and numbers as an American English user sees them.
     bool englishLocale = false;
 };
@@ -31,7 +31,6 @@ public:
     ~ScreenTestSetup() override;
 
 public Q_SLOTS:
-    void applicationAvailable();
     void qmlEngineAvailable(QQmlEngine* engine);
     void cleanupTestCase();
 

@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "uicontext.h"
 
 #include <QQmlEngine>
@@ -16,6 +17,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {
         m_context = std::make_unique<tandry::UiContext>(m_settings);
         m_context->install(*engine);
+        tandry::testing::prepareTestEngine(*engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 
@@ -24,6 +26,6 @@ private:
     std::unique_ptr<tandry::UiContext> m_context;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(voice, Setup)
+TANDRY_QUICK_TEST_MAIN(voice, Setup)
 
 #include "main.moc"

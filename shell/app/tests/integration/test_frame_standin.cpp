@@ -11,13 +11,14 @@
 #include "uicontext.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoroTask>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QCoroTask>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,8 +152,12 @@ private slots:
         QVERIFY(files);
         QVERIFY(!files->isVisible());
         root.storage().setSetting("experiments", true);
+        QSignalSpy framesShown(&view, &QQuickWindow::frameSwapped);
         QTRY_VERIFY(files->isVisible());
-        QTest::qWait(100); // the composer's button row lays the new button out
+        // The composer's button row lays the new button out before the next frame is drawn (the one after, as
+        // one may have been on its way already).
+        framesShown.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(framesShown.size() >= 2, 10000);
         QTest::mouseClick(&view, Qt::LeftButton, {},
                           files->mapToScene(QPointF(files->width() / 2, files->height() / 2)).toPoint());
         QTRY_VERIFY(findItem(view.rootObject(), "routePage:/session/" + id + "/files"));

@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 #include "session_info_fixture.h"
 
@@ -14,4 +15,4 @@ struct Setup : tandry::testing::ScreenTestSetupFor<tandry::testing::SessionInfoF
         : ScreenTestSetupFor({.englishLocale = true}) {}
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(session_info, Setup)
+TANDRY_QUICK_TEST_MAIN(session_info, Setup)

@@ -53,8 +53,31 @@ class SessionInfoSharing : public QObject {
 
     StandIn m_standIn;
     std::unique_ptr<SyncHarness> m_owner, m_guest;
-    QString m_sessionId, m_legacyId, m_idleId;
+    // Each test's own session of the owner's, so that none depends on what an earlier one left.
+    QHash<QString, QString> m_sessions;
+    QString m_legacyId, m_idleId;
     QString m_copied;
+
+    static inline const QStringList kTests{
+        "ownerCreatesALink", "guestJoins",       "ownerRemovesTheMember", "guestLeaves",
+        "ownerOpensOwnLink", "refusesAShortKey", "ownerRevokes",          "archivesARunningSession"};
+
+    // The running test's session.
+    QString session() const { return m_sessions.value(QString::fromLatin1(QTest::currentTestFunction())); }
+
+    // A share link of `sessionId` made by the owner, as the info screen copies it.
+    QString linkOf(const QString& sessionId) {
+        const QJsonObject share = await(sessionShareCreate(*m_owner->sync, sessionId, "collaborator"));
+        const auto key = m_owner->sync->encryption()->getSessionDataKey(sessionId);
+        return key ? buildSessionShareLink(share.value("token").toString(), key->view()) : QString();
+    }
+
+    // The guest a member of `sessionId` through its link, with the session in the guest's store.
+    bool joined(const QString& link, const QString& sessionId) {
+        const auto parsed = parseSessionShareLink(link);
+        await(sessionShareJoin(*m_guest->sync, parsed->token, parsed->key));
+        return QTest::qWaitFor([&] { return m_guest->storage->session(sessionId) != nullptr; }, 10000);
+    }
 
     std::unique_ptr<SessionInfoModel> infoFor(SyncHarness& client, const QString& sessionId) {
         auto model = std::make_unique<SessionInfoModel>();
@@ -76,12 +99,21 @@ private slots:
         m_owner->control("PUT", "/profile", QJsonObject{{"firstName", "Ada"}, {"lastName", "Lovelace"}});
         m_guest->control("PUT", "/profile", QJsonObject{{"firstName", "Bo"}});
         const QJsonObject metadata{{"flavor", "claude"}, {"claudeSessionId", "5d2e1b7c-0f7e-4c55-a0e2-9d1b3c6f7a10"}};
-        m_sessionId = m_owner->control("POST", "/sessions", QJsonObject{{"metadata", metadata}})["id"].toString();
+        for (const QString& test : kTests)
+            m_sessions[test] =
+                m_owner->control("POST", "/sessions", QJsonObject{{"metadata", metadata}})["id"].toString();
         m_legacyId = m_owner->control("POST", "/sessions", QJsonObject{{"legacy", true}})["id"].toString();
         m_idleId = m_owner->control("POST", "/sessions", QJsonObject{{"active", false}})["id"].toString();
         QVERIFY(m_owner->restoreConnected());
         QVERIFY(m_guest->restoreConnected());
-        QVERIFY(QTest::qWaitFor([this] { return m_owner->storage->session(m_idleId) != nullptr; }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                for (const QString& id : m_sessions)
+                    if (!m_owner->storage->session(id))
+                        return false;
+                return m_owner->storage->session(m_idleId) != nullptr;
+            },
+            20000));
     }
 
     // Only an owned session with a data key can be shared; the owner creates a link and the clipboard holds it.
@@ -91,7 +123,7 @@ private slots:
         QVERIFY(!rowKeys(*legacy).contains("createLink"));
         QVERIFY(rowKeys(*legacy, "sharing").isEmpty());
 
-        auto info = infoFor(*m_owner, m_sessionId);
+        auto info = infoFor(*m_owner, session());
         QVERIFY(QTest::qWaitFor([&] { return info->shareListLoaded(); }, 10000));
         QCOMPARE(rowKeys(*info, "sharing"), QStringList({"createLink", "notShared"}));
         QVERIFY(rowKeys(*info, "actions").contains("archive"));
@@ -107,7 +139,7 @@ private slots:
         const auto link = parseSessionShareLink(m_copied);
         QVERIFY(link.has_value());
         QVERIFY(m_copied.startsWith(QString::fromUtf8(kShareLinkOrigin) + "/session/join?t="));
-        const auto key = m_owner->sync->encryption()->getSessionDataKey(m_sessionId);
+        const auto key = m_owner->sync->encryption()->getSessionDataKey(session());
         QCOMPARE(decodeBase64(link->key, Base64Variant::Url).value_or(QByteArray()), key->toByteArray());
         const QStringList sharing = rowKeys(*info, "sharing");
         QCOMPARE(sharing.size(), 2);
@@ -117,6 +149,8 @@ private slots:
 
     // The guest previews the link, joins, and sees the session as shared with them: leave only.
     void guestJoins() {
+        const QString sessionId = session();
+        m_copied = linkOf(sessionId);
         const auto link = parseSessionShareLink(m_copied);
         QVERIFY(link.has_value());
         JoinSessionModel join;
@@ -134,14 +168,14 @@ private slots:
         join.join();
         QVERIFY(join.busy());
         QVERIFY(replaced.wait(10000));
-        QCOMPARE(replaced[0][0].toString(), "/session/" + m_sessionId);
+        QCOMPARE(replaced[0][0].toString(), "/session/" + sessionId);
         // The join returns once the list has been read again: the session is there and opens.
-        const Session* shared = m_guest->storage->session(m_sessionId);
+        const Session* shared = m_guest->storage->session(sessionId);
         QVERIFY(shared);
         QVERIFY(shared->metadata.has_value());
         QCOMPARE(shared->metadataText("flavor"), QString("claude"));
 
-        auto info = infoFor(*m_guest, m_sessionId);
+        auto info = infoFor(*m_guest, sessionId);
         QCOMPARE(rowKeys(*info, "sharing"), QStringList({"sharedBy", "leave"}));
         QCOMPARE(rowOf(*info, "sharedBy").value("title").toString(), QString("Shared by Ada Lovelace"));
         const QStringList all = rowKeys(*info);
@@ -151,7 +185,9 @@ private slots:
 
     // The owner sees the member and removes them: the session leaves the guest's list.
     void ownerRemovesTheMember() {
-        auto info = infoFor(*m_owner, m_sessionId);
+        const QString sessionId = session();
+        QVERIFY(joined(linkOf(sessionId), sessionId));
+        auto info = infoFor(*m_owner, sessionId);
         QVERIFY(QTest::qWaitFor([&] { return info->shareListLoaded(); }, 10000));
         const QString memberKey = "member:" + m_guest->account.id;
         QVERIFY(rowKeys(*info, "sharing").contains(memberKey));
@@ -162,15 +198,14 @@ private slots:
         QCOMPARE(dialogs[0][0].toMap().value("title").toString(), QString("Bo"));
         info->answer(actionOf(dialogs[0][0].toMap(), "destructive"));
         QVERIFY(QTest::qWaitFor([&] { return !rowKeys(*info, "sharing").contains(memberKey); }, 10000));
-        QVERIFY(QTest::qWaitFor([&] { return !m_guest->storage->session(m_sessionId); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_guest->storage->session(sessionId); }, 10000));
     }
 
-    // The guest joins again and leaves from the info screen: gone from the store at once, two screens back.
+    // The guest joins and leaves from the info screen: gone from the store at once, two screens back.
     void guestLeaves() {
-        const auto link = parseSessionShareLink(m_copied);
-        await(sessionShareJoin(*m_guest->sync, link->token, link->key));
-        QVERIFY(m_guest->storage->session(m_sessionId));
-        auto info = infoFor(*m_guest, m_sessionId);
+        const QString sessionId = session();
+        QVERIFY(joined(linkOf(sessionId), sessionId));
+        auto info = infoFor(*m_guest, sessionId);
         QSignalSpy dialogs(info.get(), &SessionInfoModel::dialogRequested);
         QSignalSpy back(info.get(), &SessionInfoModel::backRequested);
         info->press("leave");
@@ -180,12 +215,13 @@ private slots:
         info->answer(actionOf(dialogs[0][0].toMap(), "destructive"));
         QVERIFY(back.wait(10000));
         QCOMPARE(back[0][0].toInt(), 2);
-        QVERIFY(!m_guest->storage->session(m_sessionId));
+        QVERIFY(!m_guest->storage->session(sessionId));
     }
 
     // The owner opening their own link lands on the session without joining.
     void ownerOpensOwnLink() {
-        const auto link = parseSessionShareLink(m_copied);
+        const auto link = parseSessionShareLink(linkOf(session()));
+        QVERIFY(link.has_value());
         JoinSessionModel join;
         join.setSyncObject(m_owner->sync.get());
         join.setRouteParams(QVariantMap{{"t", link->token}, {"k", link->key}});
@@ -194,13 +230,14 @@ private slots:
         QSignalSpy replaced(&join, &JoinSessionModel::replaceRequested);
         join.join();
         QCOMPARE(replaced.size(), 1);
-        QCOMPARE(replaced[0][0].toString(), "/session/" + m_sessionId);
+        QCOMPARE(replaced[0][0].toString(), "/session/" + session());
         QVERIFY(!join.busy());
     }
 
     // A key that is not 32 bytes is refused before any request, with the text the user sees.
     void refusesAShortKey() {
-        const auto link = parseSessionShareLink(m_copied);
+        const auto link = parseSessionShareLink(linkOf(session()));
+        QVERIFY(link.has_value());
         const QString shortKey = encodeBase64(QByteArray(31, 'k'), Base64Variant::Url);
         JoinSessionModel join;
         join.setSyncObject(m_guest->sync.get());
@@ -211,12 +248,13 @@ private slots:
         join.join();
         QTRY_COMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs[0][0].toMap().value("message").toString(), QString("Invalid session key in link"));
-        QVERIFY(!m_guest->storage->session(m_sessionId));
+        QVERIFY(!m_guest->storage->session(session()));
     }
 
     // A revoked link stops working: the join screen shows the server's reason.
     void ownerRevokes() {
-        auto info = infoFor(*m_owner, m_sessionId);
+        m_copied = linkOf(session());
+        auto info = infoFor(*m_owner, session());
         QVERIFY(QTest::qWaitFor([&] { return info->shareListLoaded(); }, 10000));
         const QString linkKey = rowKeys(*info, "sharing").filter("link:").value(0);
         QVERIFY(!linkKey.isEmpty());
@@ -256,7 +294,8 @@ private slots:
 
     // Archiving a running session stops its agent, deletes it and goes back past the session screen.
     void archivesARunningSession() {
-        auto info = infoFor(*m_owner, m_sessionId);
+        const QString sessionId = session();
+        auto info = infoFor(*m_owner, sessionId);
         QSignalSpy dialogs(info.get(), &SessionInfoModel::dialogRequested);
         QSignalSpy back(info.get(), &SessionInfoModel::backRequested);
         info->press("archive");
@@ -265,7 +304,7 @@ private slots:
         info->answer(actionOf(dialogs[0][0].toMap(), "destructive"));
         QVERIFY(back.wait(10000));
         QCOMPARE(back[0][0].toInt(), 2);
-        QVERIFY(!m_owner->storage->session(m_sessionId));
+        QVERIFY(!m_owner->storage->session(sessionId));
         const QJsonArray log = m_owner->control("GET", "/state")["companion"]["rpcLog"].toArray();
         bool killed = false;
         for (const QJsonValue& call : log)

@@ -1,3 +1,4 @@
+#include "quick_test_gate.h"
 #include "screen_test_setup.h"
 #include "session_screen_fixture.h"
 
@@ -15,4 +16,4 @@ Q_IMPORT_QML_PLUGIN(Tandry_ComposerPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::SessionScreenFixture>;
 
-QUICK_TEST_MAIN_WITH_SETUP(session_screen, Setup)
+TANDRY_QUICK_TEST_MAIN(session_screen, Setup)
