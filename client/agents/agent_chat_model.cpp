@@ -84,12 +84,13 @@ QCoro::Task<> AgentChatModel::loadGatewayUrl() {
     if (!m_agents || !m_agents->signedIn())
         co_return;
     const LifeGuard::Token token = m_guard.token();
-    const QString machine = m_params.value("machineId").toString().trimmed().isEmpty()
-                                ? m_agents->preferredGatewayMachineId()
-                                : m_params.value("machineId").toString().trimmed();
+    const int load = ++m_gatewayLoads; // only the latest route's answer counts
+    // The machine the messages go to, "local" included: its gateway is the one to try directly.
     const std::optional<QString> url =
-        co_await m_agents->transport().getAgentGatewayUrl(machine, gatewayType());
+        co_await m_agents->transport().getAgentGatewayUrl(machineId(), gatewayType());
     co_await stayAlive(token);
+    if (load != m_gatewayLoads)
+        co_return;
     m_gatewayUrl = url.value_or(QString());
     emit changed();
 }

@@ -70,6 +70,7 @@ private:
     QString m_threadId;
     QVariantList m_messages;
     QString m_gatewayUrl;
+    int m_gatewayLoads = 0;
     bool m_sending = false;
     int m_listener = 0;
     LifeGuard m_guard;

@@ -3,6 +3,8 @@
 #include "agents/claude_connect.h"
 #include "connection/http.h"
 
+#include <QPointer>
+
 namespace tandry::agents {
 namespace {
 
@@ -47,7 +49,8 @@ QCoro::Task<> AgentsClient::loadGatewayToken() {
     const LifeGuard::Token token = m_guard.token();
     const std::optional<QString> stored = co_await m_secrets.read(kGatewayTokenKey);
     co_await stayAlive(token);
-    if (stored && m_gatewayToken.isEmpty()) {
+    // What the user typed meanwhile wins over what was stored before.
+    if (stored && !m_gatewayTokenTyped) {
         m_gatewayToken = stored->trimmed();
         emit changed();
     }
@@ -58,8 +61,25 @@ void AgentsClient::setGatewayToken(const QString& typed) {
     if (token == m_gatewayToken)
         return;
     m_gatewayToken = token;
+    m_gatewayTokenTyped = true;
     emit changed();
-    m_secrets.write(kGatewayTokenKey, token);
+    storeGatewayToken();
+}
+
+QCoro::Task<> AgentsClient::storeGatewayToken() {
+    // One write at a time, each of the latest value: keychain jobs may finish in any order, and an earlier
+    // keystroke finishing last would leave a stale token behind.
+    if (m_storingGatewayToken)
+        co_return;
+    m_storingGatewayToken = true;
+    const LifeGuard::Token token = m_guard.token();
+    QString written;
+    do {
+        written = m_gatewayToken;
+        co_await m_secrets.write(kGatewayTokenKey, written);
+        co_await stayAlive(token);
+    } while (written != m_gatewayToken);
+    m_storingGatewayToken = false;
 }
 
 QObject* AgentsClient::newClaudeConnect(QObject* owner) {
@@ -92,7 +112,13 @@ QString AgentsClient::githubCallbackUrl(const QString& code, const QString& stat
 }
 
 rooms::AgentSend AgentsClient::roomsSender() {
-    return [this](const rooms::AgentRequest& request, std::function<void(rooms::AgentResponse)> done) {
+    return [self = QPointer<AgentsClient>(this)](const rooms::AgentRequest& request,
+                                                 std::function<void(rooms::AgentResponse)> done) {
+        if (!self) {
+            rooms::AgentResponse gone;
+            gone.error = QStringLiteral("Network request aborted");
+            return done(std::move(gone));
+        }
         [](AgentsClient* self, LifeGuard::Token token, rooms::AgentRequest request,
            std::function<void(rooms::AgentResponse)> done) -> QCoro::Task<> {
             SendOptions options;
@@ -104,6 +130,12 @@ rooms::AgentSend AgentsClient::roomsSender() {
                 request.token.isString() ? request.token.toString() : self->gatewayToken();
             options.notify = request.notify;
             options.requestId = request.requestId;
+            if (request.scope) {
+                // Rooms signing out ends the call; until then it runs its course.
+                options.abort = std::make_shared<AbortController>();
+                QObject::connect(request.scope.data(), &QObject::destroyed, options.abort.get(),
+                                 &AbortController::abort);
+            }
             const AgentChatResult result = co_await self->transport().sendAgentMessage(options);
             co_await stayAlive(token);
             rooms::AgentResponse response;
@@ -111,8 +143,11 @@ rooms::AgentSend AgentsClient::roomsSender() {
             response.reply = result.reply;
             response.replyId = result.replyId;
             response.error = result.error;
+            // Only the server knows the request id; a gateway that may have the message must not get it
+            // again.
+            response.noRetry = result.direct;
             done(std::move(response));
-        }(this, m_guard.token(), request, std::move(done));
+        }(self.data(), self->m_guard.token(), request, std::move(done));
     };
 }
 

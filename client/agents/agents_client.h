@@ -77,7 +77,11 @@ private:
     Dependencies m_deps;
     std::unique_ptr<AgentTransport> m_transport;
     SecretStore m_secrets;
+    QCoro::Task<> storeGatewayToken();
+
     QString m_gatewayToken;
+    bool m_gatewayTokenTyped = false;
+    bool m_storingGatewayToken = false;
     LifeGuard m_guard;
 };
 

@@ -477,7 +477,8 @@ void RoomsDispatch::attempt(std::shared_ptr<AgentRequest> request, int retry,
     send_(*request, [this, alive, request, retry, done](AgentResponse response) {
         if (!alive.lock() || !*alive.lock())
             return;
-        if (response.ok || retry >= retryWaits().size() || !isRetryableError(response.error))
+        if (response.ok || response.noRetry || retry >= retryWaits().size() ||
+            !isRetryableError(response.error))
             return done(std::move(response));
         wait_(retryWaits()[retry], [this, alive, request, retry, done] {
             if (alive.lock() && *alive.lock())

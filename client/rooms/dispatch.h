@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -28,12 +29,17 @@ struct AgentRequest {
     // The same for every retry of one request, so a receiver that already ran the turn answers it again
     // instead of running the agent twice.
     QString requestId;
+    // When set, the call ends with this object (Rooms signed out); its answer is then dropped.
+    QPointer<QObject> scope;
 };
 struct AgentResponse {
     bool ok = false;
     std::optional<QString> reply;
     QString replyId;
     QString error;
+    // The message may have reached the agent by a way that does not know the request id (a gateway on the
+    // user's network): a retry would run the turn again, so the failure is final whatever it says.
+    bool noRetry = false;
 };
 using AgentSend = std::function<void(const AgentRequest&, std::function<void(AgentResponse)>)>;
 using Wait = std::function<void(int ms, std::function<void()>)>;

@@ -74,8 +74,17 @@ RoomsService::Live::Live(RoomsService& service) {
     const Wait wait = [&scheduler](int ms, std::function<void()> then) {
         scheduler.schedule("rooms-retry", ms, std::move(then));
     };
-    dispatch = std::make_unique<RoomsDispatch>(*deps.storage, relay->sender(), wait);
-    watchers = std::make_unique<WatcherRunner>(*deps.storage, relay->sender(), deps.zone);
+    // Read at each call, so that a transport set later takes over; its calls end with this part.
+    const AgentSend send = [&service, viaRelay = relay->sender(), scope = QPointer<QObject>(calls.get())](
+                               const AgentRequest& request, std::function<void(AgentResponse)> done) {
+        if (!service.m_agentSend)
+            return viaRelay(request, std::move(done));
+        AgentRequest scoped = request;
+        scoped.scope = scope;
+        service.m_agentSend(scoped, std::move(done));
+    };
+    dispatch = std::make_unique<RoomsDispatch>(*deps.storage, send, wait);
+    watchers = std::make_unique<WatcherRunner>(*deps.storage, send, deps.zone);
     watchers->setClaim([&service](const QJsonObject& watcher, std::function<void(ClaimAnswer)> decided) {
         service.claim(watcher, std::move(decided));
     });
@@ -171,6 +180,10 @@ void RoomsService::stop() {
     m_credentials.reset();
     m_encryption.reset();
     m_live = std::make_unique<Live>(*this);
+}
+
+void RoomsService::setAgentSend(AgentSend send) {
+    m_agentSend = std::move(send);
 }
 
 void RoomsService::setSyncProblemsChanged(std::function<void()> changed) {

@@ -26,11 +26,11 @@ class RoomsStorage;
 
 namespace rooms {
 
-// Rooms on this page, live: dispatch and watchers talk to agents through the server's relay, the synced
-// documents follow the account's other devices, the reply inbox is drained, and due watchers are claimed
-// before they run so that only one device runs them. Started by the first Rooms screen that appears with
-// credentials; from then on, until stop(), it pulls every 7 s and ticks the watchers every 30 s while the app
-// is active.
+// Rooms on this page, live: dispatch and watchers talk to agents (through the server's relay unless another
+// way is set), the synced documents follow the account's other devices, the reply inbox is drained, and due
+// watchers are claimed before they run so that only one device runs them. Started by the first Rooms screen
+// that appears with credentials; from then on, until stop(), it pulls every 7 s and ticks the watchers every
+// 30 s while the app is active.
 class RoomsService {
 public:
     static constexpr int kPullIntervalMs = 7000;
@@ -60,6 +60,10 @@ public:
     // The app became active (pull and drain at once) or went to the background (timers do nothing).
     void setActive(bool active);
     bool isStarted() const { return m_started; }
+    // The way dispatch and watchers reach agents from now on (empty: the server's relay), for example the
+    // agents' transport with its direct attempt to a gateway on the user's network. Its calls end with
+    // stop().
+    void setAgentSend(AgentSend send);
     // Told whenever the sync's problems change (sync().problems() lists them), across stop() and start().
     void setSyncProblemsChanged(std::function<void()> changed);
 
@@ -90,6 +94,7 @@ private:
     Scheduler::Handle m_pullTimer = 0;
     Scheduler::Handle m_tickTimer = 0;
     std::function<void()> m_problemsChanged;
+    AgentSend m_agentSend;
 };
 
 } // namespace rooms

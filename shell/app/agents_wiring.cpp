@@ -40,7 +40,10 @@ std::unique_ptr<agents::AgentsClient> makeAgentsClient(const AgentsWiring& wirin
     deps.refreshProfile = [sync = wiring.sync] {
         sync->refreshProfile();
     };
-    return std::make_unique<agents::AgentsClient>(deps);
+    auto client = std::make_unique<agents::AgentsClient>(deps);
+    // Rooms reaches its agents the way the agent chat does: a gateway on the user's network first.
+    wiring.rooms->service().setAgentSend(client->roomsSender());
+    return client;
 }
 
 } // namespace tandry::shell

@@ -84,7 +84,7 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
                                                         m_log.get(), Backoff{}});
 
     // Rooms keeps its documents beside the rest of the page's local storage and reaches agents through the
-    // server's relay with the engine's credentials.
+    // agents' transport (wired with it below) with the engine's credentials.
     RoomsClient::Dependencies rooms;
     rooms.network = &m_network;
     rooms.serverUrl = [this] { return m_server->getServerUrl(); };

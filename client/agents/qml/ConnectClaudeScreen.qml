@@ -32,7 +32,7 @@ Rectangle {
         spacing: 14
 
         UiText { Layout.alignment: Qt.AlignHCenter; text: "Connect to Claude"; color: "#FFFFFF"; size: 20; weight: Font.DemiBold }
-        QQC.BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: screen.flow !== null && (screen.flow.busy || screen.flow.waiting); visible: running }
+        QQC.BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: screen.flow !== null && (screen.flow.busy || screen.flow.waiting); visible: running; palette.dark: "#FFFFFF" }
         UiText {
             objectName: "claudeStatus"
             Layout.fillWidth: true
@@ -77,6 +77,9 @@ Rectangle {
                 objectName: "claudeCodeSubmit"
                 title: Translations.t("common.continue")
                 size: "normal"
+                // The screen keeps the vendor's dark colours in either theme.
+                fillColor: "#FFFFFF"
+                inkColor: "#1F1E1C"
                 disabled: codeField.text.trim() === "" || !screen.flow || screen.flow.busy
                 action: () => screen.flow.submitPastedCode(codeField.text)
             }
@@ -95,6 +98,7 @@ Rectangle {
             title: "Open the sign-in page again"
             size: "normal"
             display: "inverted"
+            inkColor: "#FFFFFF"
             disabled: !screen.flow || screen.flow.busy
             action: () => screen.flow.start()
         }

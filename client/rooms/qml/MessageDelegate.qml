@@ -254,19 +254,25 @@ Item {
         }
     }
 
-    // The action bar: four quick reactions, reply and more.
-    Rectangle {
+    // The action bar: four quick reactions, reply and more. Hidden, it stays in the Tab order (only its
+    // opacity goes), and focus inside it shows it: the keyboard reaches every message's actions.
+    FocusScope {
         id: actions
         objectName: "actionBar"
-        visible: !row.system && row.actionsShown
+        readonly property bool shown: visible && opacity > 0
+        visible: !row.system
+        opacity: row.actionsShown ? 1 : 0
         anchors.right: parent.right
         anchors.rightMargin: 16
         y: 2
         width: actionRow.implicitWidth + 8
         height: 32
-        radius: 8
-        color: Theme.colors.rooms.bg
-        border.color: Theme.colors.rooms.divider
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: Theme.colors.rooms.bg
+            border.color: Theme.colors.rooms.divider
+        }
         Row {
             id: actionRow
             anchors.centerIn: parent

@@ -190,6 +190,14 @@ Column {
                         event.accepted = true
                         composer.sendRequested()
                     }
+                    // Tab moves on instead of typing a tab: the keyboard never gets stuck in the composer.
+                    if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                        const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
+                        const next = field.nextItemInFocusChain(forward)
+                        if (next)
+                            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        event.accepted = true
+                    }
                 }
             }
         }

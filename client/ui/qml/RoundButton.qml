@@ -16,7 +16,12 @@ Item {
     property bool disabled: false
     readonly property var metrics: UiRules.roundButtonMetrics(size)
     readonly property bool busy: loading === undefined ? press.busy : loading === true
-    readonly property color textColor: display === "inverted" ? Theme.colors.text : Theme.colors.button.primary.tint
+    // A screen drawn in its own fixed colours sets these; left transparent, the theme's colours apply.
+    property color inkColor: "transparent"
+    property color fillColor: "transparent"
+    readonly property color textColor: inkColor.a > 0 ? inkColor
+                                     : display === "inverted" ? Theme.colors.text : Theme.colors.button.primary.tint
+    readonly property color backgroundColor: fillColor.a > 0 ? fillColor : Theme.colors.button.primary.background
 
     signal pressed()
 
@@ -41,9 +46,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: button.display === "inverted" ? "transparent" : Theme.colors.button.primary.background
+        color: button.display === "inverted" ? "transparent" : button.backgroundColor
         border.width: 1
-        border.color: button.display === "inverted" ? Theme.colors.text : Theme.colors.button.primary.background
+        border.color: button.display === "inverted" ? button.textColor : button.backgroundColor
     }
     FocusRing { radius: height / 2 }
 

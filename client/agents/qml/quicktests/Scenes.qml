@@ -17,6 +17,8 @@ Rectangle {
             return item.model.count >= 2
         if (scene === "chat")
             return item.model.messages.length >= 2
+        if (scene === "claude")
+            return item.flow !== null && item.flow.waiting
         if (scene === "gateway")
             return item.form.model.selectedMachineId !== "" && !item.form.model.loading && item.form.urlField.text !== ""
         return true
@@ -33,7 +35,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: root.scene !== "agents"
             headerShadowVisible: false
-            title: root.scene === "gateway" ? "OpenClaw" : "Agent chat"
+            title: root.scene === "gateway" ? "OpenClaw" : root.scene === "claude" ? "Claude" : "Agent chat"
         }
         Loader {
             id: loader
@@ -41,6 +43,7 @@ Rectangle {
             Layout.fillHeight: true
             sourceComponent: root.scene === "agents" ? agents
                            : root.scene === "gateway" ? gateway
+                           : root.scene === "claude" ? claude
                            : chat
         }
     }
@@ -65,4 +68,5 @@ Rectangle {
             }
         }
     }
+    Component { id: claude; ConnectClaudeScreen { client: root.client } }
 }

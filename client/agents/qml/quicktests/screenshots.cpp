@@ -1,5 +1,6 @@
-// Renders the agents list, an agent chat and the gateway form in the light and dark themes, at the smallest
-// window (800x600) and a large one, to PNG files under the build tree, for people to look at.
+// Renders the agents list, an agent chat, the gateway form and the Claude sign-in in the light and dark
+// themes, at the smallest window (800x600) and a large one, to PNG files under the build tree, for people to
+// look at.
 #include "agents_fixture.h"
 #include "screenshot_runner.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);
     run.scenes = {QStringLiteral("agents"), QStringLiteral("chat"), QStringLiteral("chat-empty-openclaw"),
-                  QStringLiteral("gateway")};
+                  QStringLiteral("gateway"), QStringLiteral("claude")};
     run.fixture = &fixture;
     run.desktop = QSize(1440, 900);
     run.narrow = QSize(800, 600);

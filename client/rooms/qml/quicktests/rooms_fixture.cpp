@@ -18,6 +18,11 @@ RoomsScreenFixture::RoomsScreenFixture() {
 
 void RoomsScreenFixture::makeClient() {
     m_account = m_standIn.createAccount();
+    addClient(QStringLiteral("screen-tests"));
+    emit roomsChanged();
+}
+
+RoomsClient* RoomsScreenFixture::addClient(const QString& deviceId) {
     const QString folder = m_dir.filePath(QString::number(m_stores.size()));
     m_stores.push_back(std::make_unique<KeyValueStore>(folder, QStringLiteral("rooms")));
     RoomsClient::Dependencies deps;
@@ -31,10 +36,46 @@ void RoomsScreenFixture::makeClient() {
                         : std::nullopt;
     };
     deps.store = m_stores.back().get();
-    deps.deviceId = QStringLiteral("screen-tests");
+    deps.deviceId = deviceId;
     m_clients.push_back(std::make_unique<RoomsClient>(deps));
     m_rooms = m_clients.back().get();
-    emit roomsChanged();
+    return m_rooms;
+}
+
+QObject* RoomsScreenFixture::secondDevice() {
+    RoomsClient* first = m_rooms;
+    RoomsClient* second = addClient(QStringLiteral("second-device"));
+    m_rooms = first;
+    second->start();
+    return new RoomsDeviceView(second, this); // parented: never the QML engine's to free
+}
+
+void RoomsScreenFixture::syncNow(QObject* rooms) {
+    auto* client = qobject_cast<RoomsClient*>(rooms);
+    if (!client)
+        return;
+    [](RoomsScreenFixture* self, RoomsClient* client) -> QCoro::Task<> {
+        co_await client->service().refresh();
+        ++self->m_synced;
+        emit self->syncedChanged();
+    }(this, client);
+}
+
+QStringList RoomsScreenFixture::threadState(QObject* rooms, const QString& threadId) const {
+    QStringList out;
+    auto* client = qobject_cast<RoomsClient*>(rooms);
+    const auto thread = client ? client->storage().thread(threadId) : std::nullopt;
+    if (!thread)
+        return out;
+    for (const QJsonValue& value : thread->value("messages").toArray()) {
+        const QJsonObject message = value.toObject();
+        QStringList reactions;
+        for (const QJsonValue& reaction : message.value("reactions").toArray())
+            reactions.append(reaction.toString());
+        out.append(message.value("content").toString() + "|" +
+                   (message.value("pinned").toBool() ? "pinned" : "") + "|" + reactions.join(","));
+    }
+    return out;
 }
 
 QJsonValue RoomsScreenFixture::relay(const QByteArray& method, const QString& path, const QJsonValue& body) {

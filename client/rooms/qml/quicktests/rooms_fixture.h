@@ -12,6 +12,23 @@
 
 namespace tandry::testing {
 
+// Another device of the same account as the screens see it: its own Rooms client and routes.
+class RoomsDeviceView : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* rooms READ rooms CONSTANT)
+    Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
+public:
+    explicit RoomsDeviceView(RoomsClient* rooms, QObject* parent = nullptr)
+        : QObject(parent)
+        , m_rooms(rooms) {}
+    QObject* rooms() { return m_rooms; }
+    QObject* navigator() { return &m_routes; }
+
+private:
+    RoomsClient* m_rooms;
+    RouteRecorder m_routes;
+};
+
 // The application root as the Rooms screens see it (`client.rooms`, `client.navigator`): a Rooms client of
 // its own, signed in to a new account of the stand-in, whose scripted agent answers over the relay.
 class RoomsScreenFixture : public StandInScreenFixture {
@@ -46,12 +63,21 @@ public:
     Q_INVOKABLE void setBusy(const QString& threadId, const QString& agentId, bool busy);
     Q_INVOKABLE void addAudit(int count);
     Q_INVOKABLE void addWatcher(const QString& threadId, const QString& agentId);
+    // A second device signed in to the account of the last seed(), started; a view for its screens.
+    Q_INVOKABLE QObject* secondDevice();
+    // One pull and inbox drain of `rooms` now; `synced` counts the finished ones.
+    Q_INVOKABLE void syncNow(QObject* rooms);
+    Q_PROPERTY(int synced MEMBER m_synced NOTIFY syncedChanged)
+    // The contents, pins and reactions of a thread of `rooms`: "text|pinned|reactions" per message.
+    Q_INVOKABLE QStringList threadState(QObject* rooms, const QString& threadId) const;
 
 signals:
     void roomsChanged();
+    void syncedChanged();
 
 private:
     void makeClient();
+    RoomsClient* addClient(const QString& deviceId);
     QJsonValue relay(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonValue());
 
     QTemporaryDir m_dir;
@@ -62,6 +88,7 @@ private:
     StandIn::Account m_account;
     RouteRecorder m_routes;
     bool m_online = true;
+    int m_synced = 0;
 };
 
 } // namespace tandry::testing

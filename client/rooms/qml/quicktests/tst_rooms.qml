@@ -131,7 +131,7 @@ Item {
             const row = list.itemAtIndex(0)
             mouseMove(row, row.width / 2, row.height / 2)
             const bar = find(row, "actionBar")
-            tryVerify(() => bar.visible)
+            tryVerify(() => bar.shown)
             const messages = screen.conversation.model.messages
             // The first quick reaction, then the same again: on and off.
             mouseClick(bar, 18, bar.height / 2)
@@ -155,6 +155,91 @@ Item {
             mouseClick(remove)
             tryCompare(messages, "count", 0)
             compare(fixture.messageCount(ids.threadId), 0)
+        }
+
+        function rowWith(list, text) {
+            for (let i = 0; i < list.count; ++i) {
+                const row = list.itemAtIndex(i)
+                if (row && row.content === text)
+                    return row
+            }
+            return null
+        }
+        function focusedName() {
+            const item = root.Window.activeFocusItem
+            return item && item.name !== undefined ? item.name : ""
+        }
+
+        function test_pinReactAndDeleteByKeyboardStayAfterSyncOnASecondDevice() {
+            const ids = fixture.seed()
+            fixture.fillThread(ids.threadId, 2)
+            const keepText = "Reply 1 — the tests pass and the deploy is green."
+            const goneText = "Reply 0 — the tests pass and the deploy is green."
+            const second = fixture.secondDevice()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const list = find(screen, "messageList")
+            tryVerify(() => rowWith(list, keepText) !== null && rowWith(list, goneText) !== null)
+            const keep = rowWith(list, keepText)
+
+            // From the composer back into the message's action bar by Shift+Tab; the bar shows with the focus,
+            // and nothing was typed on the way.
+            const field = find(screen, "composerField")
+            mouseClick(field)
+            const more = find(keep, "moreButton")
+            for (let i = 0; i < 200 && !more.activeFocus; ++i)
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(more.activeFocus, "the keyboard reaches the message's actions")
+            verify(find(keep, "actionBar").shown)
+            compare(field.text, "")
+            // More actions by Enter, Pin by the arrows and Enter.
+            keyClick(Qt.Key_Return)
+            tryVerify(() => keep.menu.opened)
+            for (let i = 0; i < 20 && (keep.menu.itemAt(keep.menu.currentIndex) || {}).objectName !== "pinItem"; ++i)
+                keyClick(Qt.Key_Down)
+            compare(keep.menu.itemAt(keep.menu.currentIndex).objectName, "pinItem")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => keep.pinned)
+            tryVerify(() => !keep.menu.opened)
+            // The first quick reaction by Space.
+            const like = "React " + RoomQuick.reactions[0]
+            for (let i = 0; i < 10 && focusedName() !== like; ++i)
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            compare(focusedName(), like)
+            keyClick(Qt.Key_Space)
+            tryCompare(keep, "reactions", [RoomQuick.reactions[0]])
+
+            // The other message is deleted by mouse.
+            const gone = rowWith(list, goneText)
+            mouseMove(gone, gone.width / 2, gone.height / 2)
+            mouseClick(find(gone, "moreButton"))
+            tryVerify(() => gone.menu.opened)
+            const remove = find(gone.menu.contentItem, "deleteItem")
+            tryVerify(() => remove.visible && remove.height > 0)
+            mouseClick(remove)
+            tryVerify(() => rowWith(list, goneText) === null)
+
+            // The second device gets all three; then both sync again and all three stay.
+            const expected = [keepText + "|pinned|" + RoomQuick.reactions[0]]
+            tryVerify(() => JSON.stringify(fixture.threadState(second.rooms, ids.threadId)) === JSON.stringify(expected), 30000)
+            const synced = fixture.synced
+            fixture.syncNow(fixture.rooms)
+            fixture.syncNow(second.rooms)
+            tryVerify(() => fixture.synced >= synced + 2, 15000)
+            compare(fixture.threadState(fixture.rooms, ids.threadId), expected)
+            compare(fixture.threadState(second.rooms, ids.threadId), expected)
+            verify(rowWith(list, goneText) === null)
+            verify(keep.pinned)
+            compare(keep.reactions, [RoomQuick.reactions[0]])
+            compare(screen.conversation.model.pinned.length, 1)
+
+            // The second device's screen shows the same.
+            const other = createTemporaryObject(roomsScreen, root, { client: second, routeParams: { channelId: ids.channelId } })
+            const otherList = find(other, "messageList")
+            tryVerify(() => rowWith(otherList, keepText) !== null)
+            verify(rowWith(otherList, goneText) === null)
+            verify(rowWith(otherList, keepText).pinned)
+            compare(rowWith(otherList, keepText).reactions, [RoomQuick.reactions[0]])
+            compare(other.conversation.model.pinned.length, 1)
         }
 
         function test_searchAndOpenAResult() {
