@@ -40,7 +40,8 @@ Rectangle {
         const files = { conversation: "RoomsScreen", thread: "RoomsScreen", empty: "RoomsScreen", long: "RoomsScreen",
                         search: "SearchScreen", automations: "AutomationsScreen", audit: "AuditScreen",
                         "new-agent": "NewAgentScreen", "edit-agent": "EditAgentScreen", "new-channel": "NewChannelScreen",
-                        "edit-channel": "EditChannelScreen", profile: "ProfileScreen" }
+                        "edit-channel": "EditChannelScreen", profile: "ProfileScreen",
+                        teams: "TeamsScreen", "team-editor": "TeamsScreen", "workflow-editor": "TeamsScreen" }
         return "qrc:/qt/qml/Tandry/Rooms/" + files[s] + ".qml"
     }
     function propsFor(s) {
@@ -57,6 +58,16 @@ Rectangle {
         onLoaded: {
             if (root.scene === "search")
                 item.query = "deploy green"
+            if (root.scene === "teams" || root.scene === "team-editor" || root.scene === "workflow-editor") {
+                item.model.saveTeam("", "ops", [root.ids.coderId, root.ids.piId])
+                item.model.saveTeam("", "reviewers", [root.ids.piId])
+                item.model.saveWorkflow("", "Release", "bump the version\ntag the release\npublish the notes")
+                item.model.saveWorkflow("", "Weekly report", "collect merged changes")
+            }
+            if (root.scene === "team-editor")
+                item.teamEditor.open(item.model.teams[0])
+            if (root.scene === "workflow-editor")
+                item.workflowEditor.open(item.model.workflows[0])
             if (root.scene === "thread")
                 Qt.callLater(() => item.conversation.openThread(item.conversation.model.messages.data(item.conversation.model.messages.index(1, 0), 257)))
         }
