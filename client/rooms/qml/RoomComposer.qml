@@ -190,6 +190,12 @@ Column {
                         event.accepted = true
                         composer.sendRequested()
                     }
+                    // Tab moves on to the next control rather than typing a tab into the message.
+                    if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                        event.accepted = true
+                        const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
+                        field.nextItemInFocusChain(forward).forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    }
                 }
             }
         }

@@ -39,10 +39,17 @@ Item {
         walk(item)
         return stops
     }
-    // A field shows its focus by its thicker accent border; every other control by its focus ring.
+    // A field shows its focus by its (or its box's) thicker accent border; every other control by its focus ring.
     function showsFocus(control) {
-        if (control.cursorPosition !== undefined)
-            return control.background && control.background.border.width === 2
+        if (control.cursorPosition !== undefined) {
+            if (control.background)
+                return control.background.border.width === 2
+            // A field without a background of its own: the box around it.
+            for (let box = control.parent; box; box = box.parent)
+                if (box.border !== undefined)
+                    return box.border.width === 2
+            return false
+        }
         return findAll(control, "focusRing", []).some((ring) => ring.visible)
     }
     function shows(item, text) { return Checks.textsContaining(item, text).some(t => t.visible) }
@@ -208,7 +215,7 @@ Item {
                 reached.add(focused)
                 verify(showsFocus(focused), "focus shown on " + (focused.objectName || focused.Accessible.name))
             }
-            const missed = stops.filter((stop) => !reached.has(stop)).map((stop) => stop.objectName || stop.Accessible.name)
+            const missed = stops.filter((stop) => !reached.has(stop)).map((stop) => stop.Accessible.name || stop.objectName)
             compare(missed, [], "Tab reaches every control")
         }
         // Tab until `control` (or a control inside it) has the focus.
@@ -329,6 +336,63 @@ Item {
             keyClick(Qt.Key_Escape)
             screen.workflowEditor.open(screen.model.workflows[0])
             checkTabReachesAll(screen.workflowEditor)
+        }
+
+        function test_threadViewShowsMentionChips() {
+            const ids = fixture.seed()
+            fixture.showcase(ids.threadId)
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const messages = screen.conversation.model.messages
+            tryVerify(() => messages.count > 2)
+            screen.conversation.openThread(messages.data(messages.index(1, 0), 257))
+            const view = find(screen, "threadView")
+            verify(view.visible)
+            const contents = [...new Set(findAll(view, "threadContent", []))]
+            compare(contents.length, 2)
+            verify(!contents[0].plain)
+            const chips = [...new Set(findAll(contents[0], "", []))].filter((item) => item.name === "Edit Pi")
+            compare(chips.length, 1)
+            mouseClick(chips[0])
+            compare(fixture.navigator.lastRoute, "/rooms/edit?agentId=" + ids.piId)
+            keyClick(Qt.Key_Escape)
+            verify(!view.visible)
+        }
+
+        function test_memoryPaneByKeyboardAndMouse() {
+            const ids = fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const room = screen.conversation.model
+            tryCompare(room, "found", true)
+            const button = find(screen, "memoryButton")
+            mouseClick(button)
+            const pane = find(screen, "memoryPane")
+            verify(pane.visible)
+            const fields = [...new Set(findAll(pane, "memoryField", []))]
+            compare(fields.length, 2)
+            tryVerify(() => fields[0].activeFocus)
+            type("likes short answers")
+            keyClick(Qt.Key_Tab)
+            verify(fields[1].activeFocus)
+            // Escape closes the pane alone, and nothing is saved.
+            keyClick(Qt.Key_Escape)
+            verify(!pane.visible)
+            compare(fixture.navigator.backs, 0)
+            compare(room.memories()[0].text, "")
+            checkTabReachesAll(screen)
+            // Again, and saved: only the notes changed here are written.
+            mouseClick(button)
+            const again = [...new Set(findAll(pane, "memoryField", []))]
+            tryVerify(() => again[0].activeFocus)
+            compare(again[0].text, "", "what was typed before Escape is not shown as stored")
+            type("likes short answers")
+            // The pane and the sidebar beside it; the conversation under the pane is out of the way.
+            checkTabReachesAll(screen)
+            verify(!find(screen, "composerField").activeFocus)
+            mouseClick(find(pane, "headerAction"))
+            verify(!pane.visible)
+            compare(room.memories()[0].text, "likes short answers")
+            compare(room.memories()[1].text, "")
+            verify(room.hasMemory)
         }
 
         function test_sidebarOpensTeams() {
