@@ -83,7 +83,7 @@ Rectangle {
                     topPadding: 10
                     Row {
                         spacing: 8
-                        RoomAvatar { size: 24; name: note.modelData.name; color: note.modelData.color || Theme.colors.rooms.accent; avatarUrl: note.modelData.avatarUrl; isAgent: true }
+                        RoomAvatar { size: 26; name: note.modelData.name; color: note.modelData.color || Theme.colors.rooms.accent; avatarUrl: note.modelData.avatarUrl }
                         UiText { anchors.verticalCenter: parent.verticalCenter; text: note.modelData.name; size: 15; weight: Font.DemiBold; color: Theme.colors.rooms.text }
                     }
                     QQC.TextArea {

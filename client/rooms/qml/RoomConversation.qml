@@ -14,6 +14,7 @@ Rectangle {
     property string agentId
     property bool shown: true
     readonly property alias model: room
+    readonly property alias memoryPane: memoryPane
     property string replyToId
     property string threadRootId
     property bool canvasOpen: false

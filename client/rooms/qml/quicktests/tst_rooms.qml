@@ -395,6 +395,23 @@ Item {
             verify(room.hasMemory)
         }
 
+        function test_aThinkingAgentShowsAnOrbThatStillsWhenHidden() {
+            const ids = fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            fixture.setBusy(ids.threadId, ids.coderId, true)
+            const list = find(screen, "messageList")
+            tryVerify(() => find(list, "thinkingOrb") !== undefined && find(list, "thinkingOrb").visible, 5000)
+            const orb = find(list, "thinkingOrb")
+            compare(orb.orbState, "listening")
+            compare(orb.Accessible.name, "Coder is thinking")
+            tryVerify(() => orb.animating, 5000)
+            screen.visible = false
+            tryVerify(() => !orb.animating, 5000)
+            screen.visible = true
+            tryVerify(() => orb.animating, 5000)
+            fixture.setBusy(ids.threadId, ids.coderId, false)
+        }
+
         function test_sidebarOpensTeams() {
             fixture.seed()
             const screen = createTemporaryObject(roomsScreen, root, { client: fixture })
