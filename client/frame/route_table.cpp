@@ -72,6 +72,7 @@ std::vector<Route> buildTable() {
         route(QStringLiteral("/rooms/search"), QStringLiteral("Rooms/SearchScreen"), Header::Hidden, {}, {}, Presentation::Modal),
         route(QStringLiteral("/rooms/audit"), QStringLiteral("Rooms/AuditScreen"), Header::Hidden, {}, {}, Presentation::Modal),
         route(QStringLiteral("/rooms/automations"), QStringLiteral("Rooms/AutomationsScreen"), Header::Hidden, {}, {}, Presentation::Modal),
+        route(QStringLiteral("/rooms/teams"), QStringLiteral("Rooms/TeamsScreen"), Header::Hidden, {}, {}, Presentation::Modal),
         route(QStringLiteral("/rooms/new"), QStringLiteral("Rooms/NewAgentScreen"), Header::Hidden, {}, {}, Presentation::Modal),
         route(QStringLiteral("/rooms/edit"), QStringLiteral("Rooms/EditAgentScreen"), Header::Hidden, {}, {}, Presentation::Modal),
         route(QStringLiteral("/rooms/new-channel"), QStringLiteral("Rooms/NewChannelScreen"), Header::Hidden, {}, {}, Presentation::Modal),

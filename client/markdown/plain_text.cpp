@@ -115,6 +115,38 @@ QString stripMarkdown(QStringView text) {
     return out.trimmed();
 }
 
+QString cleanFileName(QStringView name) {
+    constexpr qsizetype kLongest = 120;
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7f && u <= 0x9f);
+        const bool direction = u == 0x200e || u == 0x200f || u == 0x061c || (u >= 0x202a && u <= 0x202e) ||
+                               (u >= 0x2066 && u <= 0x2069);
+        if (control || direction)
+            continue;
+        out += (u == u'/' || u == u'\\') ? QChar(u'_') : c;
+    }
+    const auto trimmable = [](QChar c) {
+        return c.isSpace() || c == u'.';
+    };
+    qsizetype from = 0, to = out.size();
+    while (from < to && trimmable(out[from]))
+        ++from;
+    while (to > from && trimmable(out[to - 1]))
+        --to;
+    out = out.mid(from, to - from);
+    if (out.size() > kLongest) {
+        out.truncate(kLongest);
+        if (out.back().isHighSurrogate())
+            out.chop(1);
+        while (!out.isEmpty() && trimmable(out.back()))
+            out.chop(1);
+    }
+    return out.isEmpty() ? QStringLiteral("file") : out;
+}
+
 ParsedMedia parseOutMedia(QStringView text) {
     static const QRegularExpression out(QStringLiteral("\\[\\[OUT_(IMG|VID|FILE):([^\\]]*)\\]\\]"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -138,8 +170,7 @@ ParsedMedia parseOutMedia(QStringView text) {
             OutFile file;
             file.url = (bar < 0 ? content : content.left(bar)).trimmed();
             file.name = bar < 0 ? QString() : content.mid(bar + 1).trimmed();
-            if (file.name.isEmpty())
-                file.name = fileNameOf(file.url);
+            file.name = cleanFileName(file.name.isEmpty() ? fileNameOf(file.url) : file.name);
             if (isHttpAddress(file.url))
                 media.files.append(file);
         } else if (isHttpAddress(content)) {

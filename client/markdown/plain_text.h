@@ -31,8 +31,13 @@ struct ParsedMedia {
     QStringList react;
 };
 
+// A file name a peer or an agent gave, made safe to show and to save under: control and direction-changing
+// characters dropped, path separators as "_", blanks and dots trimmed from both ends (so no "..", no hidden
+// file), at most 120 characters; "file" when nothing is left.
+QString cleanFileName(QStringView name);
+
 // Takes the agents' bracket markers out of a message: images, videos and files (http(s) addresses only),
-// reactions and the first question.
+// reactions and the first question. File names come cleaned (cleanFileName).
 ParsedMedia parseOutMedia(QStringView text);
 
 } // namespace tandry::markdown

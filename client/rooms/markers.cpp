@@ -1,5 +1,7 @@
 #include "rooms/markers.h"
 
+#include "markdown/plain_text.h"
+
 #include "rooms/rooms_defaults.h"
 #include "rooms/rooms_ids.h"
 #include "rooms/rooms_storage.h"
@@ -278,9 +280,9 @@ std::optional<QJsonObject> buildAgentReply(RoomsStorage& storage, const QString&
         const QString url = (bar < 0 ? trimmed : trimmed.left(bar)).trimmed();
         if (!isWebUrl(url))
             return;
-        QString name = bar < 0 ? QString() : trimmed.mid(bar + 1).trimmed();
-        if (name.isEmpty())
-            name = fileNameFromUrl(url);
+        const QString given = bar < 0 ? QString() : trimmed.mid(bar + 1).trimmed();
+        // The name is kept with the message and offered when the file is saved: cleaned first.
+        const QString name = markdown::cleanFileName(given.isEmpty() ? fileNameFromUrl(url) : given);
         files.append(QJsonObject{{"url", url}, {"name", name}});
     });
     QStringList reactions;

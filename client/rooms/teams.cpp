@@ -71,6 +71,27 @@ bool remove(RoomsStorage& storage, const Collection& c, const QString& name) {
     return removed;
 }
 
+bool rename(RoomsStorage& storage, const Collection& c, const QString& from, const QString& to) {
+    if (to.isEmpty())
+        return false;
+    QList<QJsonObject> records = load(storage, c);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (at < 0 && sameName(records[i], from))
+            at = i;
+        else if (sameName(records[i], to))
+            return false; // taken by another record
+    }
+    if (at < 0)
+        return false;
+    records[at].insert("name", to);
+    QJsonArray list;
+    for (const QJsonObject& record : records)
+        list.append(record);
+    storage.writeJson(c.key, QJsonObject{{c.array, list}});
+    return true;
+}
+
 QString teamName(const QString& typed) {
     QString name = typed.trimmed();
     if (name.startsWith(u'@'))
@@ -101,6 +122,10 @@ bool deleteRoomTeam(RoomsStorage& storage, const QString& name) {
     return remove(storage, kTeams, teamName(name));
 }
 
+bool renameRoomTeam(RoomsStorage& storage, const QString& from, const QString& to) {
+    return rename(storage, kTeams, teamName(from), teamName(to));
+}
+
 QList<QJsonObject> loadRoomWorkflows(const RoomsStorage& storage) {
     return load(storage, kWorkflows);
 }
@@ -124,6 +149,10 @@ QJsonObject createRoomWorkflow(RoomsStorage& storage, const QString& typed, cons
 
 bool deleteRoomWorkflow(RoomsStorage& storage, const QString& name) {
     return remove(storage, kWorkflows, name);
+}
+
+bool renameRoomWorkflow(RoomsStorage& storage, const QString& from, const QString& to) {
+    return rename(storage, kWorkflows, from.trimmed(), to.trimmed());
 }
 
 } // namespace tandry::rooms

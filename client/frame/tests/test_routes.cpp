@@ -62,7 +62,7 @@ private slots:
             }
         }
         QCOMPARE(routeTable().front().pattern, QString("/"));
-        QCOMPARE(int(routeTable().size()), 79);
+        QCOMPARE(int(routeTable().size()), 80);
     }
 
     void matchesPathsWithQueriesAndEncodedSegments_data() {

@@ -2,6 +2,7 @@
 #include "markdown/youtube.h"
 
 #include <QTest>
+#include <QUrl>
 
 using namespace tandry::markdown;
 
@@ -48,6 +49,60 @@ private Q_SLOTS:
         QCOMPARE(m.ask->question, QStringLiteral("Ship it?"));
         QCOMPARE(m.ask->options, (QStringList{"Yes", "No"}));
         QCOMPARE(m.text, QStringLiteral("Here  and \n\n  [[ASK:second]]"));
+    }
+
+    // A name from an agent or a peer is shown and may be saved under: nothing in it reaches outside the
+    // folder, hides the file, hides characters or reverses how the name reads.
+    void cleanFileNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("plain") << "My Report.pdf"
+                               << "My Report.pdf";
+        QTest::newRow("parent folders") << "../../etc/passwd"
+                                        << "_.._etc_passwd";
+        QTest::newRow("backslashes") << "..\\..\\boot.ini"
+                                     << "_.._boot.ini";
+        QTest::newRow("absolute") << "/etc/shadow"
+                                  << "_etc_shadow";
+        QTest::newRow("dot dot alone") << ".."
+                                       << "file";
+        QTest::newRow("dots and blanks only") << " . . "
+                                              << "file";
+        QTest::newRow("empty") << ""
+                               << "file";
+        QTest::newRow("hidden file") << ".bashrc"
+                                     << "bashrc";
+        QTest::newRow("trailing dot and blank") << "notes. "
+                                                << "notes";
+        QTest::newRow("control characters")
+            << QString("a") + QChar(0) + "b\r\nc" + QChar(0x7f) + QChar(0x85) + "\td.txt"
+            << "abcd.txt";
+        QTest::newRow("right-to-left override") << QString("bill\u202Efdp.exe") << "billfdp.exe";
+        QTest::newRow("isolates and marks") << QString("\u2066a\u2069\u200Fb\u061C.txt") << "ab.txt";
+        QTest::newRow("only control characters") << QString("\u0001\u0002") << "file";
+        QTest::newRow("long") << QString(300, u'x') + ".pdf" << QString(120, u'x');
+        QTest::newRow("long, cut inside an emoji")
+            << QString(119, u'a') + QString::fromUtf8("😀b") << QString(119, u'a');
+        QTest::newRow("unicode kept")
+            << QString::fromUtf8("résumé 📄.pdf") << QString::fromUtf8("résumé 📄.pdf");
+    }
+    void cleanFileNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, clean);
+        QCOMPARE(cleanFileName(name), clean);
+        QCOMPARE(cleanFileName(clean), clean);
+        // Through the marker parser too, named and from the address.
+        const ParsedMedia named =
+            parseOutMedia(QStringLiteral("[[OUT_FILE:https://f.io/x|") + name + QStringLiteral("]]"));
+        if (!name.trimmed().isEmpty() && !name.contains(u']') && !name.contains(u'|')) {
+            QCOMPARE(named.files.size(), 1);
+            QCOMPARE(named.files[0].name, clean);
+        }
+        const ParsedMedia fromUrl =
+            parseOutMedia(QStringLiteral("[[OUT_FILE:https://f.io/") +
+                          QString::fromUtf8(QUrl::toPercentEncoding(name)) + QStringLiteral("]]"));
+        QCOMPARE(fromUrl.files.size(), 1);
+        QCOMPARE(fromUrl.files[0].name, clean);
     }
 
     void askDefaults_data() {

@@ -234,7 +234,8 @@ QVariant RoomMessageModel::data(const QModelIndex& index, int role) const {
             const QString scheme = QUrl(url).scheme();
             if (scheme != u"http" && scheme != u"https")
                 continue;
-            const QString name = file.value("name").toString();
+            // Another device (or an older version) may have stored it as given.
+            const QString name = markdown::cleanFileName(file.value("name").toString());
             files.append(QVariantMap{{"url", url}, {"name", name}, {"icon", fileIcon(name)}});
         }
         return files;

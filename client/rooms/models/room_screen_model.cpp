@@ -99,6 +99,8 @@ void RoomScreenModel::subscribe() {
     m_listener = m_rooms->storage().subscribe({}, [this](const QString& key) {
         if (key == kAgentsKey || key == kChannelsKey || key == kSelfProfileKey || key == kCanvasKey)
             reload();
+        else if (key == kMemoryKey)
+            emit changed();
     });
     // Only writes of this thread re-read its messages: a reply elsewhere leaves the screen alone.
     m_threadsListener = m_rooms->storage().subscribeThreads([this](const QStringList& threadIds) {
@@ -254,6 +256,38 @@ QString RoomScreenModel::canvas() const {
     return m_rooms && found() ? m_rooms->storage().canvas(m_threadId) : QString();
 }
 
+bool RoomScreenModel::hasMemory() const {
+    if (!m_rooms || !found())
+        return false;
+    for (const QJsonObject& agent : threadAgents())
+        if (!m_rooms->storage().threadMemory(m_threadId, agent.value("id").toString()).isEmpty())
+            return true;
+    return false;
+}
+
+QVariantList RoomScreenModel::memories() const {
+    QVariantList out;
+    if (!m_rooms || !found())
+        return out;
+    for (const QJsonObject& agent : threadAgents()) {
+        const QString id = agent.value("id").toString();
+        out.append(QVariantMap{{"agentId", id},
+                               {"name", agent.value("name").toString()},
+                               {"color", agent.value("color").toString()},
+                               {"avatarUrl", agent.value("avatarUrl").toString()},
+                               {"text", m_rooms->storage().threadMemory(m_threadId, id)}});
+    }
+    return out;
+}
+
+void RoomScreenModel::saveMemory(const QString& agentId, const QString& text) {
+    if (!m_rooms || !found())
+        return;
+    for (const QJsonObject& agent : threadAgents())
+        if (agent.value("id").toString() == agentId)
+            return m_rooms->storage().setThreadMemory(m_threadId, agentId, text.trimmed());
+}
+
 QVariantList RoomScreenModel::members() const {
     QVariantList out;
     for (const QJsonObject& agent : threadAgents())
@@ -367,11 +401,13 @@ QVariantList RoomScreenModel::threadOf(const QString& rootId) const {
         const bool root = id == rootId;
         if (!root && message.value("rootId").toString() != rootId)
             continue;
+        const QString content = markdown::stripMarkdown(message.value("content").toString());
         const QVariantMap row{{"messageId", id},
                               {"author", m_messages.authorOf(message)},
                               {"color", m_messages.colorOf(message)},
                               {"isUser", message.value("role").toString() == u"user"},
-                              {"content", markdown::stripMarkdown(message.value("content").toString())},
+                              {"content", content},
+                              {"spans", m_messages.spansOf(content)},
                               {"root", root}};
         if (root)
             out.prepend(row);

@@ -32,6 +32,7 @@ class RoomScreenModel : public QObject {
     Q_PROPERTY(QString selfName READ selfName NOTIFY changed)
     Q_PROPERTY(QString fallbackColor READ fallbackColor NOTIFY changed)
     Q_PROPERTY(QString canvas READ canvas NOTIFY changed)
+    Q_PROPERTY(bool hasMemory READ hasMemory NOTIFY changed)
     Q_PROPERTY(QVariantList pinned READ pinned NOTIFY changed)
     Q_PROPERTY(QVariantList members READ members NOTIFY changed)
     Q_PROPERTY(QVariantList working READ working NOTIFY workingChanged)
@@ -58,6 +59,7 @@ public:
     QString selfName() const { return m_cast.selfName; }
     QString fallbackColor() const { return m_cast.fallbackColor; }
     QString canvas() const;
+    bool hasMemory() const;
     QVariantList pinned() const { return m_pinned; }
     QVariantList members() const;
     QVariantList working() const { return m_working; }
@@ -74,13 +76,19 @@ public:
     Q_INVOKABLE void deleteMessage(const QString& messageId);
     Q_INVOKABLE void answer(const QString& messageId, const QString& option);
     Q_INVOKABLE void saveCanvas(const QString& text);
+    // What each of the thread's agents keeps in mind for this thread: {agentId, name, color, avatarUrl,
+    // text}.
+    Q_INVOKABLE QVariantList memories() const;
+    // Replaces an agent's notes for this thread (blank clears them); agents outside the thread are ignored.
+    Q_INVOKABLE void saveMemory(const QString& agentId, const QString& text);
     // Archives the thread and deletes the channel or agent.
     Q_INVOKABLE void deleteTarget();
     // At most eight agents for the @mention being typed: {id, name, color, avatarUrl, kind, member}.
     Q_INVOKABLE QVariantList mentionSuggestions(const QString& typed) const;
     // Commands for "/..." being typed: {name, hint, description}.
     Q_INVOKABLE QVariantList commandSuggestions(const QString& text) const;
-    // The thread view of a root message: the root and its replies, {messageId, author, color, content, root}.
+    // The thread view of a root message: the root and its replies, {messageId, author, color, isUser,
+    // content, spans (as the message list's), root}.
     Q_INVOKABLE QVariantList threadOf(const QString& rootId) const;
     Q_INVOKABLE QString messageText(const QString& messageId) const; // one line of 70 for the reply bar
     Q_INVOKABLE QString messageAuthor(const QString& messageId) const;

@@ -5,7 +5,7 @@ import Tandry.Ui
 import Tandry.Rooms
 
 // One Rooms thread: header, pinned bar, messages, working agents and the composer; the thread view and the
-// canvas open over it.
+// canvas and the agents' memory open over it.
 Rectangle {
     id: screen
 
@@ -14,6 +14,7 @@ Rectangle {
     property string agentId
     property bool shown: true
     readonly property alias model: room
+    readonly property alias memoryPane: memoryPane
     property string replyToId
     property string threadRootId
     property bool canvasOpen: false
@@ -115,7 +116,8 @@ Rectangle {
 
     Item {
         anchors.fill: parent
-        visible: room.found
+        // Hidden under the memory pane, so that Tab stays inside the pane.
+        visible: room.found && !memoryPane.opened
 
         Rectangle {
             id: header
@@ -137,6 +139,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
                 IconButton { icon: "ionicons/document-text-outline"; name: "Canvas"; filled: room.canvas !== ""; checked: room.canvas !== ""; color: room.canvas !== "" ? Theme.colors.rooms.accent : Theme.colors.rooms.textDim; onClicked: { canvasField.text = room.canvas; screen.canvasOpen = true; canvasField.forceActiveFocus() } }
+                IconButton { objectName: "memoryButton"; icon: "ionicons/bulb-outline"; name: "Memory"; filled: room.hasMemory; checked: room.hasMemory; color: room.hasMemory ? Theme.colors.rooms.accent : Theme.colors.rooms.textDim; onClicked: memoryPane.open() }
                 IconButton { icon: "ionicons/create-outline"; name: room.isChannel ? "Edit channel" : "Edit agent"; color: Theme.colors.rooms.textDim; onClicked: screen.navigate(room.isChannel ? "/rooms/edit-channel?channelId=" + screen.channelId : "/rooms/edit?agentId=" + screen.agentId) }
                 IconButton {
                     objectName: "deleteTarget"
@@ -326,7 +329,13 @@ Rectangle {
                 x: 16
                 width: ListView.view.width - 32
                 UiText { text: modelData.author + (modelData.root ? " · original" : ""); size: 14; weight: Font.DemiBold; color: modelData.isUser ? Theme.colors.rooms.peach : modelData.color !== "" ? modelData.color : Theme.colors.rooms.accent }
-                SelectableText { width: parent.width; text: modelData.content; size: 15; color: Theme.colors.rooms.text }
+                MessageContent {
+                    objectName: "threadContent"
+                    width: parent.width
+                    text: modelData.content
+                    spans: modelData.spans
+                    onAgentActivated: (id) => screen.openAgentEditor(id)
+                }
             }
         }
         Row {
@@ -378,5 +387,13 @@ Rectangle {
                 background: null
             }
         }
+    }
+
+    MemoryPane {
+        id: memoryPane
+        objectName: "memoryPane"
+        anchors.fill: parent
+        model: room
+        onClosed: { screen.forceActiveFocus(); Qt.callLater(screen.focusComposer) }
     }
 }

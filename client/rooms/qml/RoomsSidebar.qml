@@ -35,11 +35,12 @@ Rectangle {
             Item {
                 width: parent.width - 16
                 height: 40
-                UiText { objectName: "topLine"; anchors.verticalCenter: parent.verticalCenter; x: 6; text: sideRows.topLine; size: 12; color: Theme.colors.rooms.textFaint; width: parent.width - 110; elide: Text.ElideRight }
+                UiText { objectName: "topLine"; anchors.verticalCenter: parent.verticalCenter; x: 6; text: sideRows.topLine; size: 12; color: Theme.colors.rooms.textFaint; width: parent.width - 142; elide: Text.ElideRight }
                 Row {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     IconButton { icon: "ionicons/pulse-outline"; name: "Automations"; iconSize: 18; width: 32; height: 32; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/automations") }
+                    IconButton { objectName: "teamsButton"; icon: "ionicons/people-outline"; name: "Teams and workflows"; iconSize: 18; width: 32; height: 32; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/teams") }
                     IconButton { icon: "ionicons/shield-checkmark-outline"; name: "Audit log"; iconSize: 18; width: 32; height: 32; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/audit") }
                     IconButton { objectName: "searchButton"; icon: "ionicons/search-outline"; name: "Search"; iconSize: 18; width: 32; height: 32; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/search") }
                 }

@@ -3,8 +3,9 @@ import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Rooms
 
-// An agent at work: its last three steps (or every step in the live-work panel), the running one with a
-// spinner; a step with detail opens to show it.
+// An agent at work: its last three steps (or every step in the live-work panel), the running one with an
+// orb in the state of its kind (a spinner in the panel); without steps, a listening orb. The orbs draw only
+// while on screen.
 Column {
     id: row
     required property var modelData
@@ -18,6 +19,14 @@ Column {
         RoomAvatar { size: 24; name: row.modelData.name; color: row.modelData.color || Theme.colors.rooms.accent; avatarUrl: row.modelData.avatarUrl; isAgent: true }
         UiText { text: row.modelData.name; size: 14; weight: Font.DemiBold; color: row.modelData.color || Theme.colors.rooms.accent; anchors.verticalCenter: parent.verticalCenter }
         RoomsPill { text: "AGENT"; anchors.verticalCenter: parent.verticalCenter }
+        ThinkingOrb {
+            objectName: "thinkingOrb"
+            visible: row.modelData.steps.length === 0 && !row.fullLog
+            size: 20
+            orbState: "listening"
+            accessibilityLabel: row.modelData.name + " is thinking"
+            anchors.verticalCenter: parent.verticalCenter
+        }
         UiText {
             visible: row.modelData.steps.length === 0 || row.fullLog
             text: row.fullLog ? row.modelData.status : row.modelData.name + " is thinking"
@@ -39,7 +48,8 @@ Column {
                 Icon { visible: step.modelData.kind !== "run" && step.modelData.icon !== ""; name: "ionicons/" + (step.modelData.icon || "ellipse"); size: 13; color: Theme.colors.rooms.textDim; anchors.verticalCenter: parent.verticalCenter }
                 UiText { text: step.modelData.text; face: step.modelData.kind === "run" ? Typography.mono : Typography.body; size: 13; color: Theme.colors.rooms.textDim; width: Math.min(implicitWidth, row.width - 120); elide: Text.ElideRight }
                 UiText { visible: step.modelData.outcome !== ""; text: "→ " + step.modelData.outcome; size: 12; color: step.modelData.tone === "good" ? Theme.colors.rooms.green : step.modelData.tone === "bad" ? Theme.colors.rooms.peach : Theme.colors.rooms.textFaint }
-                QQC.BusyIndicator { visible: step.modelData.running; running: visible; width: 14; height: 14 }
+                QQC.BusyIndicator { visible: step.modelData.running && row.fullLog; running: visible; width: 14; height: 14 }
+                ThinkingOrb { objectName: "stepOrb"; visible: step.modelData.running && !row.fullLog; size: 20; orbState: step.modelData.orb || "working"; anchors.verticalCenter: parent.verticalCenter }
             }
             UiText { visible: step.open; text: step.modelData.detail; width: row.width - 60; wrapMode: Text.Wrap; face: Typography.mono; size: 12; color: Theme.colors.rooms.textFaint }
             TapHandler { enabled: step.modelData.detail !== ""; onTapped: step.open = !step.open }

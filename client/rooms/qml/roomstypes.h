@@ -3,6 +3,7 @@
 #include "rooms/models/link_preview.h"
 #include "rooms/models/room_screen_model.h"
 #include "rooms/models/rooms_panels.h"
+#include "rooms/models/rooms_teams.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -39,6 +40,11 @@ struct RoomsLogsModelForeign {
     Q_GADGET
     QML_FOREIGN(tandry::rooms::RoomsLogsModel)
     QML_NAMED_ELEMENT(RoomsLogsModel)
+};
+struct RoomsTeamsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::rooms::RoomsTeamsModel)
+    QML_NAMED_ELEMENT(RoomsTeamsModel)
 };
 
 } // namespace tandry::rooms

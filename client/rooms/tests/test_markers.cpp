@@ -127,6 +127,17 @@ private slots:
                    {"fileAttachments",
                     QJsonArray{QJsonObject{{"url", "https://h/p/a%20b.pdf?dl=1"}, {"name", "a b.pdf"}},
                                QJsonObject{{"url", "https://h/x.pdf"}, {"name", "My Report"}}}}};
+        QTest::newRow("hostile file names cleaned before they are kept")
+            << "[[OUT_FILE:https://h/a | ../../.bashrc "
+               "]][[OUT_FILE:https://h/%2E%2E%2F%2E%2E%2Fetc%2Fpasswd]]"
+               "[[OUT_FILE:https://h/b|..]][[OUT_FILE:https://h/c|bill\u202Efdp.exe]]"
+            << QJsonObject{{"content", ""},
+                           {"fileAttachments",
+                            QJsonArray{QJsonObject{{"url", "https://h/a"}, {"name", "_.._.bashrc"}},
+                                       QJsonObject{{"url", "https://h/%2E%2E%2F%2E%2E%2Fetc%2Fpasswd"},
+                                                   {"name", "_.._etc_passwd"}},
+                                       QJsonObject{{"url", "https://h/b"}, {"name", "file"}},
+                                       QJsonObject{{"url", "https://h/c"}, {"name", "billfdp.exe"}}}}};
         QTest::newRow("ask with defaults")
             << "[[ASK:Deploy?]]"
             << QJsonObject{

@@ -98,6 +98,80 @@ private slots:
         QCOMPARE(room.messages()->property("count").toInt(), 1);
     }
 
+    // The thread view shows mentions as the message list does: chips for agents (with the agent to open)
+    // and for the user.
+    void threadViewCarriesMentionSpans() {
+        Client c;
+        RoomsStorage& storage = c.client.storage();
+        QString general, pi;
+        for (const QJsonObject& channel : storage.channels())
+            if (channel.value("name").toString() == "general")
+                general = channel.value("id").toString();
+        for (const QJsonObject& agent : storage.agents())
+            if (agent.value("name").toString() == "Pi")
+                pi = agent.value("id").toString();
+        RoomScreenModel room;
+        room.setRooms(&c.client);
+        room.setChannelId(general);
+        QVERIFY(room.found());
+        storage.appendMessagesToThread(
+            room.threadId(), "local",
+            {QJsonObject{{"id", "u-1"}, {"role", "user"}, {"content", "**@Pi** look at this"}},
+             QJsonObject{{"id", "a-2"},
+                         {"role", "assistant"},
+                         {"authorName", "Pi"},
+                         {"content", "On it @You"},
+                         {"parentId", "u-1"},
+                         {"rootId", "u-1"}},
+             QJsonObject{{"id", "a-3"}, {"role", "assistant"}, {"content", "elsewhere @Pi"}}});
+        const QVariantList items = room.threadOf("u-1");
+        QCOMPARE(items.size(), 2);
+        const QVariantList rootSpans = items[0].toMap().value("spans").toList();
+        QCOMPARE(rootSpans.size(), 2);
+        QCOMPARE(rootSpans[0].toMap().value("kind").toString(), "mention");
+        QCOMPARE(rootSpans[0].toMap().value("agentId").toString(), pi);
+        QCOMPARE(rootSpans[1].toMap().value("text").toString(), " look at this");
+        const QVariantList replySpans = items[1].toMap().value("spans").toList();
+        QCOMPARE(replySpans.last().toMap().value("kind").toString(), "mention");
+        QVERIFY(replySpans.last().toMap().value("self").toBool());
+    }
+
+    // The memory pane reads each thread agent's notes, follows notes the agents add, and saves corrections.
+    void memoryOfTheThreadsAgents() {
+        Client c;
+        RoomsStorage& storage = c.client.storage();
+        QString general, pi, coder;
+        for (const QJsonObject& channel : storage.channels())
+            if (channel.value("name").toString() == "general")
+                general = channel.value("id").toString();
+        for (const QJsonObject& agent : storage.agents()) {
+            if (agent.value("name").toString() == "Pi")
+                pi = agent.value("id").toString();
+            if (agent.value("name").toString() == "Coder")
+                coder = agent.value("id").toString();
+        }
+        RoomScreenModel room;
+        room.setRooms(&c.client);
+        room.setChannelId(general);
+        QStringList names;
+        for (const QVariant& item : room.memories())
+            names << item.toMap().value("name").toString();
+        QCOMPARE(names, (QStringList{"Claude", "Pi"}));
+        QVERIFY(!room.hasMemory());
+        QSignalSpy changed(&room, &RoomScreenModel::changed);
+        storage.appendThreadMemory(room.threadId(), pi, "prefers tabs");
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(room.hasMemory());
+        QCOMPARE(room.memories().at(1).toMap().value("text").toString(), "• prefers tabs");
+        room.saveMemory(pi, "• prefers spaces\n");
+        QCOMPARE(storage.threadMemory(room.threadId(), pi), "• prefers spaces");
+        room.saveMemory(pi, "  ");
+        QVERIFY(!room.hasMemory());
+        // Coder is not in #general: nothing is stored for it here.
+        room.saveMemory(coder, "sneaked in");
+        QCOMPARE(storage.threadMemory(room.threadId(), coder), QString());
+    }
+
     // The audit screen's badge: a log whose newest entries were cut is broken where the cut begins.
     void auditScreenSeesACutTail() {
         Client c;

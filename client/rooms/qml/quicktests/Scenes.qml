@@ -22,7 +22,7 @@ Rectangle {
     Component.onCompleted: {
         Theme.applyThemeChoice(themeId, "default")
         ids = client.seed()
-        if (scene === "conversation" || scene === "thread") {
+        if (scene === "conversation" || scene === "thread" || scene === "memory") {
             client.showcase(ids.threadId)
             client.setBusy(ids.threadId, ids.coderId, true)
         }
@@ -37,14 +37,15 @@ Rectangle {
     Component.onDestruction: if (ids.threadId) client.setBusy(ids.threadId, ids.coderId, false)
 
     function sourceFor(s) {
-        const files = { conversation: "RoomsScreen", thread: "RoomsScreen", empty: "RoomsScreen", long: "RoomsScreen",
+        const files = { conversation: "RoomsScreen", memory: "RoomsScreen", thread: "RoomsScreen", empty: "RoomsScreen", long: "RoomsScreen",
                         search: "SearchScreen", automations: "AutomationsScreen", audit: "AuditScreen",
                         "new-agent": "NewAgentScreen", "edit-agent": "EditAgentScreen", "new-channel": "NewChannelScreen",
-                        "edit-channel": "EditChannelScreen", profile: "ProfileScreen" }
+                        "edit-channel": "EditChannelScreen", profile: "ProfileScreen",
+                        teams: "TeamsScreen", "team-editor": "TeamsScreen", "workflow-editor": "TeamsScreen" }
         return "qrc:/qt/qml/Tandry/Rooms/" + files[s] + ".qml"
     }
     function propsFor(s) {
-        const params = s === "conversation" || s === "thread" ? { channelId: ids.channelId }
+        const params = s === "conversation" || s === "thread" || s === "memory" ? { channelId: ids.channelId }
                      : s === "long" ? { channelId: ids.devId }
                      : s === "edit-agent" ? { agentId: ids.coderId }
                      : s === "edit-channel" ? { channelId: ids.channelId } : {}
@@ -57,6 +58,20 @@ Rectangle {
         onLoaded: {
             if (root.scene === "search")
                 item.query = "deploy green"
+            if (root.scene === "teams" || root.scene === "team-editor" || root.scene === "workflow-editor") {
+                item.model.saveTeam("", "ops", [root.ids.coderId, root.ids.piId])
+                item.model.saveTeam("", "reviewers", [root.ids.piId])
+                item.model.saveWorkflow("", "Release", "bump the version\ntag the release\npublish the notes")
+                item.model.saveWorkflow("", "Weekly report", "collect merged changes")
+            }
+            if (root.scene === "memory") {
+                item.conversation.model.saveMemory(root.ids.coderId, "• prefers tabs over spaces\n• the release goes out on Fridays")
+                Qt.callLater(() => item.conversation.memoryPane.open())
+            }
+            if (root.scene === "team-editor")
+                item.teamEditor.open(item.model.teams[0])
+            if (root.scene === "workflow-editor")
+                item.workflowEditor.open(item.model.workflows[0])
             if (root.scene === "thread")
                 Qt.callLater(() => item.conversation.openThread(item.conversation.model.messages.data(item.conversation.model.messages.index(1, 0), 257)))
         }

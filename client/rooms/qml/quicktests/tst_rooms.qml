@@ -13,6 +13,7 @@ Item {
     Component { id: roomsScreen; RoomsScreen { anchors.fill: parent } }
     Component { id: searchScreen; SearchScreen { anchors.fill: parent } }
     Component { id: profileScreen; ProfileScreen { anchors.fill: parent } }
+    Component { id: teamsScreen; TeamsScreen { anchors.fill: parent } }
 
     function findAll(item, name, found) {
         if (item.objectName === name)
@@ -24,6 +25,33 @@ Item {
         return found
     }
     function find(item, name) { return findAll(item, name, [])[0] }
+    // The controls Tab can reach at or below `item`.
+    function tabStops(item) {
+        const stops = []
+        const walk = (node) => {
+            if (!node.visible)
+                return
+            if (node.activeFocusOnTab && node.enabled)
+                stops.push(node)
+            for (let i = 0; i < node.children.length; ++i)
+                walk(node.children[i])
+        }
+        walk(item)
+        return stops
+    }
+    // A field shows its focus by its (or its box's) thicker accent border; every other control by its focus ring.
+    function showsFocus(control) {
+        if (control.cursorPosition !== undefined) {
+            if (control.background)
+                return control.background.border.width === 2
+            // A field without a background of its own: the box around it.
+            for (let box = control.parent; box; box = box.parent)
+                if (box.border !== undefined)
+                    return box.border.width === 2
+            return false
+        }
+        return findAll(control, "focusRing", []).some((ring) => ring.visible)
+    }
     function shows(item, text) { return Checks.textsContaining(item, text).some(t => t.visible) }
 
     TestCase {
@@ -258,6 +286,224 @@ Item {
             mouseClick(first)
             compare(fixture.navigator.lastRoute, "/rooms?channelId=" + ids.devId)
             compare(fixture.navigator.backs, 1)
+        }
+
+        // Tab walks every control of `scope`, each once, and each shows that it has the focus.
+        function checkTabReachesAll(scope) {
+            const stops = tabStops(scope)
+            verify(stops.length > 0)
+            const reached = new Set()
+            for (let i = 0; i < stops.length * 2 + 2 && reached.size < stops.length; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = stops.find((stop) => stop.activeFocus)
+                verify(focused !== undefined, "Tab left the screen")
+                reached.add(focused)
+                verify(showsFocus(focused), "focus shown on " + (focused.objectName || focused.Accessible.name))
+            }
+            const missed = stops.filter((stop) => !reached.has(stop)).map((stop) => stop.Accessible.name || stop.objectName)
+            compare(missed, [], "Tab reaches every control")
+        }
+        // Tab until `control` (or a control inside it) has the focus.
+        function tabTo(control) {
+            const has = () => control.activeFocus || tabStops(control).some((stop) => stop.activeFocus)
+            for (let i = 0; i < 40 && !has(); ++i)
+                keyClick(Qt.Key_Tab)
+            verify(has(), "Tab reaches " + control.objectName)
+        }
+
+        function test_teamMadeChangedAndDeletedByMouse() {
+            const ids = fixture.seed()
+            Modal.mounted = true
+            const screen = createTemporaryObject(teamsScreen, root, { client: fixture })
+            verify(shows(screen, "No teams yet."))
+            mouseClick(find(screen, "teamAdd"))
+            const editor = screen.teamEditor
+            verify(editor.visible)
+            const name = find(editor, "teamName")
+            tryVerify(() => name.activeFocus)
+            type("two words")
+            mouseClick(find(find(editor, "teamMember:Coder"), "memberSwitch"))
+            const save = find(editor, "headerAction")
+            mouseClick(save)
+            // Refused with the reason; nothing typed is lost.
+            compare(find(editor, "teamProblem").text, "A team name is one word, without blanks.")
+            verify(editor.visible)
+            compare(name.text, "two words")
+            mouseClick(name)
+            name.selectAll()
+            type("ops")
+            mouseClick(save)
+            verify(!editor.visible)
+            compare(screen.model.teams.length, 1)
+            compare(screen.model.teams[0].members, "Coder")
+            const row = find(screen, "team:ops")
+            verify(row && row.visible)
+            // Edit: renamed, Pi added.
+            mouseClick(find(row, "edit"))
+            verify(editor.visible)
+            compare(name.text, "ops")
+            tryVerify(() => name.activeFocus)
+            name.selectAll()
+            type("builders")
+            mouseClick(find(find(editor, "teamMember:Pi"), "memberSwitch"))
+            mouseClick(save)
+            tryCompare(screen.model.teams[0], "name", "builders")
+            compare(screen.model.teams[0].members, "Coder, Pi")
+            compare(screen.model.teams.length, 1)
+            // Delete asks first.
+            mouseClick(find(find(screen, "team:builders"), "delete"))
+            compare(Modal.count, 1)
+            Modal.pressButton(0)
+            compare(screen.model.teams.length, 1)
+            mouseClick(find(find(screen, "team:builders"), "delete"))
+            Modal.pressButton(1)
+            tryCompare(screen.model.teams, "length", 0)
+            Modal.hideAll()
+        }
+
+        function test_workflowByKeyboardAndEscapeClosesOnlyTheEditor() {
+            fixture.seed()
+            const screen = createTemporaryObject(teamsScreen, root, { client: fixture })
+            tryVerify(() => screen.activeFocus)
+            const add = find(screen, "workflowAdd")
+            tabTo(add)
+            keyClick(Qt.Key_Return)
+            const editor = screen.workflowEditor
+            verify(editor.visible)
+            const name = find(editor, "workflowName")
+            tryVerify(() => name.activeFocus)
+            type("Release")
+            keyClick(Qt.Key_Tab)
+            const steps = find(editor, "workflowSteps")
+            verify(steps.activeFocus)
+            type("bump")
+            keyClick(Qt.Key_Return)
+            type("tag")
+            // Tab leaves the steps and stays in the editor.
+            keyClick(Qt.Key_Tab)
+            verify(!steps.activeFocus)
+            verify(tabStops(editor).some(s => s.activeFocus))
+            compare(steps.text, "bump\ntag")
+            keyClick(Qt.Key_Escape)
+            verify(!editor.visible)
+            compare(fixture.navigator.backs, 0)
+            compare(screen.model.workflows.length, 0)
+            // Again, saved from the header's button by keyboard.
+            tabTo(add)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => name.activeFocus)
+            type("Release")
+            keyClick(Qt.Key_Tab)
+            type("bump")
+            keyClick(Qt.Key_Return)
+            type("tag")
+            tabTo(find(editor, "headerAction"))
+            keyClick(Qt.Key_Return)
+            verify(!editor.visible)
+            compare(screen.model.workflows.length, 1)
+            compare(screen.model.workflows[0].steps, ["bump", "tag"])
+            compare(screen.model.workflows[0].summary, "2 steps")
+            // Escape on the lists closes the screen.
+            tryVerify(() => screen.activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(fixture.navigator.backs, 1)
+        }
+
+        function test_tabReachesEveryControlOfTheTeamsScreen() {
+            const ids = fixture.seed()
+            const screen = createTemporaryObject(teamsScreen, root, { client: fixture })
+            screen.model.saveTeam("", "ops", [ids.coderId])
+            screen.model.saveWorkflow("", "Release", "bump")
+            tryVerify(() => screen.activeFocus)
+            checkTabReachesAll(screen)
+            screen.teamEditor.open(screen.model.teams[0])
+            checkTabReachesAll(screen.teamEditor)
+            keyClick(Qt.Key_Escape)
+            screen.workflowEditor.open(screen.model.workflows[0])
+            checkTabReachesAll(screen.workflowEditor)
+        }
+
+        function test_threadViewShowsMentionChips() {
+            const ids = fixture.seed()
+            fixture.showcase(ids.threadId)
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const messages = screen.conversation.model.messages
+            tryVerify(() => messages.count > 2)
+            screen.conversation.openThread(messages.data(messages.index(1, 0), 257))
+            const view = find(screen, "threadView")
+            verify(view.visible)
+            const contents = [...new Set(findAll(view, "threadContent", []))]
+            compare(contents.length, 2)
+            verify(!contents[0].plain)
+            const chips = [...new Set(findAll(contents[0], "", []))].filter((item) => item.name === "Edit Pi")
+            compare(chips.length, 1)
+            mouseClick(chips[0])
+            compare(fixture.navigator.lastRoute, "/rooms/edit?agentId=" + ids.piId)
+            keyClick(Qt.Key_Escape)
+            verify(!view.visible)
+        }
+
+        function test_memoryPaneByKeyboardAndMouse() {
+            const ids = fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const room = screen.conversation.model
+            tryCompare(room, "found", true)
+            const button = find(screen, "memoryButton")
+            mouseClick(button)
+            const pane = find(screen, "memoryPane")
+            verify(pane.visible)
+            const fields = [...new Set(findAll(pane, "memoryField", []))]
+            compare(fields.length, 2)
+            tryVerify(() => fields[0].activeFocus)
+            type("likes short answers")
+            keyClick(Qt.Key_Tab)
+            verify(fields[1].activeFocus)
+            // Escape closes the pane alone, and nothing is saved.
+            keyClick(Qt.Key_Escape)
+            verify(!pane.visible)
+            compare(fixture.navigator.backs, 0)
+            compare(room.memories()[0].text, "")
+            checkTabReachesAll(screen)
+            // Again, and saved: only the notes changed here are written.
+            mouseClick(button)
+            const again = [...new Set(findAll(pane, "memoryField", []))]
+            tryVerify(() => again[0].activeFocus)
+            compare(again[0].text, "", "what was typed before Escape is not shown as stored")
+            type("likes short answers")
+            // The pane and the sidebar beside it; the conversation under the pane is out of the way.
+            checkTabReachesAll(screen)
+            verify(!find(screen, "composerField").activeFocus)
+            mouseClick(find(pane, "headerAction"))
+            verify(!pane.visible)
+            compare(room.memories()[0].text, "likes short answers")
+            compare(room.memories()[1].text, "")
+            verify(room.hasMemory)
+        }
+
+        function test_aThinkingAgentShowsAnOrbThatStillsWhenHidden() {
+            const ids = fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            fixture.setBusy(ids.threadId, ids.coderId, true)
+            const list = find(screen, "messageList")
+            tryVerify(() => find(list, "thinkingOrb") !== undefined && find(list, "thinkingOrb").visible, 5000)
+            const orb = find(list, "thinkingOrb")
+            compare(orb.orbState, "listening")
+            compare(orb.Accessible.name, "Coder is thinking")
+            tryVerify(() => orb.animating, 5000)
+            screen.visible = false
+            tryVerify(() => !orb.animating, 5000)
+            screen.visible = true
+            tryVerify(() => orb.animating, 5000)
+            fixture.setBusy(ids.threadId, ids.coderId, false)
+        }
+
+        function test_sidebarOpensTeams() {
+            fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture })
+            const button = find(screen.sidebar, "teamsButton")
+            verify(button.visible)
+            mouseClick(button)
+            compare(fixture.navigator.lastRoute, "/rooms/teams")
         }
 
         function test_profileBlanksAreYouAndPebbo() {
