@@ -559,6 +559,9 @@ ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>&
         }
     }
 
+    state.toolIdToMessageId.reserve(state.toolIdToMessageId.size() + batchToolIds.size());
+    state.toolMessagesByRealId.reserve(state.toolMessagesByRealId.size() + batchToolIds.size());
+
     // 5-6. Permissions from agent state.
     if (agentState) {
         if (agentState->value("requests").isObject())
