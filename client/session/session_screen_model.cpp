@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace tandry::session {
 
 namespace {
@@ -209,9 +211,40 @@ void SessionScreenModel::refresh() {
     const std::optional<QJsonObject> metadata = current ? current->metadata : std::nullopt;
     const bool metadataMoved = metadata != m_metadata;
     m_metadata = metadata;
-    emit changed();
+    emitWhatDiffers();
     if (metadataMoved)
         emit metadataChanged();
+}
+
+void SessionScreenModel::emitWhatDiffers() {
+    // Every value is read first and the signals go out after, so a slot that reads any property sees them all
+    // as they now are.
+    const QString stateNow = state();
+    const HeaderShown header{title(), subtitle(), avatarId(), flavor(), machineIcon(), host(), createdText()};
+    const StatusShown status{online(),      connected(),  statusPulsing(), thinking(),
+                             statusState(), statusText(), statusColor(),   statusDotColor()};
+    const ModesShown modes{controlledByUser(), permissionMode(), modelMode(), effortMode()};
+    const QVariantMap usageNow = usage();
+    const OptionsShown options{showUpdatePill(), alwaysShowContextSize(), experiments()};
+
+    const bool stateMoved = std::exchange(m_shownState, stateNow) != stateNow;
+    const bool headerMoved = std::exchange(m_shownHeader, header) != header;
+    const bool statusMoved = std::exchange(m_shownStatus, status) != status;
+    const bool modesMoved = std::exchange(m_shownModes, modes) != modes;
+    const bool usageMoved = std::exchange(m_shownUsage, usageNow) != usageNow;
+    const bool optionsMoved = std::exchange(m_shownOptions, options) != options;
+    if (stateMoved)
+        emit stateChanged();
+    if (headerMoved)
+        emit headerChanged();
+    if (statusMoved)
+        emit statusChanged();
+    if (modesMoved)
+        emit modesChanged();
+    if (usageMoved)
+        emit usageChanged();
+    if (optionsMoved)
+        emit optionsChanged();
 }
 
 QString SessionScreenModel::state() const {

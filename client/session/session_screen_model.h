@@ -30,33 +30,35 @@ class SessionScreenModel : public QObject {
     // The store to read; without one, the sync engine's. A store alone shows the session but sends nothing.
     Q_PROPERTY(QObject* storage READ storageObject WRITE setStorageObject NOTIFY syncChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY sessionIdChanged)
+    // Each group of properties has its own signal, sent only when one of its values differs: the status moves
+    // while the agent works, the header and the modes seldom, and other sessions' updates touch none of them.
     // "loading", "deleted" or "body".
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(QString avatarId READ avatarId NOTIFY changed)
-    Q_PROPERTY(QString flavor READ flavor NOTIFY changed)
-    Q_PROPERTY(bool online READ online NOTIFY changed)
-    Q_PROPERTY(bool connected READ connected NOTIFY changed)
-    Q_PROPERTY(QString statusState READ statusState NOTIFY changed)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    Q_PROPERTY(QString statusColor READ statusColor NOTIFY changed)
-    Q_PROPERTY(QString statusDotColor READ statusDotColor NOTIFY changed)
-    Q_PROPERTY(bool statusPulsing READ statusPulsing NOTIFY changed)
-    Q_PROPERTY(bool thinking READ thinking NOTIFY changed)
-    Q_PROPERTY(QString machineIcon READ machineIcon NOTIFY changed)
-    Q_PROPERTY(QString host READ host NOTIFY changed)
-    Q_PROPERTY(QString createdText READ createdText NOTIFY changed)
-    Q_PROPERTY(bool controlledByUser READ controlledByUser NOTIFY changed)
-    Q_PROPERTY(bool showUpdatePill READ showUpdatePill NOTIFY changed)
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString title READ title NOTIFY headerChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY headerChanged)
+    Q_PROPERTY(QString avatarId READ avatarId NOTIFY headerChanged)
+    Q_PROPERTY(QString flavor READ flavor NOTIFY headerChanged)
+    Q_PROPERTY(QString machineIcon READ machineIcon NOTIFY headerChanged)
+    Q_PROPERTY(QString host READ host NOTIFY headerChanged)
+    Q_PROPERTY(QString createdText READ createdText NOTIFY headerChanged)
+    Q_PROPERTY(bool online READ online NOTIFY statusChanged)
+    Q_PROPERTY(bool connected READ connected NOTIFY statusChanged)
+    Q_PROPERTY(QString statusState READ statusState NOTIFY statusChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(QString statusColor READ statusColor NOTIFY statusChanged)
+    Q_PROPERTY(QString statusDotColor READ statusDotColor NOTIFY statusChanged)
+    Q_PROPERTY(bool statusPulsing READ statusPulsing NOTIFY statusChanged)
+    Q_PROPERTY(bool thinking READ thinking NOTIFY statusChanged)
+    Q_PROPERTY(bool controlledByUser READ controlledByUser NOTIFY modesChanged)
+    Q_PROPERTY(QString permissionMode READ permissionMode NOTIFY modesChanged)
+    Q_PROPERTY(QString modelMode READ modelMode NOTIFY modesChanged)
+    Q_PROPERTY(QString effortMode READ effortMode NOTIFY modesChanged)
+    Q_PROPERTY(QVariantMap usage READ usage NOTIFY usageChanged)
+    Q_PROPERTY(bool showUpdatePill READ showUpdatePill NOTIFY optionsChanged)
+    Q_PROPERTY(bool alwaysShowContextSize READ alwaysShowContextSize NOTIFY optionsChanged)
+    Q_PROPERTY(bool experiments READ experiments NOTIFY optionsChanged)
     // Told apart from other changes: every message card reads it.
     Q_PROPERTY(QVariantMap metadata READ metadata NOTIFY metadataChanged)
-    Q_PROPERTY(QString permissionMode READ permissionMode NOTIFY changed)
-    Q_PROPERTY(QString modelMode READ modelMode NOTIFY changed)
-    Q_PROPERTY(QString effortMode READ effortMode NOTIFY changed)
-    Q_PROPERTY(QVariantMap usage READ usage NOTIFY changed)
-    Q_PROPERTY(bool alwaysShowContextSize READ alwaysShowContextSize NOTIFY changed)
-    Q_PROPERTY(bool experiments READ experiments NOTIFY changed)
     Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY messagesChanged)
     Q_PROPERTY(bool messagesLoaded READ messagesLoaded NOTIFY messagesChanged)
     Q_PROPERTY(int messageCount READ messageCount NOTIFY messagesChanged)
@@ -128,7 +130,12 @@ public:
 signals:
     void syncChanged();
     void sessionIdChanged();
-    void changed();
+    void stateChanged();
+    void headerChanged();
+    void statusChanged();
+    void modesChanged();
+    void usageChanged();
+    void optionsChanged();
     void metadataChanged();
     void messagesChanged();
     void textChanged();
@@ -143,6 +150,27 @@ private:
     const Session* session() const;
     Storage* storage() const;
     void applyText(const QString& text);
+    void emitWhatDiffers();
+
+    // The values last announced, one struct per signal.
+    struct HeaderShown {
+        QString title, subtitle, avatarId, flavor, machineIcon, host, createdText;
+        bool operator==(const HeaderShown&) const = default;
+    };
+    struct StatusShown {
+        bool online = false, connected = false, pulsing = false, thinking = false;
+        QString state, text, color, dotColor;
+        bool operator==(const StatusShown&) const = default;
+    };
+    struct ModesShown {
+        bool controlledByUser = false;
+        QString permission, model, effort;
+        bool operator==(const ModesShown&) const = default;
+    };
+    struct OptionsShown {
+        bool showUpdatePill = false, alwaysShowContextSize = false, experiments = false;
+        bool operator==(const OptionsShown&) const = default;
+    };
 
     QPointer<Sync> m_sync;
     QPointer<Storage> m_storage;
@@ -150,6 +178,12 @@ private:
     QString m_text;
     SessionHeader m_header;
     std::optional<QJsonObject> m_metadata;
+    QString m_shownState;
+    HeaderShown m_shownHeader;
+    StatusShown m_shownStatus;
+    ModesShown m_shownModes;
+    QVariantMap m_shownUsage;
+    OptionsShown m_shownOptions;
     SessionStatus m_status;
     ThinkingVerbPicker m_verbs;
     ChatRowsModel m_rows;

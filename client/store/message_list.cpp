@@ -68,6 +68,17 @@ void MessageList::removeAt(qsizetype row) {
     entries_.removeAt(index(row));
 }
 
+void MessageList::reserveMore(qsizetype count) {
+    const qsizetype needed = entries_.size() + count;
+    if (needed <= entries_.capacity())
+        return;
+    // Grown by half at least: a reserve of just what one small batch needs would move the whole list at
+    // every batch.
+    const qsizetype target = std::max(needed, entries_.capacity() + entries_.capacity() / 2);
+    entries_.reserve(target);
+    keys_.reserve(target);
+}
+
 void MessageList::upsert(const MessagePtr& message) {
     if (const auto row = rowOf(message->id)) {
         if (at(*row)->createdAt == message->createdAt) {

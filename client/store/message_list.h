@@ -27,6 +27,8 @@ public:
     void replaceAt(qsizetype row, const MessagePtr& message);
     void removeAt(qsizetype row);
 
+    // Room for `count` more items, before a batch of them.
+    void reserveMore(qsizetype count);
     // Inserts or replaces one item wherever it belongs.
     void upsert(const MessagePtr& message);
 

@@ -494,6 +494,13 @@ ReducerState createReducer() {
 ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>& records,
                       const std::optional<QJsonObject>& agentState) {
     Run run(state);
+    // A whole session's batch makes about an item per record: room for them at once rather than a rehash of
+    // every id at each doubling.
+    const qsizetype batch = qsizetype(records.size());
+    state.messages.reserve(state.messages.size() + batch);
+    state.messageIds.reserve(state.messageIds.size() + batch);
+    run.changedSet.reserve(batch);
+    run.changed.reserve(batch);
 
     // 1-2. Place sub-agent records; keep the main-thread records that are new, turning special ones into
     // events.
@@ -506,7 +513,7 @@ ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>&
             sidechain.push_back(&t);
             continue;
         }
-        const NormalizedMessage& r = t.message;
+        const NormalizedMessage& r = t.message();
         if (const UserContent* user = r.user(); user && r.localId && state.localIds.contains(*r.localId))
             continue;
         if (state.messageIds.contains(r.id))
@@ -551,6 +558,9 @@ ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>&
             }
         }
     }
+
+    state.toolIdToMessageId.reserve(state.toolIdToMessageId.size() + batchToolIds.size());
+    state.toolMessagesByRealId.reserve(state.toolMessagesByRealId.size() + batchToolIds.size());
 
     // 5-6. Permissions from agent state.
     if (agentState) {
@@ -616,10 +626,10 @@ ReducerResult reducer(ReducerState& state, const std::vector<NormalizedMessage>&
 
     // 10. Sub-agent threads.
     for (const TracedMessage* t : sidechain) {
-        if (state.messageIds.contains(t->message.id))
+        if (state.messageIds.contains(t->message().id))
             continue;
-        state.messageIds.insert(t->message.id, t->message.id);
-        applySidechainRecord(run, t->message, *t->sidechainId);
+        state.messageIds.insert(t->message().id, t->message().id);
+        applySidechainRecord(run, t->message(), *t->sidechainId);
     }
 
     // 11. Companion events.

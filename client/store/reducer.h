@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,9 +51,13 @@ struct TracerState {
     QSet<QString> processedIds;
 };
 
+// A record in the order to reduce it: one of the records given (not copied: a whole session's batch is
+// thousands), or one that waited for its parent, kept alive here.
 struct TracedMessage {
-    NormalizedMessage message;
+    const NormalizedMessage* record = nullptr;
+    std::shared_ptr<const NormalizedMessage> waited;
     std::optional<QString> sidechainId;
+    const NormalizedMessage& message() const { return *record; }
 };
 
 inline TracerState createTracer() {

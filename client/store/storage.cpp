@@ -184,6 +184,7 @@ QList<MessagePtr> Storage::mergeChanged(const QString& sessionId,
         }
         first = end;
     }
+    entry.messages.reserveMore(qsizetype(oldestFirst.size()));
     for (const auto& [message, position] : oldestFirst)
         entry.messages.upsert(message);
     return merged;

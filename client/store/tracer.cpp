@@ -52,11 +52,11 @@ void place(TracerState& tracer, const NormalizedMessage& record, const QString& 
         std::vector<NormalizedMessage> queue;
         size_t next = 0;
     };
-    const auto accept = [&](const NormalizedMessage& message, const std::optional<QString>& messageUuid,
-                            std::vector<Pending>& stack) {
+    const auto accept = [&](const NormalizedMessage& message, std::shared_ptr<const NormalizedMessage> waited,
+                            const std::optional<QString>& messageUuid, std::vector<Pending>& stack) {
         tracer.processedIds.insert(message.id);
         tracer.orphanIds.remove(message.id);
-        out.push_back({message, sidechainId});
+        out.push_back({&message, std::move(waited), sidechainId});
         if (!messageUuid)
             return;
         tracer.uuidToSidechainId.insert(*messageUuid, sidechainId);
@@ -65,15 +65,16 @@ void place(TracerState& tracer, const NormalizedMessage& record, const QString& 
             stack.push_back({std::move(waiting), 0});
     };
     std::vector<Pending> stack;
-    accept(record, uuid, stack);
+    accept(record, nullptr, uuid, stack);
     while (!stack.empty()) {
         Pending& top = stack.back();
         if (top.next == top.queue.size()) {
             stack.pop_back();
             continue;
         }
-        const NormalizedMessage message = top.queue[top.next++];
-        accept(message, firstItemUuid(message), stack);
+        auto waited = std::make_shared<const NormalizedMessage>(std::move(top.queue[top.next++]));
+        const NormalizedMessage& message = *waited;
+        accept(message, std::move(waited), firstItemUuid(message), stack);
     }
 }
 
@@ -82,13 +83,15 @@ void place(TracerState& tracer, const NormalizedMessage& record, const QString& 
 std::vector<TracedMessage> traceMessages(TracerState& tracer, const std::vector<NormalizedMessage>& records) {
     std::vector<TracedMessage> out;
     out.reserve(records.size());
+    // A whole session's batch: room for its ids at once rather than a rehash of all of them at each doubling.
+    tracer.processedIds.reserve(tracer.processedIds.size() + qsizetype(records.size()));
     for (const NormalizedMessage& record : records) {
         if (tracer.processedIds.contains(record.id))
             continue;
         rememberTaskCalls(tracer, record);
         if (!record.isSidechain) {
             tracer.processedIds.insert(record.id);
-            out.push_back({record, std::nullopt});
+            out.push_back({&record, nullptr, std::nullopt});
             continue;
         }
         std::optional<QString> uuid;
@@ -109,7 +112,7 @@ std::vector<TracedMessage> traceMessages(TracerState& tracer, const std::vector<
             }
         } else {
             tracer.processedIds.insert(record.id);
-            out.push_back({record, std::nullopt});
+            out.push_back({&record, nullptr, std::nullopt});
         }
     }
     return out;

@@ -10,6 +10,7 @@
 #include "sync/tests/support/virtual_scheduler.h"
 
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,37 @@
 using namespace tandry;
 using tandry::session::SessionScreenModel;
 using tandry::testing::VirtualScheduler;
+
+namespace {
+
+// Every signal without arguments that an object's own class declares, counted: take() gives the counts since
+// the last take, the silent ones left out.
+class SignalCounts {
+public:
+    explicit SignalCounts(QObject* object) {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+                m_spies.emplace_back(QString::fromLatin1(method.name()),
+                                     std::make_unique<QSignalSpy>(object, method));
+        }
+    }
+    QMap<QString, int> take() {
+        QMap<QString, int> counts;
+        for (auto& [name, spy] : m_spies) {
+            if (!spy->isEmpty())
+                counts.insert(name, int(spy->size()));
+            spy->clear();
+        }
+        return counts;
+    }
+
+private:
+    std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> m_spies;
+};
+
+} // namespace
 
 // The screen's model over a real store and sync engine whose channel reaches no server: its states as the
 // store changes, the re-reads while it shows a session, the draft kept in the store, the update pill.
@@ -91,7 +123,7 @@ private slots:
     // so.
     void statesFollowTheStore() {
         auto model = open("s1");
-        QSignalSpy changed(model.get(), &SessionScreenModel::changed);
+        QSignalSpy changed(model.get(), &SessionScreenModel::stateChanged);
         QCOMPARE(model->state(), QString("loading"));
         QCOMPARE(model->title(), QString());
         QCOMPARE(clock.dueIn(refetch), -1); // nothing is read before the session shows
@@ -119,6 +151,41 @@ private slots:
         QCOMPARE(model->state(), QString("deleted"));
         QCOMPARE(model->title(), QString("Session has been deleted"));
         QCOMPARE(clock.dueIn(refetch), -1); // a deleted session is no longer re-read
+    }
+
+    // Only what differs is announced, once, through the signal of its own group: another session's update and
+    // an identical record of this one send nothing.
+    void signalsOnlyOnChange() {
+        storage->applySessions({makeSession("s1"), makeSession("s2")});
+        storage->applyReady();
+        auto model = open("s1");
+        SignalCounts counts(model.get());
+        using Counts = QMap<QString, int>;
+
+        storage->applySessions({makeSession("s2", true)});
+        QCOMPARE(counts.take(), Counts());
+        storage->updateSessionPermissionMode("s2", "plan");
+        QCOMPARE(counts.take(), Counts());
+        storage->applySessions({makeSession("s1")});
+        QCOMPARE(counts.take(), Counts());
+
+        storage->applySessions({makeSession("s1", true)});
+        QCOMPARE(counts.take(), (Counts{{"statusChanged", 1}}));
+        storage->updateSessionPermissionMode("s1", "plan");
+        QCOMPARE(counts.take(), (Counts{{"modesChanged", 1}}));
+        storage->updateSessionPermissionMode("s1", "plan");
+        QCOMPARE(counts.take(), Counts());
+        Session renamed = makeSession("s1", true);
+        renamed.permissionMode = "plan";
+        renamed.metadata->insert("path", "/home/ada/lexer");
+        storage->applySessions({renamed});
+        QCOMPARE(counts.take(), (Counts{{"headerChanged", 1}, {"metadataChanged", 1}}));
+        storage->applySettingsLocal({{"experiments", true}});
+        QCOMPARE(counts.take(), (Counts{{"optionsChanged", 1}}));
+        storage->applySettingsLocal({{"experiments", true}});
+        QCOMPARE(counts.take(), Counts());
+        storage->deleteSession("s1");
+        QCOMPARE(counts.take().value("stateChanged"), 1);
     }
 
     // Opened by a link before the sessions arrive: the stored draft comes into the composer once the session
