@@ -60,7 +60,7 @@ Item {
                 anchors.topMargin: 4
                 anchors.right: parent.right
                 anchors.rightMargin: 16
-                sync: view.client ? view.client.sync : null
+                sync: view.client && view.client.sync ? view.client.sync : null
                 sessionId: view.sessionId
                 messageId: view.message.id || ""
             }

@@ -12,9 +12,13 @@ Item {
     property string messageId
 
     readonly property bool shown: delivery.unsent
-    implicitWidth: row.implicitWidth
-    implicitHeight: shown ? row.implicitHeight : 0
+    implicitWidth: marks.implicitWidth
+    implicitHeight: shown ? marks.implicitHeight : 0
     visible: shown
+    // The words and the button are made the first time they are needed (most bubbles never need them) and
+    // then kept, hidden while the message is on its way.
+    onShownChanged: if (shown) marks.active = true
+    Component.onCompleted: if (shown) marks.active = true
 
     DeliveryMark {
         id: delivery
@@ -23,56 +27,59 @@ Item {
         messageId: mark.messageId
     }
 
-    Row {
-        id: row
+    Loader {
+        id: marks
         anchors.right: parent.right
-        spacing: 8
+        active: false
+        sourceComponent: Row {
+            spacing: 8
 
-        Icon {
-            name: "ionicons/alert-circle"
-            size: 14
-            color: Theme.colors.textDestructive
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        UiText {
-            objectName: "unsentLabel"
-            text: delivery.label
-            textFormat: Text.PlainText
-            size: 12
-            color: Theme.colors.textDestructive
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        Rectangle {
-            id: resend
-            objectName: "resendButton"
-            implicitWidth: resendText.implicitWidth + 16
-            implicitHeight: resendText.implicitHeight + 8
-            radius: 6
-            color: resendArea.containsMouse ? Theme.colors.surfacePressed : "transparent"
-            border.width: activeFocus ? 2 : 1
-            border.color: activeFocus ? Theme.colors.textLink : Theme.colors.divider
-            activeFocusOnTab: mark.shown
-            Accessible.role: Accessible.Button
-            Accessible.name: delivery.resendLabel
-            Keys.onReturnPressed: delivery.resend()
-            Keys.onEnterPressed: delivery.resend()
-            Keys.onSpacePressed: delivery.resend()
-
+            Icon {
+                name: "ionicons/alert-circle"
+                size: 14
+                color: Theme.colors.textDestructive
+                anchors.verticalCenter: parent.verticalCenter
+            }
             UiText {
-                id: resendText
-                anchors.centerIn: parent
-                text: delivery.resendLabel
+                objectName: "unsentLabel"
+                text: delivery.label
                 textFormat: Text.PlainText
                 size: 12
-                weight: Font.DemiBold
-                color: Theme.colors.textLink
+                color: Theme.colors.textDestructive
+                anchors.verticalCenter: parent.verticalCenter
             }
-            MouseArea {
-                id: resendArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: delivery.resend()
+            Rectangle {
+                id: resend
+                objectName: "resendButton"
+                implicitWidth: resendText.implicitWidth + 16
+                implicitHeight: resendText.implicitHeight + 8
+                radius: 6
+                color: resendArea.containsMouse ? Theme.colors.surfacePressed : "transparent"
+                border.width: activeFocus ? 2 : 1
+                border.color: activeFocus ? Theme.colors.textLink : Theme.colors.divider
+                activeFocusOnTab: mark.shown
+                Accessible.role: Accessible.Button
+                Accessible.name: delivery.resendLabel
+                Keys.onReturnPressed: delivery.resend()
+                Keys.onEnterPressed: delivery.resend()
+                Keys.onSpacePressed: delivery.resend()
+
+                UiText {
+                    id: resendText
+                    anchors.centerIn: parent
+                    text: delivery.resendLabel
+                    textFormat: Text.PlainText
+                    size: 12
+                    weight: Font.DemiBold
+                    color: Theme.colors.textLink
+                }
+                MouseArea {
+                    id: resendArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: delivery.resend()
+                }
             }
         }
     }

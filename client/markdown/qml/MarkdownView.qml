@@ -3,9 +3,10 @@ import Tandry.Ui
 import Tandry.Markdown
 
 // A message's markdown, drawn block by block (each block its own text, never one document for the whole
-// message), then one video player per video linked anywhere in it. The view is as tall as all its blocks but
-// makes only those its window shows: a reply of megabytes costs a screenful of blocks, wherever it is
-// scrolled (the height of blocks not yet made is estimated from those made).
+// message), then one video player per video linked anywhere in it. A text of a few blocks, most messages,
+// makes them all at once, without a list's upkeep. A longer one is as tall as all its blocks but makes only
+// those its window shows: a reply of megabytes costs a screenful of blocks, wherever it is scrolled (the
+// height of blocks not yet made is estimated from those made).
 Item {
     id: view
 
@@ -18,45 +19,81 @@ Item {
     signal optionPressed(string title)
     signal imagePressed(string src)
 
-    readonly property alias blockCount: blocks.count
+    readonly property int blockCount: blockModel.count
     readonly property var spanStyle: ({
         link: view.linkColor.a > 0 ? view.linkColor : Theme.colors.textLink,
         underline: view.linkColor.a > 0,
         codeBackground: Theme.colors.surfaceHighest,
         mono: "IBM Plex Mono"
     })
+    // The height of the blocks, whichever way they are made.
+    readonly property real blocksHeight: pagedList ? pagedList.contentHeight : whole.height
 
     implicitWidth: 300
-    implicitHeight: blocks.contentHeight + videos.implicitHeight
+    implicitHeight: blocksHeight + videos.implicitHeight
 
-    VisibleSpan { id: span; item: view }
+    MarkdownBlockModel { id: blockModel; markdown: view.markdown }
 
-    ListView {
-        id: blocks
-        objectName: "markdownBlocks"
+    // Most messages have a few blocks: they are made at once, one under the other.
+    Column {
+        id: whole
         width: view.width
-        // Only the window's part of the view; never empty, or no block would be made to give it a height.
-        y: span.top
-        height: Math.max(1, span.bottom - span.top)
-        interactive: false
-        // No current row: a list keeps its current row made wherever it is scrolled.
-        currentIndex: -1
-        model: MarkdownBlockModel { id: blockModel; markdown: view.markdown }
-
-        // The blocks under the window's part of the view; whatever moves the list otherwise is put back.
-        // Set after the change that asked for it: moving the list makes and drops rows, which moves its origin
-        // and height again, and answering that at once would be a loop.
-        function follow() {
-            if (contentY !== originY + span.top)
-                contentY = originY + span.top
+        Repeater {
+            model: view.paged ? null : blockModel
+            delegate: blockDelegate
         }
-        onOriginYChanged: Qt.callLater(follow)
-        onContentYChanged: Qt.callLater(follow)
-        Connections { target: span; function onSpanChanged() { Qt.callLater(blocks.follow) } }
-        Component.onCompleted: follow()
+    }
 
-        delegate: Loader {
-            id: blockLoader
+    // A long text's blocks are made only while in the window, by a list made while the text is that long.
+    // It is made as soon as the model says so, before the model's rows arrive, so the column never makes them.
+    property Item pagedList: null
+    readonly property bool paged: blockModel.paged
+    onPagedChanged: makeList()
+    Component.onCompleted: makeList()
+    function makeList() {
+        if (paged && !pagedList) {
+            pagedList = pagedBlocks.createObject(view)
+        } else if (!paged && pagedList) {
+            pagedList.model = null
+            pagedList.destroy()
+            pagedList = null
+        }
+    }
+
+    Component {
+        id: pagedBlocks
+        ListView {
+            id: blocks
+            objectName: "markdownBlocks"
+            width: view.width
+            // Only the window's part of the view; never empty, or no block would be made to give it a height.
+            y: span.top
+            height: Math.max(1, span.bottom - span.top)
+            interactive: false
+            // No current row: a list keeps its current row made wherever it is scrolled.
+            currentIndex: -1
+            model: blockModel
+            delegate: blockDelegate
+
+            VisibleSpan { id: span; item: view }
+
+            // The blocks under the window's part of the view; whatever moves the list otherwise is put back.
+            // Set after the change that asked for it: moving the list makes and drops rows, which moves its
+            // origin and height again, and answering that at once would be a loop.
+            function follow() {
+                if (contentY !== originY + span.top)
+                    contentY = originY + span.top
+            }
+            onOriginYChanged: Qt.callLater(follow)
+            onContentYChanged: Qt.callLater(follow)
+            Connections { target: span; function onSpanChanged() { Qt.callLater(blocks.follow) } }
+            Component.onCompleted: follow()
+        }
+    }
+
+    Component {
+        id: blockDelegate
+        Loader {
             width: view.width
             sourceComponent: {
                 switch (model.kind) {
@@ -144,7 +181,7 @@ Item {
 
     Column {
         id: videos
-        y: blocks.contentHeight
+        y: view.blocksHeight
         width: view.width
         Repeater {
             model: blockModel.videoIds

@@ -18,12 +18,16 @@ TextEdit {
     persistentSelection: false
     activeFocusOnTab: false
     wrapMode: TextEdit.Wrap
-    textFormat: TextEdit.RichText
+    // A block of one unstyled run, most of them, is drawn as plain text: the same letters without the
+    // rich text's markup to write and read back.
+    readonly property bool plainRun: spans.length === 1 && !spans[0].url && !spans[0].bold && !spans[0].italic
+                                     && !spans[0].code
+    textFormat: plainRun ? TextEdit.PlainText : TextEdit.RichText
     color: Theme.colors.text
     selectionColor: Theme.colors.textLink
     selectedTextColor: "white"
     font: Typography.font(face, size, 0, weight)
-    text: MarkdownFormat.html(spans, spanStyle)
+    text: plainRun ? spans[0].text : MarkdownFormat.html(spans, spanStyle)
 
     onLinkActivated: (link) => Links.open(link)
 

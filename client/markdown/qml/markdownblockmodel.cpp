@@ -79,6 +79,11 @@ void MarkdownBlockModel::setMarkdown(const QString& markdown) {
     while (same < oldCount && same < newCount && m_blocks[same] == blocks[same])
         ++same;
     const qsizetype common = std::min(oldCount, newCount);
+    const bool paged = newCount > kWholeBlocks;
+    if (paged && !m_paged) {
+        m_paged = true;
+        Q_EMIT pagedChanged();
+    }
     if (newCount < oldCount) {
         beginRemoveRows({}, int(newCount), int(oldCount - 1));
         m_blocks.resize(newCount);
@@ -94,6 +99,13 @@ void MarkdownBlockModel::setMarkdown(const QString& markdown) {
             m_blocks.append(std::move(blocks[i]));
         endInsertRows();
     }
+
+    if (!paged && m_paged) {
+        m_paged = false;
+        Q_EMIT pagedChanged();
+    }
+    if (newCount != oldCount)
+        Q_EMIT countChanged();
 
     const QStringList ids = extractYouTubeIds(markdown);
     if (ids != m_videoIds) {

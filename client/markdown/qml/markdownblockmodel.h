@@ -15,6 +15,11 @@ class MarkdownBlockModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
     Q_PROPERTY(QStringList videoIds READ videoIds NOTIFY videoIdsChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Whether the text has so many blocks that a view should make only those in sight. Turns on before the
+    // rows that make it so are inserted, and off after the rows are removed, so that a view making every
+    // block never sees them all.
+    Q_PROPERTY(bool paged READ paged NOTIFY pagedChanged)
 
 public:
     enum Role {
@@ -39,6 +44,10 @@ public:
     QString markdown() const { return m_markdown; }
     void setMarkdown(const QString& markdown);
     QStringList videoIds() const { return m_videoIds; }
+    int count() const { return int(m_blocks.size()); }
+    bool paged() const { return m_paged; }
+    // The most blocks a text has and is still drawn whole.
+    static constexpr qsizetype kWholeBlocks = 32;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -50,11 +59,14 @@ public:
 Q_SIGNALS:
     void markdownChanged();
     void videoIdsChanged();
+    void countChanged();
+    void pagedChanged();
 
 private:
     QString m_markdown;
     markdown::Blocks m_blocks;
     QStringList m_videoIds;
+    bool m_paged = false;
 };
 
 // Spans as QML reads them.

@@ -184,30 +184,27 @@ ListView {
         width: list.width
         // Heights are bound directly (no positioner, whose layout waits for the next frame), so that the list
         // knows each row's size as soon as it is made and creates only the rows it shows.
-        height: separatorBox.height + cardBox.height
+        height: separatorHeight + cardBox.height
+        readonly property real separatorHeight: row.separator !== "" ? separator.implicitHeight + 16 : 0
 
         // The day line and the clock time are made only for the rows that show them.
-        Item {
-            id: separatorBox
-            width: parent.width
-            height: row.separator !== "" ? separator.implicitHeight + 16 : 0
-            Loader {
-                id: separator
-                anchors.centerIn: parent
-                active: row.separator !== ""
-                sourceComponent: UiText {
-                    objectName: "daySeparator"
-                    text: row.separator
-                    size: 12
-                    weight: Font.DemiBold
-                    color: Theme.colors.textSecondary
-                }
+        Loader {
+            id: separator
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 8
+            active: row.separator !== ""
+            sourceComponent: UiText {
+                objectName: "daySeparator"
+                text: row.separator
+                size: 12
+                weight: Font.DemiBold
+                color: Theme.colors.textSecondary
             }
         }
 
         Item {
             id: cardBox
-            y: separatorBox.height
+            y: row.separatorHeight
             width: Math.min(row.width, Typography.maxWidth)
             x: (row.width - width) / 2
             height: Math.max(card.height, 1)

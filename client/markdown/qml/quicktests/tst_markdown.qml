@@ -45,6 +45,29 @@ Item {
                 verify(l.item && l.item.height > 0, "a block is drawn")
         }
 
+        // A reply that grows past a few blocks while it streams goes on being drawn whole, by the list that
+        // makes only the blocks in sight; cut back, it is drawn by the column again.
+        function test_growing_reply_moves_to_the_list_and_back() {
+            const lines = (n) => Array.from({ length: n }, (_, i) => "Line " + i).join("\n")
+            const view = make(lines(5))
+            const list = () => findAll(view, (i) => i.objectName === "markdownBlocks")[0] || null
+            const texts = () => findAll(view, (i) => i.hasOwnProperty("textDocument")).map((e) => e.getText(0, e.length))
+            compare(list(), null)
+            compare(texts(), ["Line 0", "Line 1", "Line 2", "Line 3", "Line 4"])
+            const shortHeight = view.height
+            view.markdown = lines(200)
+            compare(view.blockCount, 200)
+            verify(list() !== null)
+            tryVerify(() => view.height > shortHeight * 30)
+            verify(texts().length < 100, "blocks made: " + texts().length)
+            compare(texts()[0], "Line 0")
+            view.markdown = lines(3)
+            compare(view.blockCount, 3)
+            tryVerify(() => list() === null || !list().visible)
+            tryCompare(view, "height", shortHeight * 3 / 5)
+            compare(texts(), ["Line 0", "Line 1", "Line 2"])
+        }
+
         function test_empty_options_draw_nothing() {
             const view = make("<options>\nno option tags\n</options>")
             compare(view.blockCount, 0)
