@@ -5,21 +5,6 @@
 
 namespace tandry::voice {
 
-ReadOutOptions readOutOptions(const Storage& storage) {
-    const Settings& settings = storage.state().settings;
-    ReadOutOptions options;
-    const QJsonValue speed = settings.value(QStringLiteral("ttsSpeed"));
-    if (speed.isDouble())
-        options.speed = std::clamp(speed.toDouble(), 0.5, 2.0);
-    const QJsonValue skip = settings.value(QStringLiteral("ttsSkipCodeBlocks"));
-    options.skipCodeBlocks = skip.isBool() ? skip.toBool() : true;
-    const QJsonValue length = settings.value(QStringLiteral("ttsMaxLength"));
-    options.maxLength = length.isDouble() ? int(length.toDouble()) : 2000;
-    const QString voiceId = settings.value(QStringLiteral("ttsVoiceId")).toString();
-    options.voiceId = voiceId.isEmpty() ? QString::fromLatin1(kMaxVoiceId) : voiceId;
-    return options;
-}
-
 VoiceRuntime::VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& network, VoiceConfig config,
                            QObject* parent)
     : QObject(parent)
@@ -32,6 +17,10 @@ VoiceRuntime::VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& 
                                                   [&storage] { return storage.realtimeStatus(); });
     m_reader->setApiKey(config.key);
     m_voices = std::make_unique<VoiceListModel>(*m_reader);
+    m_replies = std::make_unique<ReplyReadOut>(
+        storage, [this](const QString& text, const QString& messageId, const QString& sessionId) {
+            return readNewReply(*m_reader, m_storage, text, messageId, sessionId);
+        });
     connect(m_reader.get(), &VoiceModeManager::availableChanged, this,
             &VoiceRuntime::readAloudAvailableChanged);
 }
@@ -42,13 +31,6 @@ VoiceRuntime::~VoiceRuntime() {
 
 void VoiceRuntime::readAloud(const QString& text, const QString& messageId, const QString& sessionId) {
     m_reader->speak(text, messageId, sessionId, readOutOptions(m_storage), true);
-}
-
-void VoiceRuntime::readNewReply(const QString& text, const QString& messageId, const QString& sessionId) {
-    const ReadOutOptions options = readOutOptions(m_storage);
-    if (!m_storage.state().settings.flag(QStringLiteral("ttsAutoPlay")) || !shouldReadMessage(text, options))
-        return;
-    m_reader->speak(text, messageId, sessionId, options);
 }
 
 QVariantList VoiceRuntime::languages() const {

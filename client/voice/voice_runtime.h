@@ -1,6 +1,8 @@
 #pragma once
 
 #include "voice/qt_audio.h"
+#include "voice/read_out_settings.h"
+#include "voice/reply_read_out.h"
 #include "voice/speech_service.h"
 #include "voice/voice_assistant.h"
 #include "voice/voice_config.h"
@@ -20,9 +22,6 @@ class Sync;
 } // namespace tandry
 
 namespace tandry::voice {
-
-// Read-out settings as the store holds them.
-ReadOutOptions readOutOptions(const Storage& storage);
 
 // The program's voice: the realtime assistant over the platform's microphone and speakers and the reader of
 // replies, made from the configuration handed over at start. The microphone is released when a conversation
@@ -51,8 +50,8 @@ public:
 
     // The read-aloud button of a message: read at once, even while the assistant talks.
     Q_INVOKABLE void readAloud(const QString& text, const QString& messageId, const QString& sessionId);
-    // A new agent reply, when the reader reads new replies by itself.
-    Q_INVOKABLE void readNewReply(const QString& text, const QString& messageId, const QString& sessionId);
+    // The session whose screen shows (empty for none): its new replies are read when read-out is on.
+    Q_INVOKABLE void setShownSession(const QString& sessionId) { m_replies->setShownSession(sessionId); }
     Q_INVOKABLE void stopReading() { m_reader->stop(); }
     // A conversation about the session, when none runs; ends the one that runs.
     Q_INVOKABLE bool startForSession(const QString& sessionId) {
@@ -77,6 +76,7 @@ private:
     std::unique_ptr<VoiceAssistant> m_assistant;
     std::unique_ptr<VoiceModeManager> m_reader;
     std::unique_ptr<VoiceListModel> m_voices;
+    std::unique_ptr<ReplyReadOut> m_replies;
 };
 
 } // namespace tandry::voice

@@ -60,6 +60,12 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
         // A session screen coming into view is the session the voice assistant hears about and acts on.
         if (m_voice && pattern == u"/session/<id>")
             m_voice->focusSession(m_navigator.stack().back().params.value(QStringLiteral("id")).toString());
+        // Only the session on screen has its new replies read out.
+        if (m_voice)
+            m_voice->setShownSession(
+                pattern == u"/session/<id>"
+                    ? m_navigator.stack().back().params.value(QStringLiteral("id")).toString()
+                    : QString());
     });
 
     ApiSocket::Dependencies socket;
