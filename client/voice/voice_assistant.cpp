@@ -82,7 +82,14 @@ VoiceAssistant::VoiceAssistant(Parts parts, QObject* parent)
     };
     m_parts.sync->setVoiceEvents(events);
 
-    connect(m_session.get(), &VoiceSession::statusChanged, this, &VoiceAssistant::statusChanged);
+    connect(m_session.get(), &VoiceSession::statusChanged, this, [this] {
+        // A new start (for a session or for Rooms) leaves the last conversation's problem behind.
+        if (m_session->status() == u"connecting" && !m_problem.isEmpty()) {
+            m_problem.clear();
+            emit problemChanged();
+        }
+        emit statusChanged();
+    });
     connect(m_session.get(), &VoiceSession::bindingChanged, this, &VoiceAssistant::statusChanged);
     connect(m_session.get(), &VoiceSession::problem, this, [this](const QString& message) {
         m_problem = message;

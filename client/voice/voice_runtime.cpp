@@ -1,12 +1,14 @@
 #include "voice/voice_runtime.h"
 
+#include "rooms/dispatch.h"
+#include "rooms/rooms_client.h"
 #include "store/storage.h"
 #include "voice/languages.h"
 
 namespace tandry::voice {
 
 VoiceRuntime::VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& network, VoiceConfig config,
-                           QObject* parent)
+                           RoomsClient* rooms, QObject* parent)
     : QObject(parent)
     , m_storage(storage)
     , m_conversation(config.service)
@@ -21,6 +23,14 @@ VoiceRuntime::VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& 
         storage, [this](const QString& text, const QString& messageId, const QString& sessionId) {
             return readNewReply(*m_reader, m_storage, text, messageId, sessionId);
         });
+    if (rooms) {
+        m_rooms =
+            std::make_unique<RoomsVoice>(m_assistant->session(), m_assistant->roomsSend(), rooms->storage(),
+                                         [rooms](const QString& threadId, const QString& text) {
+                                             if (rooms->started() || rooms->start())
+                                                 rooms->service().dispatch().send(threadId, text);
+                                         });
+    }
     connect(m_reader.get(), &VoiceModeManager::availableChanged, this,
             &VoiceRuntime::readAloudAvailableChanged);
 }

@@ -3,6 +3,7 @@
 #include "voice/qt_audio.h"
 #include "voice/read_out_settings.h"
 #include "voice/reply_read_out.h"
+#include "voice/rooms_voice.h"
 #include "voice/speech_service.h"
 #include "voice/voice_assistant.h"
 #include "voice/voice_config.h"
@@ -17,6 +18,7 @@
 class QNetworkAccessManager;
 
 namespace tandry {
+class RoomsClient;
 class Storage;
 class Sync;
 } // namespace tandry
@@ -32,12 +34,14 @@ class VoiceRuntime : public QObject {
     Q_PROPERTY(QObject* reader READ readerObject CONSTANT)
     // The voices of the read-out service, for the voice settings screen (load() fills it).
     Q_PROPERTY(QObject* voices READ voicesObject CONSTANT)
+    // The Rooms voice agent (null without Rooms).
+    Q_PROPERTY(QObject* rooms READ roomsObject CONSTANT)
     // [{code, name}]: the assistant's languages with their display names, auto-detect first (code "").
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
     Q_PROPERTY(bool readAloudAvailable READ readAloudAvailable NOTIFY readAloudAvailableChanged)
 public:
     VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& network, VoiceConfig config,
-                 QObject* parent = nullptr);
+                 RoomsClient* rooms = nullptr, QObject* parent = nullptr);
     ~VoiceRuntime() override;
 
     VoiceAssistant& assistant() { return *m_assistant; }
@@ -45,6 +49,7 @@ public:
     QObject* assistantObject() { return m_assistant.get(); }
     QObject* readerObject() { return m_reader.get(); }
     QObject* voicesObject() { return m_voices.get(); }
+    QObject* roomsObject() { return m_rooms.get(); }
     QVariantList languages() const;
     bool readAloudAvailable() const { return m_reader->hasKey(); }
 
@@ -77,6 +82,7 @@ private:
     std::unique_ptr<VoiceModeManager> m_reader;
     std::unique_ptr<VoiceListModel> m_voices;
     std::unique_ptr<ReplyReadOut> m_replies;
+    std::unique_ptr<RoomsVoice> m_rooms;
 };
 
 } // namespace tandry::voice

@@ -104,7 +104,7 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     // The voice assistant and the reader; the read-out key arrives with the start-up below.
     voice::VoiceConfig voiceConfig = voice::voiceConfigFromEnvironment();
     voiceConfig.key.clear();
-    m_voice = std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig);
+    m_voice = std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig, m_rooms.get());
 
     makeAccountDoor();
 
