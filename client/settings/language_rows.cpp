@@ -68,8 +68,13 @@ QVariantList SettingsChoices::voiceLanguageRows(const QString& query, const QVar
 }
 
 QVariantList SettingsChoices::voiceChoiceGroups(const QVariantList& voices, const QString& query,
-                                               const QString& storedVoiceId) const {
+                                                const QString& storedVoiceId) const {
     return tandry::voiceChoiceGroups(voices, query, storedVoiceId);
+}
+
+QString SettingsChoices::voiceRowSubtitle(const QVariantList& voices, const QString& storedVoiceId,
+                                          const QString& fallback) const {
+    return tandry::voiceRowSubtitle(voices, storedVoiceId, fallback);
 }
 
 } // namespace tandry

@@ -39,6 +39,9 @@ public:
     // The read-out voices by category (see voice_choice_groups.h).
     Q_INVOKABLE QVariantList voiceChoiceGroups(const QVariantList& voices, const QString& query,
                                                const QString& storedVoiceId) const;
+    // The voice row's subtitle (see voice_choice_groups.h).
+    Q_INVOKABLE QString voiceRowSubtitle(const QVariantList& voices, const QString& storedVoiceId,
+                                         const QString& fallback) const;
 
 private:
     QStringList locales() const;

@@ -40,4 +40,17 @@ QVariantList voiceChoiceGroups(const QVariantList& voices, const QString& query,
     return groups;
 }
 
+QString voiceRowSubtitle(const QVariantList& voices, const QString& storedVoiceId, const QString& fallback) {
+    if (storedVoiceId.isEmpty())
+        return fallback;
+    for (const QVariant& voice : voices) {
+        const QVariantMap row = voice.toMap();
+        if (row.value(QStringLiteral("voiceId")).toString() != storedVoiceId)
+            continue;
+        const QString name = row.value(QStringLiteral("name")).toString().trimmed();
+        return name.isEmpty() ? fallback : name;
+    }
+    return fallback;
+}
+
 } // namespace tandry

@@ -13,4 +13,8 @@ namespace tandry {
 QVariantList voiceChoiceGroups(const QVariantList& voices, const QString& query,
                                const QString& storedVoiceId);
 
+// The voice row of the voice settings: the stored voice's name from `voices`, or `fallback` while the list
+// does not name it (not loaded, failed, or a voice the service no longer has); never the bare id.
+QString voiceRowSubtitle(const QVariantList& voices, const QString& storedVoiceId, const QString& fallback);
+
 } // namespace tandry

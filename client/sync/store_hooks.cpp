@@ -14,6 +14,18 @@ Storage::Hooks engineHooks(const std::unique_ptr<Sync>& engine) {
         if (engine)
             engine->assumeUsers(userIds);
     };
+    // The store's texts for a conversation bound to the session go through the engine's voice events.
+    hooks.voiceRunsFor = [&engine](const QString& sessionId) {
+        return engine && engine->voiceEvents().runsFor && engine->voiceEvents().runsFor(sessionId);
+    };
+    hooks.voiceSendText = [&engine](const QString& text) {
+        if (engine && engine->voiceEvents().sendText)
+            engine->voiceEvents().sendText(text);
+    };
+    hooks.voiceSendContext = [&engine](const QString& text) {
+        if (engine && engine->voiceEvents().sendContext)
+            engine->voiceEvents().sendContext(text);
+    };
     return hooks;
 }
 

@@ -204,6 +204,10 @@ QCoro::Task<> Sync::rereadSessionMessages(QString sessionId) {
 void Sync::onSessionVisible(const QString& sessionId) {
     resyncSessionMessages(sessionId);
     m_gitStatus->getSync(sessionId).invalidate();
+    if (!m_voiceEvents.focused)
+        return;
+    if (const Session* session = m_deps.storage->session(sessionId))
+        m_voiceEvents.focused(sessionId, session->metadata.value_or(QJsonObject()));
 }
 
 void Sync::setOpenSession(const QString& sessionId) {
@@ -367,33 +371,29 @@ void Sync::applyMessages(const QString& sessionId, const std::vector<NormalizedM
 }
 
 void Sync::applySessions(const std::vector<Session>& sessions) {
-    if (!m_voiceEvents.permissionRequested) {
-        m_deps.storage->applySessions(sessions);
-        return;
-    }
-    // Requests are new when the stored agent state did not have them yet.
-    QHash<QString, QJsonObject> before;
-    for (const Session& session : sessions) {
-        const auto known = m_deps.storage->state().sessions.constFind(session.id());
-        if (known != m_deps.storage->state().sessions.constEnd())
-            before.insert(session.id(), known->agentState.value(QStringLiteral("requests")).toObject());
-    }
     m_deps.storage->applySessions(sessions);
-    for (const Session& session : sessions) {
-        const auto now = m_deps.storage->state().sessions.constFind(session.id());
-        if (now == m_deps.storage->state().sessions.constEnd())
-            continue;
-        const QJsonObject old = before.value(session.id());
-        const QJsonObject requests = now->agentState.value(QStringLiteral("requests")).toObject();
-        for (auto it = requests.begin(); it != requests.end(); ++it) {
-            if (old.contains(it.key()))
-                continue;
-            const QJsonObject request = it.value().toObject();
-            m_voiceEvents.permissionRequested(session.id(), it.key(),
-                                              request.value(QStringLiteral("tool")).toString(),
-                                              request.value(QStringLiteral("arguments")));
+}
+
+void Sync::announcePermissionRequest(const QString& sessionId) {
+    const Session* session = m_deps.storage->session(sessionId);
+    if (!m_voiceEvents.permissionRequested || !session)
+        return;
+    // The first pending request is the oldest one.
+    const QJsonObject requests = session->agentState.value(QStringLiteral("requests")).toObject();
+    QString first;
+    double firstAt = 0;
+    for (auto it = requests.begin(); it != requests.end(); ++it) {
+        const double at = it.value().toObject().value(QStringLiteral("createdAt")).toDouble();
+        if (first.isEmpty() || at < firstAt) {
+            first = it.key();
+            firstAt = at;
         }
     }
+    if (first.isEmpty())
+        return;
+    const QJsonObject request = requests.value(first).toObject();
+    m_voiceEvents.permissionRequested(sessionId, first, request.value(QStringLiteral("tool")).toString(),
+                                      request.value(QStringLiteral("arguments")));
 }
 
 void Sync::removeSessionLocally(const QString& sessionId) {

@@ -167,6 +167,9 @@ public:
     void applySessions(const std::vector<Session>& sessions);
     // Who hears of new messages, permission requests and finished turns for the voice assistant.
     void setVoiceEvents(VoiceEvents events) { m_voiceEvents = std::move(events); }
+    const VoiceEvents& voiceEvents() const { return m_voiceEvents; }
+    // Tells a running conversation of the session's first pending permission request, if it has one.
+    void announcePermissionRequest(const QString& sessionId);
 
     InvalidateSync& sessionsSync() { return *m_sessionsSync; }
     InvalidateSync& machinesSync() { return *m_machinesSync; }

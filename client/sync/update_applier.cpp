@@ -244,8 +244,10 @@ void UpdateApplier::onUpdateSession(const QJsonObject& body, double seq, double 
     session.record.insert("seq", seq);
     m_sync.applySessions({session});
     m_parts.openSession.onSessionChanged(sessionId);
-    if (hasAgentState)
+    if (hasAgentState) {
         m_sync.gitStatusSync().invalidate(sessionId);
+        m_sync.announcePermissionRequest(sessionId);
+    }
 }
 
 void UpdateApplier::onUpdateAccount(const QJsonObject& body, double createdAt) {

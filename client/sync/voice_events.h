@@ -2,6 +2,7 @@
 
 #include "store/message.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -18,6 +19,12 @@ struct VoiceEvents {
         permissionRequested;
     std::function<void(const QString& sessionId, const QList<MessagePtr>& messages)> messages;
     std::function<void(const QString& sessionId)> ready;
+    // A session came into view (its screen opened, or a message of it arrived).
+    std::function<void(const QString& sessionId, const QJsonObject& metadata)> focused;
+    // The store's own texts about the session a conversation is bound to.
+    std::function<bool(const QString& sessionId)> runsFor;
+    std::function<void(const QString& text)> sendText;
+    std::function<void(const QString& text)> sendContext;
 };
 
 } // namespace tandry

@@ -68,9 +68,28 @@ VoiceAssistant::VoiceAssistant(Parts parts, QObject* parent)
     events.ready = [this](const QString& id) {
         m_hooks->onReady(id);
     };
+    events.focused = [this](const QString& id, const QJsonObject& metadata) {
+        m_hooks->onSessionFocus(id, metadata);
+    };
+    events.runsFor = [this](const QString& id) {
+        return m_session->isStarted() && m_session->currentSessionId() == id;
+    };
+    events.sendText = [this](const QString& text) {
+        m_session->sendTextMessage(text);
+    };
+    events.sendContext = [this](const QString& text) {
+        m_session->sendContextualUpdate(text);
+    };
     m_parts.sync->setVoiceEvents(events);
 
-    connect(m_session.get(), &VoiceSession::statusChanged, this, &VoiceAssistant::statusChanged);
+    connect(m_session.get(), &VoiceSession::statusChanged, this, [this] {
+        // A new start (for a session or for Rooms) leaves the last conversation's problem behind.
+        if (m_session->status() == u"connecting" && !m_problem.isEmpty()) {
+            m_problem.clear();
+            emit problemChanged();
+        }
+        emit statusChanged();
+    });
     connect(m_session.get(), &VoiceSession::bindingChanged, this, &VoiceAssistant::statusChanged);
     connect(m_session.get(), &VoiceSession::problem, this, [this](const QString& message) {
         m_problem = message;

@@ -1,27 +1,14 @@
 #include "voice/voice_runtime.h"
 
+#include "rooms/dispatch.h"
+#include "rooms/rooms_client.h"
 #include "store/storage.h"
 #include "voice/languages.h"
 
 namespace tandry::voice {
 
-ReadOutOptions readOutOptions(const Storage& storage) {
-    const Settings& settings = storage.state().settings;
-    ReadOutOptions options;
-    const QJsonValue speed = settings.value(QStringLiteral("ttsSpeed"));
-    if (speed.isDouble())
-        options.speed = std::clamp(speed.toDouble(), 0.5, 2.0);
-    const QJsonValue skip = settings.value(QStringLiteral("ttsSkipCodeBlocks"));
-    options.skipCodeBlocks = skip.isBool() ? skip.toBool() : true;
-    const QJsonValue length = settings.value(QStringLiteral("ttsMaxLength"));
-    options.maxLength = length.isDouble() ? int(length.toDouble()) : 2000;
-    const QString voiceId = settings.value(QStringLiteral("ttsVoiceId")).toString();
-    options.voiceId = voiceId.isEmpty() ? QString::fromLatin1(kMaxVoiceId) : voiceId;
-    return options;
-}
-
 VoiceRuntime::VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& network, VoiceConfig config,
-                           QObject* parent)
+                           RoomsClient* rooms, QObject* parent)
     : QObject(parent)
     , m_storage(storage)
     , m_conversation(config.service)
@@ -32,6 +19,18 @@ VoiceRuntime::VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& 
                                                   [&storage] { return storage.realtimeStatus(); });
     m_reader->setApiKey(config.key);
     m_voices = std::make_unique<VoiceListModel>(*m_reader);
+    m_replies = std::make_unique<ReplyReadOut>(
+        storage, [this](const QString& text, const QString& messageId, const QString& sessionId) {
+            return readNewReply(*m_reader, m_storage, text, messageId, sessionId);
+        });
+    if (rooms) {
+        m_rooms =
+            std::make_unique<RoomsVoice>(m_assistant->session(), m_assistant->roomsSend(), rooms->storage(),
+                                         [rooms](const QString& threadId, const QString& text) {
+                                             if (rooms->started() || rooms->start())
+                                                 rooms->service().dispatch().send(threadId, text);
+                                         });
+    }
     connect(m_reader.get(), &VoiceModeManager::availableChanged, this,
             &VoiceRuntime::readAloudAvailableChanged);
 }
@@ -42,13 +41,6 @@ VoiceRuntime::~VoiceRuntime() {
 
 void VoiceRuntime::readAloud(const QString& text, const QString& messageId, const QString& sessionId) {
     m_reader->speak(text, messageId, sessionId, readOutOptions(m_storage), true);
-}
-
-void VoiceRuntime::readNewReply(const QString& text, const QString& messageId, const QString& sessionId) {
-    const ReadOutOptions options = readOutOptions(m_storage);
-    if (!m_storage.state().settings.flag(QStringLiteral("ttsAutoPlay")) || !shouldReadMessage(text, options))
-        return;
-    m_reader->speak(text, messageId, sessionId, options);
 }
 
 QVariantList VoiceRuntime::languages() const {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "voice/qt_audio.h"
+#include "voice/read_out_settings.h"
+#include "voice/reply_read_out.h"
+#include "voice/rooms_voice.h"
 #include "voice/speech_service.h"
 #include "voice/voice_assistant.h"
 #include "voice/voice_config.h"
@@ -15,14 +18,12 @@
 class QNetworkAccessManager;
 
 namespace tandry {
+class RoomsClient;
 class Storage;
 class Sync;
 } // namespace tandry
 
 namespace tandry::voice {
-
-// Read-out settings as the store holds them.
-ReadOutOptions readOutOptions(const Storage& storage);
 
 // The program's voice: the realtime assistant over the platform's microphone and speakers and the reader of
 // replies, made from the configuration handed over at start. The microphone is released when a conversation
@@ -33,12 +34,14 @@ class VoiceRuntime : public QObject {
     Q_PROPERTY(QObject* reader READ readerObject CONSTANT)
     // The voices of the read-out service, for the voice settings screen (load() fills it).
     Q_PROPERTY(QObject* voices READ voicesObject CONSTANT)
+    // The Rooms voice agent (null without Rooms).
+    Q_PROPERTY(QObject* rooms READ roomsObject CONSTANT)
     // [{code, name}]: the assistant's languages with their display names, auto-detect first (code "").
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
     Q_PROPERTY(bool readAloudAvailable READ readAloudAvailable NOTIFY readAloudAvailableChanged)
 public:
     VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& network, VoiceConfig config,
-                 QObject* parent = nullptr);
+                 RoomsClient* rooms = nullptr, QObject* parent = nullptr);
     ~VoiceRuntime() override;
 
     VoiceAssistant& assistant() { return *m_assistant; }
@@ -46,13 +49,14 @@ public:
     QObject* assistantObject() { return m_assistant.get(); }
     QObject* readerObject() { return m_reader.get(); }
     QObject* voicesObject() { return m_voices.get(); }
+    QObject* roomsObject() { return m_rooms.get(); }
     QVariantList languages() const;
     bool readAloudAvailable() const { return m_reader->hasKey(); }
 
     // The read-aloud button of a message: read at once, even while the assistant talks.
     Q_INVOKABLE void readAloud(const QString& text, const QString& messageId, const QString& sessionId);
-    // A new agent reply, when the reader reads new replies by itself.
-    Q_INVOKABLE void readNewReply(const QString& text, const QString& messageId, const QString& sessionId);
+    // The session whose screen shows (empty for none): its new replies are read when read-out is on.
+    Q_INVOKABLE void setShownSession(const QString& sessionId) { m_replies->setShownSession(sessionId); }
     Q_INVOKABLE void stopReading() { m_reader->stop(); }
     // A conversation about the session, when none runs; ends the one that runs.
     Q_INVOKABLE bool startForSession(const QString& sessionId) {
@@ -77,6 +81,8 @@ private:
     std::unique_ptr<VoiceAssistant> m_assistant;
     std::unique_ptr<VoiceModeManager> m_reader;
     std::unique_ptr<VoiceListModel> m_voices;
+    std::unique_ptr<ReplyReadOut> m_replies;
+    std::unique_ptr<RoomsVoice> m_rooms;
 };
 
 } // namespace tandry::voice

@@ -62,6 +62,12 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
         // A session screen coming into view is the session the voice assistant hears about and acts on.
         if (m_voice && pattern == u"/session/<id>")
             m_voice->focusSession(m_navigator.stack().back().params.value(QStringLiteral("id")).toString());
+        // Only the session on screen has its new replies read out.
+        if (m_voice)
+            m_voice->setShownSession(
+                pattern == u"/session/<id>"
+                    ? m_navigator.stack().back().params.value(QStringLiteral("id")).toString()
+                    : QString());
     });
 
     ApiSocket::Dependencies socket;
@@ -100,7 +106,7 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     // The voice assistant and the reader; the read-out key arrives with the start-up below.
     voice::VoiceConfig voiceConfig = voice::voiceConfigFromEnvironment();
     voiceConfig.key.clear();
-    m_voice = std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig);
+    m_voice = std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig, m_rooms.get());
 
     makeAccountDoor();
 

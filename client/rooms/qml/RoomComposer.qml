@@ -15,6 +15,9 @@ Column {
     property var files: []
     property alias text: field.text
     property int picked: 0
+    // The Rooms voice agent and this thread, for the microphone button (hidden without a voice agent).
+    property var voice: null
+    property string threadId
     readonly property var suggestions: mentionQuery !== null ? model.mentionSuggestions(mentionQuery)
                                        : field.text.startsWith("/") && field.text.indexOf(" ") < 0
                                          ? model.commandSuggestions(field.text) : []
@@ -152,7 +155,7 @@ Column {
         }
         QQC.ScrollView {
             anchors.left: attach.right
-            anchors.right: send.left
+            anchors.right: mic.visible ? mic.left : send.left
             anchors.margins: 6
             anchors.verticalCenter: parent.verticalCenter
             height: parent.height - 4
@@ -186,6 +189,14 @@ Column {
                             return
                         }
                     }
+                    // Tab leaves the field (it would type a tab) so the buttons after it are reached.
+                    if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                        const next = field.nextItemInFocusChain(event.key === Qt.Key_Tab)
+                        if (next)
+                            next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        event.accepted = true
+                        return
+                    }
                     if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !(event.modifiers & Qt.ShiftModifier)) {
                         event.accepted = true
                         composer.sendRequested()
@@ -200,6 +211,22 @@ Column {
                     }
                 }
             }
+        }
+        IconButton {
+            id: mic
+            objectName: "micButton"
+            visible: composer.voice !== null && composer.threadId !== ""
+            readonly property bool runs: visible && composer.voice.threadId === composer.threadId
+                                         && (composer.voice.status === "connecting" || composer.voice.status === "connected")
+            anchors.right: send.left
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "ionicons/mic-outline"
+            name: runs ? "Stop voice" : "Talk to " + (composer.voice ? composer.voice.agentName : "")
+            iconSize: 20
+            checked: runs
+            color: runs ? Theme.colors.rooms.accent : Theme.colors.rooms.textDim
+            onClicked: composer.voice.toggle(composer.threadId)
         }
         IconButton {
             id: send

@@ -277,8 +277,17 @@ Rectangle {
                 IconButton { anchors.right: parent.right; anchors.rightMargin: 8; anchors.verticalCenter: parent.verticalCenter; icon: "ionicons/close"; name: "Cancel reply"; iconSize: 18; color: Theme.colors.rooms.textDim; onClicked: screen.replyToId = "" }
             }
 
+            RoomsVoiceBar {
+                width: parent.width - 24
+                voice: screen.client && screen.client.voice ? screen.client.voice.rooms : null
+                threadId: room.threadId
+                open: screen.shown && screen.visible && room.found
+            }
+
             RoomComposer {
                 id: composer
+                voice: screen.client && screen.client.voice ? screen.client.voice.rooms : null
+                threadId: room.threadId
                 width: parent.width - 24
                 model: room
                 mentions: room.isChannel

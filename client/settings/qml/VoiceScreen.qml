@@ -14,6 +14,10 @@ Rectangle {
     readonly property var settings: storage ? storage.settings : ({})
     readonly property var localSettings: storage ? storage.localSettings : ({})
     readonly property real speed: typeof localSettings.ttsSpeed === "number" ? localSettings.ttsSpeed : 1
+    readonly property var voices: client && client.voice ? client.voice.voices : null
+    readonly property string voiceId: typeof localSettings.ttsVoiceId === "string" ? localSettings.ttsVoiceId : ""
+    // Read again whenever the list is loaded anew; the voice row shows the stored voice's name from it.
+    readonly property var allVoices: { void (voices ? voices.count : 0); void (voices ? voices.loading : false); return voices ? voices.rows() : [] }
     readonly property alias list: list
     readonly property string title: tr("settings.voiceAssistant")
 
@@ -27,6 +31,7 @@ Rectangle {
     function open(route) { if (client && client.navigator) client.navigator.push(route) }
 
     SettingsChoices { id: choices }
+    Component.onCompleted: if (voices && voices.count === 0 && !voices.loading && voiceId !== "") voices.load()
 
     ItemList {
         id: list
@@ -78,8 +83,7 @@ Rectangle {
             ItemRow {
                 objectName: "voicePickRow"
                 title: screen.tr("settingsVoice.voice")
-                subtitle: typeof screen.localSettings.ttsVoiceId === "string" && screen.localSettings.ttsVoiceId !== ""
-                          ? screen.localSettings.ttsVoiceId : screen.tr("settingsVoice.voiceSubtitle")
+                subtitle: choices.voiceRowSubtitle(screen.allVoices, screen.voiceId, screen.tr("settingsVoice.voiceSubtitle"))
                 detail: screen.tr("settingsVoice.changeVoice")
                 icon: "ionicons/volume-high-outline"
                 pressable: true

@@ -139,7 +139,29 @@ private slots:
     void voiceLanguageLabel() {
         QFETCH(QVariant, stored);
         QFETCH(QString, label);
-        QVERIFY2(tandry::voiceLanguageLabel(stored).startsWith(label), qPrintable(tandry::voiceLanguageLabel(stored)));
+        QVERIFY2(tandry::voiceLanguageLabel(stored).startsWith(label),
+                 qPrintable(tandry::voiceLanguageLabel(stored)));
+    }
+
+    // The voice row names the stored voice; without a name for it, the row's own words, never the id.
+    void voiceRowSubtitle_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("named") << "v2" << true << "Mine";
+        QTest::newRow("list not loaded") << "v2" << false << "fallback";
+        QTest::newRow("voice gone from the service") << "v9" << true << "fallback";
+        QTest::newRow("nameless voice") << "v3" << true << "fallback";
+        QTest::newRow("nothing stored") << "" << true << "fallback";
+    }
+    void voiceRowSubtitle() {
+        QFETCH(QString, stored);
+        QFETCH(bool, loaded);
+        QFETCH(QString, subtitle);
+        const QVariantList voices{QVariantMap{{"voiceId", "v1"}, {"name", "Adam"}},
+                                  QVariantMap{{"voiceId", "v2"}, {"name", "Mine"}},
+                                  QVariantMap{{"voiceId", "v3"}, {"name", "  "}}};
+        QCOMPARE(tandry::voiceRowSubtitle(loaded ? voices : QVariantList{}, stored, "fallback"), subtitle);
     }
 
     // Voices by category in the fixed order (unknown and blank categories are "other"), filtered by name,
@@ -156,13 +178,17 @@ private slots:
     void voiceChoiceGroups() {
         QFETCH(QString, query);
         QFETCH(QStringList, shape);
-        const auto voice = [](const char* id, const char* name, const char* category, const char* description) {
-            return QVariant(QVariantMap{{"voiceId", id}, {"name", name}, {"category", category},
-                                        {"description", description}});
+        const auto voice = [](const char* id, const char* name, const char* category,
+                              const char* description) {
+            return QVariant(QVariantMap{
+                {"voiceId", id}, {"name", name}, {"category", category}, {"description", description}});
         };
-        const QVariantList voices{voice("b", "Adam", "premade", "calm narrator"), voice("a", "Rose", "Premade", ""),
-                                  voice("c", "Mine", "cloned", ""), voice("d", "Odd", "famous", "deep narrator"),
-                                  voice("e", "Gen", "generated", ""), voice("f", "Blank", "", "")};
+        const QVariantList voices{voice("b", "Adam", "premade", "calm narrator"),
+                                  voice("a", "Rose", "Premade", ""),
+                                  voice("c", "Mine", "cloned", ""),
+                                  voice("d", "Odd", "famous", "deep narrator"),
+                                  voice("e", "Gen", "generated", ""),
+                                  voice("f", "Blank", "", "")};
         const QVariantList groups = tandry::voiceChoiceGroups(voices, query, QStringLiteral("c"));
         QStringList seen;
         for (const QVariant& group : groups) {
@@ -193,9 +219,12 @@ private slots:
         QCOMPARE(all.first().toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("auto"));
         QVERIFY(all.first().toMap().value(QStringLiteral("checked")).toBool());
         // Name, native name, code and region, in any case.
-        QVERIFY(codes(voiceLanguageRows(QStringLiteral("GERMAN"), QVariant(), {})).contains(QStringLiteral("de-DE")));
-        QVERIFY(codes(voiceLanguageRows(QStringLiteral("deutsch"), QVariant(), {})).contains(QStringLiteral("de-DE")));
-        QVERIFY(codes(voiceLanguageRows(QStringLiteral("de-de"), QVariant(), {})).contains(QStringLiteral("de-DE")));
+        QVERIFY(codes(voiceLanguageRows(QStringLiteral("GERMAN"), QVariant(), {}))
+                    .contains(QStringLiteral("de-DE")));
+        QVERIFY(codes(voiceLanguageRows(QStringLiteral("deutsch"), QVariant(), {}))
+                    .contains(QStringLiteral("de-DE")));
+        QVERIFY(codes(voiceLanguageRows(QStringLiteral("de-de"), QVariant(), {}))
+                    .contains(QStringLiteral("de-DE")));
         QVERIFY(voiceLanguageRows(QStringLiteral("no such language"), QVariant(), {}).isEmpty());
         const QVariantList checked = voiceLanguageRows(QString(), QStringLiteral("de-DE"), {});
         int marks = 0;

@@ -75,9 +75,11 @@ public:
 class FakeSpeech : public SpeechService {
 public:
     QStringList requested;
+    QStringList voiceIds;
     QStringList failing;
     QCoro::Task<QByteArray> synthesize(QString text, QString voiceId, QString key) override {
         requested << text;
+        voiceIds << voiceId;
         if (failing.contains(text))
             throw std::runtime_error("ElevenLabs API error: 500 - boom");
         co_return ("audio:" + text).toUtf8();

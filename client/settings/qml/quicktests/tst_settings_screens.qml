@@ -348,6 +348,26 @@ Item {
             fixture.storage.setSetting("voiceAssistantLanguage", null)
         }
 
+        // The voice row names the stored voice once the service's list has it; until then its own words.
+        function test_voiceRowNamesTheStoredVoice() {
+            fakeVoices.list = []
+            fakeVoices.loads = 0
+            fakeVoices.loading = false
+            fakeVoices.error = ""
+            fixture.storage.setLocalSetting("ttsVoiceId", "v2")
+            const client = { storage: fixture.storage, navigator: fixture.navigator, voice: { voices: fakeVoices } }
+            const screen = createTemporaryObject(voiceScreen, root, { client: client })
+            const row = find(screen, "voicePickRow")
+            compare(fakeVoices.loads, 1, "the list is loaded to name the voice")
+            compare(row.subtitle, "The voice that reads replies aloud")
+            fakeVoices.list = [{ voiceId: "v1", name: "Adam", category: "premade", description: "" },
+                               { voiceId: "v2", name: "Mine", category: "cloned", description: "" }]
+            tryCompare(row, "subtitle", "Mine")
+            fixture.storage.setLocalSetting("ttsVoiceId", "v1")
+            tryCompare(row, "subtitle", "Adam")
+            checkTabReachesAll(screen)
+        }
+
         function test_voiceSelectLoadsSearchesChoosesAndRetries() {
             fakeVoices.list = []
             fakeVoices.loads = 0

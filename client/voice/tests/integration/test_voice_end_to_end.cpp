@@ -1,5 +1,7 @@
 #include "fake_devices.h"
 #include "sync_harness.h"
+#include "voice/read_out_settings.h"
+#include "voice/reply_read_out.h"
 #include "voice/speech_service.h"
 #include "voice/voice_assistant.h"
 #include "voice/voice_mode_manager.h"
@@ -95,8 +97,11 @@ private slots:
         client.control(
             "POST", "/sessions/" + sid + "/permission-requests",
             QJsonObject{{"id", "req-1"}, {"tool", "Bash"}, {"arguments", QJsonObject{{"command", "ls"}}}});
-        QTRY_VERIFY_WITH_TIMEOUT(!sent("user_message").isEmpty(), kWait);
-        const QString announced = sent("user_message").first().value("text").toString();
+        // The store's own sentence about the bound session comes first, then the request with its details.
+        QTRY_COMPARE_WITH_TIMEOUT(sent("user_message").size(), 2, kWait);
+        QCOMPARE(sent("user_message").first().value("text").toString(),
+                 QString("Claude is requesting permission to use the Bash tool"));
+        const QString announced = sent("user_message").last().value("text").toString();
         QVERIFY2(announced.startsWith("Claude is requesting permission to use Bash (session " + sid +
                                       "):\n"
                                       "<request_id>req-1</request_id>"),
@@ -204,6 +209,58 @@ private slots:
 
         const QJsonArray voices = QCoro::waitFor(reader.availableVoices());
         QCOMPARE(voices.size(), 2);
+    }
+
+    // Read-out on: the reply that arrives while its session is on screen is read, once; what the session held
+    // when it opened is not.
+    void aNewReplyOnScreenIsReadOutOnce() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid =
+            client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
+        client.control("POST", "/sessions/" + sid + "/messages",
+                       QJsonObject{{"records", QJsonArray{QJsonObject{{"text", "An old answer."}}}}});
+        QVERIFY(client.restoreConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().sessions.contains(sid), kWait);
+        client.storage->setLocalSetting("ttsAutoPlay", true);
+        client.storage->setLocalSetting("ttsSpeed", 1.5);
+
+        QNetworkAccessManager network;
+        ElevenLabsSpeech speech(network, QUrl(standIn.url()));
+        FakeClipPlayer player;
+        VoiceModeManager reader(speech, player, [&client] { return client.storage->realtimeStatus(); });
+        reader.setApiKey("test-key-not-secret");
+        ReplyReadOut replies(*client.storage,
+                             [&](const QString& text, const QString& messageId, const QString& sessionId) {
+                                 return readNewReply(reader, *client.storage, text, messageId, sessionId);
+                             });
+        replies.setShownSession(sid);
+        client.sync->onSessionVisible(sid);
+        QTRY_COMPARE_WITH_TIMEOUT(client.count(sid, Message::Kind::AgentText, "An old answer."), 1, kWait);
+
+        client.control("POST", "/sessions/" + sid + "/messages",
+                       QJsonObject{{"records", QJsonArray{QJsonObject{{"text", "**All** tests pass."}}}}});
+        QTRY_COMPARE_WITH_TIMEOUT(player.played.size(), 1, kWait);
+        QCOMPARE(player.speeds.first(), 1.5);
+        // The re-reads that follow a new message bring it again; it is not read again.
+        QCoro::waitFor(client.sync->awaitIdle());
+        QCOMPARE(client.count(sid, Message::Kind::AgentText, "**All** tests pass."), 1);
+        const QJsonArray speechRequests = voiceState().value("speech").toArray();
+        QCOMPARE(speechRequests.size(), 1);
+        const QJsonObject request = speechRequests.first().toObject();
+        QCOMPARE(request.value("voiceId").toString(), QString("jRAAK67SEFE9m7ci5DhD"));
+        QCOMPARE(request.value("headers").toObject(), (QJsonObject{{"accept", "audio/mpeg"},
+                                                                   {"content-type", "application/json"},
+                                                                   {"xi-api-key", "test-key-not-secret"}}));
+        QCOMPARE(request.value("body").toObject(),
+                 (QJsonObject{{"text", "All tests pass."},
+                              {"model_id", "eleven_turbo_v2_5"},
+                              {"voice_settings", QJsonObject{{"stability", 0.6},
+                                                             {"similarity_boost", 0.75},
+                                                             {"style", 0.3},
+                                                             {"use_speaker_boost", true}}}}));
+        QVERIFY(!replies.lastRead(sid).isEmpty());
+        player.finish();
+        QVERIFY(!reader.isSpeaking());
     }
 };
 
