@@ -17,7 +17,7 @@ QCoro::Task<> sendQuietly(QPointer<tandry::Sync> sync, QString sessionId, QStrin
         co_return;
     try {
         co_await sync->sendMessage(sessionId, title);
-    } catch (const OwnerGone&) {
+    } catch (const tandry::OwnerGone&) {
         throw;
     } catch (...) {
     }
