@@ -183,6 +183,20 @@ void Sync::log(const QString& line) const {
 
 // ---- runners ----
 
+namespace {
+
+// The runner's next idle moment, without holding the runner while it is awaited: a runner held by a wait
+// would outlive the engine, and the wait with it; ended with the engine, it releases its waiters.
+QCoro::Task<> nextIdleOf(const std::shared_ptr<InvalidateSync>& runner) {
+    if (runner)
+        return runner->awaitQueue();
+    return []() -> QCoro::Task<> {
+        co_return;
+    }();
+}
+
+} // namespace
+
 InvalidateSync& Sync::messagesSync(const QString& sessionId) {
     auto& runner = m_messagesSync[sessionId];
     if (!runner) {
@@ -215,9 +229,8 @@ void Sync::setOpenSession(const QString& sessionId) {
 }
 
 QCoro::Task<> Sync::awaitMessages(QString sessionId) {
-    const auto runner = m_messagesSync.value(sessionId);
-    if (runner)
-        co_await whileAlive(lifetime(), runner->awaitQueue());
+    auto idle = nextIdleOf(m_messagesSync.value(sessionId));
+    co_await whileAlive(lifetime(), std::move(idle));
 }
 
 QCoro::Task<> Sync::awaitIdle() {
@@ -229,9 +242,13 @@ QCoro::Task<> Sync::awaitIdle() {
              {m_sessionsSync.get(), m_settingsSync.get(), m_profileSync.get(), m_machinesSync.get(),
               m_friendsSync.get(), m_feedSync.get(), m_artifactsSync.get(), m_todosSync.get()})
             co_await whileAlive(life, runner->awaitQueue());
-        const auto messageRunners = m_messagesSync.values();
-        for (const auto& runner : messageRunners)
-            co_await whileAlive(life, runner->awaitQueue());
+        QList<std::weak_ptr<InvalidateSync>> messageRunners;
+        for (const auto& runner : std::as_const(m_messagesSync))
+            messageRunners.append(runner);
+        for (const auto& runner : std::as_const(messageRunners)) {
+            auto idle = nextIdleOf(runner.lock());
+            co_await whileAlive(life, std::move(idle));
+        }
         co_await whileAlive(life, m_gitStatus->awaitIdle());
     }
 }

@@ -217,11 +217,11 @@ Item {
 
         function test_one_player_per_video_opening_the_browser() {
             MarkdownFormat.thumbnailOrigin = imagePeer.url("") // the thumbnail from loopback, not YouTube
-            const before = imagePeer.requests()
+            const asked = imagePeer.requests()
             const view = make("https://youtu.be/dQw4w9WgXcQ and again https://www.youtube.com/watch?v=dQw4w9WgXcQ")
             const players = findAll(view, (i) => i.hasOwnProperty("videoId"))
             compare(players.length, 1)
-            tryVerify(() => imagePeer.requests() === before + 1, 10000) // one thumbnail for both links
+            tryVerify(() => imagePeer.requests() === asked + 1, 10000) // one thumbnail for both links
             const thumbnail = findAll(players[0], (i) => i instanceof Image)[0]
             tryCompare(thumbnail, "status", Image.Ready, 10000)
             const before = linkRecorder.urls.length
