@@ -215,4 +215,34 @@ void RoomsScreenFixture::addWatcher(const QString& threadId, const QString& agen
                               {"schedule", QJsonObject{{"kind", "interval"}, {"seconds", 3600}}}});
 }
 
+QStringList RoomsScreenFixture::watcherState(QObject* rooms) const {
+    QStringList out;
+    auto* client = qobject_cast<RoomsClient*>(rooms);
+    if (!client)
+        return out;
+    const qint64 now = client->storage().clock().nowMs();
+    for (const QJsonObject& watcher : rooms::loadRoomWatchers(client->storage())) {
+        const double next = watcher.value("nextRunAt").toDouble();
+        out.append(watcher.value("name").toString() + "|" +
+                   (watcher.value("enabled").toBool() ? "enabled" : "") + "|" +
+                   (watcher.value("enabled").toBool() && next > 0 && next <= now ? "due" : ""));
+    }
+    return out;
+}
+
+void RoomsScreenFixture::makeWatchersDue(QObject* rooms) {
+    auto* client = qobject_cast<RoomsClient*>(rooms);
+    if (!client)
+        return;
+    const qint64 now = client->storage().clock().nowMs();
+    for (const QJsonObject& watcher : rooms::loadRoomWatchers(client->storage()))
+        rooms::updateRoomWatcher(client->storage(), watcher.value("id").toString(),
+                                 {{"nextRunAt", double(now - 1000)}});
+}
+
+void RoomsScreenFixture::tickWatchers(QObject* rooms) {
+    if (auto* client = qobject_cast<RoomsClient*>(rooms))
+        client->service().watchers().tick();
+}
+
 } // namespace tandry::testing

@@ -70,6 +70,12 @@ public:
     Q_PROPERTY(int synced MEMBER m_synced NOTIFY syncedChanged)
     // The contents, pins and reactions of a thread of `rooms`: "text|pinned|reactions" per message.
     Q_INVOKABLE QStringList threadState(QObject* rooms, const QString& threadId) const;
+    // The watchers of `rooms`: "name|enabled|due" each (the flags empty when not).
+    Q_INVOKABLE QStringList watcherState(QObject* rooms) const;
+    // Every watcher of `rooms` comes due now, as if its time had passed (a change that syncs).
+    Q_INVOKABLE void makeWatchersDue(QObject* rooms);
+    // The watchers' tick of `rooms`, without waiting for its timer.
+    Q_INVOKABLE void tickWatchers(QObject* rooms);
 
 signals:
     void roomsChanged();

@@ -270,6 +270,43 @@ Item {
             compare(other.conversation.model.pinned.length, 1)
         }
 
+        function test_aWatcherMadeOnOneDeviceRunsOnceAcrossTwo() {
+            const ids = fixture.seed()
+            const second = fixture.secondDevice()
+            fixture.script(["The deploy is green."])
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            tryCompare(screen.conversation.model, "found", true)
+            const field = find(screen, "composerField")
+            mouseClick(field)
+            type("/remind 1m @Coder check the deploy")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => shows(screen, "@Coder will: @Coder check the deploy"))
+            compare(fixture.watcherState(fixture.rooms), ["Reminder: @Coder check the deploy|enabled|"])
+            // The other device has it after its next sync. Its minute passes (made due on the first device
+            // and synced), and both devices' ticks come: one of them runs it.
+            tryVerify(() => fixture.watcherState(second.rooms).length === 1, 30000)
+            fixture.makeWatchersDue(fixture.rooms)
+            tryVerify(() => fixture.watcherState(second.rooms)[0].endsWith("|due"), 30000)
+            fixture.tickWatchers(second.rooms)
+            fixture.tickWatchers(fixture.rooms)
+            tryVerify(() => fixture.relayMessages().length === 1, 15000)
+            verify(fixture.relayMessages()[0].indexOf("check the deploy") >= 0)
+            // Both devices show the one reply, the reminder is spent on both, and later ticks run nothing.
+            const replies = (rooms) => fixture.threadState(rooms, ids.threadId).filter(s => s.startsWith("The deploy is green.|")).length
+            tryVerify(() => replies(fixture.rooms) === 1 && replies(second.rooms) === 1, 30000)
+            tryVerify(() => !fixture.watcherState(fixture.rooms)[0].endsWith("|due")
+                            && !fixture.watcherState(second.rooms)[0].endsWith("|due"), 30000)
+            fixture.tickWatchers(second.rooms)
+            fixture.tickWatchers(fixture.rooms)
+            const synced = fixture.synced
+            fixture.syncNow(fixture.rooms)
+            fixture.syncNow(second.rooms)
+            tryVerify(() => fixture.synced >= synced + 2, 15000)
+            compare(fixture.relayMessages().length, 1)
+            compare(replies(fixture.rooms), 1)
+            compare(replies(second.rooms), 1)
+        }
+
         function test_searchAndOpenAResult() {
             const ids = fixture.seed()
             fixture.fillThread(ids.devThreadId, 30)
