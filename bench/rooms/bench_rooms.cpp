@@ -111,9 +111,10 @@ void BM_ChannelRoundOf8Agents(benchmark::State& state) {
 }
 BENCHMARK(BM_ChannelRoundOf8Agents)->Unit(benchmark::kMillisecond);
 
-// The Rooms badge after one reply: one message appended to one thread of many, then the unread total over
-// every room's thread. Reported as a ratio to the floor measured in the same run: writing out the one thread
-// that changed (its JSON alone), the least any write of it costs.
+// The Rooms badge after one reply: one message appended to one thread of many (or to one long thread), then
+// the unread total over every room's thread. Reported as a ratio to the floor measured in the same run:
+// writing out the one thread that changed (its JSON alone), the least any write of it costs. The store's
+// document is made later, once per burst of writes, off this path.
 void BM_AppendThenTotalUnread(benchmark::State& state) {
     bench::ensureApplication("bench_rooms");
     const int threads = int(state.range(0));
@@ -179,6 +180,10 @@ void BM_AppendThenTotalUnread(benchmark::State& state) {
         benchmark::Counter(1000 * ours, benchmark::Counter::kAvgIterations);
     state.counters["floor_ms"] = benchmark::Counter(1000 * floor, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_AppendThenTotalUnread)->Args({20, 500})->Args({2000, 5})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendThenTotalUnread)
+    ->Args({20, 500})
+    ->Args({2000, 5})
+    ->Args({1, 2000})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -39,6 +39,11 @@ RoomsStorage::RoomsStorage(KeyValueStore& store, RoomsClock clock)
     , clock_(std::move(clock)) {
 }
 
+RoomsStorage::~RoomsStorage() {
+    // A threads document still to be made is made now, while the index it is made from exists.
+    store_.get(kThreadsKey);
+}
+
 int RoomsStorage::subscribe(const QString& key, Listener listener) {
     const int id = nextListener_++;
     listeners_.emplace(id, std::make_pair(key, std::move(listener)));
@@ -80,19 +85,17 @@ void RoomsStorage::writeJson(const QString& key, const QJsonValue& value) {
     ThreadIndex next = ThreadIndex::fromDocument(value.toObject(), nextVersion_);
     const QStringList changed = next.adoptVersions(threadIndex());
     store_.set(key, QString::fromUtf8(text));
-    next.setText(store_.get(key).value_or(QString()));
     threads_ = std::move(next);
+    threadsGeneration_ = store_.generation(key);
     announceThreads(changed);
 }
 
 const ThreadIndex& RoomsStorage::threadIndex() const {
-    const QString stored = store_.get(kThreadsKey).value_or(QString());
-    if (!threads_ || !threads_->isOf(stored)) {
+    if (!threads_ || store_.generation(kThreadsKey) != threadsGeneration_) {
         // Written past this object (or first read): parsed again.
-        ThreadIndex fresh =
-            ThreadIndex::fromDocument(QJsonDocument::fromJson(stored.toUtf8()).object(), nextVersion_);
-        fresh.setText(stored);
-        threads_ = std::move(fresh);
+        const QString stored = store_.get(kThreadsKey).value_or(QString());
+        threads_ = ThreadIndex::fromDocument(QJsonDocument::fromJson(stored.toUtf8()).object(), nextVersion_);
+        threadsGeneration_ = store_.generation(kThreadsKey);
         unreadDirtyAll_ = true;
     }
     return *threads_;
@@ -101,8 +104,9 @@ const ThreadIndex& RoomsStorage::threadIndex() const {
 void RoomsStorage::commitThread(const QJsonObject& thread, bool toFront) {
     threadIndex();
     threads_->put(thread, toFront, nextVersion_++);
-    store_.set(kThreadsKey, threads_->serialise());
-    threads_->setText(store_.get(kThreadsKey).value_or(QString()));
+    // The document's text is made when it is read or written out: a burst of replies makes it once.
+    store_.setDeferred(kThreadsKey, [this] { return threads_->serialise(); });
+    threadsGeneration_ = store_.generation(kThreadsKey);
     announceThreads({thread.value("id").toString()});
 }
 

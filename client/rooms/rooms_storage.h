@@ -43,6 +43,9 @@ public:
     using Listener = std::function<void(const QString& key)>;
 
     explicit RoomsStorage(KeyValueStore& store, RoomsClock clock = {});
+    ~RoomsStorage();
+    RoomsStorage(const RoomsStorage&) = delete;
+    RoomsStorage& operator=(const RoomsStorage&) = delete;
 
     const RoomsClock& clock() const { return clock_; }
     KeyValueStore& store() { return store_; }
@@ -172,6 +175,8 @@ private:
     // Kept parsed between operations while the stored text is the one they were made from: the threads per
     // thread, the other documents whole, and the unread counts per thread version.
     mutable std::optional<rooms::ThreadIndex> threads_;
+    // The store's generation of the threads key that threads_ stands for.
+    mutable quint64 threadsGeneration_ = 0;
     mutable quint64 nextVersion_ = 1;
     mutable QHash<QString, std::pair<QString, QJsonObject>> parsed_;
     struct UnreadEntry {

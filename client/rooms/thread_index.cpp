@@ -67,7 +67,6 @@ void ThreadIndex::put(const QJsonObject& thread, bool toFront, quint64 version) 
         m_order.removeAll(id);
         m_order.prepend(id);
     }
-    m_text = QString();
 }
 
 QStringList ThreadIndex::adoptVersions(const ThreadIndex& previous) {

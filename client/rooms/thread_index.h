@@ -18,12 +18,6 @@ public:
     // Nothing when the document lacks either of its two arrays (it then reads as empty).
     static ThreadIndex fromDocument(const QJsonObject& document, quint64& nextVersion);
 
-    // Whether this index was made from (or written as) exactly this stored text.
-    bool isOf(const QString& stored) const {
-        return stored.size() == m_text.size() && stored.constData() == m_text.constData();
-    }
-    void setText(const QString& stored) { m_text = stored; }
-
     const QList<QJsonObject>& threads() const { return m_threads; }
     const QStringList& order() const { return m_order; }
     std::optional<qsizetype> find(const QString& id) const;
@@ -44,7 +38,6 @@ private:
     QHash<QString, qsizetype> m_at; // first thread of each id
     QList<QString> m_texts;         // each thread's compact JSON; null until made
     QList<quint64> m_versions;
-    QString m_text;
 };
 
 } // namespace tandry::rooms

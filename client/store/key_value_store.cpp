@@ -33,26 +33,53 @@ void KeyValueStore::load() {
 }
 
 std::optional<QString> KeyValueStore::get(const QString& key) const {
+    settle(key);
     const auto it = values_.constFind(key);
     if (it == values_.constEnd())
         return std::nullopt;
     return it.value();
 }
 
-void KeyValueStore::set(const QString& key, const QString& value) {
-    const auto it = values_.constFind(key);
-    if (it != values_.constEnd() && it.value() == value)
+void KeyValueStore::settle(const QString& key) const {
+    const auto it = deferred_.constFind(key);
+    if (it == deferred_.constEnd())
         return;
-    values_.insert(key, value);
+    const std::function<QString()> make = it.value();
+    deferred_.erase(it);
+    values_.insert(key, make());
+}
+
+void KeyValueStore::changed(const QString& key) {
+    generations_.insert(key, nextGeneration_++);
     scheduleWrite();
 }
 
+void KeyValueStore::set(const QString& key, const QString& value) {
+    const bool wasDeferred = deferred_.remove(key);
+    const auto it = values_.constFind(key);
+    if (!wasDeferred && it != values_.constEnd() && it.value() == value)
+        return;
+    values_.insert(key, value);
+    changed(key);
+}
+
+void KeyValueStore::setDeferred(const QString& key, std::function<QString()> make) {
+    if (!values_.contains(key))
+        values_.insert(key, QString());
+    deferred_.insert(key, std::move(make));
+    changed(key);
+}
+
 void KeyValueStore::remove(const QString& key) {
+    deferred_.remove(key);
     if (values_.remove(key))
-        scheduleWrite();
+        changed(key);
 }
 
 void KeyValueStore::clearAll() {
+    deferred_.clear();
+    for (auto it = values_.constBegin(); it != values_.constEnd(); ++it)
+        generations_.insert(it.key(), nextGeneration_++);
     values_.clear();
     scheduleWrite();
 }
@@ -67,6 +94,8 @@ bool KeyValueStore::flush() {
     timer_.stop();
     if (!dirty_)
         return true;
+    for (const QString& key : deferred_.keys())
+        settle(key);
     QJsonObject object;
     for (auto it = values_.constBegin(); it != values_.constEnd(); ++it)
         object.insert(it.key(), it.value());

@@ -98,6 +98,54 @@ private slots:
         QVERIFY(!QDir(dir.path()).entryList(QDir::Files).join(',').contains("default.json."));
     }
 
+    // A deferred value is made once for a burst of changes, when it is read or written out, and a plain
+    // write replaces it; the generation tells every change apart without reading the value.
+    void deferredValuesAreMadeOnceWhenNeeded() {
+        QTemporaryDir dir;
+        {
+            KeyValueStore kv(dir.path(), "default");
+            kv.setWriteDelay(60000);
+            int made = 0;
+            QString state = "a";
+            const quint64 start = kv.generation("doc");
+            for (int i = 0; i < 5; ++i)
+                kv.setDeferred("doc", [&] {
+                    ++made;
+                    return state;
+                });
+            QCOMPARE(made, 0);
+            QVERIFY(kv.generation("doc") > start);
+            QVERIFY(kv.keys().contains("doc"));
+            state = "b";
+            QCOMPARE(kv.get("doc"), std::optional<QString>("b"));
+            QCOMPARE(kv.get("doc"), std::optional<QString>("b"));
+            QCOMPARE(made, 1);
+            // The same text again is no change; another text, or a removal, is.
+            const quint64 settled = kv.generation("doc");
+            kv.set("doc", "b");
+            QCOMPARE(kv.generation("doc"), settled);
+            kv.setDeferred("doc", [&] {
+                ++made;
+                return QString("never");
+            });
+            kv.set("doc", "b"); // replaces the pending maker, even with the text it had before
+            QCOMPARE(kv.get("doc"), std::optional<QString>("b"));
+            QCOMPARE(made, 1);
+            QVERIFY(kv.generation("doc") > settled);
+            const quint64 before = kv.generation("doc");
+            kv.remove("doc");
+            QVERIFY(kv.generation("doc") > before);
+            QCOMPARE(kv.get("doc"), std::nullopt);
+            kv.setDeferred("doc", [&] {
+                ++made;
+                return QString("written out");
+            });
+            QVERIFY(kv.flush());
+            QCOMPARE(made, 2);
+        }
+        QCOMPARE(KeyValueStore(dir.path(), "default").get("doc"), std::optional<QString>("written out"));
+    }
+
     void tempTextIsOneShot() {
         QTemporaryDir dir;
         KeyValueStore kv(dir.path(), "default");
