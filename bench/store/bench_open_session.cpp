@@ -8,7 +8,10 @@
 //   buffers for a 13 MB answer cost about ten times the floor's whole parse (BM_OpenSessionPageRead, goal at
 //   most 1): that took this ratio from about 4.3 to 8-10.
 //   The two halves below are measured against the envelopes' floor: BM_OpenSessionRecordsOnly (goal at most
-//   4) and BM_OpenSessionStoreOnly (goal at most 2). The goals are listed in bench/goals.tsv;
+//   4) and BM_OpenSessionStoreOnly (goal at most 2). The goals are listed in bench/goals.tsv. The store's
+//   part was 2.3-2.9 while the reducer copied each record, drew a local id one locked random number per
+//   character and let its id maps and the message list grow a rehash at a time; with room made for the batch
+//   it is about 1.3, and the whole path about 3.6;
 // - resident_per_json_byte (and heap_per_json_byte): the resident memory (the heap in use) that the opened
 //   session holds, over the total size of its decrypted JSON.
 // Run it optimised with scripts/bench.sh.

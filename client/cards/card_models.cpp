@@ -111,6 +111,12 @@ void ToolCardModel::compute() const {
 PermissionPromptModel::PermissionPromptModel(QObject* parent)
     : QObject(parent) {
     connect(this, &PermissionPromptModel::inputChanged, this, &PermissionPromptModel::stateChanged);
+    // Announced some other way: the next session update compares with nothing.
+    connect(this, &PermissionPromptModel::stateChanged, this, [this] { shown_.reset(); });
+}
+
+PermissionPromptModel::StateShown PermissionPromptModel::stateNow() const {
+    return {style(), busyKey(), pending(), locked(), canAnswer(), sentCount_};
 }
 
 QObject* PermissionPromptModel::sync() const {
@@ -126,8 +132,13 @@ void PermissionPromptModel::setSync(QObject* sync) {
     sync_ = qobject_cast<Sync*>(sync);
     if (sync_)
         connect(&sync_->storage(), &Storage::sessionUpdated, this, [this](const QString& sessionId) {
-            if (sessionId == sessionId_)
-                emit stateChanged();
+            if (sessionId != sessionId_)
+                return;
+            const StateShown now = stateNow();
+            if (shown_ == now)
+                return;
+            emit stateChanged();
+            shown_ = now;
         });
     ledger_ = sync_ ? &PermissionLedger::of(*sync_) : nullptr;
     if (ledger_) {

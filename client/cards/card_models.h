@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <optional>
 
 namespace tandry {
 
@@ -92,8 +93,18 @@ signals:
     void answerFailed();
 
 private:
+    // The values stateChanged announced at the last session update: the session's updates (every message of a
+    // working agent) announce only a change.
+    struct StateShown {
+        QString style, busyKey;
+        bool pending = false, locked = false, canAnswer = false;
+        int sentCount = 0;
+        bool operator==(const StateShown&) const = default;
+    };
+    StateShown stateNow() const;
     QString requestId() const;
     void onLedgerChanged(const QString& sessionId, const QString& requestId);
+    std::optional<StateShown> shown_;
     QPointer<Sync> sync_;
     QPointer<PermissionLedger> ledger_;
     QString sessionId_, toolName_;

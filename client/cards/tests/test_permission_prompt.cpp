@@ -1,11 +1,21 @@
 #include "cards/card_models.h"
 #include "cards/permission_buttons.h"
 #include "cards/question_answers.h"
+#include "connection/api_socket.h"
+#include "connection/token_storage.h"
+#include "store/key_value_store.h"
+#include "store/persistence.h"
+#include "store/storage.h"
+#include "sync/store_hooks.h"
+#include "sync/sync.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
@@ -181,6 +191,54 @@ private slots:
         QVERIFY(!model.press("yes")); // no engine to send with
         model.setPermission({{"id", "req-1"}, {"status", "approved"}});
         QCOMPARE(inputs.count(), 1);
+        QVERIFY(model.locked());
+    }
+
+    // A prompt hears of its session's updates, which come with every message of a working agent: it announces
+    // only those that change what it shows.
+    void sessionUpdatesAnnounceOnlyAChange() {
+        QTemporaryDir dir;
+        KeyValueStore kv(dir.path(), "default");
+        Persistence persistence(kv);
+        std::unique_ptr<Sync> sync;
+        Storage storage(persistence, engineHooks(sync));
+        QNetworkAccessManager network;
+        TokenStorage tokens({"TandryPermissionPrompt", dir.path(), TokenStorage::Backend::FileOnly});
+        ApiSocket::Dependencies socketDeps;
+        socketDeps.tokenStorage = &tokens;
+        socketDeps.network = &network;
+        ApiSocket socket(socketDeps);
+        Sync::Dependencies deps;
+        deps.storage = &storage;
+        deps.socket = &socket;
+        deps.persistence = &persistence;
+        deps.serverUrl = "http://127.0.0.1:9";
+        deps.network = &network;
+        sync = std::make_unique<Sync>(deps);
+        const auto endSync = qScopeGuard([&] { sync.reset(); }); // before the store and socket it uses
+        const auto session = [](const QJsonObject& shared) {
+            Session s;
+            s.record = {{"id", "s1"}, {"active", true}, {"createdAt", 1}, {"updatedAt", 1}};
+            if (!shared.isEmpty())
+                s.record.insert("shared", shared);
+            return s;
+        };
+        storage.applySessions({session({})});
+
+        PermissionPromptModel model;
+        model.setProperty("toolName", "Bash");
+        model.setProperty("sessionId", "s1");
+        model.setPermission({{"id", "req-1"}, {"status", "pending"}});
+        model.setSync(sync.get());
+        storage.applySessions({session({})}); // the first one compares with nothing
+        QSignalSpy state(&model, &PermissionPromptModel::stateChanged);
+        storage.applySessions({session({})});
+        storage.updateSessionDraft("s1", "a draft");
+        QCOMPARE(state.count(), 0);
+        QVERIFY(model.canAnswer());
+        storage.applySessions({session({{"ownerName", "Ann"}, {"role", "viewer"}})});
+        QCOMPARE(state.count(), 1);
+        QVERIFY(!model.canAnswer());
         QVERIFY(model.locked());
     }
 

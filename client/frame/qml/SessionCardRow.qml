@@ -66,32 +66,39 @@ Item {
                 implicitHeight: 48
                 Layout.alignment: Qt.AlignVCenter
                 SessionAvatar { size: 48; sessionFlavor: row.d.flavor || "" }
-                Rectangle {
-                    visible: !row.full && row.d.hasDraft === true
-                    width: 18; height: 18; radius: 9
+                // Marks most rows lack are made only where they show: a start draws a screenful of rows.
+                Loader {
+                    active: !row.full && row.d.hasDraft === true
+                    visible: active
                     anchors { right: parent.right; bottom: parent.bottom }
-                    color: Theme.colors.surfaceHighest
-                    Icon { anchors.centerIn: parent; name: "ionicons/pencil"; size: 11; color: Theme.colors.textSecondary }
+                    sourceComponent: Rectangle {
+                        width: 18; height: 18; radius: 9
+                        color: Theme.colors.surfaceHighest
+                        Icon { anchors.centerIn: parent; name: "ionicons/pencil"; size: 11; color: Theme.colors.textSecondary }
+                    }
                 }
             }
 
             // Compact rows: one leading mark by state.
-            Item {
-                visible: row.compact
-                implicitWidth: 14
-                implicitHeight: 14
+            Loader {
+                active: row.compact
+                visible: active
                 Layout.alignment: Qt.AlignVCenter
-                Icon {
-                    visible: row.d.state === "waiting" && row.d.hasDraft === true
-                    name: "ionicons/pencil"; size: 14; color: Theme.colors.textSecondary
-                }
-                StatusDot {
-                    anchors.centerIn: parent
-                    visible: row.d.state === "permission_required" || row.d.state === "thinking"
-                             || (row.d.state === "waiting" && row.d.hasDraft !== true)
-                    color: row.d.state === "waiting" ? Theme.colors.textSecondary : (row.d.statusDotColor || "#999999")
-                    isPulsing: row.d.state !== "waiting" && row.d.isPulsing === true
-                    size: 8
+                sourceComponent: Item {
+                    implicitWidth: 14
+                    implicitHeight: 14
+                    Icon {
+                        visible: row.d.state === "waiting" && row.d.hasDraft === true
+                        name: "ionicons/pencil"; size: 14; color: Theme.colors.textSecondary
+                    }
+                    StatusDot {
+                        anchors.centerIn: parent
+                        visible: row.d.state === "permission_required" || row.d.state === "thinking"
+                                 || (row.d.state === "waiting" && row.d.hasDraft !== true)
+                        color: row.d.state === "waiting" ? Theme.colors.textSecondary : (row.d.statusDotColor || "#999999")
+                        isPulsing: row.d.state !== "waiting" && row.d.isPulsing === true
+                        size: 8
+                    }
                 }
             }
 
@@ -136,23 +143,29 @@ Item {
                         maximumLineCount: 1
                         Layout.fillWidth: true
                     }
-                    Rectangle {
-                        visible: row.full && row.d.hasDraft === true
-                        implicitWidth: 20; implicitHeight: 18; radius: 5
-                        color: Theme.colors.surfaceHighest
-                        Icon { anchors.centerIn: parent; name: "ionicons/pencil"; size: 11; color: Theme.colors.textSecondary }
+                    Loader {
+                        active: row.full && row.d.hasDraft === true
+                        visible: active
+                        sourceComponent: Rectangle {
+                            implicitWidth: 20; implicitHeight: 18; radius: 5
+                            color: Theme.colors.surfaceHighest
+                            Icon { anchors.centerIn: parent; name: "ionicons/pencil"; size: 11; color: Theme.colors.textSecondary }
+                        }
                     }
-                    Rectangle {
-                        objectName: "taskBadge"
-                        visible: row.full && (row.d.taskBadge || "") !== ""
-                        implicitWidth: taskRow.implicitWidth + 10; implicitHeight: 18; radius: 5
-                        color: Theme.colors.surfaceHighest
-                        Row {
-                            id: taskRow
-                            anchors.centerIn: parent
-                            spacing: 3
-                            Icon { name: "ionicons/bulb-outline"; size: 11; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
-                            UiText { text: row.d.taskBadge || ""; size: 11; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                    Loader {
+                        active: row.full && (row.d.taskBadge || "") !== ""
+                        visible: active
+                        sourceComponent: Rectangle {
+                            objectName: "taskBadge"
+                            implicitWidth: taskRow.implicitWidth + 10; implicitHeight: 18; radius: 5
+                            color: Theme.colors.surfaceHighest
+                            Row {
+                                id: taskRow
+                                anchors.centerIn: parent
+                                spacing: 3
+                                Icon { name: "ionicons/bulb-outline"; size: 11; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                                UiText { text: row.d.taskBadge || ""; size: 11; color: Theme.colors.textSecondary; anchors.verticalCenter: parent.verticalCenter }
+                            }
                         }
                     }
                 }

@@ -15,6 +15,7 @@ Item {
     readonly property var navigator: client ? client.navigator : null
     readonly property alias model: sessions
     readonly property alias list: list
+    property bool primed: false
 
     SessionListModel {
         id: sessions
@@ -45,7 +46,9 @@ Item {
         model: view.model
         clip: true
         reuseItems: true
-        cacheBuffer: 400
+        // Rows beyond the window are made only once the first screenful is out: a start waits for no row it
+        // does not show.
+        cacheBuffer: view.primed ? 400 : 0
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: view.bottomSpace }
         // By keyboard: Tab comes in on the first session, the arrow keys move between sessions (passing the
@@ -121,6 +124,12 @@ Item {
                 onLoaded: item.rowData = Qt.binding(() => row.rowData)
             }
         }
+    }
+
+    // The frame after the first one that shows rows; the rows beyond the window follow.
+    Connections {
+        target: !view.primed && list.visible && list.count > 0 ? view.Window.window : null
+        function onAfterAnimating() { Qt.callLater(() => { view.primed = true }) }
     }
 
     function open(sessionId) {

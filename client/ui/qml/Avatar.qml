@@ -30,24 +30,33 @@ Item {
             name: avatar.look.icon
             color: avatar.look.iconInTextColor ? Theme.colors.text : avatar.look.iconColor
         }
-        Image {
-            id: placeholder
-            visible: avatar.look.kind === "image" && photo.status !== Image.Ready && avatar.thumbhash !== ""
+        // Only an image avatar makes its images: a long list of agent avatars would otherwise carry two
+        // empty images a row.
+        Loader {
             anchors.fill: parent
-            source: avatar.thumbhash === "" ? "" : "image://thumbhash/" + encodeURIComponent(avatar.thumbhash)
-        }
-        Image {
-            id: photo
-            visible: avatar.look.kind === "image"
-            anchors.fill: parent
-            source: avatar.look.kind === "image" ? avatar.imageUrl : ""
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
+            active: avatar.look.kind === "image"
+            sourceComponent: Item {
+                Image {
+                    id: placeholder
+                    visible: photo.status !== Image.Ready && avatar.thumbhash !== ""
+                    anchors.fill: parent
+                    source: avatar.thumbhash === "" ? "" : "image://thumbhash/" + encodeURIComponent(avatar.thumbhash)
+                }
+                Image {
+                    id: photo
+                    anchors.fill: parent
+                    source: avatar.imageUrl
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+            }
         }
     }
-    AvatarIcon {
-        visible: avatar.look.kind === "app"
-        size: avatar.size
-        square: avatar.square
+    Loader {
+        active: avatar.look.kind === "app"
+        sourceComponent: AvatarIcon {
+            size: avatar.size
+            square: avatar.square
+        }
     }
 }
