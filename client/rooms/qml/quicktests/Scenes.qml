@@ -22,10 +22,6 @@ Rectangle {
     Component.onCompleted: {
         Theme.applyThemeChoice(themeId, "default")
         ids = client.seed()
-        if (scene === "voice") {
-            voiceAgent.threadId = ids.threadId
-            client.showcase(ids.threadId)
-        }
         if (scene === "conversation" || scene === "thread") {
             client.showcase(ids.threadId)
             client.setBusy(ids.threadId, ids.coderId, true)
@@ -41,27 +37,13 @@ Rectangle {
     Component.onDestruction: if (ids.threadId) client.setBusy(ids.threadId, ids.coderId, false)
 
     function sourceFor(s) {
-        const files = { conversation: "RoomsScreen", thread: "RoomsScreen", voice: "RoomsScreen", empty: "RoomsScreen", long: "RoomsScreen",
+        const files = { conversation: "RoomsScreen", thread: "RoomsScreen", empty: "RoomsScreen", long: "RoomsScreen",
                         search: "SearchScreen", automations: "AutomationsScreen", audit: "AuditScreen",
                         "new-agent": "NewAgentScreen", "edit-agent": "EditAgentScreen", "new-channel": "NewChannelScreen",
                         "edit-channel": "EditChannelScreen", profile: "ProfileScreen" }
         return "qrc:/qt/qml/Tandry/Rooms/" + files[s] + ".qml"
     }
-    // The Rooms voice agent listening in the open thread.
-    QtObject {
-        id: voiceAgent
-        property string status: "connected"
-        property string threadId: ""
-        property string agentName: "Pebbo"
-        function openThread(id) {}
-        function closeThread(id) {}
-        function stop() {}
-        function toggle(id) {}
-    }
     function propsFor(s) {
-        if (s === "voice")
-            return { routeParams: { channelId: ids.channelId },
-                     client: { rooms: root.client.rooms, navigator: root.client.navigator, voice: { rooms: voiceAgent } } }
         const params = s === "conversation" || s === "thread" ? { channelId: ids.channelId }
                      : s === "long" ? { channelId: ids.devId }
                      : s === "edit-agent" ? { agentId: ids.coderId }

@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);
     run.scenes = {"conversation", "thread",    "empty",      "long",        "search",       "automations",
-                  "audit",        "new-agent", "edit-agent", "new-channel", "edit-channel", "profile",
-                  "voice"};
+                  "audit",        "new-agent", "edit-agent", "new-channel", "edit-channel", "profile"};
     fixture.setProperty("online", false); // pictures of what is seeded, with no sync in between
     run.fixture = &fixture;
     run.desktop = {1400, 900};
