@@ -15,6 +15,7 @@
 #include "../support/gui_application.h"
 #include "../support/resident_memory.h"
 #include "../support/session_page.h"
+#include "../support/voice_stream.h"
 
 #include "encryption/encryption_cache.h"
 #include "encryption/session_encryption.h"
@@ -310,6 +311,74 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
     state.counters["rows_made"] = last.rowsMade;
 }
 BENCHMARK(BM_ScrollSessionScreen)->Arg(10'000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same scroll while a voice conversation streams audio both ways (a microphone chunk out and the agent's
+// speech in every 100 ms, over the program's conversation client and microphone thread, against a voice
+// service on loopback), against the scroll without it in the same run, in alternating order: ratio_to_floor
+// compares the GUI thread's median CPU per frame, so audio work must stay off the frames.
+void BM_ScrollSessionScreenWithVoice(benchmark::State& state) {
+    bench::ensureGuiApplication("bench_session_screen");
+    warmUp();
+    Client client(int(state.range(0)));
+    std::vector<double> voiceCpu, quietCpu, voiceP95, quietP95, voiceMedians, quietMedians;
+    double heardPerSecond = 0;
+    double spokenPerSecond = 0;
+    int iteration = 0;
+    const auto streaming = [&](ScrollRun& run) {
+        bench::VoiceStream voice;
+        if (!voice.start())
+            return false;
+        const int heard = voice.heard();
+        const int spoken = voice.spoken();
+        run = scrollEndToEnd(client, false);
+        heardPerSecond = (voice.heard() - heard) * 1000.0 / std::max(run.totalMs, 1.0);
+        spokenPerSecond = (voice.spoken() - spoken) * 1000.0 / std::max(run.totalMs, 1.0);
+        return true;
+    };
+    for (auto _ : state) {
+        ScrollRun quiet, voice;
+        bool streamed = true;
+        if (iteration++ % 2 == 0) {
+            quiet = scrollEndToEnd(client, false);
+            streamed = streaming(voice);
+        } else {
+            streamed = streaming(voice);
+            quiet = scrollEndToEnd(client, false);
+        }
+        if (!streamed) {
+            state.SkipWithError("the voice conversation never streamed");
+            return;
+        }
+        if (!voice.shown || !quiet.shown) {
+            state.SkipWithError("the message list never showed");
+            return;
+        }
+        state.SetIterationTime(voice.totalMs / 1000);
+        voiceCpu.push_back(voice.cpuMedian());
+        quietCpu.push_back(quiet.cpuMedian());
+        voiceP95.push_back(voice.p95());
+        quietP95.push_back(quiet.p95());
+        voiceMedians.push_back(voice.median());
+        quietMedians.push_back(quiet.median());
+    }
+    const auto middle = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[values.size() / 2];
+    };
+    state.counters["cpu_median_frame_ms"] = middle(voiceCpu);
+    state.counters["floor_cpu_median_frame_ms"] = middle(quietCpu);
+    state.counters["ratio_to_floor"] = middle(voiceCpu) / std::max(middle(quietCpu), 1e-9);
+    state.counters["wall_ratio_to_floor"] = middle(voiceMedians) / std::max(middle(quietMedians), 1e-9);
+    state.counters["p95_ratio_to_floor_p95"] = middle(voiceP95) / std::max(middle(quietP95), 1e-9);
+    // The audio really flowed during the scroll: about ten chunks a second each way.
+    state.counters["mic_chunks_per_s"] = heardPerSecond;
+    state.counters["agent_chunks_per_s"] = spokenPerSecond;
+}
+BENCHMARK(BM_ScrollSessionScreenWithVoice)
+    ->Arg(10'000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "voice/reply_read_out.h"
 #include "voice/rooms_voice.h"
 #include "voice/speech_service.h"
+#include "voice/threaded_microphone.h"
 #include "voice/voice_assistant.h"
 #include "voice/voice_config.h"
 #include "voice/voice_list_model.h"
@@ -73,7 +74,8 @@ signals:
 
 private:
     Storage& m_storage;
-    QtMicrophone m_microphone;
+    // Captured on a thread of its own, off the GUI thread's frames.
+    ThreadedMicrophone m_microphone{[] { return std::make_unique<QtMicrophone>(); }};
     QtSpeechPlayer m_speaker;
     QtClipPlayer m_clips;
     WebSocketConversation m_conversation;

@@ -112,7 +112,13 @@ Rectangle {
     }
     Component { id: featuresScene; FeaturesScreen { client: root.client } }
     Component { id: languageScene; LanguageScreen { client: root.client } }
-    Component { id: voiceScene; VoiceScreen { client: root.client } }
+    Component {
+        id: voiceScene
+        VoiceScreen {
+            client: ({ storage: root.client.storage, navigator: root.client.navigator, voice: { voices: sceneVoices } })
+            Component.onCompleted: root.client.storage.setLocalSetting("ttsVoiceId", "v-rose")
+        }
+    }
     // Filtered: the offscreen fonts cannot shape some scripts of the full list.
     Component { id: voiceLanguageScene; VoiceLanguageScreen { client: root.client; searchText: "en" } }
     // A few of the service's voices, as its list model gives them.
