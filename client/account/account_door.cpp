@@ -21,6 +21,10 @@ QString AccountDoor::customServerUrl() const {
     return m_deps.usingCustomServer && m_deps.usingCustomServer() ? serverUrl() : QString();
 }
 
+bool AccountDoor::changesServer(const QString& url) const {
+    return !m_deps.changesServer || m_deps.changesServer(url);
+}
+
 QByteArray AccountDoor::contentPublicKey() const {
     return m_deps.contentPublicKey ? m_deps.contentPublicKey() : QByteArray();
 }

@@ -34,6 +34,7 @@ public:
         std::function<std::optional<AuthCredentials>()> credentials; // none while signed out
         std::function<QByteArray()> contentPublicKey;                // empty while signed out
         std::function<bool()> usingCustomServer;
+        std::function<bool(const QString&)> changesServer; // storing this address changes the server in use
     };
 
     explicit AccountDoor(Dependencies dependencies, QObject* parent = nullptr);
@@ -43,6 +44,9 @@ public:
     QString serverUrl() const { return m_deps.serverUrl ? m_deps.serverUrl() : QString(); }
     bool signedIn() const { return credentials().has_value(); }
     QString customServerUrl() const;
+    // Whether saving `url` (blank: the default) would change the server in use; saving the same one is no
+    // change and signs nobody out.
+    Q_INVOKABLE bool changesServer(const QString& url) const;
     std::optional<AuthCredentials> credentials() const;
     QByteArray contentPublicKey() const;
 

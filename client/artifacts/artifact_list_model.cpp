@@ -34,7 +34,7 @@ QString artifactViewDate(double updatedAt) {
 }
 
 ArtifactListModel::ArtifactListModel(QObject* parent)
-    : QAbstractListModel(parent) {
+    : IncrementalListModel(parent) {
 }
 
 ArtifactListModel::~ArtifactListModel() {
@@ -60,23 +60,9 @@ void ArtifactListModel::setSyncObject(QObject* sync) {
 void ArtifactListModel::reread() {
     std::vector<QJsonObject> rows =
         m_sync ? m_sync->storage().visibleArtifacts() : std::vector<QJsonObject>{};
-    bool sameIds = rows.size() == m_rows.size();
-    for (size_t i = 0; sameIds && i < rows.size(); ++i)
-        sameIds = rows[i].value("id") == m_rows[i].value("id");
-    if (sameIds) {
-        // Only contents changed: the rows stay, their texts are redrawn.
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i] != m_rows[i]) {
-                m_rows[i] = rows[i];
-                emit dataChanged(index(int(i)), index(int(i)));
-            }
-        }
-        return;
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    emit countChanged();
+    if (followRows(m_rows, std::move(rows),
+                   [](const QJsonObject& row) { return row.value("id").toString(); }))
+        emit countChanged();
 }
 
 void ArtifactListModel::load() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "connection/life_guard.h"
+#include "store/incremental_list_model.h"
 
-#include <QAbstractListModel>
 #include <QJsonObject>
 #include <QPointer>
 #include <vector>
@@ -13,7 +13,7 @@ class Sync;
 
 // The artifacts list (/artifacts): the store's artifacts that are not drafts, newest change first, kept in
 // step with the store (realtime updates included). Opening it, signed in, loads the list once.
-class ArtifactListModel : public QAbstractListModel {
+class ArtifactListModel : public IncrementalListModel {
     Q_OBJECT
     Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)

@@ -36,6 +36,11 @@ void ServerAddress::setServerUrl(const std::optional<QString>& url) {
     file.write(document);
 }
 
+bool ServerAddress::wouldChange(const std::optional<QString>& url) const {
+    const QString trimmed = url ? url->trimmed() : QString();
+    return (trimmed.isEmpty() ? m_defaultUrl : trimmed) != getServerUrl();
+}
+
 bool ServerAddress::isUsingCustomServer() const {
     return getServerUrl() != m_defaultUrl;
 }

@@ -30,6 +30,9 @@ public:
     // entry.
     void setServerUrl(const std::optional<QString>& url);
     bool isUsingCustomServer() const;
+    // Whether storing `url` would make another server the one in use (blanks and the default's own address
+    // counted as setServerUrl and getServerUrl count them).
+    bool wouldChange(const std::optional<QString>& url) const;
     ServerInfo getServerInfo() const;
     QString defaultUrl() const { return m_defaultUrl; }
 

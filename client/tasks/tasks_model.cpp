@@ -1,6 +1,7 @@
 #include "tasks/tasks_model.h"
 
 #include "store/storage.h"
+#include "store/typed_drafts.h"
 #include "sync/sync.h"
 #include "tasks/hand_off.h"
 #include "tasks/task_prompts.h"
@@ -12,7 +13,7 @@
 namespace tandry {
 
 TasksModel::TasksModel(QObject* parent)
-    : QAbstractListModel(parent) {
+    : IncrementalListModel(parent) {
 }
 
 TasksModel::~TasksModel() = default;
@@ -35,33 +36,78 @@ void TasksModel::setSyncObject(QObject* sync) {
 }
 
 void TasksModel::reread() {
-    QList<QJsonObject> rows;
+    std::vector<QJsonObject> rows;
     if (m_sync && m_sync->storage().state().todoState) {
         const QJsonObject state = *m_sync->storage().state().todoState;
         const QJsonObject todos = state.value("todos").toObject();
         for (const auto& id : state.value("undoneOrder").toArray()) {
             if (todos.value(id.toString()).isObject())
-                rows.append(todos.value(id.toString()).toObject());
+                rows.push_back(todos.value(id.toString()).toObject());
         }
     }
-    bool sameIds = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameIds && i < rows.size(); ++i)
-        sameIds = rows[i].value("id") == m_rows[i].value("id");
-    if (sameIds) {
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (rows[i] != m_rows[i]) {
-                m_rows[i] = rows[i];
-                emit dataChanged(index(int(i)), index(int(i)));
-            }
-        }
-    } else {
-        beginResetModel();
-        m_rows = rows;
-        endResetModel();
+    const bool counted = followRows(m_rows, std::move(rows),
+                                    [](const QJsonObject& row) { return row.value("id").toString(); });
+    if (counted)
         emit countChanged();
-    }
     ++m_revision;
     emit revisionChanged();
+    saveKeptEdits();
+}
+
+QString TasksModel::account() const {
+    return m_sync ? m_sync->anonID() : QString();
+}
+
+namespace {
+const QString kEditPrefix = QStringLiteral("task:");
+} // namespace
+
+void TasksModel::keepEdit(const QString& id, const QString& field, const QString& text) {
+    if (!m_sync || id.isEmpty())
+        return;
+    QJsonObject kept = typedDraft(account(), kEditPrefix + id).value_or(QJsonObject());
+    kept.insert(field, text);
+    keepTypedDraft(account(), kEditPrefix + id, kept);
+}
+
+void TasksModel::dropEdit(const QString& id, const QString& field) {
+    if (!m_sync)
+        return;
+    const auto kept = typedDraft(account(), kEditPrefix + id);
+    if (!kept)
+        return;
+    QJsonObject rest = *kept;
+    rest.remove(field);
+    if (rest.isEmpty())
+        dropTypedDraft(account(), kEditPrefix + id);
+    else
+        keepTypedDraft(account(), kEditPrefix + id, rest);
+}
+
+QVariantMap TasksModel::keptEdit(const QString& id) const {
+    return m_sync ? typedDraft(account(), kEditPrefix + id).value_or(QJsonObject()).toVariantMap()
+                  : QVariantMap();
+}
+
+// Edits typed before the program last closed are saved as leaving the field would have, once the list is
+// there to save them into.
+void TasksModel::saveKeptEdits() {
+    if (m_editsSaved || !m_list || !m_sync->credentials() || !m_sync->storage().state().todoState)
+        return;
+    m_editsSaved = true;
+    for (const QString& key : typedDraftKeys(account(), kEditPrefix)) {
+        const QString id = key.mid(kEditPrefix.size());
+        const QJsonObject kept = typedDraft(account(), key).value_or(QJsonObject());
+        const QVariantMap task = detail(id);
+        if (!task.value("found").toBool())
+            continue; // kept: the list may have failed to load
+        dropTypedDraft(account(), key);
+        const QString description = kept.value("description").toString(task.value("description").toString());
+        if (kept.contains("title"))
+            saveTitle(id, kept.value("title").toString(), description);
+        if (kept.contains("description"))
+            saveDescription(id, description); // nothing more when the title's save carried it
+    }
 }
 
 int TasksModel::rowCount(const QModelIndex& parent) const {
@@ -69,9 +115,9 @@ int TasksModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant TasksModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    const QJsonObject& row = m_rows[index.row()];
+    const QJsonObject& row = m_rows[size_t(index.row())];
     switch (role) {
     case IdRole:
         return row.value("id").toString();
@@ -90,13 +136,6 @@ QHash<int, QByteArray> TasksModel::roleNames() const {
 int TasksModel::slotForY(double y, int count) {
     const int slot = int(std::lround(y / (kRowHeight + kRowSpacing)));
     return std::clamp(slot, 0, std::max(0, count - 1));
-}
-
-bool TasksModel::add(const QString& title) {
-    if (!m_list || !m_sync->credentials() || title.trimmed().isEmpty())
-        return false;
-    m_list->addTodo(tasks::NewTodo::titled(title.trimmed()));
-    return true;
 }
 
 void TasksModel::toggle(const QString& id) {
@@ -119,6 +158,7 @@ void TasksModel::saveTitle(const QString& id, const QString& title, const QStrin
     if (!m_list || !task.value("found").toBool())
         return;
     const QString trimmed = title.trimmed();
+    dropEdit(id, QStringLiteral("title"));
     if (trimmed.isEmpty() || trimmed == task.value("title").toString())
         return;
     m_list->updateTodoTitle(id, trimmed, description);
@@ -126,6 +166,7 @@ void TasksModel::saveTitle(const QString& id, const QString& title, const QStrin
 
 void TasksModel::saveDescription(const QString& id, const QString& description) {
     const QVariantMap task = detail(id);
+    dropEdit(id, QStringLiteral("description"));
     if (!m_list || !task.value("found").toBool() || description == task.value("description").toString())
         return;
     m_list->updateTodoTitle(id, task.value("title").toString(), description);

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "store/incremental_list_model.h"
 #include "tasks/task_list.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QVariantMap>
 #include <memory>
+#include <vector>
 
 namespace tandry {
 
 // What the task screens bind to: the open tasks in their order (rows), one task's details, and the changes.
 // Every change shows at once and is written in the background (see TaskList).
-class TasksModel : public QAbstractListModel {
+class TasksModel : public IncrementalListModel {
     Q_OBJECT
     Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -36,13 +37,18 @@ public:
     // A dragged row's slot: round(y / (height + spacing)), kept inside the list.
     Q_INVOKABLE static int slotForY(double y, int count);
 
-    Q_INVOKABLE bool add(const QString& title);
     Q_INVOKABLE void toggle(const QString& id);
     Q_INVOKABLE void moveOpen(const QString& id, int slot);
     Q_INVOKABLE void remove(const QString& id);
     // Saves a title (not blank, changed) or a description (changed) as the task view does.
     Q_INVOKABLE void saveTitle(const QString& id, const QString& title, const QString& description);
     Q_INVOKABLE void saveDescription(const QString& id, const QString& description);
+    // What is being typed into a task's title or description ("title" or "description"), kept until it is
+    // saved; an edit the program closed on is saved when the list is next loaded.
+    Q_INVOKABLE void keepEdit(const QString& id, const QString& field, const QString& text);
+    Q_INVOKABLE void dropEdit(const QString& id, const QString& field);
+    // {title?, description?} of the edits kept for the task.
+    Q_INVOKABLE QVariantMap keptEdit(const QString& id) const;
     // {found, title, description, done, sessions: [{sessionId, title}]}.
     Q_INVOKABLE QVariantMap detail(const QString& id) const;
     // Keeps the hand-off for the new-session screen and returns its id ("Work on task" or "Clarify").
@@ -55,12 +61,15 @@ signals:
 
 private:
     void reread();
+    void saveKeptEdits();
+    QString account() const;
 
     QPointer<Sync> m_sync;
     std::unique_ptr<tasks::TaskList> m_list;
     QMetaObject::Connection m_watch;
-    QList<QJsonObject> m_rows;
+    std::vector<QJsonObject> m_rows;
     int m_revision = 0;
+    bool m_editsSaved = false;
 };
 
 } // namespace tandry

@@ -4,9 +4,12 @@
 #include "account/account_door.h"
 
 #include "connection/api_socket.h"
+#include "connection/auth.h"
 #include "connection/log.h"
 #include "dev/log_feed.h"
 #include "connection/server_address.h"
+#include "encryption/encoding.h"
+#include "encryption/random_source.h"
 #include "machines/task_links.h"
 #include "rooms/rooms_client.h"
 #include "siribridge/siri_bridge.h"
@@ -14,12 +17,10 @@
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
+#include "store/typed_drafts.h"
 #include "sync/store_hooks.h"
 #include "sync/sync.h"
 #include "voice/voice_runtime.h"
-#include "connection/auth.h"
-#include "encryption/encoding.h"
-#include "encryption/random_source.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -47,6 +48,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     m_server = std::make_unique<ServerAddress>(m_dataDir);
     m_keyValues = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("default"));
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
+    // Edits typed but not saved yet are kept with the local documents, so a restart does not lose them.
+    setTypedDraftStore(m_keyValues.get());
     // Messages not yet seen on the server, in a document of their own: they can be large (attachments).
     m_outbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("message-outbox"));
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));

@@ -123,8 +123,11 @@ public:
     Q_INVOKABLE void signOut();
     // Builds the screens and the root anew, signed in as before (a new interface language takes effect).
     Q_INVOKABLE void reload();
+    // What a sign-out now would delete before it reached the server (messages not sent, edits not saved), as
+    // a sentence for the confirmation; empty when nothing would be lost.
+    Q_INVOKABLE QString signOutWarning() const;
     // Stores a new server address (blank: the default) and reloads the root; signed in, this signs out first,
-    // so that this account's token is never sent to another server.
+    // so that this account's token is never sent to another server. The address in use again changes nothing.
     Q_INVOKABLE void changeServer(const QString& url);
     // Stops every service, wipes the keys in memory, removes the stored credentials and the local documents,
     // rewrites the Siri snapshot without token or keys and tracks the logout. The root is spent afterwards:

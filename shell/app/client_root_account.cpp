@@ -2,6 +2,7 @@
 // changing the server, and signing out.
 
 #include "account/account_door.h"
+#include "account/sign_out_loss.h"
 #include "app/client_root.h"
 #include "connection/api_socket.h"
 #include "connection/log.h"
@@ -11,10 +12,12 @@
 #include "rooms/rooms_client.h"
 #include "siribridge/siri_bridge.h"
 #include "siribridge/siri_snapshot.h"
-#include "voice/voice_runtime.h"
 #include "store/key_value_store.h"
 #include "store/storage.h"
+#include "store/typed_drafts.h"
+#include "sync/message_outbox.h"
 #include "sync/sync.h"
+#include "voice/voice_runtime.h"
 
 #include <QPointer>
 #include <stdexcept>
@@ -39,6 +42,9 @@ void ClientRoot::makeAccountDoor() {
     };
     door.usingCustomServer = [this] {
         return m_server->isUsingCustomServer();
+    };
+    door.changesServer = [this](const QString& url) {
+        return m_server->wouldChange(url);
     };
     m_account = std::make_unique<AccountDoor>(std::move(door));
     connect(this, &ClientRoot::accountChanged, m_account.get(), &AccountDoor::notifySignedInChanged);
@@ -79,8 +85,15 @@ void ClientRoot::signOut() {
     emit reloadRequested(true);
 }
 
+QString ClientRoot::signOutWarning() const {
+    if (!m_signedIn || !m_sync)
+        return {};
+    const int unsent = int(MessageOutbox(m_outbox.get()).load().size());
+    return signOutLossText(unsent, int(typedDraftKeys(m_sync->anonID()).size()));
+}
+
 void ClientRoot::changeServer(const QString& url) {
-    if (m_signingOut)
+    if (m_signingOut || !m_server->wouldChange(url))
         return;
     m_server->setServerUrl(url.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(url));
     // The engine, the channel and the REST clients were made for the old address: a reload makes them anew.
@@ -133,7 +146,8 @@ QCoro::Task<> ClientRoot::signOutNow() {
     stopServices();
     m_signedIn = false;
     // The local documents: settings, profile, drafts, Rooms and the rest of the page's store, and the
-    // messages not yet sent.
+    // messages not yet sent (the screens said what would be lost before asking to sign out).
+    setTypedDraftStore(nullptr);
     m_keyValues->clearAll();
     m_keyValues->flush();
     m_outbox->clearAll();

@@ -24,13 +24,24 @@ Item {
         objectName: "serverForm"
         door: screen.door
         onBlank: Modal.alert(Translations.t("common.error"), Translations.t("server.enterServerUrl"))
-        onAccepted: (url) => Modal.confirm(Translations.t("server.changeServer"), Translations.t("server.continueWithServer"),
-                                           { confirmText: Translations.t("common.continue"), destructive: true },
-                                           (ok) => { if (ok && screen.client) screen.client.changeServer(url) })
+        onAccepted: (url) => screen.confirmChange(url)
+    }
+
+    // The address in use saved again changes nothing and asks nothing; another one signs out, so the
+    // confirmation also says what would be lost with the account's local documents.
+    function confirmChange(url) {
+        if (door && !door.changesServer(url))
+            return
+        const loss = client && typeof client.signOutWarning === "function" ? client.signOutWarning() : ""
+        Modal.confirm(Translations.t("server.changeServer"),
+                      Translations.t("server.continueWithServer") + (loss !== "" ? "\n\n" + loss : ""),
+                      { confirmText: Translations.t("common.continue"), destructive: true },
+                      (ok) => { if (ok && screen.client) screen.client.changeServer(url) })
     }
 
     function resetToDefault() {
-        Modal.confirm(Translations.t("server.resetToDefault"), Translations.t("server.resetServerDefault"),
+        const loss = screen.customUrl !== "" && client && typeof client.signOutWarning === "function" ? client.signOutWarning() : ""
+        Modal.confirm(Translations.t("server.resetToDefault"), Translations.t("server.resetServerDefault") + (loss !== "" ? "\n\n" + loss : ""),
                       { confirmText: Translations.t("common.reset"), destructive: true },
                       (ok) => {
                           if (!ok)

@@ -100,6 +100,9 @@ Rectangle {
                 font: Typography.font(Typography.body, 16, 0, -1)
                 readOnly: editor.saving
                 onTextChanged: if (text !== editor.bodyText) editor.bodyText = text
+                // Tab goes on to the next control rather than typing a tab.
+                Keys.onTabPressed: (event) => { nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
+                Keys.onBacktabPressed: (event) => { nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); event.accepted = true }
                 background: Rectangle {
                     radius: 8
                     color: Theme.colors.input.background

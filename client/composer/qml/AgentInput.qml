@@ -7,7 +7,8 @@ import Tandry.Composer
 
 // The message box of the session, new-session and Rooms screens: the text field, attachments, the action row,
 // the status line, the settings panel of the agent's modes and the suggestion list. It sends nothing itself:
-// every action is a signal that the screen answers. A button shows only when its signal has a handler.
+// every action is a signal that the screen answers. A button shows only when the screen says, through its
+// `can...` property, that it answers the button's signal.
 Item {
     id: root
 
@@ -35,6 +36,20 @@ Item {
     property bool voiceActive: false
     // Abort: the button shows whenever the screen answers `abort`; Escape aborts only while this is true.
     property bool showAbortButton: false
+    // The actions the screen answers (the signal each names below): their buttons, chips and settings rows
+    // show only when set.
+    property bool canAttachImages: false          // attachPress
+    property bool canAttachFiles: false           // attachFilePress
+    property bool canChangePermissionMode: false  // permissionModeChange
+    property bool canChangeModelMode: false       // modelModeChange
+    property bool canChangeEffortMode: false      // effortModeChange
+    property bool canPickAgent: false             // agentClick
+    property bool canPickMachine: false           // machineClick
+    property bool canPickPath: false              // pathClick
+    property bool canAbort: false                 // abort
+    property bool canOpenFiles: false             // fileViewerPress
+    property bool canUseVoice: false              // voicePress
+    property bool canTalk: false                  // micPress
     // Files and engine.
     property string sessionId: ""
     property var autocompletePrefixes: ["@", "/", "#"]
@@ -85,25 +100,6 @@ Item {
         abortState.failed = !ok
         abortWait.interval = Math.max(1, 300 - elapsed)
         abortWait.start()
-    }
-
-    // Which actions the screen gives, read once the screen has attached its handlers.
-    property var handles: ({})
-    function has(name) { return handles[name] === true }
-    // Read again once the event loop turns, for screens that connect through a Loader's Connections; a screen
-    // that connects later calls it itself.
-    function refreshActions() {
-        const names = ["send", "permissionModeChange", "modelModeChange", "effortModeChange", "agentClick",
-                       "machineClick", "pathClick", "attachPress", "attachFilePress", "micPress", "voicePress",
-                       "fileViewerPress", "abort"]
-        const found = {}
-        for (const name of names)
-            found[name] = ComposerSupport.handled(root, name)
-        handles = found
-    }
-    Component.onCompleted: {
-        refreshActions()
-        Qt.callLater(refreshActions)
     }
 
     readonly property string text: field.value
@@ -168,7 +164,7 @@ Item {
     }
 
     function runAbort() {
-        if (abortState.running || !has("abort"))
+        if (abortState.running || !canAbort)
             return
         abortState.running = true
         abortState.failed = false
@@ -185,8 +181,8 @@ Item {
 
     function handleKey(event) {
         const action = modes.keyAction(event.key, event.shiftKey, engine.count,
-                                       root.showAbortButton && has("abort"), abortState.running,
-                                       has("permissionModeChange"), field.value)
+                                       root.showAbortButton && canAbort, abortState.running,
+                                       canChangePermissionMode, field.value)
         switch (action) {
         case "previous": engine.moveUp(); return true
         case "next": engine.moveDown(); return true
@@ -214,7 +210,7 @@ Item {
     Shortcut {
         sequences: ["Ctrl+M"]
         context: Qt.WindowShortcut
-        enabled: root.visible && root.has("modelModeChange")
+        enabled: root.visible && root.canChangeModelMode
         onActivated: {
             const next = modes.nextModelMode()
             if (next !== "")
@@ -420,14 +416,14 @@ Item {
 
                     ActionButton {
                         objectName: "imageButton"
-                        visible: root.has("attachPress")
+                        visible: root.canAttachImages
                         icon: "ionicons/image-outline"
                         name: "Attach an image"
                         onClicked: root.attachPress()
                     }
                     ActionButton {
                         objectName: "fileButton"
-                        visible: root.has("attachFilePress")
+                        visible: root.canAttachFiles
                         icon: "ionicons/document-text-outline"
                         name: "Attach a file"
                         onClicked: root.attachFilePress()
@@ -435,7 +431,7 @@ Item {
                     ActionButton {
                         id: settingsButton
                         objectName: "settingsButton"
-                        visible: root.has("permissionModeChange") || root.has("modelModeChange") || root.has("effortModeChange")
+                        visible: root.canChangePermissionMode || root.canChangeModelMode || root.canChangeEffortMode
                         icon: "ionicons/options-outline"
                         name: "Modes"
                         checked: settingsPanel.opened
@@ -443,21 +439,21 @@ Item {
                     }
                     Chip {
                         objectName: "agentChip"
-                        visible: root.has("agentClick")
+                        visible: root.canPickAgent
                         icon: "ionicons/hardware-chip-outline"
                         label: Translations.t(modes.agentLabelKey)
                         onClicked: root.agentClick()
                     }
                     Chip {
                         objectName: "machineChip"
-                        visible: root.machineName !== undefined && root.has("machineClick")
+                        visible: root.machineName !== undefined && root.canPickMachine
                         icon: "ionicons/desktop-outline"
                         label: root.machineName === null || root.machineName === undefined ? Translations.t("agentInput.noMachinesAvailable") : root.machineName
                         onClicked: root.machineClick()
                     }
                     Chip {
                         objectName: "pathChip"
-                        visible: root.currentPath !== undefined && root.currentPath !== null && root.has("pathClick")
+                        visible: root.currentPath !== undefined && root.currentPath !== null && root.canPickPath
                         icon: "ionicons/folder-outline"
                         label: root.currentPath || ""
                         onClicked: root.pathClick()
@@ -465,7 +461,7 @@ Item {
                     ActionButton {
                         id: abortButton
                         objectName: "abortButton"
-                        visible: root.has("abort")
+                        visible: root.canAbort
                         icon: "ionicons/stop-circle-outline"
                         name: "Stop the agent"
                         busy: abortState.running
@@ -485,7 +481,7 @@ Item {
                     Item {
                         id: fileViewerButton
                         objectName: "fileViewerButton"
-                        visible: root.sessionId !== "" && root.has("fileViewerPress")
+                        visible: root.sessionId !== "" && root.canOpenFiles
                         width: Math.max(32, gitRow.implicitWidth + 12)
                         height: 32
                         activeFocusOnTab: visible
@@ -541,7 +537,7 @@ Item {
                     // Voice (Rooms).
                     Rectangle {
                         objectName: "voiceButton"
-                        visible: root.has("voicePress")
+                        visible: root.canUseVoice
                         width: 32
                         height: 32
                         radius: 16
@@ -566,9 +562,9 @@ Item {
                     Rectangle {
                         id: sendButton
                         objectName: "sendButton"
-                        readonly property bool micMode: !root.hasContent && root.has("micPress") && !root.isMicActive
+                        readonly property bool micMode: !root.hasContent && root.canTalk && !root.isMicActive
                         readonly property bool drawnActive: root.hasContent || root.isSending || micMode
-                        readonly property bool usable: !root.isSending && !root.isSendDisabled && (root.hasContent || root.has("micPress"))
+                        readonly property bool usable: !root.isSending && !root.isSendDisabled && (root.hasContent || root.canTalk)
                         width: 32
                         height: 32
                         radius: 16
@@ -699,11 +695,11 @@ Item {
                     visible: modes.effortOptions.length > 0 || modes.modelTitleKey !== ""
                 }
                 SectionTitle {
-                    visible: modes.effortOptions.length > 0 && root.has("effortModeChange")
+                    visible: modes.effortOptions.length > 0 && root.canChangeEffortMode
                     text: Translations.t("agentInput.effort.title")
                 }
                 Repeater {
-                    model: root.has("effortModeChange") ? modes.effortOptions : []
+                    model: root.canChangeEffortMode ? modes.effortOptions : []
                     delegate: RadioRow {
                         required property var modelData
                         width: settingsContent.width

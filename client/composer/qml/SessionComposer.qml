@@ -52,6 +52,13 @@ Item {
         attachedImages: composerModel.images
         attachedFiles: composerModel.files
         showAbortButton: root.showAbortButton
+        canChangePermissionMode: true
+        canChangeModelMode: true
+        canChangeEffortMode: true
+        canAttachImages: true
+        canAttachFiles: true
+        canAbort: true
+        canTalk: true
 
         onChangeText: (text) => root.value = text
         onSend: {

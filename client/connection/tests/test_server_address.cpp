@@ -44,6 +44,39 @@ private slots:
     }
 
     // A setting file that does not read is kept aside, not overwritten by the next change.
+    // Only another address is a change: the same one typed again, with blanks around it, or the default's
+    // own address while the default is in use, is not.
+    void wouldChange_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("changes");
+        const QString def = "https://default.example";
+        QTest::newRow("same custom") << "https://a.example"
+                                     << "https://a.example" << false;
+        QTest::newRow("same custom with blanks") << "https://a.example"
+                                                 << "  https://a.example " << false;
+        QTest::newRow("another custom") << "https://a.example"
+                                        << "https://b.example" << true;
+        QTest::newRow("a slash more is another address") << "https://a.example"
+                                                         << "https://a.example/" << true;
+        QTest::newRow("blank on the default") << ""
+                                              << "  " << false;
+        QTest::newRow("the default's address on the default") << "" << def << false;
+        QTest::newRow("blank on a custom: back to the default") << "https://a.example"
+                                                                << "" << true;
+        QTest::newRow("a custom on the default") << ""
+                                                 << "https://a.example" << true;
+    }
+    void wouldChange() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, changes);
+        QTemporaryDir dir;
+        ServerAddress address(dir.path(), "https://default.example");
+        address.setServerUrl(stored);
+        QCOMPARE(address.wouldChange(typed), changes);
+    }
+
     void anUnreadableSettingFileIsSetAside() {
         QTemporaryDir dir;
         const QString path = dir.path() + "/server-config.json";

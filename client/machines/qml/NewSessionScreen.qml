@@ -160,6 +160,12 @@ Rectangle {
                     effortMode: newSession.effortMode
                     isSending: newSession.sending
                     isSendDisabled: newSession.sending || newSession.text.trim() === ""
+                    canPickAgent: true
+                    canPickMachine: true
+                    canPickPath: true
+                    canChangePermissionMode: true
+                    canChangeModelMode: true
+                    canChangeEffortMode: true
                     onChangeText: (text) => newSession.text = text
                     onSend: screen.send()
                     onAgentClick: newSession.cycleAgent()

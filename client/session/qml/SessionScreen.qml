@@ -219,6 +219,8 @@ Rectangle {
             connectionStatus: screen.connectionStatus
             alwaysShowContextSize: sessionModel.alwaysShowContextSize
             onValueChanged: sessionModel.text = value
+            // The files button, answered below, with the experiments setting on.
+            Binding { target: sessionComposer.input; property: "canOpenFiles"; value: sessionModel.experiments }
             // Tab from the field visits a prompt that waits for an answer before the composer's buttons.
             Component.onCompleted: sessionComposer.input.tabDetour = () => screen.chatList ? screen.chatList.pendingPromptStop() : null
         }
@@ -227,14 +229,9 @@ Rectangle {
     // The files button, with the experiments setting on: the session's files screen.
     readonly property var fileBrowserInput: sessionModel.experiments && composerLoader.item
                                             && composerLoader.item.input ? composerLoader.item.input : null
-    onFileBrowserInputChanged: Qt.callLater(screen.refreshComposerActions)
     Connections {
         target: screen.fileBrowserInput
         function onFileViewerPress() { screen.openFiles() }
-    }
-    function refreshComposerActions() {
-        if (composerLoader.item && composerLoader.item.input && composerLoader.item.input.refreshActions)
-            composerLoader.item.input.refreshActions()
     }
     function openFiles() {
         if (navigator && sessionModel.sessionId !== "")

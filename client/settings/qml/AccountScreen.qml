@@ -47,7 +47,9 @@ Rectangle {
                       function (ok) { if (ok) account.disconnectGitHub() })
     }
     function confirmLogout() {
-        Modal.confirm(tr("common.logout"), tr("settingsAccount.logoutConfirm"),
+        // What would go with the account's local documents (unsent messages, unsaved edits) is said first.
+        const loss = screen.client && typeof screen.client.signOutWarning === "function" ? screen.client.signOutWarning() : ""
+        Modal.confirm(tr("common.logout"), tr("settingsAccount.logoutConfirm") + (loss !== "" ? "\n\n" + loss : ""),
                       { confirmText: tr("common.logout"), cancelText: tr("common.cancel"), destructive: true },
                       function (ok) { if (ok && screen.client && typeof screen.client.signOut === "function") screen.client.signOut() })
     }

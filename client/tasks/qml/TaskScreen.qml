@@ -76,9 +76,16 @@ Rectangle {
                     opacity: screen.task.done ? 0.6 : 1
                     color: Theme.colors.text
                     background: Item {}
+                    FocusRing { radius: 8 }
                     onAccepted: focus = false
+                    onTextChanged: if (activeFocus) tasks.keepEdit(screen.taskId, "title", text)
                     onActiveFocusChanged: if (!activeFocus) tasks.saveTitle(screen.taskId, text, descriptionField.text)
-                    Keys.onEscapePressed: (event) => { text = screen.task.title; focus = false; event.accepted = true }
+                    Keys.onEscapePressed: (event) => {
+                        tasks.dropEdit(screen.taskId, "title")
+                        text = screen.task.title
+                        focus = false
+                        event.accepted = true
+                    }
                 }
             }
             Item {
@@ -95,7 +102,14 @@ Rectangle {
                     color: Theme.colors.text
                     wrapMode: TextEdit.Wrap
                     background: Item {}
+                    FocusRing { radius: 8 }
+                    onTextChanged: if (activeFocus) tasks.keepEdit(screen.taskId, "description", text)
                     onActiveFocusChanged: if (!activeFocus) tasks.saveDescription(screen.taskId, text)
+                    // Tab goes on to the next control rather than typing a tab.
+                    Keys.onTabPressed: (event) => { nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
+                    Keys.onBacktabPressed: (event) => { nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); event.accepted = true }
+                    // Escape ends the editing (what is on top), keeping and saving the text.
+                    Keys.onEscapePressed: (event) => { focus = false; event.accepted = true }
                 }
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tasks/new_task_model.h"
 #include "tasks/tasks_model.h"
 
 #include <QtQml/qqml.h>
@@ -11,6 +12,12 @@ struct TasksModelForeign {
     Q_GADGET
     QML_FOREIGN(tandry::TasksModel)
     QML_NAMED_ELEMENT(TasksModel)
+};
+
+struct NewTaskModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::NewTaskModel)
+    QML_NAMED_ELEMENT(NewTaskModel)
 };
 
 } // namespace tandry

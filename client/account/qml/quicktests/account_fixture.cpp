@@ -21,6 +21,9 @@ DoorClient::DoorClient(AccountDoor::Dependencies deps, QObject* parent)
         recordSignIn(credentials.secret);
         co_return;
     };
+    deps.changesServer = [this](const QString& url) {
+        return m_serverInUse.isEmpty() || url.trimmed() != m_serverInUse;
+    };
     m_door = std::make_unique<AccountDoor>(std::move(deps));
 }
 

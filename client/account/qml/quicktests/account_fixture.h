@@ -19,6 +19,10 @@ class DoorClient : public QObject {
     Q_PROPERTY(int signIns MEMBER m_signIns NOTIFY changed)
     Q_PROPERTY(QString signedInSecret MEMBER m_signedInSecret NOTIFY changed)
     Q_PROPERTY(QString changedServer MEMBER m_changedServer NOTIFY changed)
+    // The address the root holds as in use (saving it again is no change); empty: every address is a change.
+    Q_PROPERTY(QString serverInUse MEMBER m_serverInUse NOTIFY changed)
+    // What the root says a sign-out would lose.
+    Q_PROPERTY(QString signOutLoss MEMBER m_signOutLoss NOTIFY changed)
 public:
     DoorClient(AccountDoor::Dependencies deps, QObject* parent);
     QObject* navigator() { return &m_routes; }
@@ -27,9 +31,12 @@ public:
         m_changedServer = url.isEmpty() ? QStringLiteral("(default)") : url;
         emit changed();
     }
+    Q_INVOKABLE QString signOutWarning() const { return m_signOutLoss; }
     Q_INVOKABLE void reset() {
         m_routes.reset();
         m_changedServer.clear();
+        m_serverInUse.clear();
+        m_signOutLoss.clear();
         emit changed();
     }
     void recordSignIn(const QString& secret) {
@@ -46,6 +53,8 @@ private:
     int m_signIns = 0;
     QString m_signedInSecret;
     QString m_changedServer;
+    QString m_serverInUse;
+    QString m_signOutLoss;
 };
 
 class AccountFixture : public StandInScreenFixture {

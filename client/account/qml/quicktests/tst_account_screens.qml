@@ -116,6 +116,28 @@ Item {
             tryCompare(fixture.signedIn, "changedServer", fixture.serverUrl)
         }
 
+        function test_savingTheServerInUseSignsNobodyOut() {
+            fixture.signedIn.serverInUse = fixture.serverUrl
+            const screen = createTemporaryObject(serverComponent, root)
+            screen.address = "  " + fixture.serverUrl + " "
+            const accepted = createTemporaryObject(signalSpy, root, { target: find(screen, "serverForm"), signalName: "accepted" })
+            mouseClick(find(screen, "saveServer"))
+            accepted.wait(10000) // the server answered as one
+            compare(Modal.count, 0)
+            compare(fixture.signedIn.changedServer, "")
+        }
+
+        function test_aServerChangeSaysWhatWouldBeLost() {
+            fixture.signedIn.signOutLoss = "1 message that has not been sent yet will be lost."
+            const screen = createTemporaryObject(serverComponent, root)
+            screen.address = fixture.serverUrl
+            mouseClick(find(screen, "saveServer"))
+            tryCompare(Modal, "count", 1, 10000)
+            verify(Modal.top.message.endsWith("\n\n1 message that has not been sent yet will be lost."), Modal.top.message)
+            Modal.pressButton(0) // cancel: nothing changes
+            compare(fixture.signedIn.changedServer, "")
+        }
+
         function test_terminalRequestIsApproved() {
             const key = fixture.openTerminalRequest()
             const params = {}

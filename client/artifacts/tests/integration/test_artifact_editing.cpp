@@ -3,9 +3,12 @@
 #include "artifacts/artifact_editor_model.h"
 #include "artifacts/artifact_list_model.h"
 #include "artifacts/artifact_view_model.h"
+#include "store/key_value_store.h"
+#include "store/storage.h"
 #include "store/typed_drafts.h"
 #include "sync_harness.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -125,6 +128,86 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(deleted.size(), 1, kWait);
         QCOMPARE(secondList.rowCount(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!first.storage->state().artifacts.contains(id), kWait);
+    }
+
+    // What was typed into the creator and an editor is still there after the program closed and opened
+    // again; saving it then clears it.
+    void draftsSurviveARestart() {
+        SyncHarness client(standIn, standIn.createAccount());
+        setTypedDraftStore(client.keyValues.get());
+        QVERIFY(client.restoreConnected());
+        ArtifactContent content;
+        content.title = QStringLiteral("Notes");
+        content.body = QStringLiteral("v1");
+        const QString id = await(client.sync->createArtifact(content));
+        {
+            ArtifactEditorModel creator;
+            creator.setSyncObject(client.sync.get());
+            creator.setTitleText(QStringLiteral("Half a title"));
+            ArtifactEditorModel editor;
+            editor.setSyncObject(client.sync.get());
+            editor.setArtifactId(id);
+            QTRY_VERIFY_WITH_TIMEOUT(!editor.loading(), kWait);
+            editor.setBodyText(QStringLiteral("v2, not saved yet"));
+        }
+        client.keyValues->flush();
+        setTypedDraftStore(nullptr);
+        client.restart();
+        setTypedDraftStore(client.keyValues.get());
+        QVERIFY(client.restoreConnected());
+
+        ArtifactEditorModel creator;
+        creator.setSyncObject(client.sync.get());
+        QCOMPARE(creator.titleText(), QStringLiteral("Half a title"));
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().artifacts.contains(id), kWait);
+        ArtifactEditorModel editor;
+        editor.setSyncObject(client.sync.get());
+        editor.setArtifactId(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.loading(), kWait);
+        QCOMPARE(editor.titleText(), QStringLiteral("Notes"));
+        QCOMPARE(editor.bodyText(), QStringLiteral("v2, not saved yet"));
+        QVERIFY(editor.canSave());
+        QSignalSpy saved(&editor, &ArtifactEditorModel::saved);
+        editor.save();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, kWait);
+        QVERIFY(!typedDraft(client.sync->anonID(), "artifact:" + id));
+        setTypedDraftStore(nullptr);
+    }
+
+    // One artifact added, changed, moved to the top by its change or removed is one row step, never a reset.
+    void theListFollowsOneChangeWithOneStep() {
+        SyncHarness client(standIn, standIn.createAccount());
+        QVERIFY(client.restoreConnected());
+        const auto artifact = [](const QString& id, double updatedAt, const QString& title) {
+            return QJsonObject{{"id", id},         {"title", title},     {"updatedAt", updatedAt},
+                               {"createdAt", 1.0}, {"headerVersion", 1}, {"bodyVersion", 1},
+                               {"seq", 1},         {"isDecrypted", true}};
+        };
+        client.storage->applyArtifacts(
+            {artifact("a", 30, "A"), artifact("b", 20, "B"), artifact("c", 10, "C")});
+        ArtifactListModel list;
+        list.setSyncObject(client.sync.get());
+        QCOMPARE(list.rowCount(), 3);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+
+        client.storage->addArtifact(artifact("d", 40, "D"));
+        QCOMPARE(inserted.size(), 1);
+        client.storage->updateArtifact(artifact("b", 20, "B, renamed"));
+        QCOMPARE(changed.size(), 1);
+        client.storage->updateArtifact(artifact("c", 50, "C"));
+        QCOMPARE(moved.size(), 1);
+        client.storage->deleteArtifact("a");
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(list.data(list.index(0), ArtifactListModel::IdRole).toString(), QStringLiteral("c"));
+        QCOMPARE(list.data(list.index(2), ArtifactListModel::TitleRole).toString(),
+                 QStringLiteral("B, renamed"));
     }
 
     void emptyFieldsAndAnUnknownIdAreRefused() {

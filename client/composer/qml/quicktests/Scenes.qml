@@ -83,6 +83,16 @@ Rectangle {
                         ? [{ uri: root.fixture.makeImage(640, 400, "#4a7bd0") }, { uri: root.fixture.makeImage(300, 500, "#e0a040") }]
                         : []
         attachedFiles: root.scene === "attachments" ? [{ name: "build-log-2024-11-02.txt" }, { name: "design notes with a very long file name.pdf" }] : []
+        canChangePermissionMode: true
+        canChangeModelMode: true
+        canChangeEffortMode: true
+        canAttachImages: true
+        canAttachFiles: true
+        canOpenFiles: true
+        canAbort: true
+        canPickAgent: true
+        canPickMachine: true
+        canPickPath: true
         onChangeText: (text) => value = text
         onSend: {}
         onPermissionModeChange: (mode) => permissionMode = mode

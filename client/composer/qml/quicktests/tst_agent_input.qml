@@ -25,6 +25,9 @@ Item {
             sync: fixture.sync
             sessionId: fixture.sessionId
             placeholder: "Type a message ..."
+            canChangePermissionMode: true
+            canChangeModelMode: true
+            canAbort: true
             onChangeText: (text) => value = text
             onSend: window.sent.push(value)
             onPermissionModeChange: (mode) => { window.permissionChanges.push(mode); permissionMode = mode }
@@ -40,6 +43,7 @@ Item {
             width: 600
             height: 200
             source: "qrc:/qt/qml/Tandry/Composer/AgentInput.qml"
+            onLoaded: item.canAttachImages = true
             Connections {
                 target: loader.item
                 function onAttachPress() {}
@@ -283,13 +287,13 @@ Item {
             compare(window.sent, ["by keys"])
         }
 
-        function test_buttonsFollowTheirHandlers() {
+        function test_buttonsFollowWhatTheScreenAnswers() {
             verify(!findChild(composer, "imageButton").visible)
             verify(!findChild(composer, "agentChip").visible)
             verify(findChild(composer, "sendButton").visible)
         }
 
-        function test_actionsConnectedThroughALoader() {
+        function test_actionsGivenThroughALoader() {
             const loaded = createTemporaryObject(loaderComponent, window)
             tryVerify(() => loaded.item !== null)
             tryVerify(() => findChild(loaded.item, "imageButton").visible)

@@ -48,6 +48,7 @@ class TestClient : public QObject {
     Q_PROPERTY(QString customServer MEMBER m_customServer NOTIFY changed)
     Q_PROPERTY(int accountRequests MEMBER m_accountRequests NOTIFY changed)
     Q_PROPERTY(int signOuts MEMBER m_signOuts NOTIFY changed)
+    Q_PROPERTY(QString signOutLoss MEMBER m_signOutLoss NOTIFY changed)
 public:
     TestClient()
         : m_kv(m_dir.path(), QStringLiteral("default"))
@@ -84,6 +85,7 @@ public:
         m_refusal.clear();
         m_accountRequests = 0;
         m_signOuts = 0;
+        m_signOutLoss.clear();
         emit changed();
     }
     // `count` sessions, the first `active` of them online, over two machines, and the data marked ready.
@@ -144,6 +146,7 @@ public:
         ++m_signOuts;
         emit changed();
     }
+    Q_INVOKABLE QString signOutWarning() const { return m_signOutLoss; }
     Q_INVOKABLE QVariant retrieveTempText(const QString& id) {
         const auto text = m_persistence.retrieveTempText(id);
         return text ? QVariant(*text) : QVariant();
@@ -166,6 +169,7 @@ private:
     QString m_refusal;
     int m_accountRequests = 0;
     int m_signOuts = 0;
+    QString m_signOutLoss;
     QString m_customServer;
 };
 

@@ -263,6 +263,27 @@ Item {
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
 
+        // With something that a sign-out would delete, the palette's "Sign Out" asks first and says what.
+        function test_paletteSignOutSaysWhatWouldBeLost() {
+            testClient.seed(2, 1)
+            testClient.signOutLoss = "1 message that has not been sent yet will be lost."
+            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            let palette = null
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            const input = findChild(palette, "paletteInput")
+            tryVerify(() => input.activeFocus)
+            for (const letter of "sign out")
+                keyClick(letter)
+            keyClick(Qt.Key_Return)
+            tryCompare(Modal, "count", 1)
+            compare(Modal.top.message, "1 message that has not been sent yet will be lost.")
+            compare(testClient.signOuts, 0)
+            Modal.pressButton(1)
+            tryCompare(testClient, "signOuts", 1)
+            testClient.signOutLoss = ""
+        }
+
         // Every row in the palette's list is whole or out of sight; the list shows that it scrolls; the arrow keys
         // keep the selected command whole in view, with its group's title when it is the first of its group.
         function test_paletteRowsStayWholeAndTheSelectionInView() {

@@ -15,6 +15,7 @@ class SettingsFixture : public StandInScreenFixture {
     Q_PROPERTY(QString customServer MEMBER m_customServer NOTIFY changed)
     Q_PROPERTY(int signOuts MEMBER m_signOuts NOTIFY changed)
     Q_PROPERTY(int reloads MEMBER m_reloads NOTIFY changed)
+    Q_PROPERTY(QString signOutLoss MEMBER m_signOutLoss NOTIFY changed)
 
 public:
     SettingsFixture();
@@ -24,6 +25,7 @@ public:
         ++m_signOuts;
         emit changed();
     }
+    Q_INVOKABLE QString signOutWarning() const { return m_signOutLoss; }
     Q_INVOKABLE void reload() {
         ++m_reloads;
         emit changed();
@@ -43,6 +45,7 @@ private:
     RouteRecorder m_routes;
     QString m_customServer = QStringLiteral("selfhosted.example:4443");
     int m_signOuts = 0;
+    QString m_signOutLoss;
     int m_reloads = 0;
 };
 

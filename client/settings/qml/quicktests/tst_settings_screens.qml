@@ -213,6 +213,18 @@ Item {
             compare(fixture.signOuts, 1)
         }
 
+        function test_accountLogoutSaysWhatWouldBeLost() {
+            fixture.signOutLoss = "2 messages that have not been sent yet will be lost."
+            const screen = createTemporaryObject(accountScreen, root, { client: fixture })
+            find(screen, "logoutRow").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(Modal.count, 1)
+            verify(Modal.top.message.endsWith("\n\n2 messages that have not been sent yet will be lost."), Modal.top.message)
+            Modal.pressButton(0)
+            compare(fixture.signOuts, 0)
+            fixture.signOutLoss = ""
+        }
+
         function test_accountAnalyticsSwitch() {
             const screen = createTemporaryObject(accountScreen, root, { client: fixture })
             const row = find(screen, "analyticsRow")

@@ -33,6 +33,16 @@ Rectangle {
         }
     }
     Component { id: listScene; TasksScreen { client: root.client } }
-    Component { id: newScene; NewTaskScreen { client: root.client } }
+    Component {
+        id: newScene
+        NewTaskScreen {
+            client: root.client
+            Component.onCompleted: {
+                model.title = "Ship the API"
+                model.machineId = root.client.machineId
+                model.path = root.client.home + "/projects/api"
+            }
+        }
+    }
     Component { id: viewScene; TaskScreen { client: root.client; routeParams: ({ id: root.client.taskIds[1] }) } }
 }

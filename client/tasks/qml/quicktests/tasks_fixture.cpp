@@ -9,7 +9,23 @@
 namespace tandry::testing {
 
 TasksFixture::TasksFixture() {
-    if (!m_client || !m_client->restoreConnected())
+    if (!m_client)
+        return;
+    const QJsonObject machine =
+        m_client
+            ->control(
+                "POST", "/machines",
+                QJsonObject{{"metadata", QJsonObject{{"host", "atlas.local"}, {"displayName", "Atlas"}}}})
+            .toObject();
+    m_machineId = machine.value("id").toString();
+    m_home = machine.value("root").toString();
+    m_client->control("POST", "/sessions",
+                      QJsonObject{{"machineId", m_machineId},
+                                  {"folder", "projects/api"},
+                                  {"metadata", QJsonObject{{"gitBranch", "main"}, {"gitRemote", "origin"}}}});
+    m_client->control("POST", "/sessions",
+                      QJsonObject{{"machineId", m_machineId}, {"folder", "projects/notes"}});
+    if (!m_client->restoreConnected())
         return;
     if (!QTest::qWaitFor([this] { return m_client->storage->state().todosLoaded; }, 10000))
         return;
@@ -24,6 +40,10 @@ TasksFixture::TasksFixture() {
 }
 
 QString TasksFixture::serverTitle(const QString& id) {
+    return serverTask(id).value("title").toString();
+}
+
+QVariantMap TasksFixture::serverTask(const QString& id) {
     const std::optional<KvEntry> entry = await(
         kvGet(m_client->sync->restClient(), *m_client->sync->credentials(), QStringLiteral("todo.") + id));
     if (!entry)
@@ -32,8 +52,21 @@ QString TasksFixture::serverTitle(const QString& id) {
         ->decryptRaw(entry->value)
         .value_or(QJsonValue())
         .toObject()
-        .value("title")
-        .toString();
+        .toVariantMap();
+}
+
+} // namespace tandry::testing
+
+namespace tandry::testing {
+
+QString TasksFixture::taskTitled(const QString& title) const {
+    const QJsonObject todos =
+        m_client->storage->state().todoState.value_or(QJsonObject()).value("todos").toObject();
+    for (auto it = todos.begin(); it != todos.end(); ++it) {
+        if (it.value().toObject().value("title").toString() == title)
+            return it.key();
+    }
+    return {};
 }
 
 } // namespace tandry::testing

@@ -9,6 +9,7 @@
 #include "encryption/backup_key.h"
 #include "standin.h"
 #include "store/storage.h"
+#include "store/typed_drafts.h"
 #include "sync/sync.h"
 
 #include <QCoroTask>
@@ -179,6 +180,81 @@ private slots:
         QCOMPARE(ServerAddress(data.path()).getServerUrl(), standIn.url() + "/");
         QCOMPARE(filesHolding(data.path(), secrets), QStringList());
         QVERIFY(signedOutAtStart(data.path()));
+    }
+
+    // An edit typed but not saved is still there when the program starts again.
+    void typedEditsOutliveTheProgram() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QString account;
+        {
+            shell::RootStatus status;
+            shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+            signIn(root);
+            account = qobject_cast<Sync*>(root.syncObject())->anonID();
+            keepTypedDraft(account, "task:t1", QJsonObject{{"title", "typed before the restart"}});
+        }
+        setTypedDraftStore(nullptr); // nothing left in memory: only what was written can come back
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        QCOMPARE(typedDraft(account, "task:t1").value_or(QJsonObject()).value("title").toString(),
+                 QString("typed before the restart"));
+    }
+
+    // Saving the address in use again is no change: the account stays signed in and nothing reloads.
+    void savingTheSameServerKeepsTheAccount() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        signIn(root);
+        QSignalSpy reload(&root, &shell::ClientRoot::reloadRequested);
+        root.changeServer(standIn.url());
+        root.changeServer("  " + standIn.url() + "  ");
+        QCOMPARE(reload.size(), 0);
+        QVERIFY(root.signedIn());
+        QVERIFY(!root.signingOut());
+        QCOMPARE(ServerAddress(data.path()).getServerUrl(), standIn.url());
+    }
+
+    // Before signing out the screens ask for a confirmation that says what would be lost: messages still
+    // waiting for the channel and edits typed but not saved. A sign-out then deletes both with the rest.
+    void theSignOutWarningNamesWhatWouldBeLost() {
+        // An account of the stand-in's own, with a session on its companion.
+        const StandIn::Account standInAccount = standIn.createAccount();
+        const QString accountPath = "/control/accounts/" + standInAccount.id;
+        const QString sid = standIn.control("POST", accountPath + "/sessions", QJsonObject{})
+                                .toObject()
+                                .value("id")
+                                .toString();
+        QVERIFY2(!sid.isEmpty(), "the stand-in made no session");
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.start();
+        QTRY_VERIFY_WITH_TIMEOUT(root.decided() && !root.starting(), 10000);
+        auto* door = qobject_cast<AccountDoor*>(root.accountObject());
+        QCoro::waitFor(door->signIn(standInAccount.token, standInAccount.secret));
+        QVERIFY(root.signedIn());
+        QCOMPARE(root.signOutWarning(), QString());
+        auto* sync = qobject_cast<Sync*>(root.syncObject());
+        QTRY_VERIFY_WITH_TIMEOUT(root.storage().session(sid) != nullptr, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(root.storage().socketStatus(), QString("connected"), 10000);
+        standIn.control("POST", accountPath + "/refuse-handshakes", QJsonObject{{"count", 1000}});
+        standIn.control("POST", accountPath + "/drop", QJsonObject{{"mode", "transport"}});
+        QTRY_COMPARE_WITH_TIMEOUT(root.storage().socketStatus(), QString("error"), 10000);
+        QCoro::waitFor(sync->sendMessage(sid, "written while the channel was refused"));
+        keepTypedDraft(sync->anonID(), "artifact:new", QJsonObject{{"title", "half typed"}});
+        QCOMPARE(
+            root.signOutWarning(),
+            QString("Signing out deletes what this device keeps for the account. 1 message that has not been "
+                    "sent yet and 1 unsaved edit of a task or artifact will be lost."));
+        const QString account = sync->anonID();
+        QCoro::waitFor(root.signOutNow());
+        QVERIFY(!typedDraft(account, "artifact:new"));
+        QCOMPARE(filesHolding(data.path(), {"half typed"}), QStringList());
+        standIn.control("POST", accountPath + "/refuse-handshakes", QJsonObject{{"count", 0}});
     }
 
     // The page as the program holds it: "Sign Out" takes its window down, wipes, and the next page starts

@@ -1,0 +1,23 @@
+#include "account/sign_out_loss.h"
+
+#include <QStringList>
+
+namespace tandry {
+
+QString signOutLossText(int unsentMessages, int unsavedEdits) {
+    QStringList lost;
+    if (unsentMessages == 1)
+        lost << QStringLiteral("1 message that has not been sent yet");
+    else if (unsentMessages > 1)
+        lost << QStringLiteral("%1 messages that have not been sent yet").arg(unsentMessages);
+    if (unsavedEdits == 1)
+        lost << QStringLiteral("1 unsaved edit of a task or artifact");
+    else if (unsavedEdits > 1)
+        lost << QStringLiteral("%1 unsaved edits of tasks or artifacts").arg(unsavedEdits);
+    if (lost.isEmpty())
+        return {};
+    return QStringLiteral("Signing out deletes what this device keeps for the account. %1 will be lost.")
+        .arg(lost.join(QStringLiteral(" and ")));
+}
+
+} // namespace tandry
