@@ -53,6 +53,7 @@ build() {
 echo "== disk: $(df -h . | awk 'NR == 2 { print $4 " free of " $2 }')"
 phase "install" bash scripts/install-deps.sh
 phase "npm install" bash scripts/npm-install.sh
+phase "format check" bash scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 
 jobs="$(nproc)"

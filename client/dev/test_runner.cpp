@@ -4,7 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QtConcurrent>
+
+#include <cmath>
 
 namespace tandry::devtests {
 
@@ -77,9 +80,14 @@ bool truthy(const QVariant& value) {
     case QMetaType::QString:
         return !value.toString().isEmpty();
     case QMetaType::Int:
+    case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::Double:
-        return value.toDouble() != 0;
+    case QMetaType::ULongLong:
+        return value.toLongLong() != 0 || value.toULongLong() != 0;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        return number != 0 && !std::isnan(number);
+    }
     default:
         return true;
     }
@@ -136,6 +144,26 @@ void it(const QString& name, TestFunction test) {
     declaring().last().tests.append({name, std::move(test)});
 }
 
+// A number as a script prints it: the shortest text that reads back the same, plain between 1e-7 and 1e21,
+// otherwise with an exponent of no leading zeros ("1e+21", "1e-7").
+QString printedNumber(double number) {
+    if (std::isnan(number))
+        return QStringLiteral("NaN");
+    if (std::isinf(number))
+        return number > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (number == 0)
+        return QStringLiteral("0");
+    const double size = std::fabs(number);
+    if (size >= 1e-7 && size < 1e21)
+        return QString::number(number, 'f', QLocale::FloatingPointShortest);
+    QString text = QString::number(number, 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = text.indexOf(u'e');
+    qsizetype digits = e + 2;
+    while (digits < text.size() - 1 && text[digits] == u'0')
+        text.remove(digits, 1);
+    return text;
+}
+
 QString printed(const QVariant& value) {
     if (!value.isValid())
         return QStringLiteral("undefined");
@@ -145,7 +173,7 @@ QString printed(const QVariant& value) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 17).replace(QStringLiteral("e+"), QStringLiteral("e+"));
+        return printedNumber(value.toDouble());
     case QMetaType::QByteArray: {
         QStringList parts;
         for (const char byte : value.toByteArray())
@@ -167,6 +195,15 @@ QString printed(const QVariant& value) {
 }
 
 QString jsonOf(const QVariant& value) {
+    // A byte array reads as an object of its indexes, in the order of the indexes (a JSON object sorts them
+    // as text: "10" before "2").
+    if (value.typeId() == QMetaType::QByteArray) {
+        QStringList members;
+        const QByteArray bytes = value.toByteArray();
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            members << QStringLiteral("\"%1\":%2").arg(i).arg(quint8(bytes[i]));
+        return u'{' + members.join(u',') + u'}';
+    }
     const QJsonValue json = toJson(value);
     if (json.isObject())
         return QString::fromUtf8(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));

@@ -170,8 +170,9 @@ QCoro::Task<QString> ClientTools::processPermissionRequest(QJsonObject parameter
     if (!request)
         co_return QStringLiteral("error (no active permission request)");
     const bool allow = decision == u"allow";
+    const LifeGuard::Token life = m_life.token();
     try {
-        co_await m_host.answerPermission(sessionId, *request, allow);
+        co_await whileAlive(life, m_host.answerPermission(sessionId, *request, allow));
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/life_guard.h"
 #include "store/message.h"
 #include "store/session.h"
 
@@ -67,6 +68,8 @@ private:
     ToolHost& m_host;
     std::function<QString()> m_boundSessionId;
     const RoomsVoiceSend* m_rooms;
+    // Last member: ends first, so a tool call still out finds this object gone before its members go.
+    LifeGuard m_life;
 };
 
 } // namespace tandry::voice

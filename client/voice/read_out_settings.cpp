@@ -16,7 +16,8 @@ ReadOutOptions readOutOptions(const Storage& storage) {
     const QJsonValue skip = settings.value(QStringLiteral("ttsSkipCodeBlocks"));
     options.skipCodeBlocks = skip.isBool() ? skip.toBool() : true;
     const QJsonValue length = settings.value(QStringLiteral("ttsMaxLength"));
-    options.maxLength = length.isDouble() ? int(length.toDouble()) : 2000;
+    // A damaged document may hold any number: keep it to what an int holds.
+    options.maxLength = length.isDouble() ? int(std::clamp(length.toDouble(), 0.0, 1e9)) : 2000;
     const QString voiceId = settings.value(QStringLiteral("ttsVoiceId")).toString();
     options.voiceId = voiceId.isEmpty() ? QString::fromLatin1(kMaxVoiceId) : voiceId;
     return options;

@@ -55,6 +55,16 @@ private slots:
         QTest::newRow("toThrow on a value") << 12 << "toThrow can only be used with functions";
         QTest::newRow("byte array equals its indexed object") << 13 << "";
         QTest::newRow("byte arrays differ") << 14 << "Expected {\"0\":1} but got {\"0\":2}";
+        QTest::newRow("a long byte array in index order")
+            << 15 << "Expected {\"0\":0,\"1\":1,\"2\":2,\"3\":3,\"4\":4,\"5\":5,\"6\":6,\"7\":7,\"8\":8,\"9\":9,"
+                     "\"10\":10} but got {\"0\":0,\"1\":1,\"2\":2,\"3\":3,\"4\":4,\"5\":5,\"6\":6,\"7\":7,\"8\":8,"
+                     "\"9\":9,\"10\":11}";
+        QTest::newRow("numbers in their shortest form") << 16 << "Expected 0.2 but got 0.1";
+        QTest::newRow("a big number plain") << 17 << "Expected 1 but got 100000000000000000000";
+        QTest::newRow("a huge number with its exponent") << 18 << "Expected 1 but got 1e+21";
+        QTest::newRow("a tiny number with its exponent") << 19 << "Expected 1 but got 1e-8";
+        QTest::newRow("not a number is falsy") << 20 << "Expected truthy value but got NaN";
+        QTest::newRow("an unsigned zero is falsy") << 21 << "Expected truthy value but got 0";
     }
 
     void matcherTexts() {
@@ -84,6 +94,18 @@ private slots:
                 expect(QByteArray("\x01\x02")).toEqual(QVariantMap{{"0", 1}, {"1", 2}});
             },
             [] { expect(QByteArray("\x02")).toEqual(QByteArray("\x01")); },
+            [] {
+                QByteArray actual("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b", 11);
+                QByteArray wanted = actual;
+                wanted[10] = 10;
+                expect(actual).toEqual(wanted);
+            },
+            [] { expect(0.1).toBe(0.2); },
+            [] { expect(1e20).toBe(1); },
+            [] { expect(1e21).toBe(1); },
+            [] { expect(1e-8).toBe(1); },
+            [] { expect(std::nan("")).toBeTruthy(); },
+            [] { expect(0u).toBeTruthy(); },
         };
         QTEST(failureOf(checks[which]), "text");
     }

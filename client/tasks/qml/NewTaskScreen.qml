@@ -69,7 +69,7 @@ Rectangle {
                     value: newTask.title
                     onValueChanged: newTask.title = value
                     keyPressHandler: (event) => {
-                        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !event.modifiers) {
+                        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !(event.modifiers & ~Qt.KeypadModifier)) {
                             screen.submit()
                             return true
                         }
