@@ -57,7 +57,7 @@ Item {
                 color: resendArea.containsMouse ? Theme.colors.surfacePressed : "transparent"
                 border.width: activeFocus ? 2 : 1
                 border.color: activeFocus ? Theme.colors.textLink : Theme.colors.divider
-                activeFocusOnTab: mark.shown
+                activeFocusOnTab: activeFocus || mark.shown
                 Accessible.role: Accessible.Button
                 Accessible.name: delivery.resendLabel
                 Keys.onReturnPressed: delivery.resend()

@@ -77,9 +77,9 @@ Item {
                 PressArea {
                     visible: piece.link || (piece.chip && (piece.modelData.agentId || "") !== "")
                     enabled: visible
-                    activeFocusOnTab: visible
+                    activeFocusOnTab: activeFocus || visible
                     radius: 4
-                    name: piece.link ? "Open " + piece.modelData.href : "Edit " + piece.modelData.text.slice(1)
+                    name: piece.link ? "Open " + piece.modelData.href : "Edit " + (piece.modelData.text || "").slice(1)
                     onActivated: piece.link ? Links.open(piece.modelData.href) : content.agentActivated(piece.modelData.agentId)
                 }
             }

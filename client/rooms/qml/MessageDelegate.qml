@@ -91,7 +91,7 @@ Item {
                 PressArea {
                     visible: row.agentId !== ""
                     enabled: visible
-                    activeFocusOnTab: visible
+                    activeFocusOnTab: activeFocus || visible
                     name: "Edit " + row.author
                     onActivated: row.conversation.openAgentEditor(row.agentId)
                 }

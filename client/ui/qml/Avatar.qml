@@ -30,33 +30,24 @@ Item {
             name: avatar.look.icon
             color: avatar.look.iconInTextColor ? Theme.colors.text : avatar.look.iconColor
         }
-        // Only an image avatar makes its images: a long list of agent avatars would otherwise carry two
-        // empty images a row.
-        Loader {
+        Image {
+            id: placeholder
+            visible: avatar.look.kind === "image" && photo.status !== Image.Ready && avatar.thumbhash !== ""
             anchors.fill: parent
-            active: avatar.look.kind === "image"
-            sourceComponent: Item {
-                Image {
-                    id: placeholder
-                    visible: photo.status !== Image.Ready && avatar.thumbhash !== ""
-                    anchors.fill: parent
-                    source: avatar.thumbhash === "" ? "" : "image://thumbhash/" + encodeURIComponent(avatar.thumbhash)
-                }
-                Image {
-                    id: photo
-                    anchors.fill: parent
-                    source: avatar.imageUrl
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                }
-            }
+            source: avatar.thumbhash === "" ? "" : "image://thumbhash/" + encodeURIComponent(avatar.thumbhash)
+        }
+        Image {
+            id: photo
+            visible: avatar.look.kind === "image"
+            anchors.fill: parent
+            source: avatar.look.kind === "image" ? avatar.imageUrl : ""
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
         }
     }
-    Loader {
-        active: avatar.look.kind === "app"
-        sourceComponent: AvatarIcon {
-            size: avatar.size
-            square: avatar.square
-        }
+    AvatarIcon {
+        visible: avatar.look.kind === "app"
+        size: avatar.size
+        square: avatar.square
     }
 }

@@ -55,7 +55,8 @@ FocusScope {
         tip: true
         radius: button.radius
         hitSlop: button.hitSlop
-        activeFocusOnTab: button.enabled && button.visible
+        // Stays true while it holds the focus: Qt refuses to drop it then, and moves the focus on by itself.
+        activeFocusOnTab: activeFocus || (button.enabled && button.visible)
         onActivated: if (!button.busy) button.clicked()
     }
 }

@@ -19,7 +19,7 @@ Item {
     signal activated()
 
     anchors.fill: parent
-    activeFocusOnTab: enabled
+    activeFocusOnTab: activeFocus || enabled
     Accessible.role: Accessible.Button
     Accessible.name: name
     Accessible.onPressAction: activated()

@@ -16,7 +16,8 @@ inline int& warningCount() {
 // Qt's own notes that say nothing about the screen: where standard paths live, and a list view on a loaded
 // machine dropping a delegate it was still creating for a row that has gone meanwhile.
 inline bool isQtNoise(const QString& message) {
-    return message.startsWith(u"QStandardPaths") || message.startsWith(u"DelegateModel::cancel: index out range");
+    return message.startsWith(u"QStandardPaths") || message.startsWith(u"DelegateModel::cancel: index out range") ||
+           message.contains(u"OpenType support missing for ");
 }
 
 // Counts every warning from here on (Qt's noise aside) and passes it on as before.

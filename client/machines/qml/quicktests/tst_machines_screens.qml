@@ -14,6 +14,9 @@ Item {
     Component { id: machinePicker; MachinePickerScreen { anchors.fill: parent } }
     Component { id: machineScreen; MachineScreen { anchors.fill: parent } }
     Component { id: newSessionScreen; NewSessionScreen { anchors.fill: parent } }
+    // A stack view sizes what it holds: anchors there would fight it.
+    Component { id: stackedPathPicker; PathPickerScreen {} }
+    Component { id: stackedNewSessionScreen; NewSessionScreen {} }
     // A text that asks for rich text: its picture is fetched, so once it is, any other would have been too.
     Component { id: richControl; UiText { textFormat: Text.RichText } }
     Component { id: stackComponent; QQC.StackView { anchors.fill: parent } }
@@ -379,9 +382,9 @@ Item {
         // Back from the folder picker the composer has the keyboard again, the caret after the text.
         function test_newSessionComposerFocusedAfterThePicker() {
             const stack = createTemporaryObject(stackComponent, root)
-            const screen = stack.push(newSessionScreen, { client: fixture, routeParams: { prompt: "Fix it" } }, QQC.StackView.Immediate)
+            const screen = stack.push(stackedNewSessionScreen, { client: fixture, routeParams: { prompt: "Fix it" } }, QQC.StackView.Immediate)
             tryVerify(() => composerField(screen).activeFocus, 5000)
-            const picker = stack.push(pathPicker, { client: fixture, lister: fixture.newLister(), routeParams: { machineId: fixture.machineId, selectedPath: "" } }, QQC.StackView.Immediate)
+            const picker = stack.push(stackedPathPicker, { client: fixture, lister: fixture.newLister(), routeParams: { machineId: fixture.machineId, selectedPath: "" } }, QQC.StackView.Immediate)
             picker.forceActiveFocus()
             verify(!composerField(screen).activeFocus)
             NewSessionCallbacks.selectPath("/work/app")

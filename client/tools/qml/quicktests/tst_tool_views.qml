@@ -32,7 +32,10 @@ Item {
                 return out
             if (item.visible === false)
                 return out
-            if (item.text !== undefined && typeof item.text === "string")
+            // Plain text is what it says; markup is read without its tags.
+            if (item.text !== undefined && typeof item.text === "string" && item.textFormat === Text.PlainText)
+                out.push(item.text)
+            else if (item.text !== undefined && typeof item.text === "string")
                 out.push(item.text.replace(/<[^>]*>/g, "").replace(/&nbsp;/g, " ").replace(/&lt;/g, "<")
                          .replace(/&gt;/g, ">").replace(/&amp;/g, "&").replace(/&#39;/g, "'").replace(/&quot;/g, "\""))
             const kids = kidsOf(item)

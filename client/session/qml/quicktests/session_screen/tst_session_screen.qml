@@ -19,6 +19,8 @@ Item {
         id: screenComponent
         SessionScreen { anchors.fill: parent }
     }
+    // A stack view sizes what it holds: anchors there would fight it.
+    Component { id: stackedScreenComponent; SessionScreen {} }
 
     function findNamed(item, name) {
         if (!item)
@@ -175,7 +177,7 @@ Item {
         // screen of the stack (info, files, /new) the drop is not taken.
         function test_dropOnlyWhileTheScreenIsShown() {
             const stack = createTemporaryObject(stackComponent, root)
-            const screen = stack.push(screenComponent, { routeParams: { id: fixture.replySessionId }, client: fixture }, QQC.StackView.Immediate)
+            const screen = stack.push(stackedScreenComponent, { routeParams: { id: fixture.replySessionId }, client: fixture }, QQC.StackView.Immediate)
             tryCompare(screen.model, "state", "body", 10000)
             tryVerify(() => screen.composer !== null, 5000)
             stack.push(coverComponent, {}, QQC.StackView.Immediate)
