@@ -1,9 +1,9 @@
 // The real program's cold start, signed in to an account of 2,000 sessions on the local stand-in server: from
 // launching `tandry` to the first frame of the main view, and to the first frame with the sessions in the
-// store, against launching a bare Qt Quick window measured in the same run (the floor) and, to tell the frame's
-// own cost from the QML engine's, the smallest Qt Quick Controls program; and the resident memory at the main
-// view's first frame against the bare window's at its first. Needs node and the stand-in's
-// packages (scripts/npm-install.sh); run offscreen or on a display.
+// store, against launching a bare Qt Quick window measured in the same run (the floor) and, to tell the
+// frame's own cost from the QML engine's, the smallest Qt Quick Controls program; and the resident memory at
+// the main view's first frame against the bare window's at its first. Needs node and the stand-in's packages
+// (scripts/npm-install.sh); run offscreen or on a display.
 #include "../support/application.h"
 
 #include "standin.h"
@@ -66,7 +66,8 @@ struct World {
         }
         ready = true;
         // For profiling the start by hand: the environment of this signed-in world goes to the named file and
-        // the benchmark waits with the stand-in running. Killing it leaves the stand-in and the home folder behind.
+        // the benchmark waits with the stand-in running. Killing it leaves the stand-in and the home folder
+        // behind.
         if (qEnvironmentVariableIsSet("TANDRY_BENCH_HOLD_WORLD")) {
             QFile out(qEnvironmentVariable("TANDRY_BENCH_HOLD_WORLD"));
             out.open(QIODevice::WriteOnly);

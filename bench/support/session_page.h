@@ -119,8 +119,8 @@ inline void runFloor(const Page& page) {
     }
 }
 
-// The floor of opening from the server's answer: a simdjson DOM parse of the answer that carries the envelopes,
-// then the floor above.
+// The floor of opening from the server's answer: a simdjson DOM parse of the answer that carries the
+// envelopes, then the floor above.
 inline void runFloorWithAnswer(const Page& page) {
     static simdjson::dom::parser parser;
     simdjson::dom::element root;

@@ -85,8 +85,9 @@ std::optional<ActiveWord> findMention(const QString& text, int selectionStart, i
         const QString typed = text.mid(i + 1, caret - i - 1);
         if (!typed.isEmpty()) {
             const QString lower = typed.toLower();
-            const bool known = std::any_of(candidates.begin(), candidates.end(),
-                                           [&](const QString& name) { return name.toLower().startsWith(lower); });
+            const bool known = std::any_of(candidates.begin(), candidates.end(), [&](const QString& name) {
+                return name.toLower().startsWith(lower);
+            });
             if (!known)
                 return std::nullopt;
         }
@@ -96,8 +97,8 @@ std::optional<ActiveWord> findMention(const QString& text, int selectionStart, i
     return std::nullopt;
 }
 
-AppliedText applySuggestion(const QString& text, int selectionStart, int selectionEnd, const QString& suggestion,
-                            const QStringList& prefixes, bool addSpace) {
+AppliedText applySuggestion(const QString& text, int selectionStart, int selectionEnd,
+                            const QString& suggestion, const QStringList& prefixes, bool addSpace) {
     if (const auto word = findActiveWord(text, selectionStart, selectionEnd, prefixes))
         return replaceRange(text, word->start, word->end, suggestion, addSpace);
     const int from = qBound(0, qMin(selectionStart, selectionEnd), int(text.size()));

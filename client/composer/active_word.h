@@ -31,8 +31,8 @@ struct AppliedText {
 
 // Replaces the active word (or inserts at the selection when there is none) with the suggestion and a blank;
 // the blank is not doubled when the rest already begins with one. The caret ends after the blank.
-AppliedText applySuggestion(const QString& text, int selectionStart, int selectionEnd, const QString& suggestion,
-                            const QStringList& prefixes, bool addSpace = true);
+AppliedText applySuggestion(const QString& text, int selectionStart, int selectionEnd,
+                            const QString& suggestion, const QStringList& prefixes, bool addSpace = true);
 
 // Replaces a mention found by findMention (its "@" up to the caret) with the suggestion and a blank.
 AppliedText applyMention(const QString& text, const ActiveWord& mention, const QString& suggestion);

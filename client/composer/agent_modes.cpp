@@ -30,20 +30,19 @@ QList<PermissionOption> codexPermissions() {
 
 QList<ModeOption> claudeModels() {
     const QString p = QStringLiteral("agentInput.model.");
-    return {{kDefault, p + "default"}, {"opus", p + "opus"}, {"fable", p + "fable"}, {"sonnet", p + "sonnet"},
+    return {{kDefault, p + "default"},
+            {"opus", p + "opus"},
+            {"fable", p + "fable"},
+            {"sonnet", p + "sonnet"},
             {"haiku", p + "haiku"}};
 }
 
 QList<ModeOption> codexModels() {
     const QString p = QStringLiteral("agentInput.codexModel.");
-    return {{"gpt-5-codex-high", p + "gpt5CodexHigh"},
-            {"gpt-5-codex-medium", p + "gpt5CodexMedium"},
-            {"gpt-5-codex-low", p + "gpt5CodexLow"},
-            {kDefault, QStringLiteral("agentInput.model.default")},
-            {"gpt-5-minimal", p + "gpt5Minimal"},
-            {"gpt-5-low", p + "gpt5Low"},
-            {"gpt-5-medium", p + "gpt5Medium"},
-            {"gpt-5-high", p + "gpt5High"}};
+    return {{"gpt-5-codex-high", p + "gpt5CodexHigh"}, {"gpt-5-codex-medium", p + "gpt5CodexMedium"},
+            {"gpt-5-codex-low", p + "gpt5CodexLow"},   {kDefault, QStringLiteral("agentInput.model.default")},
+            {"gpt-5-minimal", p + "gpt5Minimal"},      {"gpt-5-low", p + "gpt5Low"},
+            {"gpt-5-medium", p + "gpt5Medium"},        {"gpt-5-high", p + "gpt5High"}};
 }
 
 QList<ModeOption> efforts() {
@@ -75,7 +74,7 @@ QString permissionTitleKey(Flavour flavour) {
 
 PermissionBadge permissionBadge(Flavour flavour, const QString& mode) {
     static const QList<QPair<QString, QString>> colours{
-        {"acceptEdits", "permission.acceptEdits"}, {"plan", "permission.plan"},
+        {"acceptEdits", "permission.acceptEdits"},  {"plan", "permission.plan"},
         {"bypassPermissions", "permission.bypass"}, {"read-only", "permission.readOnly"},
         {"safe-yolo", "permission.safeYolo"},       {"yolo", "permission.yolo"}};
     PermissionBadge badge{{}, QStringLiteral("textSecondary")};

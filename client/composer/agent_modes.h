@@ -6,7 +6,8 @@
 
 namespace tandry::composer {
 
-// Which lists of modes the composer offers: Codex's, the managed-model ("ccr") variant of Claude's, or Claude's.
+// Which lists of modes the composer offers: Codex's, the managed-model ("ccr") variant of Claude's, or
+// Claude's.
 enum class Flavour { Claude, Codex, Ccr };
 
 // The session metadata's flavour when there is one, else the agent type of the new-session screen.
@@ -61,8 +62,8 @@ struct ContextWarning {
     int percentLeft = 0;
     bool critical = false;
 };
-// Shown when 10 % or less of the window is left (critical at 5 % or less), or always when asked; never without
-// a context size.
+// Shown when 10 % or less of the window is left (critical at 5 % or less), or always when asked; never
+// without a context size.
 std::optional<ContextWarning> contextWarning(double contextSize, int windowSize, bool alwaysShow);
 
 } // namespace tandry::composer

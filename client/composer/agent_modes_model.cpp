@@ -15,7 +15,8 @@ QVariantMap toMap(const QVariant& value) {
 QVariantList optionList(const QList<ModeOption>& options) {
     QVariantList list;
     for (const ModeOption& option : options)
-        list.append(QVariantMap{{QStringLiteral("value"), option.value}, {QStringLiteral("labelKey"), option.labelKey}});
+        list.append(QVariantMap{{QStringLiteral("value"), option.value},
+                                {QStringLiteral("labelKey"), option.labelKey}});
     return list;
 }
 
@@ -44,7 +45,8 @@ QString AgentModesModel::flavourName() const {
 QVariantList AgentModesModel::permissionOptions() const {
     QVariantList list;
     for (const PermissionOption& option : permissionModes(flavour()))
-        list.append(QVariantMap{{QStringLiteral("value"), option.value}, {QStringLiteral("labelKey"), option.labelKey}});
+        list.append(QVariantMap{{QStringLiteral("value"), option.value},
+                                {QStringLiteral("labelKey"), option.labelKey}});
     return list;
 }
 
@@ -94,7 +96,8 @@ QString AgentModesModel::nextModelMode() const {
 
 QString AgentModesModel::keyAction(int key, bool shift, int suggestionCount, bool abortAllowed, bool aborting,
                                    bool canChangePermission, const QString& text) const {
-    switch (composer::keyAction({key, shift, suggestionCount, abortAllowed, aborting, canChangePermission, text})) {
+    switch (composer::keyAction(
+        {key, shift, suggestionCount, abortAllowed, aborting, canChangePermission, text})) {
     case KeyAction::SelectPrevious:
         return QStringLiteral("previous");
     case KeyAction::SelectNext:

@@ -7,8 +7,8 @@
 
 namespace tandry::composer {
 
-// The composer's modes for QML: the flavour's option lists, the badge, the context warning, the chip label and
-// the keyboard rules, all following the properties the composer is given.
+// The composer's modes for QML: the flavour's option lists, the badge, the context warning, the chip label
+// and the keyboard rules, all following the properties the composer is given.
 class AgentModesModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariant metadata MEMBER m_metadata NOTIFY changed)
@@ -59,8 +59,8 @@ public:
     Q_INVOKABLE QString nextPermissionMode() const;
     // The mode Ctrl+M moves to; empty when the model is managed elsewhere.
     Q_INVOKABLE QString nextModelMode() const;
-    // What a key does in the text field: "default", "previous", "next", "apply", "consume", "abort", "send" or
-    // "permission".
+    // What a key does in the text field: "default", "previous", "next", "apply", "consume", "abort", "send"
+    // or "permission".
     Q_INVOKABLE QString keyAction(int key, bool shift, int suggestionCount, bool abortAllowed, bool aborting,
                                   bool canChangePermission, const QString& text) const;
 

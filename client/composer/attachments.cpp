@@ -129,7 +129,8 @@ PreparedAttachments prepareDropped(const QStringList& paths) {
 }
 
 QString skippedFilesMessage(const QStringList& names) {
-    return names.isEmpty() ? QString() : QStringLiteral("Skipped (over 12 MB): ") + names.join(QStringLiteral(", "));
+    return names.isEmpty() ? QString()
+                           : QStringLiteral("Skipped (over 12 MB): ") + names.join(QStringLiteral(", "));
 }
 
 } // namespace tandry::composer

@@ -28,8 +28,8 @@ struct KeyState {
 };
 
 // The rules in order: the open suggestion list takes the arrows, Enter, Tab and Escape; then Escape aborts,
-// Enter without Shift sends a non-blank text, Shift+Tab moves to the next permission mode, Tab moves on to the
-// action row (a tab character is hardly ever meant in a message).
+// Enter without Shift sends a non-blank text, Shift+Tab moves to the next permission mode, Tab moves on to
+// the action row (a tab character is hardly ever meant in a message).
 KeyAction keyAction(const KeyState& state);
 
 } // namespace tandry::composer

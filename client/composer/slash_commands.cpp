@@ -9,12 +9,35 @@
 namespace tandry::composer {
 
 const QStringList& ignoredCommands() {
-    static const QStringList ignored{
-        "add-dir", "agents",       "config",      "statusline",      "bashes",          "settings",
-        "cost",    "doctor",       "exit",        "help",            "ide",             "install-github-app",
-        "mcp",     "migrate-installer", "model",  "pr-comments",     "release-notes",   "status",
-        "bug",     "review",       "security-review", "terminal-setup", "upgrade",       "vim",
-        "permissions", "hooks",    "export",      "logout",          "login"};
+    static const QStringList ignored{"add-dir",
+                                     "agents",
+                                     "config",
+                                     "statusline",
+                                     "bashes",
+                                     "settings",
+                                     "cost",
+                                     "doctor",
+                                     "exit",
+                                     "help",
+                                     "ide",
+                                     "install-github-app",
+                                     "mcp",
+                                     "migrate-installer",
+                                     "model",
+                                     "pr-comments",
+                                     "release-notes",
+                                     "status",
+                                     "bug",
+                                     "review",
+                                     "security-review",
+                                     "terminal-setup",
+                                     "upgrade",
+                                     "vim",
+                                     "permissions",
+                                     "hooks",
+                                     "export",
+                                     "logout",
+                                     "login"};
     return ignored;
 }
 
@@ -28,14 +51,11 @@ const QList<SlashCommand>& builtInCommands() {
 
 QString commandDescription(const QString& command) {
     static const QHash<QString, QString> descriptions = [] {
-        QHash<QString, QString> table{{"help", "Show available commands"},
-                                      {"reset", "Reset the session"},
-                                      {"export", "Export conversation"},
-                                      {"debug", "Show debug information"},
-                                      {"status", "Show connection status"},
-                                      {"stop", "Stop current operation"},
-                                      {"abort", "Abort current operation"},
-                                      {"cancel", "Cancel current operation"}};
+        QHash<QString, QString> table{
+            {"help", "Show available commands"},  {"reset", "Reset the session"},
+            {"export", "Export conversation"},    {"debug", "Show debug information"},
+            {"status", "Show connection status"}, {"stop", "Stop current operation"},
+            {"abort", "Abort current operation"}, {"cancel", "Cancel current operation"}};
         for (const SlashCommand& builtIn : builtInCommands())
             table.insert(builtIn.command, builtIn.description);
         return table;
@@ -76,7 +96,8 @@ QList<SlashCommand> allCommands(const Storage& storage, const QString& sessionId
     for (const Session& session : storage.allSessions()) {
         SessionCommands entry{session.id(), session.metadataText(QStringLiteral("machineId")), {}};
         if (session.metadata)
-            for (const QJsonValue& command : session.metadata->value(QStringLiteral("slashCommands")).toArray())
+            for (const QJsonValue& command :
+                 session.metadata->value(QStringLiteral("slashCommands")).toArray())
                 if (command.isString())
                     entry.slashCommands.append(command.toString());
         sessions.append(std::move(entry));

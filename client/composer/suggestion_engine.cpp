@@ -48,7 +48,8 @@ QCoro::Task<QList<Suggestion>> SyncSuggestionSource::suggestions(QString session
         co_return rows;
     const QString rest = word.mid(1);
     if (word.startsWith(u'/')) {
-        const auto commands = searchCommands(allCommands(m_sync->storage(), sessionId), rest, kSuggestionLimit);
+        const auto commands =
+            searchCommands(allCommands(m_sync->storage(), sessionId), rest, kSuggestionLimit);
         for (const SlashCommand& command : commands)
             rows.append({Suggestion::Kind::Command, "cmd-" + command.command, "/" + command.command,
                          command.command, command.description, false});
@@ -212,11 +213,12 @@ QVariantMap SuggestionEngine::apply(int row) {
         return {};
     const int chosen = row >= 0 && row < m_rows.size() ? row : (m_selected >= 0 ? m_selected : 0);
     const QString suggestion = m_rows[chosen].text;
-    const AppliedText applied =
-        m_mention && m_word ? applyMention(m_text, *m_word, suggestion)
-                            : applySuggestion(m_text, m_selectionStart, m_selectionEnd, suggestion, m_prefixes);
+    const AppliedText applied = m_mention && m_word ? applyMention(m_text, *m_word, suggestion)
+                                                    : applySuggestion(m_text, m_selectionStart,
+                                                                      m_selectionEnd, suggestion, m_prefixes);
     update(applied.text, applied.cursorPosition, applied.cursorPosition);
-    return {{QStringLiteral("text"), applied.text}, {QStringLiteral("cursorPosition"), applied.cursorPosition}};
+    return {{QStringLiteral("text"), applied.text},
+            {QStringLiteral("cursorPosition"), applied.cursorPosition}};
 }
 
 QVariantMap SuggestionEngine::row(int index) const {

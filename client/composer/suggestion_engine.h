@@ -20,14 +20,15 @@ namespace composer {
 struct Suggestion {
     enum class Kind { Command, File, Mention };
     Kind kind = Kind::Command;
-    QString key;  // unique
-    QString text; // what replaces the active word
+    QString key;      // unique
+    QString text;     // what replaces the active word
     QString title;    // command name, file name or mention name
     QString subtitle; // command description or the file's folder part
     bool isFolder = false;
 };
 
-// The suggestions for an active word: "/" completes the session's commands, "@" its files (five at most each).
+// The suggestions for an active word: "/" completes the session's commands, "@" its files (five at most
+// each).
 class SuggestionSource {
 public:
     virtual ~SuggestionSource() = default;

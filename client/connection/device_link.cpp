@@ -67,8 +67,8 @@ QCoro::Task<std::optional<LinkedAccount>> authQRWait(LinkServer server, const Bo
             co_return std::nullopt;
         HttpResponse response;
         try {
-            response = co_await whileAlive(options.owner,
-                                           postJson(server, QStringLiteral("/v1/auth/account/request"), body));
+            response = co_await whileAlive(
+                options.owner, postJson(server, QStringLiteral("/v1/auth/account/request"), body));
         } catch (const std::exception&) {
             co_return std::nullopt;
         }

@@ -35,14 +35,16 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
     const int managerTimeout = network->transferTimeout();
-    networkRequest.setTransferTimeout(request.timeoutMs ? *request.timeoutMs
+    networkRequest.setTransferTimeout(request.timeoutMs    ? *request.timeoutMs
                                       : managerTimeout > 0 ? managerTimeout
                                                            : kHttpTimeoutMs);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     // Deleted later, not at once: the coroutine resumes inside the reply's own "finished" signal (a timed-out
     // reply is still inside its abort then).
-    const auto deleteLater = [](QNetworkReply* finished) { finished->deleteLater(); };
+    const auto deleteLater = [](QNetworkReply* finished) {
+        finished->deleteLater();
+    };
     std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(
         request.body ? network->sendCustomRequest(networkRequest, request.method, *request.body)
                      : network->sendCustomRequest(networkRequest, request.method),

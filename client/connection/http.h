@@ -44,9 +44,9 @@ struct HttpRequest {
     std::optional<QPointer<QObject>> scope;
 };
 
-// `co_await replyFinished(reply)` waits for the reply's first "finished" and no other. Qt emits "finished" twice
-// for a request with a body that is aborted before it starts (once from the abort, once from its queued start);
-// a waiter that stayed connected would resume a coroutine that has long ended.
+// `co_await replyFinished(reply)` waits for the reply's first "finished" and no other. Qt emits "finished"
+// twice for a request with a body that is aborted before it starts (once from the abort, once from its queued
+// start); a waiter that stayed connected would resume a coroutine that has long ended.
 class ReplyFinished {
 public:
     explicit ReplyFinished(QNetworkReply* reply)

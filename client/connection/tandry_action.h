@@ -35,7 +35,6 @@ private:
     Alert m_alert;
     bool m_loading = false;
     LifeGuard m_life; // last: ends first
-
 };
 
 } // namespace tandry

@@ -46,7 +46,9 @@ QCoro::Task<std::optional<AuthCredentials>> TokenStorage::getCredentials(Wait wa
             wait == Wait::Limited
                 ? std::optional(m_scheduler->schedule(QStringLiteral("keychain-read"),
                                                       m_options.keychainReadTimeoutMs,
-                                                      [answered] { answered.resolve({Keychain::Outcome::Failed, {}}); }))
+                                                      [answered] {
+                                                          answered.resolve({Keychain::Outcome::Failed, {}});
+                                                      }))
                 : std::nullopt;
         relay(m_keychain->read(m_options.service, kEntry), answered);
         const Keychain::Answer answer = co_await answered;
@@ -95,7 +97,7 @@ QCoro::Task<bool> TokenStorage::removeCredentials() {
             removed = false; // the keychain still holds them: they would sign the user in at the next start
     }
     const bool fileGone = removePrivateFile(fallbackPath());
-    co_return removed && fileGone;
+    co_return removed&& fileGone;
 }
 
 } // namespace tandry

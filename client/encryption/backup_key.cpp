@@ -125,8 +125,8 @@ bool isValidSecretKey(const QString& text) {
 }
 
 SecretKeyText normalizeSecretKey(const QString& text) {
-    // Backup-shaped text goes to the backup reader first (see isValidSecretKey); so does every text with white
-    // space, more than 50 characters or that is not a stored form of 32 bytes.
+    // Backup-shaped text goes to the backup reader first (see isValidSecretKey); so does every text with
+    // white space, more than 50 characters or that is not a stored form of 32 bytes.
     const QString trimmed = trimScriptWhiteSpace(text);
     if (!isBackupShaped(trimmed) && !holdsWhiteSpace(trimmed) && trimmed.size() <= kLongestStoredForm &&
         isStoredFormOf32Bytes(trimmed))

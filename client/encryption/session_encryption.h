@@ -1,10 +1,10 @@
 #pragma once
 
 #include "encryption/decrypted_message.h"
-#include "encryption/server_message.h"
 #include "encryption/encryption_cache.h"
 #include "encryption/encryptors.h"
 #include "encryption/normalized_message.h"
+#include "encryption/server_message.h"
 
 #include <QJsonValue>
 #include <QList>

@@ -14,7 +14,8 @@ Analytics::Analytics(Config config, QNetworkAccessManager* network, std::functio
     , m_config(std::move(config))
     , m_network(network)
     , m_optedOut(std::move(optedOut))
-    , m_distinctId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    , m_distinctId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+}
 
 void Analytics::identify(const QString& anonId) {
     if (!enabled() || anonId.isEmpty())
@@ -40,9 +41,9 @@ QString Analytics::screenName(const QString& routePattern) {
     for (const QString& segment : routePattern.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (segment.startsWith(QLatin1Char('(')))
             continue;
-        parts << (segment.startsWith(QLatin1Char('<')) ? QLatin1Char('[') + segment.mid(1, segment.size() - 2) +
-                                                             QLatin1Char(']')
-                                                       : segment);
+        parts << (segment.startsWith(QLatin1Char('<'))
+                      ? QLatin1Char('[') + segment.mid(1, segment.size() - 2) + QLatin1Char(']')
+                      : segment);
     }
     return parts.isEmpty() ? QStringLiteral("index") : parts.join(QLatin1Char('/'));
 }

@@ -10,8 +10,8 @@ class QNetworkAccessManager;
 
 namespace tandry::frame {
 
-// Product events for a PostHog-compatible service. Nothing leaves the machine unless both an analytics key and
-// a host are configured, and nothing is sent while the user has opted out (read before every event).
+// Product events for a PostHog-compatible service. Nothing leaves the machine unless both an analytics key
+// and a host are configured, and nothing is sent while the user has opted out (read before every event).
 class Analytics : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +30,8 @@ public:
     Q_INVOKABLE void capture(const QString& event, const QVariantMap& properties = {});
     Q_INVOKABLE void screen(const QString& routePattern);
 
-    // The screen name of a route pattern: its segments joined by "/", dynamic ones as "[name]"; "index" for "/".
+    // The screen name of a route pattern: its segments joined by "/", dynamic ones as "[name]"; "index" for
+    // "/".
     static QString screenName(const QString& routePattern);
 
 signals:

@@ -21,14 +21,16 @@ ChangelogData parseChangelog(const QByteArray& json);
 const ChangelogData& bundledChangelog();
 
 // The release notes and whether this device has seen the newest. The last seen version lives under
-// "changelog-last-viewed-version" in the local key-value store; a fresh device starts as having seen them all.
+// "changelog-last-viewed-version" in the local key-value store; a fresh device starts as having seen them
+// all.
 class Changelog : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList entries READ entries CONSTANT)
     Q_PROPERTY(int latestVersion READ latestVersion CONSTANT)
     Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY changed)
 public:
-    explicit Changelog(KeyValueStore* store, ChangelogData data = bundledChangelog(), QObject* parent = nullptr);
+    explicit Changelog(KeyValueStore* store, ChangelogData data = bundledChangelog(),
+                       QObject* parent = nullptr);
 
     QVariantList entries() const { return m_data.entries; }
     int latestVersion() const { return m_data.latestVersion; }

@@ -9,7 +9,8 @@
 
 namespace tandry::frame {
 
-// The window binds Ctrl+N and Ctrl+, (Command on a Mac); the labels name the keys as this platform writes them.
+// The window binds Ctrl+N and Ctrl+, (Command on a Mac); the labels name the keys as this platform writes
+// them.
 #ifdef Q_OS_MACOS
 static const char* const newSessionKeys = "⌘N";
 static const char* const settingsKeys = "⌘,";
@@ -20,17 +21,62 @@ static const char* const settingsKeys = "Ctrl+,";
 
 std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions, bool developerMode) {
     std::vector<PaletteCommand> commands{
-        {"new-session", "New Session", "Start a new chat session", "add-circle-outline", newSessionKeys, "Sessions",
-         "/new", {}},
-        {"sessions", "View All Sessions", "Browse your chat history", "chatbubbles-outline", {}, "Sessions", "/", {}},
-        {"settings", "Settings", "Configure your preferences", "settings-outline", settingsKeys, "Navigation",
-         "/settings", {}},
-        {"account", "Account", "Manage your account", "person-circle-outline", {}, "Navigation", "/settings/account", {}},
-        {"connect", "Connect Device", "Connect a new device via web", "link-outline", {}, "Navigation",
-         "/terminal/connect", {}},
-        {"agents", "Agents", "Talk to your agent gateways", "chatbubbles-outline", {}, "Navigation", "/agents", {}},
-        {"artifacts", "Artifacts", "Your encrypted documents", "document-text-outline", {}, "Navigation",
-         "/artifacts", {}},
+        {"new-session",
+         "New Session",
+         "Start a new chat session",
+         "add-circle-outline",
+         newSessionKeys,
+         "Sessions",
+         "/new",
+         {}},
+        {"sessions",
+         "View All Sessions",
+         "Browse your chat history",
+         "chatbubbles-outline",
+         {},
+         "Sessions",
+         "/",
+         {}},
+        {"settings",
+         "Settings",
+         "Configure your preferences",
+         "settings-outline",
+         settingsKeys,
+         "Navigation",
+         "/settings",
+         {}},
+        {"account",
+         "Account",
+         "Manage your account",
+         "person-circle-outline",
+         {},
+         "Navigation",
+         "/settings/account",
+         {}},
+        {"connect",
+         "Connect Device",
+         "Connect a new device via web",
+         "link-outline",
+         {},
+         "Navigation",
+         "/terminal/connect",
+         {}},
+        {"agents",
+         "Agents",
+         "Talk to your agent gateways",
+         "chatbubbles-outline",
+         {},
+         "Navigation",
+         "/agents",
+         {}},
+        {"artifacts",
+         "Artifacts",
+         "Your encrypted documents",
+         "document-text-outline",
+         {},
+         "Navigation",
+         "/artifacts",
+         {}},
         {"tasks", "Tasks", "Your task list", "checkbox-outline", {}, "Navigation", "/tand", {}},
     };
     std::vector<const Session*> recent;
@@ -49,7 +95,8 @@ std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions
         command.subtitle = path.isEmpty() ? QStringLiteral("Switch to session") : path;
         command.icon = QStringLiteral("time-outline");
         command.category = QStringLiteral("Recent Sessions");
-        command.path = QStringLiteral("/session/") + QString::fromUtf8(QUrl::toPercentEncoding(session->id()));
+        command.path =
+            QStringLiteral("/session/") + QString::fromUtf8(QUrl::toPercentEncoding(session->id()));
         command.sessionId = session->id();
         commands.push_back(command);
     }
@@ -62,13 +109,21 @@ std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions
                         "/link-device",
                         {}});
     if (developerMode)
-        commands.push_back({"developer-tools", "Developer Tools", "Logs, device info, demos and in-app tests",
-                            "construct-outline", {}, "System", "/dev", {}});
-    commands.push_back({"sign-out", "Sign Out", "Sign out of your account", "log-out-outline", {}, "System", {}, {}});
+        commands.push_back({"developer-tools",
+                            "Developer Tools",
+                            "Logs, device info, demos and in-app tests",
+                            "construct-outline",
+                            {},
+                            "System",
+                            "/dev",
+                            {}});
+    commands.push_back(
+        {"sign-out", "Sign Out", "Sign out of your account", "log-out-outline", {}, "System", {}, {}});
     return commands;
 }
 
-std::vector<PaletteCategory> filterPalette(const std::vector<PaletteCommand>& commands, const QString& query) {
+std::vector<PaletteCategory> filterPalette(const std::vector<PaletteCommand>& commands,
+                                           const QString& query) {
     const bool all = query.trimmed().isEmpty();
     const QString needle = query.toLower();
     std::vector<PaletteCategory> groups;
@@ -78,11 +133,13 @@ std::vector<PaletteCategory> filterPalette(const std::vector<PaletteCommand>& co
         const QString title = !command.category.isEmpty() ? command.category
                               : all                       ? QStringLiteral("General")
                                                           : QStringLiteral("Results");
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.title == title; });
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.title == title; });
         if (group == groups.end()) {
             PaletteCategory category;
             category.title = title;
-            category.id = title.toLower().replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral("-"));
+            category.id =
+                title.toLower().replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral("-"));
             groups.push_back(category);
             group = groups.end() - 1;
         }
@@ -230,8 +287,8 @@ QVariant CommandPaletteModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> CommandPaletteModel::roleNames() const {
-    return {{KindRole, "kind"},       {IdRole, "commandId"},       {TitleRole, "title"},
-            {SubtitleRole, "subtitle"}, {IconRole, "icon"},        {ShortcutRole, "shortcut"},
+    return {{KindRole, "kind"},          {IdRole, "commandId"},     {TitleRole, "title"},
+            {SubtitleRole, "subtitle"},  {IconRole, "icon"},        {ShortcutRole, "shortcut"},
             {IndexRole, "commandIndex"}, {SelectedRole, "selected"}};
 }
 

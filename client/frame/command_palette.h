@@ -52,7 +52,16 @@ class CommandPaletteModel : public QAbstractListModel {
     Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectionChanged)
     Q_PROPERTY(int commandCount READ commandCount NOTIFY selectionChanged)
 public:
-    enum Role { KindRole = Qt::UserRole + 1, IdRole, TitleRole, SubtitleRole, IconRole, ShortcutRole, IndexRole, SelectedRole };
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        IdRole,
+        TitleRole,
+        SubtitleRole,
+        IconRole,
+        ShortcutRole,
+        IndexRole,
+        SelectedRole
+    };
 
     explicit CommandPaletteModel(QObject* parent = nullptr);
 

@@ -139,8 +139,7 @@ void Navigator::openDeepLink(const QString& path) {
 void Navigator::navigateToSession(const QString& sessionId) {
     if (sessionId.isEmpty())
         return;
-    const QString path =
-        QStringLiteral("/session/") + QString::fromUtf8(QUrl::toPercentEncoding(sessionId));
+    const QString path = QStringLiteral("/session/") + QString::fromUtf8(QUrl::toPercentEncoding(sessionId));
     for (std::size_t i = 1; i < m_stack.size(); ++i) {
         if (m_stack[i].pattern != QLatin1String("/session/<id>"))
             continue;

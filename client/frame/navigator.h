@@ -18,9 +18,9 @@ class Navigator : public QObject {
 public:
     // One entry of the stack, as QML sees it.
     struct Entry {
-        quint64 key = 0;     // unique for the life of the navigator
+        quint64 key = 0; // unique for the life of the navigator
         QString path;
-        QString pattern;     // empty for an unknown path
+        QString pattern; // empty for an unknown path
         QVariantMap params;
         bool found = false;
         QVariantMap toMap() const;
@@ -32,7 +32,7 @@ public:
     // back to the top instead of stacking another.
     Q_INVOKABLE void push(const QString& path);
     Q_INVOKABLE void replace(const QString& path);
-    Q_INVOKABLE bool back();    // false at home: nothing to go back to
+    Q_INVOKABLE bool back(); // false at home: nothing to go back to
     Q_INVOKABLE void popToHome();
     // Opens a path as the start of the program does: the home route beneath it, nothing else.
     Q_INVOKABLE void openDeepLink(const QString& path);
@@ -55,8 +55,8 @@ signals:
     // Exactly one of these follows each change, then `changed`.
     void pushed(const QVariantMap& entry);
     void replaced(const QVariantMap& entry);
-    void popped(int count);                       // entries removed from the top
-    void reset(const QVariantList& entries);      // the whole stack was rebuilt
+    void popped(int count);                  // entries removed from the top
+    void reset(const QVariantList& entries); // the whole stack was rebuilt
     void changed();
 
 private:

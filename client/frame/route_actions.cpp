@@ -18,8 +18,7 @@ QString sessionPath(const QString& id) {
     return QStringLiteral("/session/") + QString::fromUtf8(QUrl::toPercentEncoding(id));
 }
 
-template <typename T>
-T* clientMember(QObject* client, const char* name) {
+template <typename T> T* clientMember(QObject* client, const char* name) {
     return client ? qobject_cast<T*>(client->property(name).value<QObject*>()) : nullptr;
 }
 
@@ -44,7 +43,9 @@ LiveActionPlan planLiveAction(const QVariantMap& params, const Storage* storage)
 }
 
 QString voiceShortcutSession(const std::vector<Session>& activeSessions) {
-    const auto lastTime = [](const Session& s) { return s.lastMessageAt ? *s.lastMessageAt : s.updatedAt(); };
+    const auto lastTime = [](const Session& s) {
+        return s.lastMessageAt ? *s.lastMessageAt : s.updatedAt();
+    };
     const auto best = std::min_element(activeSessions.begin(), activeSessions.end(),
                                        [&](const Session& a, const Session& b) {
                                            if (a.active() != b.active())
@@ -123,7 +124,8 @@ void RouteActions::runVoiceShortcut() {
 QVariantMap RouteActions::takeText(const QString& textId) {
     QVariant stored;
     if (m_client && !textId.isEmpty())
-        QMetaObject::invokeMethod(m_client, "retrieveTempText", Q_RETURN_ARG(QVariant, stored), Q_ARG(QString, textId));
+        QMetaObject::invokeMethod(m_client, "retrieveTempText", Q_RETURN_ARG(QVariant, stored),
+                                  Q_ARG(QString, textId));
     return selectionText(textId, stored.isNull() ? std::nullopt : std::optional<QString>(stored.toString()));
 }
 

@@ -11,14 +11,14 @@ namespace tandry::frame {
 // How a route's screen comes onto the stack.
 enum class Presentation { Push, Modal, NoAnimation };
 
-// One row of the route table: the path pattern ("<name>" is a dynamic segment), the QML file that draws it and
-// its header options.
+// One row of the route table: the path pattern ("<name>" is a dynamic segment), the QML file that draws it
+// and its header options.
 struct Route {
     QString pattern;
-    QString screen;           // qrc URL of the screen's QML file
-    bool headerShown = true;  // false: no header at all
-    QString titleKey;         // a translation key, or empty
-    QString title;            // the English title (or literal) when not set by the screen
+    QString screen;          // qrc URL of the screen's QML file
+    bool headerShown = true; // false: no header at all
+    QString titleKey;        // a translation key, or empty
+    QString title;           // the English title (or literal) when not set by the screen
     bool titleFromScreen = false;
     QString backKey = QStringLiteral("common.back");
     QString back = QStringLiteral("Back");
@@ -29,7 +29,7 @@ struct Route {
 // fragment as "fragment").
 struct RouteMatch {
     const Route* route = nullptr;
-    QString path;  // the path as given, with its query
+    QString path; // the path as given, with its query
     QVariantMap params;
 };
 

@@ -150,8 +150,8 @@ void SessionListModel::rebuild() {
     const bool wasReady = m_ready;
     const int oldCount = int(m_rows.size());
     m_options = readOptions();
-    std::vector<SessionRow> next = m_storage ? buildSessionRows(m_storage->state(), m_options)
-                                             : std::vector<SessionRow>{};
+    std::vector<SessionRow> next =
+        m_storage ? buildSessionRows(m_storage->state(), m_options) : std::vector<SessionRow>{};
     QSet<QString> nextKeys;
     for (const SessionRow& row : next)
         nextKeys.insert(row.key);
@@ -233,15 +233,14 @@ void SessionListModel::onSessionsChanged() {
     if (!m_storage)
         return;
     const auto& list = m_storage->state().sessionListViewData;
-    const bool sameList = !m_structureDirty && m_ready && list && m_builtFrom && list->isSharedWith(*m_builtFrom);
+    const bool sameList =
+        !m_structureDirty && m_ready && list && m_builtFrom && list->isSharedWith(*m_builtFrom);
     // The sessions that changed in place were each announced (sessionUpdated) and refreshed already.
     if (sameList && !m_placementChanged)
         return;
     m_placementChanged = false;
     rebuild();
 }
-
-
 
 void SessionListModel::onSessionUpdated(const QString& id) {
     const Session* current = session(id);
@@ -254,12 +253,15 @@ void SessionListModel::onSessionUpdated(const QString& id) {
     if (placementDiffers(*before, *current)) {
         // Rebuilt once the store's list follows (within the same change), or now when it will not.
         m_placementChanged = true;
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_placementChanged) {
-                m_placementChanged = false;
-                rebuild();
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_placementChanged) {
+                    m_placementChanged = false;
+                    rebuild();
+                }
+            },
+            Qt::QueuedConnection);
         return;
     }
     *before = *current;
@@ -273,8 +275,9 @@ void SessionListModel::touchSession(const QString& id, const QList<int>& roles) 
     const QString project = m_projectKeyBySession.value(id);
     if (!project.isEmpty()) {
         const QModelIndex at = index(m_rowByKey.value(project));
-        emit dataChanged(at, at, roles.isEmpty() ? QList<int>{TimeTextRole, GitAddedRole, GitRemovedRole, HeadFlavorRole}
-                                                 : roles);
+        emit dataChanged(
+            at, at,
+            roles.isEmpty() ? QList<int>{TimeTextRole, GitAddedRole, GitRemovedRole, HeadFlavorRole} : roles);
     }
 }
 

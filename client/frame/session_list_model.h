@@ -72,8 +72,8 @@ public:
     const std::vector<SessionRow>& rows() const { return m_rows; }
 
     Q_INVOKABLE int rowOf(const QString& key) const;
-    // The next row holding a session from `row` going `step` rows at a time (headers are passed over), or `row`
-    // itself when there is none that way: what the arrow keys move to.
+    // The next row holding a session from `row` going `step` rows at a time (headers are passed over), or
+    // `row` itself when there is none that way: what the arrow keys move to.
     Q_INVOKABLE int sessionRowFrom(int row, int step) const;
 
 public slots:
@@ -110,8 +110,8 @@ private:
     std::vector<SessionRow> m_rows;
     QHash<QString, int> m_rowByKey;
     QHash<QString, QString> m_projectKeyBySession; // active session id -> its project's row key
-    QHash<QString, Session> m_seen;                 // what each row last showed, to find what changed
-    QHash<QString, QPair<int, int>> m_gitCounts;    // project row key -> the line counts it last showed
+    QHash<QString, Session> m_seen;                // what each row last showed, to find what changed
+    QHash<QString, QPair<int, int>> m_gitCounts;   // project row key -> the line counts it last showed
     // The store's list the rows were built from; while it is the same list (shared, not copied) and nothing
     // else that places rows changed, a store change can only have changed rows in place.
     std::optional<QList<SessionListViewItem>> m_builtFrom;

@@ -57,14 +57,15 @@ void appendActive(std::vector<SessionRow>& rows, const StoreState& state, const 
             continue;
         const Session& session = *found;
         const QString path = session.metadataText(QStringLiteral("path"));
-        auto project = std::find_if(projects.begin(), projects.end(),
-                                    [&](const Project& p) { return p.path == path; });
+        auto project =
+            std::find_if(projects.begin(), projects.end(), [&](const Project& p) { return p.path == path; });
         if (project == projects.end()) {
-            projects.push_back(Project{path,
-                                       path.isEmpty() ? QString()
-                                                      : formatPathRelativeToHome(
-                                                            path, session.metadataText(QStringLiteral("homeDir"))),
-                                       {}});
+            projects.push_back(
+                Project{path,
+                        path.isEmpty()
+                            ? QString()
+                            : formatPathRelativeToHome(path, session.metadataText(QStringLiteral("homeDir"))),
+                        {}});
             project = projects.end() - 1;
         }
         const QString machineId = session.metadataText(QStringLiteral("machineId"));
@@ -78,8 +79,9 @@ void appendActive(std::vector<SessionRow>& rows, const StoreState& state, const 
     }
     for (Project& project : projects) {
         for (auto& [key, group] : project.machines) {
-            std::stable_sort(group.sessions.begin(), group.sessions.end(),
-                             [](const Session* a, const Session* b) { return a->createdAt() > b->createdAt(); });
+            std::stable_sort(
+                group.sessions.begin(), group.sessions.end(),
+                [](const Session* a, const Session* b) { return a->createdAt() > b->createdAt(); });
         }
     }
     // The header's git counts come from the first session of the first machine group, as first seen.
@@ -166,7 +168,8 @@ std::vector<SessionRow> buildSessionRows(const StoreState& state, const SessionR
             if (!options.hideInactiveSessions) {
                 SessionRow row;
                 row.kind = SessionRow::Kind::DayHeader;
-                row.key = QStringLiteral("header-") + item.title + QLatin1Char('-') + QString::number(position);
+                row.key =
+                    QStringLiteral("header-") + item.title + QLatin1Char('-') + QString::number(position);
                 row.title = item.title;
                 rows.push_back(row);
             }

@@ -14,10 +14,10 @@ namespace tandry::frame {
 struct SessionRow {
     enum class Kind { Project, Active, DayHeader, Finished };
     Kind kind = Kind::Finished;
-    QString key;            // stable across updates: "project-<path>", "session-<id>", "header-<title>-<pos>"
-    QString sessionId;      // Active, Finished
-    QString title;          // Project: display path; DayHeader: its title
-    QString machineName;    // Active: the name of its machine group
+    QString key;         // stable across updates: "project-<path>", "session-<id>", "header-<title>-<pos>"
+    QString sessionId;   // Active, Finished
+    QString title;       // Project: display path; DayHeader: its title
+    QString machineName; // Active: the name of its machine group
     bool firstOfMachine = false; // Active: the first row of its machine group within the card
     int machinesInCard = 0;      // Active: how many machine groups its project's card holds
     QStringList projectSessions; // Project: its sessions, first machine group's first session first
@@ -40,7 +40,8 @@ std::vector<SessionRow> buildSessionRows(const StoreState& state, const SessionR
 QString machineGroupName(const QString& machineKey, const QJsonObject* activeMachine,
                          const QString& unknownWord = QStringLiteral("unknown"));
 
-// The time a project's header shows: its sessions' newest message time, else last message time, else creation.
+// The time a project's header shows: its sessions' newest message time, else last message time, else
+// creation.
 double projectLatestTime(const StoreState& state, const QStringList& sessionIds);
 
 // The session list's time label: the clock time today, "Yesterday" the day before, the weekday within a week,

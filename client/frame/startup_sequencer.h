@@ -16,15 +16,15 @@ namespace tandry::frame {
 // The steps of the client's start-up, in the order they run. Each may be left empty; a step that throws ends
 // the start-up signed out with the stored credentials left alone.
 struct StartupSteps {
-    std::function<void()> applyTheme;               // before any style is created
-    std::function<void()> loadFontsInBackground;     // requested, never awaited in the desktop program
+    std::function<void()> applyTheme;            // before any style is created
+    std::function<void()> loadFontsInBackground; // requested, never awaited in the desktop program
     std::function<QCoro::Task<>()> cryptoReady;
     std::function<void()> paintBackground;
     std::function<QCoro::Task<std::optional<AuthCredentials>>()> readCredentials;
     std::function<QCoro::Task<>(AuthCredentials)> restore; // the sync engine, without waiting for the server
     std::function<QCoro::Task<>()> setupNotifications;
-    QString voiceKey;                                  // a setting; empty by default
-    std::function<void(const QString&)> setVoiceKey;   // called only with a non-empty key
+    QString voiceKey;                                // a setting; empty by default
+    std::function<void(const QString&)> setVoiceKey; // called only with a non-empty key
 };
 
 // Runs the start-up once under a watchdog. The first outcome (the steps' end, a failure, or the watchdog)
@@ -36,7 +36,8 @@ class StartupSequencer : public QObject {
     Q_PROPERTY(bool decided READ decided NOTIFY stateChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
 public:
-    explicit StartupSequencer(StartupSteps steps, std::chrono::milliseconds watchdog = std::chrono::seconds(10),
+    explicit StartupSequencer(StartupSteps steps,
+                              std::chrono::milliseconds watchdog = std::chrono::seconds(10),
                               QObject* parent = nullptr);
     ~StartupSequencer() override;
 

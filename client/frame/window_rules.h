@@ -17,8 +17,8 @@ struct ReservedDivision {
 bool isTabletWindow(double width, double height);
 // The permanent sidebar shows signed in, on a tablet window, while it is not collapsed.
 bool showsSidebar(bool signedIn, double width, double height, bool collapsed);
-// The sidebar's width: a vertical division's x (rounded down) when there is one, else 30 % of the window width
-// rounded down and kept between 250 and 360.
+// The sidebar's width: a vertical division's x (rounded down) when there is one, else 30 % of the window
+// width rounded down and kept between 250 and 360.
 int sidebarWidth(double windowWidth, const ReservedDivision* division = nullptr);
 // A count badge: nothing at 0 or below, "99+" above 99.
 QString countBadge(int count);

@@ -24,8 +24,9 @@ inline constexpr int maxFolderSuggestions = 50;
 // listing's order. `entries` is the directory listing's [{name, type}] array.
 QStringList folderSuggestions(const QJsonArray& entries, const QString& partial);
 
-// The input after pressing a suggested folder: the parent, "/", the name and a final "/". For an empty parent the
-// folder is one of the listed folder's (see folderToList), so it completes inside that folder, never at the root.
+// The input after pressing a suggested folder: the parent, "/", the name and a final "/". For an empty parent
+// the folder is one of the listed folder's (see folderToList), so it completes inside that folder, never at
+// the root.
 QString inputForSuggestion(const QString& parent, const QString& folderName, const QString& homeDir = {});
 
 // The home folder, then its projects, Documents and Desktop folders; "/home" without one.

@@ -182,7 +182,8 @@ QCoro::Task<> PathPickerModel::list(QString parent) {
         answer = co_await std::move(call);
     } else {
         const auto syncLife = m_sync->lifetime();
-        QCoro::Task<QJsonObject> call = machineListDirectory(*m_sync, machineId, folderToList(parent, homeDir()));
+        QCoro::Task<QJsonObject> call =
+            machineListDirectory(*m_sync, machineId, folderToList(parent, homeDir()));
         answer = co_await whileAlive(syncLife, std::move(call));
     }
     co_await stayAlive(life);

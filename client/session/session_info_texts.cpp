@@ -28,7 +28,8 @@ QString shareLinkTitle(const QJsonObject& share, const QTimeZone& zone) {
     if (!label.isEmpty())
         return label;
     return t(QStringLiteral("sessionShare.linkCreated"),
-             {{QStringLiteral("date"), formatLocalDateTime(share.value(QStringLiteral("createdAt")).toDouble(), zone)}});
+             {{QStringLiteral("date"),
+               formatLocalDateTime(share.value(QStringLiteral("createdAt")).toDouble(), zone)}});
 }
 
 QString shareMemberTitle(const QJsonObject& member) {

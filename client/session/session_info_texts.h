@@ -22,7 +22,8 @@ QString shareLinkTitle(const QJsonObject& share, const QTimeZone& zone = QTimeZo
 // A member's row: the name or "Tandry user"; "Joined <date>".
 QString shareMemberTitle(const QJsonObject& member);
 QString shareMemberSubtitle(const QJsonObject& member, const QTimeZone& zone = QTimeZone::systemTimeZone());
-// Heading of one day of the recent-sessions list: "Today", "Yesterday" or "N days ago" in whole calendar days.
+// Heading of one day of the recent-sessions list: "Today", "Yesterday" or "N days ago" in whole calendar
+// days.
 QString historyDayHeading(const QDate& day, const QDate& today);
 
 } // namespace tandry

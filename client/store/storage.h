@@ -233,7 +233,8 @@ private:
                         const QString& mode);
     void persistDrafts();
     void persistPermissionModes();
-    // `records` is the batch the items came from, if any: items of equal time enter in the order of their records.
+    // `records` is the batch the items came from, if any: items of equal time enter in the order of their
+    // records.
     QList<MessagePtr> mergeChanged(const QString& sessionId, const std::vector<MessagePtr>& changedMessages,
                                    const std::vector<NormalizedMessage>& records = {});
     ReducerState& reducerFor(const QString& sessionId);

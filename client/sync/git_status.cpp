@@ -217,8 +217,9 @@ PorcelainStatus parsePorcelainV2(const QString& output) {
             const auto match = renameEntry().match(line);
             if (!match.hasMatch())
                 continue;
-            keep(PorcelainFile{match.captured(1).at(0), match.captured(2).at(0), unquotePath(match.captured(4)),
-                               unquotePath(match.captured(5)), match.captured(3).toInt()});
+            keep(PorcelainFile{match.captured(1).at(0), match.captured(2).at(0),
+                               unquotePath(match.captured(4)), unquotePath(match.captured(5)),
+                               match.captured(3).toInt()});
         } else if (line.startsWith(QLatin1StringView("u "))) {
             const auto match = unmergedEntry().match(line);
             if (!match.hasMatch())

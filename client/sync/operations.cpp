@@ -63,12 +63,12 @@ QCoro::Task<> sessionAbort(Sync& sync, QString sessionId) {
 
 QCoro::Task<> sessionAllow(Sync& sync, QString sessionId, QString requestId, PermissionOptions options) {
     co_await sessionCall(sync, sessionId, QString::fromUtf8("permission"),
-                                      permissionParams(requestId, true, options));
+                         permissionParams(requestId, true, options));
 }
 
 QCoro::Task<> sessionDeny(Sync& sync, QString sessionId, QString requestId, PermissionOptions options) {
     co_await sessionCall(sync, sessionId, QString::fromUtf8("permission"),
-                                      permissionParams(requestId, false, options));
+                         permissionParams(requestId, false, options));
 }
 
 QCoro::Task<> sessionAnswerQuestion(Sync& sync, QString sessionId, QString requestId, QJsonArray answers) {
@@ -81,8 +81,7 @@ QCoro::Task<ShellResult> sessionBash(Sync& sync, QString sessionId, BashRequest 
     try {
         const QJsonObject params{
             {"command", request.command}, {"cwd", request.cwd}, {"timeout", request.timeoutMs}};
-        const QJsonValue answer =
-            co_await sessionCall(sync, sessionId, QString::fromUtf8("bash"), params);
+        const QJsonValue answer = co_await sessionCall(sync, sessionId, QString::fromUtf8("bash"), params);
         co_return ShellResult::fromJson(answer.toObject());
     } catch (const OwnerGone&) {
         throw;
@@ -96,8 +95,7 @@ QCoro::Task<QJsonObject> sessionReadFile(Sync& sync, QString sessionId, QString 
     std::exception_ptr failure;
     try {
         const QJsonObject params{{"path", path}};
-        co_return (co_await sessionCall(sync, sessionId, QString::fromUtf8("readFile"), params))
-            .toObject();
+        co_return (co_await sessionCall(sync, sessionId, QString::fromUtf8("readFile"), params)).toObject();
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -175,8 +173,9 @@ QCoro::Task<QJsonObject> machineSpawnNewSession(Sync& sync, SpawnRequest request
             params.insert("token", request.token);
         if (!request.agent.isEmpty())
             params.insert("agent", request.agent);
-        const QJsonObject answer = (co_await machineCall(sync, request.machineId, QString::fromUtf8("spawn-tandry-session"), params))
-                                       .toObject();
+        const QJsonObject answer =
+            (co_await machineCall(sync, request.machineId, QString::fromUtf8("spawn-tandry-session"), params))
+                .toObject();
         const QJsonValue error = answer.value("error");
         if (error.isString() && !error.toString().isEmpty())
             co_return QJsonObject{{"type", "error"}, {"errorMessage", error.toString()}};
@@ -201,8 +200,7 @@ QCoro::Task<ShellResult> machineBash(Sync& sync, QString machineId, QString comm
     std::exception_ptr failure;
     try {
         const QJsonObject params{{"command", command}, {"cwd", cwd}};
-        const QJsonValue answer =
-            co_await machineCall(sync, machineId, QString::fromUtf8("bash"), params);
+        const QJsonValue answer = co_await machineCall(sync, machineId, QString::fromUtf8("bash"), params);
         co_return ShellResult::fromJson(answer.toObject());
     } catch (const OwnerGone&) {
         throw;
@@ -238,8 +236,8 @@ QCoro::Task<MachineMetadataUpdate> machineUpdateMetadata(Sync& sync, QString mac
                                   {"metadata", encryptor->encryptRaw(metadata)},
                                   {"expectedVersion", expectedVersion}};
         const QJsonObject answer =
-            (co_await whileAlive(life, sync.socket().emitWithAck(QString::fromUtf8("machine-update-metadata"),
-                                                                  request)))
+            (co_await whileAlive(
+                 life, sync.socket().emitWithAck(QString::fromUtf8("machine-update-metadata"), request)))
                 .toObject();
         const QString result = answer.value("result").toString();
         if (result == u"success")

@@ -75,7 +75,9 @@ signals:
 private:
     Storage& m_storage;
     // Captured on a thread of its own, off the GUI thread's frames.
-    ThreadedMicrophone m_microphone{[] { return std::make_unique<QtMicrophone>(); }};
+    ThreadedMicrophone m_microphone{[] {
+        return std::make_unique<QtMicrophone>();
+    }};
     QtSpeechPlayer m_speaker;
     QtClipPlayer m_clips;
     WebSocketConversation m_conversation;

@@ -6,8 +6,8 @@
 #include "connection/api_socket.h"
 #include "connection/auth.h"
 #include "connection/log.h"
-#include "dev/log_feed.h"
 #include "connection/server_address.h"
+#include "dev/log_feed.h"
 #include "encryption/encoding.h"
 #include "encryption/random_source.h"
 #include "machines/task_links.h"
@@ -23,8 +23,8 @@
 #include "voice/voice_runtime.h"
 
 #include <QPointer>
-#include <QUuid>
 #include <QUrl>
+#include <QUuid>
 
 namespace tandry::shell {
 
@@ -54,7 +54,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     m_outbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("message-outbox"));
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
     m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
-    // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each event.
+    // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each
+    // event.
     m_analytics = std::make_unique<frame::Analytics>(
         frame::Analytics::Config{QStringLiteral(TANDRY_ANALYTICS_KEY), QStringLiteral(TANDRY_ANALYTICS_HOST)},
         &m_network, [this] { return m_storage->state().settings.flag(QStringLiteral("analyticsOptOut")); });
@@ -96,20 +97,26 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     // agents' transport (wired with it below) with the engine's credentials.
     RoomsClient::Dependencies rooms;
     rooms.network = &m_network;
-    rooms.serverUrl = [this] { return m_server->getServerUrl(); };
-    rooms.credentials = [this] { return m_sync->credentials(); };
+    rooms.serverUrl = [this] {
+        return m_server->getServerUrl();
+    };
+    rooms.credentials = [this] {
+        return m_sync->credentials();
+    };
     rooms.store = m_keyValues.get();
     rooms.log = m_log.get();
     rooms.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_rooms = std::make_unique<RoomsClient>(rooms);
-    m_agents = makeAgentsClient({&m_network, m_server.get(), m_sync.get(), m_storage.get(), m_rooms.get(), m_dataDir,
-                                 instance.keychainService, backend == TokenStorage::Backend::FileOnly});
+    m_agents =
+        makeAgentsClient({&m_network, m_server.get(), m_sync.get(), m_storage.get(), m_rooms.get(), m_dataDir,
+                          instance.keychainService, backend == TokenStorage::Backend::FileOnly});
     // A plain "/remind" comes due as a desktop notification.
     connect(m_rooms.get(), &RoomsClient::notificationRequested, this, &ClientRoot::notificationRequested);
     // The voice assistant and the reader; the read-out key arrives with the start-up below.
     voice::VoiceConfig voiceConfig = voice::voiceConfigFromEnvironment();
     voiceConfig.key.clear();
-    m_voice = std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig, m_rooms.get());
+    m_voice =
+        std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig, m_rooms.get());
 
     makeAccountDoor();
 
@@ -168,9 +175,9 @@ QCoro::Task<> ClientRoot::start() {
     if (m_startup)
         co_return;
     frame::StartupSteps steps;
-    steps.readCredentials = m_readCredentials
-                                ? m_readCredentials
-                                : CredentialsReader([this] { return m_tokens->getCredentials(TokenStorage::Wait::AsLongAsItTakes); });
+    steps.readCredentials = m_readCredentials ? m_readCredentials : CredentialsReader([this] {
+        return m_tokens->getCredentials(TokenStorage::Wait::AsLongAsItTakes);
+    });
     steps.restore = [this](AuthCredentials credentials) -> QCoro::Task<> {
         try {
             if (!m_sync)

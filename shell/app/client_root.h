@@ -82,9 +82,9 @@ public:
     void setWatchdog(std::chrono::milliseconds watchdog) { m_watchdog = watchdog; }
 
     Storage& storage() { return *m_storage; }
-    // The read-aloud service's key, given by the start-up once it has run: the TANDRY_VOICE_KEY setting of the
-    // environment the program starts in, empty by default. No key is built into the program, and it is never
-    // logged or handed to the screens.
+    // The read-aloud service's key, given by the start-up once it has run: the TANDRY_VOICE_KEY setting of
+    // the environment the program starts in, empty by default. No key is built into the program, and it is
+    // never logged or handed to the screens.
     const QString& voiceKey() const { return m_voiceKey; }
     frame::Navigator& navigator() { return m_navigator; }
     QObject* syncObject() const;

@@ -21,7 +21,8 @@ void reportReadyFrames(QQuickWindow& window, ClientRoot& client) {
             *reported = 1;
         }
         if (*reported == 1 && client.storage().isDataReady()) {
-            std::fprintf(stderr, "tandry: sessions shown: %d\n", int(client.storage().state().sessions.size()));
+            std::fprintf(stderr, "tandry: sessions shown: %d\n",
+                         int(client.storage().state().sessions.size()));
             *reported = 2;
         }
         std::fflush(stderr);

@@ -134,8 +134,9 @@ void ShellWindow::openLink(const QString& link) {
     }
     m_status.setLastRoute(*route);
     qInfo("tandry: link opens route %s", qPrintable(*route));
-    auto* navigator = m_client ? qobject_cast<frame::Navigator*>(m_client->property("navigator").value<QObject*>())
-                               : nullptr;
+    auto* navigator = m_client
+                          ? qobject_cast<frame::Navigator*>(m_client->property("navigator").value<QObject*>())
+                          : nullptr;
     if (navigator)
         navigator->openDeepLink(*route);
 }
@@ -146,8 +147,9 @@ void ShellWindow::openSession(const QString& sessionId) {
         m_window->raise();
         m_window->requestActivate();
     }
-    auto* navigator = m_client ? qobject_cast<frame::Navigator*>(m_client->property("navigator").value<QObject*>())
-                               : nullptr;
+    auto* navigator = m_client
+                          ? qobject_cast<frame::Navigator*>(m_client->property("navigator").value<QObject*>())
+                          : nullptr;
     if (navigator && !sessionId.isEmpty())
         navigator->navigateToSession(sessionId);
 }

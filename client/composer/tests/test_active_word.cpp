@@ -21,26 +21,62 @@ class TestActiveWord : public QObject {
 private slots:
     void activeWord_data() {
         QTest::addColumn<QString>("marked");
-        QTest::addColumn<QString>("word");  // empty: none
+        QTest::addColumn<QString>("word"); // empty: none
         QTest::addColumn<QString>("whole");
-        QTest::newRow("slash alone") << "/|" << "/" << "/";
-        QTest::newRow("command") << "/com|" << "/com" << "/com";
-        QTest::newRow("after text") << "look at @src/ma|" << "@src/ma" << "@src/ma";
-        QTest::newRow("path runs on through dots") << "see @src/ma|in.cpp now" << "@src/ma" << "@src/main.cpp";
-        QTest::newRow("one blank allowed") << "/foo ba|" << "/foo ba" << "/foo ba";
-        QTest::newRow("second blank ends it") << "x /foo bar ba|" << "" << "";
-        QTest::newRow("ends with blank") << "/compact |" << "" << "";
-        QTest::newRow("caret at start") << "|/x" << "" << "";
-        QTest::newRow("no prefix") << "hello|" << "" << "";
-        QTest::newRow("prefix inside a word") << "mail me@ho|" << "" << "";
-        QTest::newRow("after new line") << "first\n@do|" << "@do" << "@do";
-        QTest::newRow("word starts after a delimiter") << "(@a|" << "@a" << "@a";
-        QTest::newRow("after comma") << "a,@b|" << "@b" << "@b";
-        QTest::newRow("delimiter before a plain word") << "x(ab|" << "" << "";
-        QTest::newRow("dot before caret stops it") << "@main.c|" << "" << "";
-        QTest::newRow("hash") << "#rem|" << "#rem" << "#rem";
-        QTest::newRow("whole word ends at blank") << "@sr|c more" << "@sr" << "@src";
-        QTest::newRow("plain word ends at delimiter") << "#ab|c.d" << "#ab" << "#abc";
+        QTest::newRow("slash alone") << "/|"
+                                     << "/"
+                                     << "/";
+        QTest::newRow("command") << "/com|"
+                                 << "/com"
+                                 << "/com";
+        QTest::newRow("after text") << "look at @src/ma|"
+                                    << "@src/ma"
+                                    << "@src/ma";
+        QTest::newRow("path runs on through dots") << "see @src/ma|in.cpp now"
+                                                   << "@src/ma"
+                                                   << "@src/main.cpp";
+        QTest::newRow("one blank allowed") << "/foo ba|"
+                                           << "/foo ba"
+                                           << "/foo ba";
+        QTest::newRow("second blank ends it") << "x /foo bar ba|"
+                                              << ""
+                                              << "";
+        QTest::newRow("ends with blank") << "/compact |"
+                                         << ""
+                                         << "";
+        QTest::newRow("caret at start") << "|/x"
+                                        << ""
+                                        << "";
+        QTest::newRow("no prefix") << "hello|"
+                                   << ""
+                                   << "";
+        QTest::newRow("prefix inside a word") << "mail me@ho|"
+                                              << ""
+                                              << "";
+        QTest::newRow("after new line") << "first\n@do|"
+                                        << "@do"
+                                        << "@do";
+        QTest::newRow("word starts after a delimiter") << "(@a|"
+                                                       << "@a"
+                                                       << "@a";
+        QTest::newRow("after comma") << "a,@b|"
+                                     << "@b"
+                                     << "@b";
+        QTest::newRow("delimiter before a plain word") << "x(ab|"
+                                                       << ""
+                                                       << "";
+        QTest::newRow("dot before caret stops it") << "@main.c|"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("hash") << "#rem|"
+                              << "#rem"
+                              << "#rem";
+        QTest::newRow("whole word ends at blank") << "@sr|c more"
+                                                  << "@sr"
+                                                  << "@src";
+        QTest::newRow("plain word ends at delimiter") << "#ab|c.d"
+                                                      << "#ab"
+                                                      << "#abc";
     }
     void activeWord() {
         QFETCH(QString, marked);
@@ -55,19 +91,27 @@ private slots:
         }
     }
 
-    void noWordForASelection() {
-        QCOMPARE(findActiveWord("/compact", 1, 4, kPrefixes), std::nullopt);
-    }
+    void noWordForASelection() { QCOMPARE(findActiveWord("/compact", 1, 4, kPrefixes), std::nullopt); }
 
     void apply_data() {
         QTest::addColumn<QString>("marked");
         QTest::addColumn<QString>("suggestion");
         QTest::addColumn<QString>("expected"); // "|" marks the caret after
-        QTest::newRow("command") << "/com|" << "/compact" << "/compact |";
-        QTest::newRow("folder path") << "open @src/co|" << "@src/components/" << "open @src/components/ |";
-        QTest::newRow("whole word replaced") << "@sr|c/x.ts tail" << "@src/x.ts" << "@src/x.ts |tail";
-        QTest::newRow("blank not doubled") << "/cl| after" << "/clear" << "/clear |after";
-        QTest::newRow("no word: inserted at caret") << "hi |there" << "/init" << "hi /init |there";
+        QTest::newRow("command") << "/com|"
+                                 << "/compact"
+                                 << "/compact |";
+        QTest::newRow("folder path") << "open @src/co|"
+                                     << "@src/components/"
+                                     << "open @src/components/ |";
+        QTest::newRow("whole word replaced") << "@sr|c/x.ts tail"
+                                             << "@src/x.ts"
+                                             << "@src/x.ts |tail";
+        QTest::newRow("blank not doubled") << "/cl| after"
+                                           << "/clear"
+                                           << "/clear |after";
+        QTest::newRow("no word: inserted at caret") << "hi |there"
+                                                    << "/init"
+                                                    << "hi /init |there";
     }
     void apply() {
         QFETCH(QString, marked);
@@ -86,13 +130,20 @@ private slots:
     void mention_data() {
         QTest::addColumn<QString>("marked");
         QTest::addColumn<QString>("word"); // empty: none
-        QTest::newRow("bare at") << "hi @|" << "@";
-        QTest::newRow("known start") << "hi @Re|" << "@Re";
-        QTest::newRow("case-insensitive") << "@rev|" << "@rev";
-        QTest::newRow("unknown") << "@zz|" << "";
-        QTest::newRow("new line first") << "@Re\nx|" << "";
-        QTest::newRow("inside a word") << "me@Re|" << "";
-        QTest::newRow("with a blank in the name") << "@Code Re|" << "@Code Re";
+        QTest::newRow("bare at") << "hi @|"
+                                 << "@";
+        QTest::newRow("known start") << "hi @Re|"
+                                     << "@Re";
+        QTest::newRow("case-insensitive") << "@rev|"
+                                          << "@rev";
+        QTest::newRow("unknown") << "@zz|"
+                                 << "";
+        QTest::newRow("new line first") << "@Re\nx|"
+                                        << "";
+        QTest::newRow("inside a word") << "me@Re|"
+                                       << "";
+        QTest::newRow("with a blank in the name") << "@Code Re|"
+                                                  << "@Code Re";
     }
     void mention() {
         QFETCH(QString, marked);

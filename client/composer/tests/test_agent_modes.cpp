@@ -16,13 +16,20 @@ private slots:
         QTest::addColumn<QString>("metadataFlavour");
         QTest::addColumn<QString>("agentType");
         QTest::addColumn<Flavour>("expected");
-        QTest::newRow("no flavour, no type") << "" << "" << Flavour::Claude;
-        QTest::newRow("codex flavour") << "codex" << "" << Flavour::Codex;
-        QTest::newRow("codex type") << "" << "codex" << Flavour::Codex;
-        QTest::newRow("ccr type") << "" << "ccr" << Flavour::Ccr;
-        QTest::newRow("ccr flavour") << "ccr" << "claude" << Flavour::Ccr;
-        QTest::newRow("qwen flavour") << "qwen" << "" << Flavour::Claude;
-        QTest::newRow("pi type") << "" << "pi" << Flavour::Claude;
+        QTest::newRow("no flavour, no type") << ""
+                                             << "" << Flavour::Claude;
+        QTest::newRow("codex flavour") << "codex"
+                                       << "" << Flavour::Codex;
+        QTest::newRow("codex type") << ""
+                                    << "codex" << Flavour::Codex;
+        QTest::newRow("ccr type") << ""
+                                  << "ccr" << Flavour::Ccr;
+        QTest::newRow("ccr flavour") << "ccr"
+                                     << "claude" << Flavour::Ccr;
+        QTest::newRow("qwen flavour") << "qwen"
+                                      << "" << Flavour::Claude;
+        QTest::newRow("pi type") << ""
+                                 << "pi" << Flavour::Claude;
     }
     void flavour() {
         QFETCH(QString, metadataFlavour);
@@ -35,16 +42,26 @@ private slots:
         QTest::addColumn<Flavour>("flavour");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("next");
-        QTest::newRow("claude missing is default") << Flavour::Claude << "" << "acceptEdits";
-        QTest::newRow("claude default") << Flavour::Claude << "default" << "acceptEdits";
-        QTest::newRow("claude plan") << Flavour::Claude << "plan" << "bypassPermissions";
-        QTest::newRow("claude wraps") << Flavour::Claude << "bypassPermissions" << "default";
-        QTest::newRow("claude unknown gives first") << Flavour::Claude << "yolo" << "default";
-        QTest::newRow("ccr uses claude's list") << Flavour::Ccr << "acceptEdits" << "plan";
-        QTest::newRow("codex default") << Flavour::Codex << "default" << "read-only";
-        QTest::newRow("codex read-only") << Flavour::Codex << "read-only" << "safe-yolo";
-        QTest::newRow("codex yolo wraps") << Flavour::Codex << "yolo" << "default";
-        QTest::newRow("codex unknown gives first") << Flavour::Codex << "plan" << "default";
+        QTest::newRow("claude missing is default") << Flavour::Claude << ""
+                                                   << "acceptEdits";
+        QTest::newRow("claude default") << Flavour::Claude << "default"
+                                        << "acceptEdits";
+        QTest::newRow("claude plan") << Flavour::Claude << "plan"
+                                     << "bypassPermissions";
+        QTest::newRow("claude wraps") << Flavour::Claude << "bypassPermissions"
+                                      << "default";
+        QTest::newRow("claude unknown gives first") << Flavour::Claude << "yolo"
+                                                    << "default";
+        QTest::newRow("ccr uses claude's list") << Flavour::Ccr << "acceptEdits"
+                                                << "plan";
+        QTest::newRow("codex default") << Flavour::Codex << "default"
+                                       << "read-only";
+        QTest::newRow("codex read-only") << Flavour::Codex << "read-only"
+                                         << "safe-yolo";
+        QTest::newRow("codex yolo wraps") << Flavour::Codex << "yolo"
+                                          << "default";
+        QTest::newRow("codex unknown gives first") << Flavour::Codex << "plan"
+                                                   << "default";
     }
     void shiftTabCycle() {
         QFETCH(Flavour, flavour);
@@ -57,14 +74,22 @@ private slots:
         QTest::addColumn<Flavour>("flavour");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("next");
-        QTest::newRow("codex outside the cycle") << Flavour::Codex << "gpt-5-high" << "gpt-5-codex-high";
-        QTest::newRow("codex none is high") << Flavour::Codex << "" << "gpt-5-codex-medium";
-        QTest::newRow("codex low") << Flavour::Codex << "gpt-5-codex-low" << "default";
-        QTest::newRow("codex wraps") << Flavour::Codex << "default" << "gpt-5-codex-high";
-        QTest::newRow("claude none is default") << Flavour::Claude << "" << "opus";
-        QTest::newRow("claude opus") << Flavour::Claude << "opus" << "fable";
-        QTest::newRow("claude wraps") << Flavour::Claude << "haiku" << "default";
-        QTest::newRow("claude adaptive") << Flavour::Claude << "adaptiveUsage" << "default";
+        QTest::newRow("codex outside the cycle") << Flavour::Codex << "gpt-5-high"
+                                                 << "gpt-5-codex-high";
+        QTest::newRow("codex none is high") << Flavour::Codex << ""
+                                            << "gpt-5-codex-medium";
+        QTest::newRow("codex low") << Flavour::Codex << "gpt-5-codex-low"
+                                   << "default";
+        QTest::newRow("codex wraps") << Flavour::Codex << "default"
+                                     << "gpt-5-codex-high";
+        QTest::newRow("claude none is default") << Flavour::Claude << ""
+                                                << "opus";
+        QTest::newRow("claude opus") << Flavour::Claude << "opus"
+                                     << "fable";
+        QTest::newRow("claude wraps") << Flavour::Claude << "haiku"
+                                      << "default";
+        QTest::newRow("claude adaptive") << Flavour::Claude << "adaptiveUsage"
+                                         << "default";
     }
     void modelCycle() {
         QFETCH(Flavour, flavour);
@@ -91,7 +116,8 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("claude default") << Flavour::Claude << "default" << "agentInput.permissionMode.default"
+        QTest::newRow("claude default") << Flavour::Claude << "default"
+                                        << "agentInput.permissionMode.default"
                                         << "textSecondary";
         QTest::newRow("claude edits") << Flavour::Claude << "acceptEdits"
                                       << "agentInput.permissionMode.badgeAcceptAllEdits"
@@ -100,11 +126,17 @@ private slots:
                                        << "agentInput.permissionMode.badgeBypassAllPermissions"
                                        << "permission.bypass";
         QTest::newRow("codex safe") << Flavour::Codex << "safe-yolo"
-                                    << "agentInput.codexPermissionMode.badgeSafeYolo" << "permission.safeYolo";
-        QTest::newRow("codex default") << Flavour::Codex << "default" << "agentInput.codexPermissionMode.default"
+                                    << "agentInput.codexPermissionMode.badgeSafeYolo"
+                                    << "permission.safeYolo";
+        QTest::newRow("codex default") << Flavour::Codex << "default"
+                                       << "agentInput.codexPermissionMode.default"
                                        << "textSecondary";
-        QTest::newRow("foreign mode: no text, its colour") << Flavour::Claude << "yolo" << "" << "permission.yolo";
-        QTest::newRow("unknown mode") << Flavour::Codex << "whatever" << "" << "textSecondary";
+        QTest::newRow("foreign mode: no text, its colour") << Flavour::Claude << "yolo"
+                                                           << ""
+                                                           << "permission.yolo";
+        QTest::newRow("unknown mode") << Flavour::Codex << "whatever"
+                                      << ""
+                                      << "textSecondary";
     }
     void badge() {
         QFETCH(Flavour, flavour);
@@ -121,15 +153,33 @@ private slots:
         QTest::addColumn<QString>("agentType");
         QTest::addColumn<QString>("modelMode");
         QTest::addColumn<int>("size");
-        QTest::newRow("codex whatever the mode") << "codex" << "" << "opus" << 200000;
-        QTest::newRow("codex type") << "" << "codex" << "default" << 200000;
-        QTest::newRow("qwen") << "qwen" << "" << "sonnet" << 200000;
-        QTest::newRow("sonnet") << "claude" << "" << "sonnet" << 1000000;
-        QTest::newRow("adaptive") << "" << "" << "adaptiveUsage" << 1000000;
-        QTest::newRow("default") << "" << "" << "default" << 1000000;
-        QTest::newRow("haiku") << "" << "" << "haiku" << 200000;
-        QTest::newRow("no mode") << "" << "" << "" << 200000;
-        QTest::newRow("unknown") << "" << "" << "gpt-5-high" << 200000;
+        QTest::newRow("codex whatever the mode") << "codex"
+                                                 << ""
+                                                 << "opus" << 200000;
+        QTest::newRow("codex type") << ""
+                                    << "codex"
+                                    << "default" << 200000;
+        QTest::newRow("qwen") << "qwen"
+                              << ""
+                              << "sonnet" << 200000;
+        QTest::newRow("sonnet") << "claude"
+                                << ""
+                                << "sonnet" << 1000000;
+        QTest::newRow("adaptive") << ""
+                                  << ""
+                                  << "adaptiveUsage" << 1000000;
+        QTest::newRow("default") << ""
+                                 << ""
+                                 << "default" << 1000000;
+        QTest::newRow("haiku") << ""
+                               << ""
+                               << "haiku" << 200000;
+        QTest::newRow("no mode") << ""
+                                 << ""
+                                 << "" << 200000;
+        QTest::newRow("unknown") << ""
+                                 << ""
+                                 << "gpt-5-high" << 200000;
     }
     void contextWindow() {
         QFETCH(QString, flavour);
@@ -172,28 +222,35 @@ private slots:
         QTest::addColumn<bool>("abortAllowed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<KeyAction>("action");
-        QTest::newRow("enter over the list applies") << int(Qt::Key_Return) << false << 2 << true << "/co"
-                                                     << KeyAction::ApplySuggestion;
-        QTest::newRow("shift+enter over the list applies") << int(Qt::Key_Return) << true << 2 << false << "/co"
-                                                           << KeyAction::ApplySuggestion;
-        QTest::newRow("tab over the list applies") << int(Qt::Key_Tab) << false << 1 << false << "@s"
-                                                   << KeyAction::ApplySuggestion;
-        QTest::newRow("escape over the list does not abort") << int(Qt::Key_Escape) << false << 1 << true << "/c"
-                                                             << KeyAction::Consume;
-        QTest::newRow("up over the list") << int(Qt::Key_Up) << false << 3 << false << "/" << KeyAction::SelectPrevious;
-        QTest::newRow("down over the list") << int(Qt::Key_Down) << false << 3 << false << "/" << KeyAction::SelectNext;
-        QTest::newRow("up without list") << int(Qt::Key_Up) << false << 0 << false << "a" << KeyAction::Default;
+        QTest::newRow("enter over the list applies")
+            << int(Qt::Key_Return) << false << 2 << true << "/co" << KeyAction::ApplySuggestion;
+        QTest::newRow("shift+enter over the list applies")
+            << int(Qt::Key_Return) << true << 2 << false << "/co" << KeyAction::ApplySuggestion;
+        QTest::newRow("tab over the list applies")
+            << int(Qt::Key_Tab) << false << 1 << false << "@s" << KeyAction::ApplySuggestion;
+        QTest::newRow("escape over the list does not abort")
+            << int(Qt::Key_Escape) << false << 1 << true << "/c" << KeyAction::Consume;
+        QTest::newRow("up over the list")
+            << int(Qt::Key_Up) << false << 3 << false << "/" << KeyAction::SelectPrevious;
+        QTest::newRow("down over the list")
+            << int(Qt::Key_Down) << false << 3 << false << "/" << KeyAction::SelectNext;
+        QTest::newRow("up without list")
+            << int(Qt::Key_Up) << false << 0 << false << "a" << KeyAction::Default;
         QTest::newRow("escape aborts") << int(Qt::Key_Escape) << false << 0 << true << "" << KeyAction::Abort;
-        QTest::newRow("escape without abort") << int(Qt::Key_Escape) << false << 0 << false << "" << KeyAction::Default;
-        QTest::newRow("enter sends") << int(Qt::Key_Return) << false << 0 << false << " hi " << KeyAction::Send;
-        QTest::newRow("keypad enter sends") << int(Qt::Key_Enter) << false << 0 << false << "hi" << KeyAction::Send;
+        QTest::newRow("escape without abort")
+            << int(Qt::Key_Escape) << false << 0 << false << "" << KeyAction::Default;
+        QTest::newRow("enter sends") << int(Qt::Key_Return) << false << 0 << false << " hi "
+                                     << KeyAction::Send;
+        QTest::newRow("keypad enter sends")
+            << int(Qt::Key_Enter) << false << 0 << false << "hi" << KeyAction::Send;
         QTest::newRow("enter on blank is a new line") << int(Qt::Key_Return) << false << 0 << false << "  \n"
                                                       << KeyAction::Default;
-        QTest::newRow("shift+enter is a new line") << int(Qt::Key_Return) << true << 0 << false << "hi"
-                                                   << KeyAction::Default;
-        QTest::newRow("backtab cycles") << int(Qt::Key_Backtab) << true << 0 << false << "" << KeyAction::NextPermissionMode;
-        QTest::newRow("plain tab moves on to the buttons") << int(Qt::Key_Tab) << false << 0 << false << "hi"
-                                                           << KeyAction::FocusNext;
+        QTest::newRow("shift+enter is a new line")
+            << int(Qt::Key_Return) << true << 0 << false << "hi" << KeyAction::Default;
+        QTest::newRow("backtab cycles")
+            << int(Qt::Key_Backtab) << true << 0 << false << "" << KeyAction::NextPermissionMode;
+        QTest::newRow("plain tab moves on to the buttons")
+            << int(Qt::Key_Tab) << false << 0 << false << "hi" << KeyAction::FocusNext;
     }
     void keys() {
         QFETCH(int, key);
@@ -210,7 +267,6 @@ private slots:
         QCOMPARE(keyAction({Qt::Key_Backtab, true, 0, false, false, false, ""}), KeyAction::Default);
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestAgentModes)
 #include "test_agent_modes.moc"

@@ -117,7 +117,8 @@ private slots:
         const PreparedAttachments out = prepareFiles({text.fileName()});
         QCOMPARE(out.files[0].mimeType, QStringLiteral("text/plain"));
         QCOMPARE(out.files[0].data, QStringLiteral("aGVsbG8K"));
-        QCOMPARE(skippedFilesMessage({"a.zip", "b.iso"}), QStringLiteral("Skipped (over 12 MB): a.zip, b.iso"));
+        QCOMPARE(skippedFilesMessage({"a.zip", "b.iso"}),
+                 QStringLiteral("Skipped (over 12 MB): a.zip, b.iso"));
         QVERIFY(skippedFilesMessage({}).isEmpty());
     }
 

@@ -40,15 +40,9 @@ private slots:
         QFETCH(QString, sessionId);
         QFETCH(QStringList, expected);
         const QList<SessionCommands> store{
-            {"reports", "m0", {"own"}},
-            {"silent-a", "m1", {}},
-            {"empty-a", "m1", {}},
-            {"source-a", "m1", {"from-a"}},
-            {"source-b", "m2", {"from-b"}},
-            {"silent-b", "m2", {}},
-            {"no-machine", "", {}},
-            {"lonely", "m3", {}},
-            {"late-a", "m1", {"later"}},
+            {"reports", "m0", {"own"}},     {"silent-a", "m1", {}},         {"empty-a", "m1", {}},
+            {"source-a", "m1", {"from-a"}}, {"source-b", "m2", {"from-b"}}, {"silent-b", "m2", {}},
+            {"no-machine", "", {}},         {"lonely", "m3", {}},           {"late-a", "m1", {"later"}},
         };
         QCOMPARE(reportedCommands(sessionId, store), expected);
     }
@@ -57,8 +51,8 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("blank gives the first five") << "" << 5
-                                                    << QStringList{"compact", "clear", "memory", "init", "debug"};
+        QTest::newRow("blank gives the first five")
+            << "" << 5 << QStringList{"compact", "clear", "memory", "init", "debug"};
         QTest::newRow("name match first") << "cle" << 5 << QStringList{"clear"};
         QTest::newRow("limit") << "" << 2 << QStringList{"compact", "clear"};
     }

@@ -15,11 +15,14 @@ private slots:
         QTest::addColumn<bool>("shown");
         QTest::addColumn<int>("added");
         QTest::addColumn<int>("removed");
-        const QJsonObject fresh{{"lastUpdatedAt", 5.0}, {"unstagedLinesAdded", 12}, {"unstagedLinesRemoved", 3},
+        const QJsonObject fresh{{"lastUpdatedAt", 5.0},
+                                {"unstagedLinesAdded", 12},
+                                {"unstagedLinesRemoved", 3},
                                 {"linesAdded", 40}};
         const QJsonObject never{{"lastUpdatedAt", 0.0}, {"unstagedLinesAdded", 9}};
         QTest::newRow("project's status") << QJsonValue(fresh) << QJsonValue(never) << true << 12 << 3;
-        QTest::newRow("session's own when no project") << QJsonValue() << QJsonValue(fresh) << true << 12 << 3;
+        QTest::newRow("session's own when no project")
+            << QJsonValue() << QJsonValue(fresh) << true << 12 << 3;
         QTest::newRow("never updated") << QJsonValue(never) << QJsonValue(fresh) << false << 0 << 0;
         QTest::newRow("nothing") << QJsonValue() << QJsonValue() << false << 0 << 0;
     }

@@ -22,8 +22,12 @@ public:
             throw std::runtime_error("no");
         QList<Suggestion> rows;
         for (int i = 0; i < 3; ++i)
-            rows.append({Suggestion::Kind::Command, word + QString::number(i), word + QString::number(i),
-                         word, {}, false});
+            rows.append({Suggestion::Kind::Command,
+                         word + QString::number(i),
+                         word + QString::number(i),
+                         word,
+                         {},
+                         false});
         co_return rows;
     }
 };
@@ -42,7 +46,8 @@ private slots:
         engine.update("/ab", 3, 3);
         engine.update("/abc", 4, 4);
         QTRY_COMPARE(engine.count(), 3);
-        QTRY_COMPARE(engine.data(engine.index(0), SuggestionEngine::TextRole).toString(), QStringLiteral("/abc0"));
+        QTRY_COMPARE(engine.data(engine.index(0), SuggestionEngine::TextRole).toString(),
+                     QStringLiteral("/abc0"));
         QCOMPARE(source->asked, QStringList({"/a", "/abc"}));
         QCOMPARE(engine.selectedIndex(), 0);
     }

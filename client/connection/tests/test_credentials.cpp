@@ -224,7 +224,8 @@ private slots:
         }(&storage));
         auto call =
             track([](TokenStorage* storage, QNetworkAccessManager* network) -> QCoro::Task<QJsonValue> {
-                // Named, not temporaries: gcc 12 destroys a temporary argument inside a co_await expression twice.
+                // Named, not temporaries: gcc 12 destroys a temporary argument inside a co_await expression
+                // twice.
                 const QString endpoint = QStringLiteral("http://127.0.0.1:9");
                 const QString path = QStringLiteral("/v1/sessions");
                 ChannelRequestOptions options;
@@ -316,7 +317,12 @@ private slots:
         keychain.removeOutcome = KeychainOutcome::Failed;
         int cleared = 0, reloaded = 0;
         AuthContext context(&storage, AuthCredentials{"t", "s"},
-                            {{}, [&] { ++cleared; }, [&] { ++cleared; }, [&] { ++reloaded; }});
+                            {{},
+                             [&] { ++cleared; },
+                             [&] { ++cleared; },
+                             [&] {
+                                 ++reloaded;
+                             }});
         QCOMPARE(failureOf(context.logout()), QStringLiteral("Failed to remove credentials"));
         QVERIFY(context.isAuthenticated());
         QCOMPARE(cleared + reloaded, 0);

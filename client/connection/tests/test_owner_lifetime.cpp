@@ -57,10 +57,17 @@ private slots:
         QStringList alerts;
         int callbacks = 0;
         auto* approver = new LinkApprover(
-            LinkApprover::Kind::Account, LinkServer{&network, [&] { return server.endpoint(); }}, "token",
-            SecureBytes(QByteArray(32, 's')), {},
+            LinkApprover::Kind::Account,
+            LinkServer{&network,
+                       [&] {
+                           return server.endpoint();
+                       }},
+            "token", SecureBytes(QByteArray(32, 's')), {},
             [&](const QString& title, const QString&, std::function<void()>) { alerts.append(title); },
-            {[&] { ++callbacks; }, [&](const QString&) { ++callbacks; }});
+            {[&] { ++callbacks; },
+             [&](const QString&) {
+                 ++callbacks;
+             }});
         const auto link = accountLink(generateAuthKeyPair().publicKey);
         bool ended = false;
         [](LinkApprover* approver, QString link, bool* ended) -> QCoro::Task<> {
@@ -97,7 +104,8 @@ private slots:
         QTemporaryDir dir;
         for (int call = 0; call < 3; ++call) {
             HeldKeychain keychain;
-            auto* storage = new TokenStorage({"Tandry-test", dir.path(), TokenStorage::Backend::Auto, &keychain});
+            auto* storage =
+                new TokenStorage({"Tandry-test", dir.path(), TokenStorage::Backend::Auto, &keychain});
             bool ended = false;
             const auto watch = [](auto task, bool* ended) -> QCoro::Task<> {
                 co_await std::move(task);
@@ -123,14 +131,23 @@ private slots:
         bool ended = false;
         auto screen = std::make_unique<LifeGuard>();
         QRWaitOptions options;
-        options.onProgress = [&](int n) { progress.append(n); };
-        options.delay = [&](int) -> QCoro::Task<> { co_await Pause{&paused}; };
+        options.onProgress = [&](int n) {
+            progress.append(n);
+        };
+        options.delay = [&](int) -> QCoro::Task<> {
+            co_await Pause{&paused};
+        };
         options.owner = screen->token();
         const BoxKeyPair keyPair = generateAuthKeyPair();
-        [](LinkServer server, const BoxKeyPair& keyPair, QRWaitOptions options, bool* ended) -> QCoro::Task<> {
+        [](LinkServer server, const BoxKeyPair& keyPair, QRWaitOptions options,
+           bool* ended) -> QCoro::Task<> {
             co_await authQRWait(server, keyPair, options);
             *ended = true;
-        }(LinkServer{&network, [&] { return server.endpoint(); }}, keyPair, options, &ended);
+        }(LinkServer{&network,
+                        [&] {
+                            return server.endpoint();
+                        }},
+                        keyPair, options, &ended);
         QTRY_VERIFY(paused);
         QCOMPARE(progress, QList<int>{0});
         screen.reset(); // the linking screen closes during the wait between polls

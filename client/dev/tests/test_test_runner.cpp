@@ -56,9 +56,10 @@ private slots:
         QTest::newRow("byte array equals its indexed object") << 13 << "";
         QTest::newRow("byte arrays differ") << 14 << "Expected {\"0\":1} but got {\"0\":2}";
         QTest::newRow("a long byte array in index order")
-            << 15 << "Expected {\"0\":0,\"1\":1,\"2\":2,\"3\":3,\"4\":4,\"5\":5,\"6\":6,\"7\":7,\"8\":8,\"9\":9,"
-                     "\"10\":10} but got {\"0\":0,\"1\":1,\"2\":2,\"3\":3,\"4\":4,\"5\":5,\"6\":6,\"7\":7,\"8\":8,"
-                     "\"9\":9,\"10\":11}";
+            << 15
+            << "Expected {\"0\":0,\"1\":1,\"2\":2,\"3\":3,\"4\":4,\"5\":5,\"6\":6,\"7\":7,\"8\":8,\"9\":9,"
+               "\"10\":10} but got {\"0\":0,\"1\":1,\"2\":2,\"3\":3,\"4\":4,\"5\":5,\"6\":6,\"7\":7,\"8\":8,"
+               "\"9\":9,\"10\":11}";
         QTest::newRow("numbers in their shortest form") << 16 << "Expected 0.2 but got 0.1";
         QTest::newRow("a big number plain") << 17 << "Expected 1 but got 100000000000000000000";
         QTest::newRow("a huge number with its exponent") << 18 << "Expected 1 but got 1e+21";

@@ -144,7 +144,8 @@ private slots:
         QTest::newRow("cut to 43, lower case") << backup.left(43).toLower() << false;
         QTest::newRow("cut after seven groups") << backup.left(41) << false;
         QTest::newRow("whole, lower case") << backup.toLower() << true;
-        QTest::newRow("whole, look-alike digits") << QString(backup).replace('O', '0').replace('I', '1') << true;
+        QTest::newRow("whole, look-alike digits")
+            << QString(backup).replace('O', '0').replace('I', '1') << true;
     }
     void backupShapedTextIsReadAsABackup() {
         QFETCH(QString, typed);

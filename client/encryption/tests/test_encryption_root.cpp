@@ -34,7 +34,8 @@ private slots:
         const auto root = vectorRoot();
         QVERIFY(root);
         QCOMPARE(encodeBase64(root->contentDataKey()), vectorText("contentKeyPair", "publicKey"));
-        QCOMPARE(encodeBase64(root->getContentSecretKey().toByteArray()), vectorText("contentKeyPair", "secretKey"));
+        QCOMPARE(encodeBase64(root->getContentSecretKey().toByteArray()),
+                 vectorText("contentKeyPair", "secretKey"));
         QCOMPARE(root->anonID(), vectorText("analytics", "anonID"));
     }
 

@@ -147,21 +147,25 @@ QList<std::pair<const char*, QByteArray>> pageCases() {
     for (int depth = 1018; depth <= 1026; ++depth) {
         static QList<QByteArray> names;
         names.append("nesting " + QByteArray::number(depth));
-        cases.append({names.last().constData(), QByteArray("{\"messages\":[{\"id\":\"a\",\"x\":" +
-                                                           QByteArray(depth - 3, '[') +
-                                                           QByteArray(depth - 3, ']') + "}]}")});
+        cases.append({names.last().constData(),
+                      QByteArray("{\"messages\":[{\"id\":\"a\",\"x\":" + QByteArray(depth - 3, '[') +
+                                 QByteArray(depth - 3, ']') + "}]}")});
     }
     cases.append({"number too small for a double",
                   QByteArray(R"({"messages":[{"id":"a","seq":1e-400,"createdAt":-2.5e-330,)" + c + "}]})")});
-    cases.append({"number too small elsewhere", QByteArray(R"({"messages":[{"id":"a",)" + c + "}],\"x\":1e-999}")});
-    cases.append({"negative zero", QByteArray(R"({"messages":[{"id":"a","seq":-0,"createdAt":-0.0,)" + c + "}]})")});
+    cases.append(
+        {"number too small elsewhere", QByteArray(R"({"messages":[{"id":"a",)" + c + "}],\"x\":1e-999}")});
+    cases.append(
+        {"negative zero", QByteArray(R"({"messages":[{"id":"a","seq":-0,"createdAt":-0.0,)" + c + "}]})")});
     cases.append({"byte order mark", QByteArray("\xef\xbb\xbf{\"messages\":[{\"id\":\"a\"}]}")});
     cases.append({"null byte in a string", QByteArray("{\"messages\":[{\"id\":\"a\0b\"}]}", 27)});
     cases.append({"escaped null", QByteArray(R"({"messages":[{"id":"a\u0000b"}]})")});
     cases.append({"null byte after", QByteArray("{\"messages\":[]}\0", 16)});
     cases.append({"control character in a string", QByteArray("{\"messages\":[{\"id\":\"a\tb\x01\"}]}")});
-    cases.append({"beyond 64 bits, unsigned and signed",
-                  QByteArray(R"({"messages":[{"id":"a","seq":18446744073709551615,"createdAt":-9223372036854775809}]})")});
+    cases.append(
+        {"beyond 64 bits, unsigned and signed",
+         QByteArray(
+             R"({"messages":[{"id":"a","seq":18446744073709551615,"createdAt":-9223372036854775809}]})")});
     return cases;
 }
 

@@ -28,7 +28,8 @@ public:
                     return;
                 const QByteArray head = buffer->left(headerEnd).toLower();
                 const auto at = head.indexOf("content-length:");
-                const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                const int length =
+                    at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
                 if (buffer->size() < headerEnd + 4 + length)
                     return;
                 requests << QJsonDocument::fromJson(buffer->mid(headerEnd + 4, length)).object();
@@ -55,8 +56,10 @@ private slots:
     void nothingLeavesWithoutKeyAndHost_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("host");
-        QTest::newRow("no key") << "" << "http://127.0.0.1:9";
-        QTest::newRow("no host") << "phc_key" << "";
+        QTest::newRow("no key") << ""
+                                << "http://127.0.0.1:9";
+        QTest::newRow("no host") << "phc_key"
+                                 << "";
     }
     void nothingLeavesWithoutKeyAndHost() {
         QFETCH(QString, key);
@@ -102,7 +105,8 @@ private slots:
     void screenNames() {
         QCOMPARE(Analytics::screenName("/"), QString("index"));
         QCOMPARE(Analytics::screenName("/session/<id>"), QString("session/[id]"));
-        QCOMPARE(Analytics::screenName("/session/<id>/message/<messageId>"), QString("session/[id]/message/[messageId]"));
+        QCOMPARE(Analytics::screenName("/session/<id>/message/<messageId>"),
+                 QString("session/[id]/message/[messageId]"));
         QCOMPARE(Analytics::screenName("/(app)/settings"), QString("settings"));
     }
 };

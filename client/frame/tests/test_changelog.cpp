@@ -25,7 +25,8 @@ private slots:
     }
 
     void unreadableNotesAreEmpty() {
-        for (const QByteArray& bad : {QByteArray(), QByteArray("[]"), QByteArray("{\"entries\": 3}"), QByteArray("{")}) {
+        for (const QByteArray& bad :
+             {QByteArray(), QByteArray("[]"), QByteArray("{\"entries\": 3}"), QByteArray("{")}) {
             const ChangelogData data = parseChangelog(bad);
             QVERIFY(data.entries.isEmpty());
             QCOMPARE(data.latestVersion, 0);

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 // A store with no sync engine behind it: synced settings apply locally.
 inline tandry::Storage::Hooks standalone() {
     tandry::Storage::Hooks hooks;
@@ -71,10 +70,10 @@ private slots:
         QStringList order;
         for (const auto& command : commands)
             order << command.id;
-        QCOMPARE(order, (QStringList{"new-session", "sessions", "settings", "account", "connect", "agents", "artifacts",
-                                     "tasks", "session-session6abcdef", "session-session5abcdef",
-                                     "session-session4abcdef", "session-session3abcdef", "session-session2abcdef",
-                                     "link-device", "sign-out"}));
+        QCOMPARE(order, (QStringList{"new-session", "sessions", "settings", "account", "connect", "agents",
+                                     "artifacts", "tasks", "session-session6abcdef", "session-session5abcdef",
+                                     "session-session4abcdef", "session-session3abcdef",
+                                     "session-session2abcdef", "link-device", "sign-out"}));
         QCOMPARE(commands[5].path, QString("/agents"));
         QCOMPARE(commands[6].path, QString("/artifacts"));
         QCOMPARE(commands[7].path, QString("/tand"));
@@ -96,9 +95,12 @@ private slots:
     void filtering_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("blank") << "   " << QStringList{"[sessions]", "new-session", "sessions", "[navigation]", "settings",
-                                                       "account", "connect", "agents", "artifacts", "tasks", "[recent-sessions]", "session-a",
-                                                       "session-b", "[system]", "link-device", "sign-out"};
+        QTest::newRow("blank") << "   "
+                               << QStringList{
+                                      "[sessions]", "new-session", "sessions",          "[navigation]",
+                                      "settings",   "account",     "connect",           "agents",
+                                      "artifacts",  "tasks",       "[recent-sessions]", "session-a",
+                                      "session-b",  "[system]",    "link-device",       "sign-out"};
         QTest::newRow("sett") << "sett" << QStringList{"[navigation]", "settings"};
         QTest::newRow("task") << "task" << QStringList{"[navigation]", "tasks"};
         QTest::newRow("session") << "session"
@@ -110,7 +112,8 @@ private slots:
     void filtering() {
         QFETCH(QString, query);
         QFETCH(QStringList, shown);
-        // "a" has a path and a name without "session"; "b" has neither, so its subtitle is "Switch to session".
+        // "a" has a path and a name without "session"; "b" has neither, so its subtitle is "Switch to
+        // session".
         const auto commands = paletteCommands({session("a", 2, "Deploy", "/srv/app"), session("b", 1)});
         QCOMPARE(ids(filterPalette(commands, query)), shown);
     }
@@ -155,7 +158,8 @@ private slots:
         model.setQuery("sett");
         QCOMPARE(model.selectedIndex(), 0);
         QCOMPARE(model.selectedCommand().value("path").toString(), QString("/settings"));
-        QCOMPARE(model.data(model.index(0), CommandPaletteModel::TitleRole).toString(), QString("NAVIGATION"));
+        QCOMPARE(model.data(model.index(0), CommandPaletteModel::TitleRole).toString(),
+                 QString("NAVIGATION"));
         model.setQuery("zzz");
         QCOMPARE(model.commandCount(), 0);
         model.moveDown();

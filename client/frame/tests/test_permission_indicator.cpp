@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 // A store with no sync engine behind it: synced settings apply locally.
 inline tandry::Storage::Hooks standalone() {
     tandry::Storage::Hooks hooks;
@@ -21,7 +20,8 @@ namespace {
 
 Session session(const QString& id, bool active, bool pending, double version) {
     Session s;
-    s.record = {{"id", id}, {"active", active}, {"createdAt", 1}, {"updatedAt", 1}, {"agentStateVersion", version}};
+    s.record = {
+        {"id", id}, {"active", active}, {"createdAt", 1}, {"updatedAt", 1}, {"agentStateVersion", version}};
     if (pending)
         s.agentState = {{"requests", QJsonObject{{"r1", QJsonObject{{"tool", "Bash"}}}}}};
     else
@@ -69,7 +69,7 @@ private slots:
         QVERIFY(indicator.active());
         storage.applySessions({session("s30", true, true, 2)});
         storage.applySessions({session("s7", true, false, 3)});
-        QVERIFY(indicator.active()); // s30 still waits
+        QVERIFY(indicator.active());                             // s30 still waits
         storage.applySessions({session("s30", false, true, 3)}); // gone offline with its request
         QVERIFY(!indicator.active());
         QCOMPARE(changes.count(), 2);

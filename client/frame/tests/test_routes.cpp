@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 // A store with no sync engine behind it: synced settings apply locally.
 inline tandry::Storage::Hooks standalone() {
     tandry::Storage::Hooks hooks;
@@ -69,27 +68,41 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QVariantMap>("params");
-        QTest::newRow("home") << "/" << "/" << QVariantMap{};
-        QTest::newRow("session") << "/session/abc" << "/session/<id>" << QVariantMap{{"id", "abc"}};
-        QTest::newRow("encoded id") << "/session/a%2Fb%20c" << "/session/<id>" << QVariantMap{{"id", "a/b c"}};
-        QTest::newRow("recent is not a session") << "/session/recent" << "/session/recent" << QVariantMap{};
-        QTest::newRow("join is not a session") << "/session/join" << "/session/join" << QVariantMap{};
-        QTest::newRow("files") << "/session/s1/files" << "/session/<id>/files" << QVariantMap{{"id", "s1"}};
-        QTest::newRow("file with path") << "/session/s1/file?path=src%2Fa.cpp" << "/session/<id>/file"
-                                        << QVariantMap{{"id", "s1"}, {"path", "src/a.cpp"}};
-        QTest::newRow("message") << "/session/s/message/m" << "/session/<id>/message/<messageId>"
+        QTest::newRow("home") << "/"
+                              << "/" << QVariantMap{};
+        QTest::newRow("session") << "/session/abc"
+                                 << "/session/<id>" << QVariantMap{{"id", "abc"}};
+        QTest::newRow("encoded id") << "/session/a%2Fb%20c"
+                                    << "/session/<id>" << QVariantMap{{"id", "a/b c"}};
+        QTest::newRow("recent is not a session") << "/session/recent"
+                                                 << "/session/recent" << QVariantMap{};
+        QTest::newRow("join is not a session") << "/session/join"
+                                               << "/session/join" << QVariantMap{};
+        QTest::newRow("files") << "/session/s1/files"
+                               << "/session/<id>/files" << QVariantMap{{"id", "s1"}};
+        QTest::newRow("file with path")
+            << "/session/s1/file?path=src%2Fa.cpp"
+            << "/session/<id>/file" << QVariantMap{{"id", "s1"}, {"path", "src/a.cpp"}};
+        QTest::newRow("message") << "/session/s/message/m"
+                                 << "/session/<id>/message/<messageId>"
                                  << QVariantMap{{"id", "s"}, {"messageId", "m"}};
-        QTest::newRow("new with query") << "/new?prompt=hello%20there&dataId=7" << "/new"
-                                        << QVariantMap{{"prompt", "hello there"}, {"dataId", "7"}};
-        QTest::newRow("query does not override a segment") << "/machine/m1?id=evil" << "/machine/<id>"
-                                                           << QVariantMap{{"id", "m1"}};
-        QTest::newRow("artifacts new is literal") << "/artifacts/new" << "/artifacts/new" << QVariantMap{};
-        QTest::newRow("artifact") << "/artifacts/x" << "/artifacts/<id>" << QVariantMap{{"id", "x"}};
-        QTest::newRow("agent config new") << "/agents/configs/new" << "/agents/configs/new" << QVariantMap{};
-        QTest::newRow("terminal key in fragment") << "/terminal/connect#key=abc" << "/terminal/connect"
-                                                  << QVariantMap{{"fragment", "key=abc"}};
-        QTest::newRow("trailing slash") << "/settings/" << "/settings" << QVariantMap{};
-        QTest::newRow("live action") << "/live-action?sid=S&pid=P&do=allow" << "/live-action"
+        QTest::newRow("new with query") << "/new?prompt=hello%20there&dataId=7"
+                                        << "/new" << QVariantMap{{"prompt", "hello there"}, {"dataId", "7"}};
+        QTest::newRow("query does not override a segment") << "/machine/m1?id=evil"
+                                                           << "/machine/<id>" << QVariantMap{{"id", "m1"}};
+        QTest::newRow("artifacts new is literal") << "/artifacts/new"
+                                                  << "/artifacts/new" << QVariantMap{};
+        QTest::newRow("artifact") << "/artifacts/x"
+                                  << "/artifacts/<id>" << QVariantMap{{"id", "x"}};
+        QTest::newRow("agent config new") << "/agents/configs/new"
+                                          << "/agents/configs/new" << QVariantMap{};
+        QTest::newRow("terminal key in fragment")
+            << "/terminal/connect#key=abc"
+            << "/terminal/connect" << QVariantMap{{"fragment", "key=abc"}};
+        QTest::newRow("trailing slash") << "/settings/"
+                                        << "/settings" << QVariantMap{};
+        QTest::newRow("live action") << "/live-action?sid=S&pid=P&do=allow"
+                                     << "/live-action"
                                      << QVariantMap{{"sid", "S"}, {"pid", "P"}, {"do", "allow"}};
     }
     void matchesPathsWithQueriesAndEncodedSegments() {
@@ -104,7 +117,7 @@ private slots:
 
     void unknownPathsMatchNothing() {
         for (const char* path : {"/nope", "/session", "/session/a/b/c", "relative", "", "/session//files",
-                                    "/dev/unknown-screen", "/new/pick"})
+                                 "/dev/unknown-screen", "/new/pick"})
             QVERIFY2(!matchRoute(QString::fromUtf8(path)), path);
     }
 
@@ -115,29 +128,45 @@ private slots:
         QTest::addColumn<bool>("fromScreen");
         QTest::addColumn<QString>("backKey");
         QTest::addColumn<QString>("presentation");
-        QTest::newRow("home") << "/" << false << "" << false << "common.back" << "push";
-        QTest::newRow("session") << "/session/x" << false << "" << false << "common.back" << "push";
-        QTest::newRow("info untitled") << "/session/x/info" << true << "" << false << "common.back" << "push";
-        QTest::newRow("file viewer") << "/session/x/file" << true << "File Viewer" << false << "common.files" << "push";
-        QTest::newRow("new session") << "/new" << true << "Start New Session" << false << "common.back" << "modal";
-        QTest::newRow("machine") << "/machine/m" << true << "" << true << "common.back" << "push";
-        QTest::newRow("live action") << "/live-action" << false << "" << false << "common.back" << "none";
-        QTest::newRow("voice") << "/voice" << false << "" << false << "common.back" << "none";
-        QTest::newRow("settings") << "/settings" << true << "Settings" << false << "common.home" << "push";
-        QTest::newRow("claude literal") << "/settings/connect/claude" << true << "Connect to Claude" << false
-                                        << "common.back" << "push";
-        QTest::newRow("rooms modal") << "/rooms/search" << false << "" << false << "common.back" << "modal";
-        QTest::newRow("new agent config") << "/agents/configs/new" << true << "New Webhook Agent" << false
-                                          << "common.cancel" << "modal";
+        QTest::newRow("home") << "/" << false << "" << false << "common.back"
+                              << "push";
+        QTest::newRow("session") << "/session/x" << false << "" << false << "common.back"
+                                 << "push";
+        QTest::newRow("info untitled") << "/session/x/info" << true << "" << false << "common.back"
+                                       << "push";
+        QTest::newRow("file viewer") << "/session/x/file" << true << "File Viewer" << false << "common.files"
+                                     << "push";
+        QTest::newRow("new session") << "/new" << true << "Start New Session" << false << "common.back"
+                                     << "modal";
+        QTest::newRow("machine") << "/machine/m" << true << "" << true << "common.back"
+                                 << "push";
+        QTest::newRow("live action") << "/live-action" << false << "" << false << "common.back"
+                                     << "none";
+        QTest::newRow("voice") << "/voice" << false << "" << false << "common.back"
+                               << "none";
+        QTest::newRow("settings") << "/settings" << true << "Settings" << false << "common.home"
+                                  << "push";
+        QTest::newRow("claude literal")
+            << "/settings/connect/claude" << true << "Connect to Claude" << false << "common.back"
+            << "push";
+        QTest::newRow("rooms modal") << "/rooms/search" << false << "" << false << "common.back"
+                                     << "modal";
+        QTest::newRow("new agent config")
+            << "/agents/configs/new" << true << "New Webhook Agent" << false << "common.cancel"
+            << "modal";
         QTest::newRow("task details") << "/tand/view?id=1" << true << "Task Details" << false << "common.back"
-                                       << "modal";
-        QTest::newRow("dev colors") << "/dev/colors" << true << "Colors" << false << "common.back" << "push";
-        QTest::newRow("dev logs") << "/dev/logs" << true << "" << true << "common.back" << "push";
-        QTest::newRow("dev device info") << "/dev/device-info" << true << "Device Info" << false << "common.back"
-                                         << "push";
+                                      << "modal";
+        QTest::newRow("dev colors") << "/dev/colors" << true << "Colors" << false << "common.back"
+                                    << "push";
+        QTest::newRow("dev logs") << "/dev/logs" << true << "" << true << "common.back"
+                                  << "push";
+        QTest::newRow("dev device info")
+            << "/dev/device-info" << true << "Device Info" << false << "common.back"
+            << "push";
         QTest::newRow("dev build constants") << "/dev/build-constants" << true << "" << true << "common.back"
                                              << "push";
-        QTest::newRow("dev styles demo") << "/dev/styles-demo" << true << "" << true << "common.back" << "push";
+        QTest::newRow("dev styles demo") << "/dev/styles-demo" << true << "" << true << "common.back"
+                                         << "push";
     }
     void headerOptionsFollowTheTable() {
         QFETCH(QString, path);
@@ -156,7 +185,8 @@ private slots:
         QCOMPARE(entry.value("presentation").toString(), presentation);
     }
 
-    // Routes whose module is not compiled in show the "coming later" screen; an unknown path the not-found one.
+    // Routes whose module is not compiled in show the "coming later" screen; an unknown path the not-found
+    // one.
     void screensFallBackSensibly() {
         Navigator navigator;
         QCOMPARE(navigator.describe("/rooms").value("screen").toString(), comingLaterScreen);
@@ -264,14 +294,14 @@ private slots:
                                << int(LiveActionPlan::Call::Allow) << "/session/S";
         QTest::newRow("deny") << QVariantMap{{"sid", "S"}, {"pid", "P"}, {"do", "deny"}}
                               << int(LiveActionPlan::Call::Deny) << "/session/S";
-        QTest::newRow("other answer") << QVariantMap{{"sid", "S"}, {"pid", "P"}, {"do", "maybe"}} << none
-                                      << "/session/S";
+        QTest::newRow("other answer")
+            << QVariantMap{{"sid", "S"}, {"pid", "P"}, {"do", "maybe"}} << none << "/session/S";
         QTest::newRow("no request") << QVariantMap{{"sid", "S"}, {"do", "allow"}} << none << "/session/S";
         QTest::newRow("nothing") << QVariantMap{{"do", "allow"}} << none << "/";
         QTest::newRow("not pending") << QVariantMap{{"sid", "S"}, {"pid", "Q"}, {"do", "allow"}} << none
                                      << "/session/S";
-        QTest::newRow("unknown session") << QVariantMap{{"sid", "X"}, {"pid", "P"}, {"do", "allow"}} << none
-                                         << "/session/X";
+        QTest::newRow("unknown session")
+            << QVariantMap{{"sid", "X"}, {"pid", "P"}, {"do", "allow"}} << none << "/session/X";
     }
     void liveActionAnswersOnlyAPendingRequest() {
         QFETCH(QVariantMap, params);
@@ -298,9 +328,11 @@ private slots:
             return s;
         };
         QCOMPARE(voiceShortcutSession({}), QString());
-        QCOMPARE(voiceShortcutSession({make("old", true, 5, 1), make("new", true, 1, 9), make("off", false, 99, 99)}),
+        QCOMPARE(voiceShortcutSession(
+                     {make("old", true, 5, 1), make("new", true, 1, 9), make("off", false, 99, 99)}),
                  QString("new"));
-        QCOMPARE(voiceShortcutSession({make("a", true, 7, std::nullopt), make("b", true, 1, 6)}), QString("a"));
+        QCOMPARE(voiceShortcutSession({make("a", true, 7, std::nullopt), make("b", true, 1, 6)}),
+                 QString("a"));
     }
 
     void textSelectionIsTakenOnce() {
@@ -309,7 +341,8 @@ private slots:
         Persistence persistence(kv);
         const QString id = persistence.storeTempText("hello");
         QCOMPARE(selectionText("", std::nullopt).value("state").toString(), QString("missing"));
-        QCOMPARE(selectionText(id, persistence.retrieveTempText(id)).value("text").toString(), QString("hello"));
+        QCOMPARE(selectionText(id, persistence.retrieveTempText(id)).value("text").toString(),
+                 QString("hello"));
         QCOMPARE(selectionText(id, persistence.retrieveTempText(id)).value("state").toString(),
                  QString("notFound"));
     }

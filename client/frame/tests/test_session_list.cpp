@@ -20,7 +20,10 @@ constexpr qint64 kNow = 20 * 86'400'000LL + 12 * 3'600'000LL; // noon, day 20 (U
 Session session(const QString& id, double createdAt, bool active, const QString& path = {},
                 const QString& machineId = {}) {
     Session s;
-    s.record = {{"id", id}, {"createdAt", createdAt}, {"updatedAt", createdAt}, {"active", active},
+    s.record = {{"id", id},
+                {"createdAt", createdAt},
+                {"updatedAt", createdAt},
+                {"active", active},
                 {"activeAt", createdAt}};
     QJsonObject metadata{{"host", "h"}, {"name", id}};
     if (!path.isEmpty())
@@ -48,7 +51,9 @@ struct Fixture {
 
     static Storage::Hooks hooks() {
         Storage::Hooks h;
-        h.now = [] { return kNow; };
+        h.now = [] {
+            return kNow;
+        };
         h.zone = QTimeZone::utc();
         h.standalone = true;
         return h;
@@ -59,10 +64,14 @@ struct Fixture {
             out << model.data(model.index(row), role).toString();
         return out;
     }
-    QVariant at(const QString& key, int role) const { return model.data(model.index(model.rowOf(key)), role); }
+    QVariant at(const QString& key, int role) const {
+        return model.data(model.index(model.rowOf(key)), role);
+    }
 };
 
-constexpr double day(int n) { return double(n) * 86'400'000.0 + 3'600'000.0; }
+constexpr double day(int n) {
+    return double(n) * 86'400'000.0 + 3'600'000.0;
+}
 
 } // namespace
 
@@ -98,16 +107,20 @@ private slots:
         });
         f.storage.applyReady();
         QCOMPARE(f.column(SessionListModel::KeyRole),
-                 (QStringList{"project-", "session-s6", "project-/home/me/Api", "session-s4", "project-/home/me/api2",
-                              "session-s5", "project-/home/me/web", "session-s2", "session-s1", "session-s3"}));
+                 (QStringList{"project-", "session-s6", "project-/home/me/Api", "session-s4",
+                              "project-/home/me/api2", "session-s5", "project-/home/me/web", "session-s2",
+                              "session-s1", "session-s3"}));
         QCOMPARE(f.column(SessionListModel::MachineNameRole),
                  (QStringList{"", "m-gone", "", "m-off", "", "<unknown>", "", "alpha-host", "Zeta", "Zeta"}));
         QCOMPARE(f.column(SessionListModel::ShowMachineRole),
-                 (QStringList{"false", "false", "false", "false", "false", "false", "false", "true", "true", "false"}));
+                 (QStringList{"false", "false", "false", "false", "false", "false", "false", "true", "true",
+                              "false"}));
         QCOMPARE(f.column(SessionListModel::RoundedTopRole),
-                 (QStringList{"false", "true", "false", "true", "false", "true", "false", "true", "false", "false"}));
+                 (QStringList{"false", "true", "false", "true", "false", "true", "false", "true", "false",
+                              "false"}));
         QCOMPARE(f.column(SessionListModel::RoundedBottomRole),
-                 (QStringList{"false", "true", "false", "true", "false", "true", "false", "false", "false", "true"}));
+                 (QStringList{"false", "true", "false", "true", "false", "true", "false", "false", "false",
+                              "true"}));
         QCOMPARE(f.at("project-", SessionListModel::TitleRole).toString(), QString());
         // The header counts come from the first machine group as first seen: the newest update first is s2's.
         QCOMPARE(f.at("project-/home/me/web", SessionListModel::HeadSessionIdRole).toString(), QString("s2"));
@@ -124,7 +137,8 @@ private slots:
                  (QStringList{"project", "active", "header", "session", "header", "session"}));
         const struct {
             int from, step, expected;
-        } cases[] = {{-1, 1, 1}, {1, 1, 3}, {3, 1, 5}, {5, 1, 5}, {5, -1, 3}, {3, -1, 1}, {1, -1, 1}, {2, 0, 2}};
+        } cases[] = {{-1, 1, 1}, {1, 1, 3},  {3, 1, 5},  {5, 1, 5},
+                     {5, -1, 3}, {3, -1, 1}, {1, -1, 1}, {2, 0, 2}};
         for (const auto& c : cases)
             QVERIFY2(f.model.sessionRowFrom(c.from, c.step) == c.expected,
                      qPrintable(QString("%1 by %2").arg(c.from).arg(c.step)));
@@ -137,8 +151,8 @@ private slots:
                                  session("old", day(12), false)});
         f.storage.applyReady();
         QCOMPARE(f.column(SessionListModel::KindRole),
-                 (QStringList{"project", "active", "header", "session", "session", "header", "session", "header",
-                              "session"}));
+                 (QStringList{"project", "active", "header", "session", "session", "header", "session",
+                              "header", "session"}));
         QCOMPARE(f.column(SessionListModel::TitleRole).mid(2),
                  (QStringList{"Today", "", "", "Yesterday", "", "8 days ago", ""}));
         QCOMPARE(f.column(SessionListModel::RoundedTopRole).mid(3),
@@ -166,7 +180,8 @@ private slots:
         f.storage.applyReady();
         QCOMPARE(f.at("session-t", SessionListModel::TaskBadgeRole).toString(), QString("2/5"));
         QCOMPARE(f.at("session-d", SessionListModel::TaskBadgeRole).toString(), QString());
-        // Today: the clock time without seconds ("12:00 AM" in the US locale, whatever space it puts before AM).
+        // Today: the clock time without seconds ("12:00 AM" in the US locale, whatever space it puts before
+        // AM).
         const QString today = f.at("project-/p", SessionListModel::TimeTextRole).toString();
         QVERIFY2(today.startsWith("12:00") && today.endsWith("AM"), qPrintable(today));
         QCOMPARE(f.at("project-/q", SessionListModel::TimeTextRole).toString(), QString("01-11-1970"));

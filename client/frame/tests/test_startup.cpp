@@ -39,12 +39,11 @@ private slots:
         QTest::addColumn<QString>("voiceKey");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("signed out") << false << ""
-                                    << QStringList{"theme", "fonts", "crypto", "background", "credentials",
-                                                   "notifications"};
+                                    << QStringList{"theme",      "fonts",       "crypto",
+                                                   "background", "credentials", "notifications"};
         QTest::newRow("signed in with a voice key")
-            << true << "key"
-            << QStringList{"theme", "fonts", "crypto", "background", "credentials", "restore", "notifications",
-                           "voice"};
+            << true << "key" << QStringList{"theme",       "fonts",   "crypto",        "background",
+                                            "credentials", "restore", "notifications", "voice"};
     }
     void runsTheStepsInOrder() {
         QFETCH(bool, hasCredentials);
@@ -52,18 +51,35 @@ private slots:
         QFETCH(QStringList, order);
         QStringList steps;
         StartupSteps s;
-        s.applyTheme = [&] { steps << "theme"; };
-        s.loadFontsInBackground = [&] { steps << "fonts"; };
-        s.cryptoReady = [&] { steps << "crypto"; return ready(); };
-        s.paintBackground = [&] { steps << "background"; };
+        s.applyTheme = [&] {
+            steps << "theme";
+        };
+        s.loadFontsInBackground = [&] {
+            steps << "fonts";
+        };
+        s.cryptoReady = [&] {
+            steps << "crypto";
+            return ready();
+        };
+        s.paintBackground = [&] {
+            steps << "background";
+        };
         s.readCredentials = [&] {
             steps << "credentials";
             return stored(hasCredentials ? std::optional(kCredentials) : std::nullopt);
         };
-        s.restore = [&](AuthCredentials) { steps << "restore"; return ready(); };
-        s.setupNotifications = [&] { steps << "notifications"; return ready(); };
+        s.restore = [&](AuthCredentials) {
+            steps << "restore";
+            return ready();
+        };
+        s.setupNotifications = [&] {
+            steps << "notifications";
+            return ready();
+        };
         s.voiceKey = voiceKey;
-        s.setVoiceKey = [&](const QString&) { steps << "voice"; };
+        s.setVoiceKey = [&](const QString&) {
+            steps << "voice";
+        };
         StartupSequencer sequencer(s);
         sequencer.start();
         QTRY_VERIFY(sequencer.decided());
@@ -76,7 +92,9 @@ private slots:
     // sequencer has no way to remove them).
     void aFailedRestoreGivesTheWelcomeScreen() {
         StartupSteps s;
-        s.readCredentials = [] { return stored(kCredentials); };
+        s.readCredentials = [] {
+            return stored(kCredentials);
+        };
         s.restore = [](AuthCredentials) -> QCoro::Task<> {
             throw std::runtime_error("Invalid secret key length: 6, expected 32");
             co_return;
@@ -92,8 +110,12 @@ private slots:
     void theWatchdogCutsAHungStartUpShort() {
         Gate gate;
         StartupSteps s;
-        s.readCredentials = [] { return stored(kCredentials); };
-        s.setupNotifications = [&]() -> QCoro::Task<> { co_await qCoro(&gate, &Gate::opened); };
+        s.readCredentials = [] {
+            return stored(kCredentials);
+        };
+        s.setupNotifications = [&]() -> QCoro::Task<> {
+            co_await qCoro(&gate, &Gate::opened);
+        };
         StartupSequencer sequencer(s, 30ms);
         QSignalSpy changes(&sequencer, &StartupSequencer::stateChanged);
         sequencer.start();
@@ -111,7 +133,10 @@ private slots:
     void startsOnce() {
         int reads = 0;
         StartupSteps s;
-        s.readCredentials = [&] { ++reads; return stored(std::nullopt); };
+        s.readCredentials = [&] {
+            ++reads;
+            return stored(std::nullopt);
+        };
         StartupSequencer sequencer(s);
         sequencer.start();
         sequencer.start();

@@ -83,8 +83,8 @@ private slots:
     void pressingASuggestion() {
         QCOMPARE(inputForSuggestion("/home/ada", "src"), QStringLiteral("/home/ada/src/"));
         QCOMPARE(inputForSuggestion("/", "srv"), QStringLiteral("/srv/"));
-        // An empty parent lists the home (or the companion's current folder): its folders complete there, not at
-        // the root, where they are not.
+        // An empty parent lists the home (or the companion's current folder): its folders complete there, not
+        // at the root, where they are not.
         QCOMPARE(inputForSuggestion("", "src", "/home/ada"), QStringLiteral("/home/ada/src/"));
         QCOMPARE(inputForSuggestion("", "src"), QStringLiteral("src/"));
         QCOMPARE(folderToList("", "/home/ada"), QStringLiteral("/home/ada"));

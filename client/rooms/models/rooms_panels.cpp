@@ -94,8 +94,8 @@ void RoomsSidebarModel::setActiveThreadId(const QString& id) {
 }
 
 void RoomsSidebarModel::refresh() {
-    // Seeding writes, and each write comes back here: it runs before the rows are gathered, so that the nested
-    // refresh and this one do not both add them.
+    // Seeding writes, and each write comes back here: it runs before the rows are gathered, so that the
+    // nested refresh and this one do not both add them.
     if (RoomsClient* rooms = client(); rooms && !m_seeded) {
         m_seeded = true;
         rooms->storage().seedDefaultRooms();

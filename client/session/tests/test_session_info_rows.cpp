@@ -39,8 +39,11 @@ QVariantMap row(const QVariantList& groups, const QString& key) {
 
 Session session(bool active, std::optional<QJsonObject> metadata = std::nullopt) {
     Session s;
-    s.record = QJsonObject{{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"seq", 42}, {"active", active},
-                           {"activeAt", double(kNow - 3600000)}, {"createdAt", double(kNow - 7200000)},
+    s.record = QJsonObject{{"id", "0f8fad5b-d9cb-469f-a165-70867728950e"},
+                           {"seq", 42},
+                           {"active", active},
+                           {"activeAt", double(kNow - 3600000)},
+                           {"createdAt", double(kNow - 7200000)},
                            {"updatedAt", double(kNow - 60000)}};
     s.metadata = std::move(metadata);
     return s;
@@ -70,7 +73,8 @@ private slots:
         Session guest = session(true);
         guest.record.insert("shared", QJsonObject{{"ownerName", "Ada"}, {"role", "viewer"}});
 
-        QCOMPARE(groupKeys(sessionInfoGroups(input(running))), QStringList({"identity", "sharing", "actions", "activity"}));
+        QCOMPARE(groupKeys(sessionInfoGroups(input(running))),
+                 QStringList({"identity", "sharing", "actions", "activity"}));
         QCOMPARE(keys(sessionInfoGroups(input(running)), "actions"), QStringList{"archive"});
         QCOMPARE(keys(sessionInfoGroups(input(idle)), "actions"), QStringList{"delete"});
         // Without a data key nothing can be shared.
@@ -93,7 +97,8 @@ private slots:
         QCOMPARE(keys(sessionInfoGroups(in), "sharing"), QStringList{"createLink"});
         in.shareListLoaded = true;
         QCOMPARE(keys(sessionInfoGroups(in), "sharing"), QStringList({"createLink", "notShared"}));
-        in.shares = QJsonArray{QJsonObject{{"id", "s1"}, {"token", "t"}, {"role", "collaborator"}, {"label", "Team"}}};
+        in.shares = QJsonArray{
+            QJsonObject{{"id", "s1"}, {"token", "t"}, {"role", "collaborator"}, {"label", "Team"}}};
         in.members = QJsonArray{QJsonObject{{"id", "m"}, {"accountId", "u1"}, {"createdAt", double(kNow)}}};
         in.creatingLink = true;
         const QVariantList groups = sessionInfoGroups(in);
@@ -105,28 +110,36 @@ private slots:
 
     // Metadata rows appear for what is known; an old companion is marked and offers the update row.
     void metadataRows() {
-        const QJsonObject full{{"host", "box"},       {"path", "/home/ada/code/x"}, {"homeDir", "/home/ada"},
-                               {"version", "0.9.2"},  {"os", "darwin"},             {"flavor", "codex"},
-                               {"hostPid", 4242},     {"sunvelHomeDir", "/home/ada/.tandry"},
+        const QJsonObject full{{"host", "box"},
+                               {"path", "/home/ada/code/x"},
+                               {"homeDir", "/home/ada"},
+                               {"version", "0.9.2"},
+                               {"os", "darwin"},
+                               {"flavor", "codex"},
+                               {"hostPid", 4242},
+                               {"sunvelHomeDir", "/home/ada/.tandry"},
                                {"claudeSessionId", "5d2e1b7c-0f7e-4c55-a0e2-9d1b3c6f7a10"},
                                {"machineId", "m/1"}};
         const Session s = session(true, full);
         const QVariantList groups = sessionInfoGroups(input(s));
         QCOMPARE(groupKeys(groups).first(), QString("update"));
-        QCOMPARE(keys(groups, "metadata"), QStringList({"host", "path", "cliVersion", "os", "aiProvider", "processId",
-                                                         "tandryHome", "copyMetadata"}));
+        QCOMPARE(keys(groups, "metadata"), QStringList({"host", "path", "cliVersion", "os", "aiProvider",
+                                                        "processId", "tandryHome", "copyMetadata"}));
         QCOMPARE(row(groups, "path").value("subtitle").toString(), QString("~/code/x"));
         QCOMPARE(row(groups, "tandryHome").value("subtitle").toString(), QString("~/.tandry"));
         QCOMPARE(row(groups, "cliVersion").value("subtitle").toString(), QString("0.9.2 ⚠️"));
         QCOMPARE(row(groups, "cliVersion").value("iconColor").toString(), QString("#FF9500"));
         QCOMPARE(row(groups, "processId").value("subtitle").toString(), QString("4242"));
-        QCOMPARE(row(groups, "copyClaudeSessionId").value("subtitle").toString(), QString("5d2e1b7c...3c6f7a10"));
+        QCOMPARE(row(groups, "copyClaudeSessionId").value("subtitle").toString(),
+                 QString("5d2e1b7c...3c6f7a10"));
         QCOMPARE(keys(groups, "actions"), QStringList({"viewMachine", "archive"}));
 
-        const Session sparse = session(true, QJsonObject{{"host", "box"}, {"path", "/srv/x"}, {"version", "1.2.0"}});
+        const Session sparse =
+            session(true, QJsonObject{{"host", "box"}, {"path", "/srv/x"}, {"version", "1.2.0"}});
         const QVariantList few = sessionInfoGroups(input(sparse));
         QVERIFY(!groupKeys(few).contains("update"));
-        QCOMPARE(keys(few, "metadata"), QStringList({"host", "path", "cliVersion", "aiProvider", "copyMetadata"}));
+        QCOMPARE(keys(few, "metadata"),
+                 QStringList({"host", "path", "cliVersion", "aiProvider", "copyMetadata"}));
         QCOMPARE(row(few, "cliVersion").value("subtitle").toString(), QString("1.2.0"));
         QVERIFY(!groupKeys(sessionInfoGroups(input(session(true)))).contains("metadata"));
     }

@@ -36,11 +36,16 @@ private slots:
     void shortensIds_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("uuid") << "0f8fad5b-d9cb-469f-a165-70867728950e" << "0f8fad5b...7728950e";
-        QTest::newRow("twenty characters") << "abcdefghij0123456789" << "abcdefgh...23456789";
-        QTest::newRow("nineteen stay whole") << "abcdefghij012345678" << "abcdefghij012345678";
-        QTest::newRow("short") << "abc" << "abc";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("uuid") << "0f8fad5b-d9cb-469f-a165-70867728950e"
+                              << "0f8fad5b...7728950e";
+        QTest::newRow("twenty characters") << "abcdefghij0123456789"
+                                           << "abcdefgh...23456789";
+        QTest::newRow("nineteen stay whole") << "abcdefghij012345678"
+                                             << "abcdefghij012345678";
+        QTest::newRow("short") << "abc"
+                               << "abc";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void shortensIds() {
         QFETCH(QString, id);
@@ -54,11 +59,14 @@ private slots:
             QCOMPARE(shareRoleText(role), QString("View only"));
 
         const double created = double(at(2026, 3, 5, 14, 7));
-        QCOMPARE(shareLinkTitle(QJsonObject{{"label", "For Bo"}, {"createdAt", created}}, kZone), QString("For Bo"));
-        QCOMPARE(shareLinkTitle(QJsonObject{{"createdAt", created}}, kZone), QString("Link created 3/5/26 2:07 PM"));
+        QCOMPARE(shareLinkTitle(QJsonObject{{"label", "For Bo"}, {"createdAt", created}}, kZone),
+                 QString("For Bo"));
+        QCOMPARE(shareLinkTitle(QJsonObject{{"createdAt", created}}, kZone),
+                 QString("Link created 3/5/26 2:07 PM"));
         QCOMPARE(shareMemberTitle(QJsonObject{{"name", "Bo"}}), QString("Bo"));
         QCOMPARE(shareMemberTitle(QJsonObject{{"name", QJsonValue::Null}}), QString("Tandry user"));
-        QCOMPARE(shareMemberSubtitle(QJsonObject{{"createdAt", created}}, kZone), QString("Joined 3/5/26 2:07 PM"));
+        QCOMPARE(shareMemberSubtitle(QJsonObject{{"createdAt", created}}, kZone),
+                 QString("Joined 3/5/26 2:07 PM"));
     }
 
     void headsDaysByCalendar_data() {
@@ -81,10 +89,8 @@ private slots:
     void groupsSessionsByLocalDay() {
         const qint64 now = at(2026, 3, 30, 9, 0);
         const std::vector<Session> sessions{
-            session("a", at(2026, 3, 28, 23, 59), "/p/late"),
-            session("b", at(2026, 3, 29, 0, 1), "/p/early"),
-            session("c", at(2026, 3, 30, 8, 0), "/p/today"),
-            session("d", at(2026, 3, 30, 7, 0)),
+            session("a", at(2026, 3, 28, 23, 59), "/p/late"), session("b", at(2026, 3, 29, 0, 1), "/p/early"),
+            session("c", at(2026, 3, 30, 8, 0), "/p/today"),  session("d", at(2026, 3, 30, 7, 0)),
             session("e", at(2026, 3, 27, 12, 0), "/p/older"),
         };
         const QList<HistoryRow> rows = historyRows(sessions, now, kZone);
@@ -102,7 +108,8 @@ private slots:
     void copiesMetadataIndentedByTwo() {
         const QJsonObject metadata{{"host", "box"}, {"nested", QJsonObject{{"path", "/a    b"}}}};
         const QString text = metadataJson(metadata);
-        QCOMPARE(text, QString("{\n  \"host\": \"box\",\n  \"nested\": {\n    \"path\": \"/a    b\"\n  }\n}"));
+        QCOMPARE(text,
+                 QString("{\n  \"host\": \"box\",\n  \"nested\": {\n    \"path\": \"/a    b\"\n  }\n}"));
         QCOMPARE(QJsonDocument::fromJson(text.toUtf8()).object(), metadata);
     }
 

@@ -421,13 +421,14 @@ private slots:
         QCOMPARE(f.storage->lastMessageTimes().value("a"), 2.0);
     }
 
-    // Separate records of one batch stamped in the same millisecond keep the order in which they were written,
-    // although the reducer makes every text before any tool call.
+    // Separate records of one batch stamped in the same millisecond keep the order in which they were
+    // written, although the reducer makes every text before any tool call.
     void recordsOfOneMillisecondKeepTheirOrder() {
         Fixture f;
         f.open();
         f.storage->applySessions({session("a", 1)});
-        f.storage->applyMessages("a", {userRecord("m1", 5, "Run the tests"), agentRecord("m2", 5, {text("Running them.")}),
+        f.storage->applyMessages("a", {userRecord("m1", 5, "Run the tests"),
+                                       agentRecord("m2", 5, {text("Running them.")}),
                                        agentRecord("m3", 5, {call("t1", "Bash")}),
                                        agentRecord("m4", 5, {result("t1", "12 passed")}),
                                        agentRecord("m5", 5, {text("All 12 pass.")})});

@@ -34,7 +34,8 @@ class UpdateQueueTest : public QObject {
     int seq = 0;
 
     void update(const QJsonObject& body) {
-        sync->handleUpdate(QJsonObject{{"id", QString::number(++seq)}, {"seq", seq}, {"body", body}, {"createdAt", 1000}});
+        sync->handleUpdate(
+            QJsonObject{{"id", QString::number(++seq)}, {"seq", seq}, {"body", body}, {"createdAt", 1000}});
     }
     void renameTo(const QString& name) {
         update(QJsonObject{{"t", "update-account"}, {"id", "account"}, {"firstName", name}});
@@ -43,7 +44,8 @@ class UpdateQueueTest : public QObject {
 
     void start(RestPeer::Handler handler) {
         peer.onRequest(std::move(handler));
-        const QByteArray payload = QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
+        const QByteArray payload =
+            QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
         const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
                                           encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
         QVERIFY(QCoro::waitFor(tokens->setCredentials(credentials)));
@@ -58,8 +60,12 @@ private slots:
         kv = std::make_unique<KeyValueStore>(dir.path(), "default");
         persistence = std::make_unique<Persistence>(*kv);
         Storage::Hooks hooks;
-        hooks.syncSettings = [this](const QJsonObject& delta) { sync->applySettings(delta); };
-        hooks.assumeUsers = [this](const QStringList& userIds) { sync->assumeUsers(userIds); };
+        hooks.syncSettings = [this](const QJsonObject& delta) {
+            sync->applySettings(delta);
+        };
+        hooks.assumeUsers = [this](const QStringList& userIds) {
+            sync->assumeUsers(userIds);
+        };
         storage = std::make_unique<Storage>(*persistence, hooks);
         tokens = std::make_unique<TokenStorage>(
             TokenStorage::Options{"TandryUpdates", dir.path(), TokenStorage::Backend::FileOnly});
@@ -72,7 +78,9 @@ private slots:
         deps.socket = socket.get();
         deps.persistence = persistence.get();
         deps.scheduler = &clock;
-        deps.random = [] { return 0.5; };
+        deps.random = [] {
+            return 0.5;
+        };
         deps.serverUrl = peer.endpoint();
         deps.network = network.get();
         sync = std::make_unique<Sync>(deps);
@@ -90,17 +98,17 @@ private slots:
         QFile::remove(tokens->fallbackPath());
     }
 
-    // An update that needs a fetch (a session whose key is unknown, a feed post's author) waits for it only so
-    // long; the updates behind it then go on.
+    // An update that needs a fetch (a session whose key is unknown, a feed post's author) waits for it only
+    // so long; the updates behind it then go on.
     void aHungFetchHoldsLaterUpdatesOnlySoLong_data() {
         QTest::addColumn<QJsonObject>("needsFetch");
-        QTest::newRow("message of an unknown session")
-            << QJsonObject{{"t", "new-message"},
-                           {"sid", "unknown"},
-                           {"message", QJsonObject{{"id", "m1"},
-                                                   {"seq", 1},
-                                                   {"content", QJsonObject{{"t", "encrypted"}, {"c", "AAAA"}}},
-                                                   {"createdAt", 1}}}};
+        QTest::newRow("message of an unknown session") << QJsonObject{
+            {"t", "new-message"},
+            {"sid", "unknown"},
+            {"message", QJsonObject{{"id", "m1"},
+                                    {"seq", 1},
+                                    {"content", QJsonObject{{"t", "encrypted"}, {"c", "AAAA"}}},
+                                    {"createdAt", 1}}}};
         QTest::newRow("feed post of an unknown user")
             << QJsonObject{{"t", "new-feed-post"},
                            {"id", "f1"},
@@ -137,8 +145,8 @@ private slots:
         QVERIFY(sync->awaitUpdates().isReady());
     }
 
-    // Another device keeps writing settings: the change is written at the server's version, a bounded number of
-    // times, and never dropped.
+    // Another device keeps writing settings: the change is written at the server's version, a bounded number
+    // of times, and never dropped.
     void settingsConflictsAreWrittenAtTheServersVersionAndEnd_data() {
         QTest::addColumn<bool>("serverSettles");
         QTest::addColumn<int>("writes");
@@ -148,20 +156,23 @@ private slots:
     void settingsConflictsAreWrittenAtTheServersVersionAndEnd() {
         QFETCH(bool, serverSettles);
         QFETCH(int, writes);
-        storage->applySettings(settingsDefaults(), 10); // this device has seen a newer version than the server
+        storage->applySettings(settingsDefaults(),
+                               10); // this device has seen a newer version than the server
         QList<double> expected;
         start([&](const RestPeer::Request& request) -> std::optional<RestPeer::Answer> {
             if (!request.target.startsWith("/v1/account/settings"))
                 return RestPeer::Answer{}; // held calls would take every connection the settings need
             if (request.method == "GET")
                 return RestPeer::Answer{200, R"({"settings":null,"settingsVersion":4})"};
-            const double version = QJsonDocument::fromJson(request.body).object().value("expectedVersion").toDouble();
+            const double version =
+                QJsonDocument::fromJson(request.body).object().value("expectedVersion").toDouble();
             expected.append(version);
             if (serverSettles && version == 3)
                 return RestPeer::Answer{200, R"({"success":true,"version":4})"};
-            return RestPeer::Answer{200, QByteArray(R"({"success":false,"error":"version-mismatch","currentVersion":)") +
-                                             QByteArray::number(3 + expected.size() - (serverSettles ? 1 : 0)) +
-                                             R"(,"currentSettings":null})"};
+            return RestPeer::Answer{
+                200, QByteArray(R"({"success":false,"error":"version-mismatch","currentVersion":)") +
+                         QByteArray::number(3 + expected.size() - (serverSettles ? 1 : 0)) +
+                         R"(,"currentSettings":null})"};
         });
         sync->applySettings(QJsonObject{{"viewInline", true}});
         // Each write after a conflict waits its turn on the test's clock: move it on until the writes are in.
@@ -181,7 +192,8 @@ private slots:
         QCOMPARE(storage->state().settings.fields.value("viewInline").toBool(), true);
         QCOMPARE(sync->pendingSettings().value("viewInline").toBool(), true);
     }
-    // A change made while the run reads the settings back is not hidden by that read while its own write waits.
+    // A change made while the run reads the settings back is not hidden by that read while its own write
+    // waits.
     void aChangeMadeDuringTheReadBackStaysShown() {
         int posts = 0, gets = 0;
         start([&](const RestPeer::Request& request) -> std::optional<RestPeer::Answer> {

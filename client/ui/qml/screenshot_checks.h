@@ -1,6 +1,6 @@
 #pragma once
-// Checks shared by the programs that render screens to PNG files for people to look at: a picture that came out
-// blank, or any warning printed while rendering, fails the run.
+// Checks shared by the programs that render screens to PNG files for people to look at: a picture that came
+// out blank, or any warning printed while rendering, fails the run.
 #include <QImage>
 #include <QQuickWindow>
 #include <QString>
@@ -16,18 +16,20 @@ inline int& warningCount() {
 // Qt's own notes that say nothing about the screen: where standard paths live, and a list view on a loaded
 // machine dropping a delegate it was still creating for a row that has gone meanwhile.
 inline bool isQtNoise(const QString& message) {
-    return message.startsWith(u"QStandardPaths") || message.startsWith(u"DelegateModel::cancel: index out range") ||
+    return message.startsWith(u"QStandardPaths") ||
+           message.startsWith(u"DelegateModel::cancel: index out range") ||
            message.contains(u"OpenType support missing for ");
 }
 
 // Counts every warning from here on (Qt's noise aside) and passes it on as before.
 inline void countWarnings() {
     static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !isQtNoise(message))
-            ++warningCount();
-        previous(type, context, message);
-    });
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg && !isQtNoise(message))
+                ++warningCount();
+            previous(type, context, message);
+        });
 }
 
 inline bool isBlank(const QImage& image) {

@@ -18,8 +18,8 @@ class WindowClass : public QObject {
     Q_PROPERTY(double height READ height WRITE setHeight NOTIFY changed)
     Q_PROPERTY(bool tablet READ tablet NOTIFY changed)
     Q_PROPERTY(QString layoutType READ layoutType NOTIFY changed)
-    // Whether the frame shows its sidebar beside the screens: a screen with a list of its own (Rooms) leaves it
-    // to the sidebar then.
+    // Whether the frame shows its sidebar beside the screens: a screen with a list of its own (Rooms) leaves
+    // it to the sidebar then.
     Q_PROPERTY(bool sidebarShown READ sidebarShown WRITE setSidebarShown NOTIFY sidebarShownChanged)
 
 public:

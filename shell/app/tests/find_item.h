@@ -5,8 +5,8 @@
 
 namespace tandry::testing {
 
-// The first item named `name` at or below `item` in the visual tree: a StackView's pages are reached through the
-// visual tree, not always through QObject children.
+// The first item named `name` at or below `item` in the visual tree: a StackView's pages are reached through
+// the visual tree, not always through QObject children.
 inline QQuickItem* findItem(QQuickItem* item, const QString& name) {
     if (!item)
         return nullptr;

@@ -1,5 +1,5 @@
-#include "find_item.h"
 #include "app/shell_window.h"
+#include "find_item.h"
 #include "frame/changelog.h"
 #include "frame/navigator.h"
 #include "native/single_instance.h"
@@ -277,7 +277,7 @@ private slots:
         QTRY_VERIFY(find(window, "welcomeScreen"));
         // The screen is built asynchronously: its bindings may still be settling when it is found.
         QTRY_COMPARE(find(window, "welcomeScreen")->property("color").value<QColor>(),
-                 tandry::themeColor(colours.color(u"groupped.background")));
+                     tandry::themeColor(colours.color(u"groupped.background")));
 
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);
@@ -531,8 +531,8 @@ private slots:
                                                       QTest::currentDataTag() + ".png"));
     }
 
-    // The desktop hands a link to a second launch of the program: it passes the link to the running window and
-    // leaves, and the running window shows the link's screen with home beneath it.
+    // The desktop hands a link to a second launch of the program: it passes the link to the running window
+    // and leaves, and the running window shows the link's screen with home beneath it.
     void aSecondLaunchsLinkOpensItsScreen() {
         QTemporaryDir runtime;
         const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");

@@ -219,8 +219,10 @@ private slots:
         QTRY_VERIFY(c.connected());
         QCOMPARE(reconnected, 1);
         QTRY_COMPARE(updates.size(), 2);
-        QCOMPARE(updates.at(1).toObject().value("body").toObject().value("t").toString(), QStringLiteral("missed"));
-        QVERIFY(updates.at(1).toObject().value("seq").toDouble() > updates.at(0).toObject().value("seq").toDouble());
+        QCOMPARE(updates.at(1).toObject().value("body").toObject().value("t").toString(),
+                 QStringLiteral("missed"));
+        QVERIFY(updates.at(1).toObject().value("seq").toDouble() >
+                updates.at(0).toObject().value("seq").toDouble());
     }
 
     // Refused by the server: tried again with the usual waits, and in once the server lets it in.

@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -29,7 +29,8 @@ struct Shot {
     bool rooms = false; // Rooms on, with unread replies and an agent at work
 };
 
-// The QML singletons stay with the first UI context of the process: one context, its theme switched per picture.
+// The QML singletons stay with the first UI context of the process: one context, its theme switched per
+// picture.
 tandry::UiContext& uiContext() {
     static tandry::FixedThemeSettings settings{QStringLiteral("light")};
     static tandry::UiContext context(settings);
@@ -66,7 +67,8 @@ bool render(const Shot& shot, const QString& dir) {
     // The theme as the screens choose it: through the Theme singleton of this engine.
     QQmlComponent themer(view.engine());
     themer.setData(QByteArray("import QtQuick; import Tandry.Ui; QtObject { Component.onCompleted: "
-                              "Theme.applyThemeChoice('") + shot.theme + "', 'default') }",
+                              "Theme.applyThemeChoice('") +
+                       shot.theme + "', 'default') }",
                    QUrl());
     std::unique_ptr<QObject> applied(themer.create());
     view.resize(shot.size);

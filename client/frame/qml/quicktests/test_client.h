@@ -12,7 +12,6 @@
 
 #include <memory>
 
-
 // A store with no sync engine behind it: synced settings apply locally.
 inline tandry::Storage::Hooks standalone() {
     tandry::Storage::Hooks hooks;
@@ -64,10 +63,15 @@ public:
     Q_INVOKABLE void behindOnNotes() {
         tandry::frame::ChangelogData data;
         data.latestVersion = 2;
-        data.entries = {QVariantMap{{"version", 2}, {"date", "2026-12-01"}, {"summary", "A new home."},
-                                    {"changes", QStringList{"Sessions grouped by project", "A command palette"}}},
-                        QVariantMap{{"version", 1}, {"date", "2026-03-02"}, {"summary", ""},
-                                    {"changes", QStringList{"The first preview"}}}};
+        data.entries = {
+            QVariantMap{{"version", 2},
+                        {"date", "2026-12-01"},
+                        {"summary", "A new home."},
+                        {"changes", QStringList{"Sessions grouped by project", "A command palette"}}},
+            QVariantMap{{"version", 1},
+                        {"date", "2026-03-02"},
+                        {"summary", ""},
+                        {"changes", QStringList{"The first preview"}}}};
         m_kv.set(QStringLiteral("changelog-last-viewed-version"), QStringLiteral("1"));
         m_changelog = std::make_unique<tandry::frame::Changelog>(&m_kv, data);
         emit changed();
@@ -90,15 +94,21 @@ public:
     }
     // `count` sessions, the first `active` of them online, over two machines, and the data marked ready.
     Q_INVOKABLE void seed(int count, int active) {
-        m_storage->applyMachines({QJsonObject{{"id", "m1"}, {"active", true}, {"metadata", QJsonObject{{"displayName", "Studio"}}}},
-                                  QJsonObject{{"id", "m2"}, {"active", true}, {"metadata", QJsonObject{{"host", "laptop.local"}}}}});
+        m_storage->applyMachines(
+            {QJsonObject{
+                 {"id", "m1"}, {"active", true}, {"metadata", QJsonObject{{"displayName", "Studio"}}}},
+             QJsonObject{
+                 {"id", "m2"}, {"active", true}, {"metadata", QJsonObject{{"host", "laptop.local"}}}}});
         std::vector<tandry::Session> sessions;
         const double now = double(QDateTime::currentMSecsSinceEpoch());
         for (int i = 0; i < count; ++i) {
             tandry::Session s;
             const double at = now - i * 3'600'000.0 * 7;
-            s.record = {{"id", QStringLiteral("s%1").arg(i)}, {"createdAt", at}, {"updatedAt", at},
-                        {"active", i < active}, {"activeAt", at}};
+            s.record = {{"id", QStringLiteral("s%1").arg(i)},
+                        {"createdAt", at},
+                        {"updatedAt", at},
+                        {"active", i < active},
+                        {"activeAt", at}};
             s.metadata = QJsonObject{{"path", QStringLiteral("/home/me/project-%1").arg(i % 3)},
                                      {"homeDir", "/home/me"},
                                      {"machineId", i % 2 ? "m2" : "m1"},
@@ -172,4 +182,3 @@ private:
     QString m_signOutLoss;
     QString m_customServer;
 };
-

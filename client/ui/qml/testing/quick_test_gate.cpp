@@ -20,9 +20,9 @@ namespace {
 // missing window features, a list whose rows are reset while it builds one ahead in the background, and the
 // font engine meeting a script that the machine's fonts do not shape (a language's own name in its script).
 bool harmless(const QString& message) {
-    static const QRegularExpression pattern(
-        QStringLiteral("QStandardPaths: |This plugin does not support |DelegateModel::cancel: index out range|"
-                       "OpenType support missing for "));
+    static const QRegularExpression pattern(QStringLiteral(
+        "QStandardPaths: |This plugin does not support |DelegateModel::cancel: index out range|"
+        "OpenType support missing for "));
     return pattern.match(message).hasMatch();
 }
 

@@ -1,12 +1,12 @@
 #include "../find_item.h"
-#include "frame_view.h"
 #include "app/client_root.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
 #include "frame/session_list_model.h"
+#include "frame_view.h"
 #include "standin.h"
-#include "stored_credentials.h"
 #include "store/storage.h"
+#include "stored_credentials.h"
 
 #include "uicontext.h"
 
@@ -50,14 +50,18 @@ private slots:
         QTemporaryDir data;
         const StandIn::Account account = standIn.createAccount();
         const QString base = "/control/accounts/" + account.id;
-        standIn.control("POST", base + "/machines",
-                        QJsonObject{{"id", "m-studio"}, {"metadata", QJsonObject{{"displayName", "Studio"}}}});
-        standIn.control("POST", base + "/machines",
-                        QJsonObject{{"id", "m-laptop"}, {"metadata", QJsonObject{{"displayName", "Laptop"}}}});
+        standIn.control(
+            "POST", base + "/machines",
+            QJsonObject{{"id", "m-studio"}, {"metadata", QJsonObject{{"displayName", "Studio"}}}});
+        standIn.control(
+            "POST", base + "/machines",
+            QJsonObject{{"id", "m-laptop"}, {"metadata", QJsonObject{{"displayName", "Laptop"}}}});
         // One folder on both machines: one project whose card holds both machines, in name order.
         const QJsonObject shared{{"path", "/home/me/shared"}, {"homeDir", "/home/me"}};
-        standIn.control("POST", base + "/sessions", QJsonObject{{"machineId", "m-studio"}, {"metadata", shared}});
-        standIn.control("POST", base + "/sessions", QJsonObject{{"machineId", "m-laptop"}, {"metadata", shared}});
+        standIn.control("POST", base + "/sessions",
+                        QJsonObject{{"machineId", "m-studio"}, {"metadata", shared}});
+        standIn.control("POST", base + "/sessions",
+                        QJsonObject{{"machineId", "m-laptop"}, {"metadata", shared}});
         ServerAddress(data.path()).setServerUrl(standIn.url());
         QCoro::waitFor(storeCredentials(data.path(), {account.token, account.secret}));
 
@@ -68,10 +72,12 @@ private slots:
         root.start();
         QTRY_VERIFY_WITH_TIMEOUT(root.signedIn(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 3, 10000);
-        QCOMPARE(column(model, frame::SessionListModel::KindRole), (QStringList{"project", "active", "active"}));
+        QCOMPARE(column(model, frame::SessionListModel::KindRole),
+                 (QStringList{"project", "active", "active"}));
         QTRY_COMPARE_WITH_TIMEOUT(column(model, frame::SessionListModel::MachineNameRole),
                                   (QStringList{"", "Laptop", "Studio"}), 10000);
-        QCOMPARE(model.data(model.index(0), frame::SessionListModel::TitleRole).toString(), QString("~/shared"));
+        QCOMPARE(model.data(model.index(0), frame::SessionListModel::TitleRole).toString(),
+                 QString("~/shared"));
         QCOMPARE(model.data(model.index(1), frame::SessionListModel::ShowMachineRole).toBool(), true);
 
         // The window's frame over this root: the list in the sidebar, pictured for people to look at.
@@ -250,7 +256,8 @@ private slots:
         root.start();
         QTRY_VERIFY(!root.starting());
         QVERIFY(!root.signedIn());
-        QCOMPARE(root.customServer(), QUrl(standIn.url()).host() + ":" + QString::number(QUrl(standIn.url()).port()));
+        QCOMPARE(root.customServer(),
+                 QUrl(standIn.url()).host() + ":" + QString::number(QUrl(standIn.url()).port()));
         root.createAccount();
         QVERIFY(root.creatingAccount());
         root.createAccount(); // a second press is ignored

@@ -1,14 +1,15 @@
 #include "../find_item.h"
-#include "frame_view.h"
 #include "app/client_root.h"
 #include "connection/server_address.h"
 #include "frame/navigator.h"
+#include "frame_view.h"
 #include "standin.h"
-#include "stored_credentials.h"
 #include "store/storage.h"
+#include "stored_credentials.h"
 
 #include "uicontext.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -17,7 +18,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,9 +52,11 @@ class TestWalkStandIn : public QObject {
         QFile infoFile(qEnvironmentVariable("TANDRY_STANDIN_INFO"));
         if (!infoFile.open(QIODevice::ReadOnly))
             return {};
-        const QString control = QJsonDocument::fromJson(infoFile.readAll()).object().value("control").toString();
+        const QString control =
+            QJsonDocument::fromJson(infoFile.readAll()).object().value("control").toString();
         QProcess node;
-        node.start(QStringLiteral("node"), {QStringLiteral(TANDRY_DEMO_SCRIPT), QStringLiteral("--seed"), control});
+        node.start(QStringLiteral("node"),
+                   {QStringLiteral(TANDRY_DEMO_SCRIPT), QStringLiteral("--seed"), control});
         if (!node.waitForFinished(20000) || node.exitCode() != 0)
             return {};
         return QJsonDocument::fromJson(node.readAllStandardOutput()).object();
@@ -88,8 +90,8 @@ private slots:
         QVERIFY2(!account.value("token").toString().isEmpty(), "the demo seeds its account");
         QTemporaryDir data;
         ServerAddress(data.path()).setServerUrl(standIn.url());
-        QCoro::waitFor(storeCredentials(data.path(), {account.value("token").toString(),
-                                                      account.value("secret").toString()}));
+        QCoro::waitFor(storeCredentials(
+            data.path(), {account.value("token").toString(), account.value("secret").toString()}));
         shell::RootStatus status;
         shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
         root.start();
@@ -119,8 +121,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view.rootObject(), "sessionRow:" + apiId), 10000);
         shot("1-home");
 
-        // The session, its messages and tool cards: into the list with Tab, down to the second session and back
-        // up to the first with the arrow keys, opened with Enter.
+        // The session, its messages and tool cards: into the list with Tab, down to the second session and
+        // back up to the first with the arrow keys, opened with Enter.
         QQuickItem* list = findItem(view.rootObject(), "sessionList");
         QVERIFY(list);
         for (int presses = 0; presses < 10 && !list->hasActiveFocus(); ++presses)
@@ -132,16 +134,17 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Return);
         QTRY_COMPARE(nav.currentPath(), "/session/" + apiId); // ~/projects/api comes first
         QTRY_VERIFY(findItem(view.rootObject(), "routePage:/session/" + apiId));
-        QTRY_VERIFY_WITH_TIMEOUT(root.storage().sessionMessages(apiId)
-                                     && root.storage().sessionMessages(apiId)->messages.size() >= 9,
+        QTRY_VERIFY_WITH_TIMEOUT(root.storage().sessionMessages(apiId) &&
+                                     root.storage().sessionMessages(apiId)->messages.size() >= 9,
                                  10000);
         // The conversation reads in the order the agent wrote it.
         const MessageList& conversation = root.storage().sessionMessages(apiId)->messages;
         QStringList order; // oldest first
         for (qsizetype row = conversation.size() - 1; row >= 0; --row)
-            order << (conversation.at(row)->tool ? conversation.at(row)->tool->name : conversation.at(row)->text.left(12));
-        QCOMPARE(order, (QStringList{"The login te", "I will run t", "Grep", "Read", "I found the ", "Edit", "Bash",
-                                     "All 12 tests", "Great, thank"}));
+            order << (conversation.at(row)->tool ? conversation.at(row)->tool->name
+                                                 : conversation.at(row)->text.left(12));
+        QCOMPARE(order, (QStringList{"The login te", "I will run t", "Grep", "Read", "I found the ", "Edit",
+                                     "Bash", "All 12 tests", "Great, thank"}));
         shot("2-session");
 
         // The other session waits for a permission: its card offers the answers.

@@ -14,7 +14,9 @@ namespace {
 Session pastSession(const QString& id, qint64 updatedAt, const QString& path, const QString& flavor,
                     const QString& summary = {}) {
     Session s;
-    s.record = QJsonObject{{"id", id}, {"updatedAt", double(updatedAt)}, {"createdAt", double(updatedAt)},
+    s.record = QJsonObject{{"id", id},
+                           {"updatedAt", double(updatedAt)},
+                           {"createdAt", double(updatedAt)},
                            {"activeAt", double(updatedAt)}};
     QJsonObject metadata{{"path", path}, {"host", "studio"}, {"flavor", flavor}, {"homeDir", "/home/ada"}};
     if (!summary.isEmpty())
@@ -33,9 +35,12 @@ SessionInfoFixture::SessionInfoFixture() {
     hooks.standalone = true;
     m_historyStore = std::make_unique<Storage>(*m_historyPersistence, hooks);
     const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
-    const auto at = [&](int days, int minutes) { return midnight.addDays(-days).addSecs(minutes * 60).toMSecsSinceEpoch(); };
+    const auto at = [&](int days, int minutes) {
+        return midnight.addDays(-days).addSecs(minutes * 60).toMSecsSinceEpoch();
+    };
     m_historyStore->applySessions({
-        pastSession("h1", at(0, 1), "/home/ada/code/parser", "claude", "Tokenizer keeps whitespace on request"),
+        pastSession("h1", at(0, 1), "/home/ada/code/parser", "claude",
+                    "Tokenizer keeps whitespace on request"),
         pastSession("h2", at(1, 23 * 60 + 59), "/home/ada/code/parser", "codex", "Benchmark the lexer"),
         pastSession("h3", at(1, 9 * 60), "/home/ada/code/site", "gemini", "Fix the footer on narrow screens"),
         pastSession("h4", at(1, 8 * 60), "/home/ada/notes", "claude"),
@@ -61,12 +66,16 @@ SessionInfoFixture::SessionInfoFixture() {
     const QJsonObject agentState{
         {"controlledByUser", false},
         {"requests", QJsonObject{{"r1", QJsonObject{{"tool", "Bash"}, {"arguments", QJsonObject{}}}}}}};
-    m_sessionId = m_owner->control("POST", "/sessions", QJsonObject{{"metadata", metadata}, {"agentState", agentState}})["id"]
+    m_sessionId = m_owner
+                      ->control("POST", "/sessions",
+                                QJsonObject{{"metadata", metadata}, {"agentState", agentState}})["id"]
                       .toString();
     m_legacyId = m_owner->control("POST", "/sessions", QJsonObject{{"legacy", true}})["id"].toString();
-    m_idleId = m_owner->control("POST", "/sessions",
-                                QJsonObject{{"active", false}, {"metadata", QJsonObject{{"flavor", "codex"}}}})["id"]
-                   .toString();
+    m_idleId =
+        m_owner
+            ->control("POST", "/sessions",
+                      QJsonObject{{"active", false}, {"metadata", QJsonObject{{"flavor", "codex"}}}})["id"]
+            .toString();
     if (!m_owner->restoreConnected() || !m_guest->restoreConnected() ||
         !QTest::qWaitFor([this] { return m_owner->storage->session(m_idleId) != nullptr; }, 20000))
         return;

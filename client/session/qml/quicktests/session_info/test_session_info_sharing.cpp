@@ -98,7 +98,8 @@ private slots:
         m_guest = std::make_unique<SyncHarness>(m_standIn, m_standIn.createAccount());
         m_owner->control("PUT", "/profile", QJsonObject{{"firstName", "Ada"}, {"lastName", "Lovelace"}});
         m_guest->control("PUT", "/profile", QJsonObject{{"firstName", "Bo"}});
-        const QJsonObject metadata{{"flavor", "claude"}, {"claudeSessionId", "5d2e1b7c-0f7e-4c55-a0e2-9d1b3c6f7a10"}};
+        const QJsonObject metadata{{"flavor", "claude"},
+                                   {"claudeSessionId", "5d2e1b7c-0f7e-4c55-a0e2-9d1b3c6f7a10"}};
         for (const QString& test : kTests)
             m_sessions[test] =
                 m_owner->control("POST", "/sessions", QJsonObject{{"metadata", metadata}})["id"].toString();
@@ -116,7 +117,8 @@ private slots:
             20000));
     }
 
-    // Only an owned session with a data key can be shared; the owner creates a link and the clipboard holds it.
+    // Only an owned session with a data key can be shared; the owner creates a link and the clipboard holds
+    // it.
     void ownerCreatesALink() {
         auto legacy = infoFor(*m_owner, m_legacyId);
         QCOMPARE(legacy->state(), QString("ready"));
@@ -144,7 +146,8 @@ private slots:
         const QStringList sharing = rowKeys(*info, "sharing");
         QCOMPARE(sharing.size(), 2);
         QVERIFY(sharing[1].startsWith("link:"));
-        QCOMPARE(rowOf(*info, sharing[1]).value("subtitle").toString(), QString("Can view and send messages"));
+        QCOMPARE(rowOf(*info, sharing[1]).value("subtitle").toString(),
+                 QString("Can view and send messages"));
     }
 
     // The guest previews the link, joins, and sees the session as shared with them: leave only.
@@ -299,8 +302,10 @@ private slots:
         QSignalSpy dialogs(info.get(), &SessionInfoModel::dialogRequested);
         QSignalSpy back(info.get(), &SessionInfoModel::backRequested);
         info->press("archive");
-        QCOMPARE(dialogs[0][0].toMap().value("message").toString(),
-                 QString("This will permanently delete this session and all its messages. This cannot be undone."));
+        QCOMPARE(
+            dialogs[0][0].toMap().value("message").toString(),
+            QString(
+                "This will permanently delete this session and all its messages. This cannot be undone."));
         info->answer(actionOf(dialogs[0][0].toMap(), "destructive"));
         QVERIFY(back.wait(10000));
         QCOMPARE(back[0][0].toInt(), 2);
