@@ -183,8 +183,8 @@ private slots:
         // Every one of them that reached the peer (one still on its way when the engine ended included).
         QTRY_COMPARE_WITH_TIMEOUT(droppedOwnCalls(), ownRequests(), 3000);
         QTest::qWait(700); // past every retry wait
-        // A call tried again or sent from the queue after the end would be held by the peer, not dropped. On a
-        // loaded machine a request already written before the end can still reach the peer now: it arrives
+        // A call tried again or sent from the queue after the end would be held by the peer, not dropped. On
+        // a loaded machine a request already written before the end can still reach the peer now: it arrives
         // cancelled, as the others did.
         QTRY_COMPARE_WITH_TIMEOUT(droppedOwnCalls(), ownRequests(), 3000);
         QCOMPARE(*changes, 0);
