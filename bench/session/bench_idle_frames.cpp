@@ -11,6 +11,7 @@
 //   (QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software xvfb-run -a bench_idle_frames), the offscreen platform's
 //   frames being nearly free. (Without a window manager a minimised window stays on the screen.)
 #include "../support/gui_application.h"
+#include "../support/opened_page.h"
 #include "../support/session_page.h"
 
 #include "encryption/encryption_cache.h"
@@ -88,14 +89,7 @@ public:
                                                     {"createdAt", 1700000000000.0}}}}}};
         store.applySessions({session});
         store.applyReady();
-        const bench::Page page = bench::makePage(count);
-        const SessionEncryption encryption("s1", AES256Encryption::create(bench::dataKey),
-                                           std::make_shared<EncryptionCache>());
-        std::vector<NormalizedMessage> messages;
-        for (auto& opened : encryption.openMessages(page.serverMessages))
-            if (opened && opened->message)
-                messages.push_back(std::move(*opened->message));
-        store.applyMessages("s1", messages);
+        store.applyMessages("s1", bench::openedPage(count));
     }
     QObject* storage() { return &store; }
 

@@ -13,6 +13,7 @@
 // Run offscreen (QT_QPA_PLATFORM=offscreen, the default here) or on a display, optimised with
 // scripts/bench.sh.
 #include "../support/gui_application.h"
+#include "../support/opened_page.h"
 #include "../support/resident_memory.h"
 #include "../support/session_page.h"
 #include "../support/voice_stream.h"
@@ -77,14 +78,7 @@ public:
             QJsonObject{{"path", "/home/me/parser"}, {"homeDir", "/home/me"}, {"host", "studio"}};
         store.applySessions({session});
         store.applyReady();
-        const bench::Page page = bench::makePage(count);
-        const SessionEncryption encryption("s1", AES256Encryption::create(bench::dataKey),
-                                           std::make_shared<EncryptionCache>());
-        std::vector<NormalizedMessage> messages;
-        for (auto& opened : encryption.openMessages(page.serverMessages))
-            if (opened && opened->message)
-                messages.push_back(std::move(*opened->message));
-        store.applyMessages("s1", messages);
+        store.applyMessages("s1", bench::openedPage(count));
     }
     QObject* storage() { return &store; }
 
