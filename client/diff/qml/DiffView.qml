@@ -30,11 +30,15 @@ Rectangle {
         scrollsItself = height + 0.5 < rows.contentHeight
         rows.follow()
     }
-    onHeightChanged: Qt.callLater(decideScrolling)
+    onHeightChanged: laterDecide.schedule()
     color: Theme.colors.surface
     clip: true
 
     readonly property var diffColours: Theme.colors.diff
+
+    // Work put off until the change that asked for it is over; dropped with the view (a list may rebuild it).
+    DeferredCall { id: laterDecide; onTriggered: view.decideScrolling() }
+    DeferredCall { id: laterFollow; onTriggered: rows.follow() }
 
     DiffModel {
         id: diffModel
@@ -72,10 +76,10 @@ Rectangle {
             if (!view.scrollsItself && contentY !== originY + span.top)
                 contentY = originY + span.top
         }
-        onOriginYChanged: Qt.callLater(follow)
-        onContentHeightChanged: Qt.callLater(view.decideScrolling)
-        onContentYChanged: Qt.callLater(follow)
-        Connections { target: span; function onSpanChanged() { Qt.callLater(rows.follow) } }
+        onOriginYChanged: laterFollow.schedule()
+        onContentHeightChanged: laterDecide.schedule()
+        onContentYChanged: laterFollow.schedule()
+        Connections { target: span; function onSpanChanged() { laterFollow.schedule() } }
         Component.onCompleted: follow()
         delegate: Loader {
             required property string kind

@@ -17,6 +17,25 @@ Item {
         }
     }
 
+    // Diff views made again whenever the list of changes is replaced, as a tool view list rebuilds its rows.
+    Component {
+        id: rebuiltViews
+        Column {
+            property var changes: []
+            width: 560
+            Repeater {
+                model: parent.changes
+                DiffView {
+                    required property var modelData
+                    width: 560
+                    height: modelData.height
+                    oldText: modelData.old
+                    newText: modelData.now
+                }
+            }
+        }
+    }
+
     function findAll(item, name, found) {
         if (item.objectName === name)
             found.push(item)
@@ -107,6 +126,40 @@ Item {
             tryVerify(() => findAll(view, "lineNumber", []).some(t => t.text === "2510"))
             tryVerify(() => !findAll(view, "lineNumber", []).some(t => t.text === "  1"))
             verify(findAll(view, "lineContent", []).length < 150)
+        }
+
+        // Views dropped and made again while their own updates are still queued (their texts, height and
+        // rows settle after the change that asked for it) go without touching what is gone.
+        function test_rebuiltWhileUpdatesArePending() {
+            const column = createTemporaryObject(rebuiltViews, root)
+            const changes = (round) => {
+                const list = []
+                for (let n = 0; n < 6; ++n)
+                    list.push({ old: "line " + round + "\nkeep " + n + "\n", now: "line " + (round + 1) + "\nkeep " + n + "\n",
+                                height: 20 + 10 * ((round + n) % 5) })
+                return list
+            }
+            for (let round = 0; round < 30; ++round) {
+                column.changes = changes(round)
+                if (round % 3 === 0)
+                    wait(0)
+            }
+            tryVerify(() => findAll(column, "diffLine", []).length > 0)
+            for (let round = 0; round < 20; ++round) {
+                const view = createTemporaryObject(diffView, root, { height: 10 + round })
+                view.oldText = "a\n" + round
+                view.height = 30 + round
+                view.destroy()
+                if (round % 2 === 0)
+                    wait(0)
+            }
+            column.changes = []
+            wait(50)
+            column.changes = changes(99)
+            const views = () => { const all = []; for (let i = 0; i < column.children.length; ++i)
+                                     if (column.children[i].model && column.children[i].model.additions !== undefined)
+                                         all.push(column.children[i]); return all }
+            tryVerify(() => views().length === 6 && views().every(v => v.model.additions === 1))
         }
 
         function test_headersBetweenHunks() {
