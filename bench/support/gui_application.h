@@ -6,7 +6,8 @@
 namespace bench {
 
 // The Qt GUI application that benches of screens need, made once per program: offscreen unless a platform is
-// named, with the Basic controls style.
+// named, with the Basic controls style. It is never destroyed: as a static it would go at exit after Qt's own
+// globals that were made after it (the controls' theme then frees fonts whose engines are already gone).
 inline void ensureGuiApplication(const char* programName) {
     static int argc = 1;
     static QByteArray name(programName);
@@ -14,7 +15,8 @@ inline void ensureGuiApplication(const char* programName) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-    static QGuiApplication app(argc, argv);
+    static QGuiApplication* const app = new QGuiApplication(argc, argv);
+    Q_UNUSED(app)
 }
 
 } // namespace bench
