@@ -93,6 +93,9 @@ Item {
             enabled: isTop
             sourceComponent: config.presentation === "command-palette" ? paletteLayer : layer
             onIsTopChanged: if (isTop) host.topLayer = entry
+            // Escape from inside the dialog's own content (a custom dialog's field or button) closes it; only
+            // the top layer is enabled, so only the top dialog hears it.
+            Keys.onEscapePressed: if (isTop) host.closeTop()
             Component.onCompleted: if (isTop) host.topLayer = entry
             Component.onDestruction: if (host.topLayer === entry) host.topLayer = null
 
@@ -122,6 +125,7 @@ Item {
             Component {
                 id: customContent
                 Loader {
+                    id: custom
                     source: entry.config.component || ""
                     onLoaded: {
                         const props = entry.config.props || {}
@@ -129,8 +133,9 @@ Item {
                             if (key in item)
                                 item[key] = props[key]
                     }
+                    // The content closes itself with a `closed()` signal: its own dialog goes, whichever is on top.
                     Connections {
-                        target: parent.item
+                        target: custom.item
                         ignoreUnknownSignals: true
                         function onClosed() { Modal.hide(entry.config.id) }
                     }

@@ -161,6 +161,36 @@ Item {
             compare(Modal.count, 0)
         }
     
+        // A custom dialog closes by its own request, and Escape from inside it closes it and nothing under it.
+        function test_custom_dialog_closes_itself_and_by_escape_from_within() {
+            createTemporaryObject(scopedHostComponent, root)
+            Modal.show(Qt.resolvedUrl("CustomPanel.qml"), { label: "own" })
+            tryVerify(() => find("customPanel") !== null)
+            compare(find("customPanel").label, "own")
+            find("customPanel").closed()
+            compare(Modal.count, 0)
+
+            let answer = "pending"
+            Modal.confirm("Leave?", "", {}, (v) => answer = v)
+            Modal.show(Qt.resolvedUrl("CustomPanel.qml"), { label: "first" })
+            Modal.show(Qt.resolvedUrl("CustomPanel.qml"), { label: "second" })
+            tryVerify(() => find("customField") !== null && find("customField").text === "second")
+            const field = find("customField")
+            field.forceActiveFocus()
+            verify(field.activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(Modal.count, 2)
+            tryVerify(() => find("customField") !== null && find("customField").text === "first")
+            find("customField").forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            compare(Modal.count, 1)
+            compare(Modal.top.type, "confirm")
+            compare(answer, "pending")
+            keyClick(Qt.Key_Escape)
+            compare(answer, false)
+            compare(Modal.count, 0)
+        }
+
         function test_a_prompt_over_a_prompt_keeps_each_ones_text() {
             createTemporaryObject(hostComponent, root)
             let first = "pending"
