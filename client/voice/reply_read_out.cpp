@@ -38,8 +38,9 @@ void ReplyReadOut::onMessagesChanged(const QString& sessionId, const QList<Messa
     }
     QList<MessagePtr> replies;
     for (const MessagePtr& message : changed) {
+        // A reply still without text is left for the change that fills it in.
         if (message && message->kind == Message::Kind::AgentText && message->createdAt > *m_historyUntil &&
-            !m_handled.contains(message->id))
+            !m_handled.contains(message->id) && !message->text.trimmed().isEmpty())
             replies << message;
     }
     std::stable_sort(replies.begin(), replies.end(),

@@ -109,6 +109,30 @@ private slots:
         QCOMPARE(got, read);
     }
 
+    // A reply whose text arrives after the reply itself is read once, when the text is there.
+    void aReplyFirstBlankIsReadWhenItsTextArrives() {
+        Fixture f;
+        QStringList got;
+        ReplyReadOut replies(*f.storage, [&](const QString& text, const QString&, const QString& sessionId) {
+            got << sessionId + ": " + text;
+            return true;
+        });
+        f.storage->applyMessages("s1", {agentReply("a", 10, "old answer")});
+        replies.setShownSession("s1");
+        const auto reply = [](const QString& text) {
+            auto message = std::make_shared<Message>();
+            message->kind = Message::Kind::AgentText;
+            message->id = "r1";
+            message->createdAt = 20;
+            message->text = text;
+            return MessagePtr(message);
+        };
+        for (const QString& text : {QString(), QString(" \n"), QString("Done."), QString("Done.")})
+            emit f.storage->sessionMessagesChanged("s1", {reply(text)});
+        QCOMPARE(got, QStringList{"s1: Done."});
+        QCOMPARE(replies.lastRead("s1"), QString("r1"));
+    }
+
     // Read-out follows this device's settings, not the account's.
     void readsByThisDevicesSettings_data() {
         QTest::addColumn<QVariantMap>("local");
