@@ -5,7 +5,8 @@
 namespace tandry {
 
 // What a sign-out would delete that the user has not yet handed to the server: messages still waiting in
-// the outbox and edits typed but not saved (tasks, new tasks, artifacts). Empty when nothing would be lost.
-QString signOutLossText(int unsentMessages, int unsavedEdits);
+// the outbox, edits typed but not saved (tasks, new tasks, artifacts) and text typed into a session's reply
+// box and not sent. Empty when nothing would be lost.
+QString signOutLossText(int unsentMessages, int unsavedEdits, int unsentDrafts);
 
 } // namespace tandry

@@ -13,6 +13,7 @@
 #include "siribridge/siri_bridge.h"
 #include "siribridge/siri_snapshot.h"
 #include "store/key_value_store.h"
+#include "store/persistence.h"
 #include "store/storage.h"
 #include "store/typed_drafts.h"
 #include "sync/message_outbox.h"
@@ -89,7 +90,9 @@ QString ClientRoot::signOutWarning() const {
     if (!m_signedIn || !m_sync)
         return {};
     const int unsent = int(MessageOutbox(m_outbox.get()).load().size());
-    return signOutLossText(unsent, int(typedDraftKeys(m_sync->anonID()).size()));
+    // The reply boxes' drafts as kept on this device, also those of sessions not listed yet.
+    const int drafts = m_persistence ? int(m_persistence->loadSessionDrafts().size()) : 0;
+    return signOutLossText(unsent, int(typedDraftKeys(m_sync->anonID()).size()), drafts);
 }
 
 void ClientRoot::changeServer(const QString& url) {

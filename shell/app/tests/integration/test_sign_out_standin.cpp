@@ -250,10 +250,17 @@ private slots:
             root.signOutWarning(),
             QString("Signing out deletes what this device keeps for the account. 1 message that has not been "
                     "sent yet and 1 unsaved edit of a task or artifact will be lost."));
+        // A reply typed into the session's box and not sent counts too.
+        root.storage().updateSessionDraft(sid, "a reply typed and never sent");
+        QCOMPARE(
+            root.signOutWarning(),
+            QString("Signing out deletes what this device keeps for the account. 1 message that has not "
+                    "been sent yet, 1 unsaved edit of a task or artifact and 1 draft typed into a session "
+                    "and not sent will be lost."));
         const QString account = sync->anonID();
         QCoro::waitFor(root.signOutNow());
         QVERIFY(!typedDraft(account, "artifact:new"));
-        QCOMPARE(filesHolding(data.path(), {"half typed"}), QStringList());
+        QCOMPARE(filesHolding(data.path(), {"half typed", "never sent"}), QStringList());
         standIn.control("POST", accountPath + "/refuse-handshakes", QJsonObject{{"count", 0}});
     }
 
