@@ -18,4 +18,8 @@ bool statusBarStops(const QString& status) {
     return status == u"connecting" || status == u"connected";
 }
 
+bool statusBarFailed(const QString& status) {
+    return status == u"error";
+}
+
 } // namespace tandry::voice

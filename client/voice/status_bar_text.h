@@ -9,5 +9,7 @@ namespace tandry::voice {
 QString statusBarText(const QString& status);
 // Whether tapping the bar ends the conversation.
 bool statusBarStops(const QString& status);
+// Whether the bar offers to dismiss a failed start (back to no conversation) or to try it again.
+bool statusBarFailed(const QString& status);
 
 } // namespace tandry::voice

@@ -88,6 +88,8 @@ VoiceAssistant::VoiceAssistant(Parts parts, QObject* parent)
             m_problem.clear();
             emit problemChanged();
         }
+        if (m_session->status() == u"connecting" && !m_session->currentRoomsThreadId().isEmpty())
+            m_retrySession.clear();
         emit statusChanged();
     });
     connect(m_session.get(), &VoiceSession::bindingChanged, this, &VoiceAssistant::statusChanged);
@@ -113,12 +115,22 @@ bool VoiceAssistant::startForSession(const QString& sessionId) {
         m_problem.clear();
         emit problemChanged();
     }
+    m_retrySession = sessionId;
     const QString initial = m_hooks->onVoiceStarted(sessionId);
     m_session->startRealtimeSession(sessionId, initial);
     return true;
 }
 
+bool VoiceAssistant::canRetry() const {
+    return m_session->status() == u"error" && !m_retrySession.isEmpty();
+}
+
+bool VoiceAssistant::retry() {
+    return canRetry() && startForSession(m_retrySession);
+}
+
 void VoiceAssistant::stop() {
+    m_retrySession.clear();
     m_session->stopRealtimeSession();
 }
 

@@ -24,6 +24,8 @@ class VoiceAssistant : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString sessionId READ sessionId NOTIFY statusChanged)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    // Whether a failed start for a session can be tried again (not one for Rooms, whose screen starts it).
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY statusChanged)
 public:
     struct Parts {
         Storage* storage = nullptr;
@@ -43,6 +45,10 @@ public:
 
     // Starts a conversation about the session when none runs (status "disconnected" or "error").
     Q_INVOKABLE bool startForSession(const QString& sessionId);
+    bool canRetry() const;
+    // Starts the failed conversation again for the same session; false when there is none to retry.
+    Q_INVOKABLE bool retry();
+    // Ends the conversation, or leaves a failed one behind: the status goes back to "disconnected".
     Q_INVOKABLE void stop();
     Q_INVOKABLE void focusSession(const QString& sessionId);
 
@@ -62,6 +68,7 @@ private:
     std::unique_ptr<VoiceHooks> m_hooks;
     std::unique_ptr<VoiceSession> m_session;
     QString m_problem;
+    QString m_retrySession; // the session of the last start for a session, until a Rooms start or a stop
 };
 
 } // namespace tandry::voice

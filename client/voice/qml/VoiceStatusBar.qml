@@ -5,7 +5,8 @@ import Tandry.Voice
 
 // The running voice conversation: a status dot, the microphone and the status in words. Across the main
 // view ("full", 32 high, "Tap to end" on the right) or under the sidebar's segments ("sidebar": smaller, with
-// a close mark). Tapping it, or Return on it, ends a conversation that connects or runs.
+// a close mark). Tapping it, or Return on it, ends a conversation that connects or runs. After a failed
+// start it keeps saying so until the user tries again or dismisses it.
 Rectangle {
     id: bar
 
@@ -24,11 +25,25 @@ Rectangle {
     radius: full ? 0 : 8
     color: Qt.rgba(tone.r, tone.g, tone.b, Theme.dark ? 0.22 : 0.12)
 
+    readonly property bool failed: VoiceRules.barFailed(status)
+    // A failed start for a session can be tried again; one for Rooms is started again from its screen.
+    readonly property bool canRetry: failed && client && client.voice && client.voice.assistant
+                                     ? client.voice.assistant.canRetry === true : false
+
     function stop() {
         if (!VoiceRules.barStops(status))
             return
         if (client && client.voice)
             client.voice.stop()
+    }
+    // Leaves a failed start behind: no conversation, the bar goes.
+    function dismiss() {
+        if (failed && client && client.voice)
+            client.voice.stop()
+    }
+    function retry() {
+        if (canRetry)
+            client.voice.assistant.retry()
     }
 
     PressArea {
@@ -75,6 +90,26 @@ Rectangle {
             color: Theme.colors.textSecondary
             size: 12
             Layout.alignment: Qt.AlignVCenter
+        }
+        IconButton {
+            objectName: "voiceRetry"
+            visible: bar.canRetry
+            icon: "ionicons/refresh"
+            name: "Try voice again"
+            iconSize: 16
+            color: bar.tone
+            Layout.alignment: Qt.AlignVCenter
+            onClicked: bar.retry()
+        }
+        IconButton {
+            objectName: "voiceDismiss"
+            visible: bar.failed
+            icon: "ionicons/close"
+            name: "Dismiss"
+            iconSize: 16
+            color: Theme.colors.textSecondary
+            Layout.alignment: Qt.AlignVCenter
+            onClicked: bar.dismiss()
         }
         IconButton {
             objectName: "voiceClose"

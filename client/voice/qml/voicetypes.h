@@ -16,6 +16,7 @@ public:
     using QObject::QObject;
     Q_INVOKABLE QString barText(const QString& status) const { return tandry::voice::statusBarText(status); }
     Q_INVOKABLE bool barStops(const QString& status) const { return tandry::voice::statusBarStops(status); }
+    Q_INVOKABLE bool barFailed(const QString& status) const { return tandry::voice::statusBarFailed(status); }
     // [{code, name}] with the display names, auto-detect first (code "").
     Q_INVOKABLE QVariantList languages() const {
         QVariantList rows;

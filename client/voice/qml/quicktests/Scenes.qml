@@ -13,6 +13,12 @@ Rectangle {
     property var client: null
     readonly property bool ready: full.status === scene
 
+    // A client whose failed start can be tried again, so that the error shows both of its buttons.
+    QtObject {
+        id: retryable
+        property QtObject voice: QtObject { property QtObject assistant: QtObject { property bool canRetry: true } }
+    }
+
     color: Theme.colors.groupped.background
     onThemeIdChanged: Theme.applyThemeChoice(themeId, "default")
     Component.onCompleted: Theme.applyThemeChoice(themeId, "default")
@@ -29,7 +35,7 @@ Rectangle {
                 anchors.margins: 12
                 spacing: 12
                 UiText { text: "Sessions"; size: 17; color: Theme.colors.text }
-                VoiceStatusBar { variant: "sidebar"; status: root.scene; Layout.fillWidth: true }
+                VoiceStatusBar { variant: "sidebar"; client: retryable; status: root.scene; Layout.fillWidth: true }
                 Item { Layout.fillHeight: true }
             }
         }
@@ -38,7 +44,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
-            VoiceStatusBar { id: full; variant: "full"; status: root.scene; Layout.fillWidth: true }
+            VoiceStatusBar { id: full; variant: "full"; client: retryable; status: root.scene; Layout.fillWidth: true }
             UiText {
                 text: "Session content"
                 color: Theme.colors.textSecondary

@@ -15,6 +15,11 @@ Item {
         property QtObject voice: QtObject {
             property int stops: 0
             function stop() { stops += 1; fakeClient.storage.realtimeStatus = "disconnected" }
+            property QtObject assistant: QtObject {
+                property bool canRetry: false
+                property int retries: 0
+                function retry() { retries += 1; fakeClient.storage.realtimeStatus = "connecting" }
+            }
         }
     }
 
@@ -25,7 +30,12 @@ Item {
         name: "VoiceStatusBar"
         when: windowShown
 
-        function init() { fakeClient.voice.stops = 0; fakeClient.storage.realtimeStatus = "disconnected" }
+        function init() {
+            fakeClient.voice.stops = 0
+            fakeClient.voice.assistant.retries = 0
+            fakeClient.voice.assistant.canRetry = false
+            fakeClient.storage.realtimeStatus = "disconnected"
+        }
 
         function test_wordsInEachStatus_data() {
             return [
@@ -62,6 +72,33 @@ Item {
             fakeClient.storage.realtimeStatus = "connected"
             mouseClick(findChild(side, "voiceClose"))
             compare(fakeClient.voice.stops, 2)
+        }
+
+        // A failed start says so until the user dismisses it (no conversation, the bar goes) or tries again.
+        function test_aFailedStartIsDismissedOrTriedAgain_data() {
+            return [{ tag: "full", bar: "full" }, { tag: "sidebar", bar: "side" }]
+        }
+        function test_aFailedStartIsDismissedOrTriedAgain(data) {
+            const bar = data.bar === "full" ? full : side
+            fakeClient.storage.realtimeStatus = "error"
+            compare(findChild(bar, "voiceWords").text, "Connection Error")
+            verify(findChild(bar, "voiceDismiss").visible)
+            verify(!findChild(bar, "voiceRetry").visible)
+            compare(findChild(bar, "voiceDismiss").name, "Dismiss")
+            mouseClick(findChild(bar, "voiceDismiss"))
+            compare(fakeClient.voice.stops, 1)
+            compare(fakeClient.storage.realtimeStatus, "disconnected")
+            compare(bar.visible, false)
+
+            fakeClient.voice.assistant.canRetry = true
+            fakeClient.storage.realtimeStatus = "error"
+            verify(findChild(bar, "voiceRetry").visible)
+            findChild(bar, "voiceRetry").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(fakeClient.voice.assistant.retries, 1)
+            compare(findChild(bar, "voiceWords").text, "Connecting...")
+            verify(!findChild(bar, "voiceRetry").visible)
+            verify(!findChild(bar, "voiceDismiss").visible)
         }
 
         function test_anErrorIsNotEndedByATap() {

@@ -165,6 +165,28 @@ private slots:
         QVERIFY(assistant.startForSession(sid));
         QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
         assistant.stop();
+
+        // A failed start stays an error until the user tries again (the same session) or dismisses it.
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", true}});
+        QVERIFY(!assistant.canRetry());
+        QVERIFY(!assistant.retry());
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("error"), kWait);
+        QVERIFY(assistant.canRetry());
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", false}});
+        QVERIFY(assistant.retry());
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
+        QCOMPARE(assistant.sessionId(), sid);
+        assistant.stop();
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", true}});
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("error"), kWait);
+        assistant.stop();
+        QCOMPARE(assistant.status(), QString("disconnected"));
+        QCOMPARE(client.storage->realtimeStatus(), QString("disconnected"));
+        QVERIFY(!assistant.canRetry());
+        QVERIFY(!assistant.retry());
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", false}});
     }
 
     void aReplyReadOutMakesOneSpeechRequest() {
