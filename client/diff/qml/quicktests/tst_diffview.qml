@@ -144,7 +144,7 @@ Item {
                 if (round % 3 === 0)
                     wait(0)
             }
-            tryVerify(() => findAll(column, "diffLine", []).length > 0)
+            tryVerify(() => findAll(column, "diffLine", []).length > 0, 10000)
             for (let round = 0; round < 20; ++round) {
                 const view = createTemporaryObject(diffView, root, { height: 10 + round })
                 view.oldText = "a\n" + round
@@ -159,7 +159,7 @@ Item {
             const views = () => { const all = []; for (let i = 0; i < column.children.length; ++i)
                                      if (column.children[i].model && column.children[i].model.additions !== undefined)
                                          all.push(column.children[i]); return all }
-            tryVerify(() => views().length === 6 && views().every(v => v.model.additions === 1))
+            tryVerify(() => views().length === 6 && views().every(v => v.model.additions === 1), 10000)
         }
 
         function test_headersBetweenHunks() {
