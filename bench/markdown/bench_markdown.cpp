@@ -10,9 +10,12 @@
 //     length).
 //   BM_HighlightFile: the code tokens of a 5,000-line file; ratio_to_one_regex_pass is its time over a single
 //     regular-expression pass over the same text (finding every word once).
+// The program's allocator policy is set first, as the program's own main does: what is measured is the parse
+// under the allocator the program runs with.
 #include "markdown/blocks.h"
 #include "markdown/code_tokens.h"
 #include "markdown/youtube.h"
+#include "memory/allocator_policy.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -202,3 +205,13 @@ void BM_HighlightEscapedQuotes(benchmark::State& state) {
 BENCHMARK(BM_HighlightEscapedQuotes)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    tandry::memory::applyAllocatorPolicy();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
