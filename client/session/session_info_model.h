@@ -94,6 +94,8 @@ private:
     void startShareList();
     QCoro::Task<> loadShareList();
     QCoro::Task<> createLink();
+    // Runs a revoke, remove or leave call; on its failure alerts with the call's own text and answers false.
+    QCoro::Task<bool> shareCall(QCoro::Task<> call);
     QCoro::Task<> revokeLink(QString shareId);
     QCoro::Task<> removeMember(QString accountId);
     QCoro::Task<> leave();
