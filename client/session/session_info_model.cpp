@@ -271,17 +271,12 @@ SessionInfoModel::~SessionInfoModel() {
     m_life.end();
 }
 
-QObject* SessionInfoModel::syncObject() const {
-    return m_sync.data();
-}
-
-void SessionInfoModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void SessionInfoModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     if (m_sync)
         disconnect(&m_sync->storage(), nullptr, this, nullptr);
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync) {
         Storage* storage = &m_sync->storage();
         connect(storage, &Storage::sessionsChanged, this, &SessionInfoModel::rebuild);

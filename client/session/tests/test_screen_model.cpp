@@ -72,7 +72,7 @@ class ScreenModelTest : public QObject {
     std::unique_ptr<SessionScreenModel> open(const QString& id) {
         auto model = std::make_unique<SessionScreenModel>();
         model->setScheduler(&draftClock);
-        model->setSyncObject(rig->sync.get());
+        model->setSync(rig->sync.get());
         model->setSessionId(id);
         return model;
     }

@@ -68,7 +68,7 @@ class SharingAnswersTest : public QObject {
             copiedAnything = true;
             return true;
         });
-        model->setSyncObject(rig->sync.get());
+        model->setSync(rig->sync.get());
         model->setSessionId(id);
         return model;
     }
@@ -120,7 +120,7 @@ private slots:
         answers.insert("GET /v1/sessions/join/tok", {200, preview});
         answers.insert("POST /v1/sessions/join", {200, joined});
         JoinSessionModel join;
-        join.setSyncObject(rig->sync.get());
+        join.setSync(rig->sync.get());
         join.setRouteParams({{"t", "tok"}, {"k", encodeBase64(QByteArray(32, 'k'), Base64Variant::Url)}});
         join.start();
         QTRY_COMPARE(join.state(), QString("preview"));
