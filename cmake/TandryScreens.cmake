@@ -99,7 +99,7 @@ function(tandry_screen_tests)
   endif()
   set(libs ${T_LIBS} tandry_screen_testing Qt6::Test)
   if(T_STANDIN)
-    list(APPEND libs tandry_screen_standin sync_integration_harness tandry_standin_client)
+    list(APPEND libs tandry_screen_standin sync_integration_harness sync_test_support tandry_standin_client)
   endif()
 
   set(tests "")

@@ -5,20 +5,15 @@
 #include "../support/application.h"
 
 #include "bench_records.h"
-#include "connection/api_socket.h"
 #include "connection/http.h"
-#include "connection/token_storage.h"
-#include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "encryption/session_encryption.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
 #include "store/storage.h"
+#include "support/engine_rig.h"
 #include "support/scripted_http_server.h"
 #include "support/virtual_scheduler.h"
 #include "sync/file_search.h"
 #include "sync/git_status.h"
-#include "sync/store_hooks.h"
 #include "sync/sync.h"
 
 #include <QCoreApplication>
@@ -26,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -133,44 +127,25 @@ QJsonObject serverRecord(const SessionEncryption& encryptor, const QString& id, 
 // An engine whose REST calls reach a loopback server that answers every messages read with the same list.
 struct LongSession {
     static constexpr int kReads = 1000; // answers scripted (an iteration uses one)
-    QTemporaryDir dir;
-    KeyValueStore kv{dir.path(), "default"};
-    Persistence persistence{kv};
-    Storage storage{persistence, engineHooks(sync)};
-    QNetworkAccessManager network;
-    TokenStorage tokens{TokenStorage::Options{"TandryBench", dir.path(), TokenStorage::Backend::FileOnly}};
     testing::VirtualScheduler clock;
     testing::ScriptedHttpServer server;
-    std::unique_ptr<ApiSocket> socket;
-    std::unique_ptr<Sync> sync;
+    testing::EngineRig rig{[this] {
+        testing::EngineRig::Options options;
+        options.serverUrl = server.endpoint();
+        options.clock = &clock;
+        options.channelOnClock = true;
+        options.keychain = "TandryBench";
+        options.account = "bench";
+        return options;
+    }()};
+    Storage& storage = *rig.storage;
+    Sync* const sync = rig.sync.get();
     std::shared_ptr<SessionEncryption> encryptor;
     QByteArray listBody;
 
-    // The engine goes before the channel, the timers and the store it uses.
-    ~LongSession() {
-        sync.reset();
-        socket.reset();
-    }
-
     explicit LongSession(int messages) {
-        ApiSocket::Dependencies socketDeps;
-        socketDeps.tokenStorage = &tokens;
-        socketDeps.network = &network;
-        socketDeps.scheduler = &clock;
-        socket = std::make_unique<ApiSocket>(socketDeps);
-        Sync::Dependencies deps;
-        deps.storage = &storage;
-        deps.socket = socket.get();
-        deps.persistence = &persistence;
-        deps.scheduler = &clock;
-        deps.serverUrl = server.endpoint();
-        deps.network = &network;
-        sync = std::make_unique<Sync>(deps);
-        const AuthCredentials credentials{tokenFor("bench"),
-                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
-        QCoro::waitFor(tokens.setCredentials(credentials));
         server.script({}); // the start-up fetches get "{}"
-        QCoro::waitFor(sync->restore(credentials));
+        rig.start();
         QCoro::waitFor(sync->awaitIdle());
 
         sync->encryption()->initializeSessions({{"s0", SecureBytes(QByteArray(32, 'k'))}});

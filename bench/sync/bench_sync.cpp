@@ -4,15 +4,11 @@
 #include "../support/application.h"
 
 #include "bench_records.h"
-#include "connection/api_socket.h"
-#include "connection/token_storage.h"
-#include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "encryption/session_encryption.h"
-#include "store/key_value_store.h"
 #include "store/message_list_model.h"
-#include "store/persistence.h"
 #include "store/storage.h"
+#include "support/engine_rig.h"
 #include "support/virtual_scheduler.h"
 #include "sync/sync.h"
 
@@ -20,8 +16,6 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -33,38 +27,18 @@ namespace {
 
 // A started engine whose channel never reaches a server: everything arrives through the handlers.
 struct Client {
-    QTemporaryDir dir;
-    KeyValueStore kv{dir.path(), "default"};
-    Persistence persistence{kv};
-    Storage storage{persistence, [] {
-                        Storage::Hooks hooks;
-                        hooks.standalone = true; // no engine behind this store
-                        return hooks;
-                    }()};
-    QNetworkAccessManager network;
-    TokenStorage tokens{TokenStorage::Options{"TandryBench", dir.path(), TokenStorage::Backend::FileOnly}};
     testing::VirtualScheduler clock;
-    std::unique_ptr<ApiSocket> socket;
-    std::unique_ptr<Sync> sync;
+    testing::EngineRig rig{[this] {
+        testing::EngineRig::Options options;
+        options.clock = &clock;
+        options.keychain = "TandryBench";
+        options.account = "bench";
+        return options;
+    }()};
+    Storage& storage = *rig.storage;
+    Sync* const sync = rig.sync.get();
 
-    Client() {
-        ApiSocket::Dependencies socketDeps;
-        socketDeps.tokenStorage = &tokens;
-        socketDeps.network = &network;
-        socket = std::make_unique<ApiSocket>(socketDeps);
-        Sync::Dependencies deps;
-        deps.storage = &storage;
-        deps.socket = socket.get();
-        deps.persistence = &persistence;
-        deps.scheduler = &clock;
-        deps.serverUrl = "http://127.0.0.1:9";
-        deps.network = &network;
-        sync = std::make_unique<Sync>(deps);
-        const AuthCredentials credentials{tokenFor("bench"),
-                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
-        QCoro::waitFor(tokens.setCredentials(credentials));
-        QCoro::waitFor(sync->restore(credentials));
-    }
+    Client() { rig.start(); }
 
     void addSessions(int count, const std::optional<QByteArray>& key) {
         QHash<QString, std::optional<SecureBytes>> keys;

@@ -19,12 +19,7 @@ AgentChatModel::~AgentChatModel() {
         m_agents->threads().unsubscribe(m_listener);
 }
 
-QObject* AgentChatModel::agentsObject() const {
-    return m_agents.data();
-}
-
-void AgentChatModel::setAgents(QObject* agents) {
-    auto* client = qobject_cast<AgentsClient*>(agents);
+void AgentChatModel::setAgents(AgentsClient* client) {
     if (client == m_agents)
         return;
     if (m_agents && m_listener)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/agents_client.h"
 #include "connection/life_guard.h"
 
 #include <QCoroTask>
@@ -9,13 +10,11 @@
 
 namespace tandry::agents {
 
-class AgentsClient;
-
 // The one-to-one chat screen (/agents/chat): the thread's messages, the machine and gateway type from the
 // route, sending through the agent transport, and archiving.
 class AgentChatModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* agents READ agentsObject WRITE setAgents NOTIFY changed)
+    Q_PROPERTY(tandry::agents::AgentsClient* agents READ agents WRITE setAgents NOTIFY changed)
     Q_PROPERTY(QVariantMap routeParams READ routeParams WRITE setRouteParams NOTIFY changed)
     Q_PROPERTY(QString gatewayType READ gatewayType NOTIFY changed)
     Q_PROPERTY(QString machineId READ machineId NOTIFY changed)
@@ -31,8 +30,8 @@ public:
     explicit AgentChatModel(QObject* parent = nullptr);
     ~AgentChatModel() override;
 
-    QObject* agentsObject() const;
-    void setAgents(QObject* agents);
+    AgentsClient* agents() const { return m_agents; }
+    void setAgents(AgentsClient* client);
     QVariantMap routeParams() const { return m_params; }
     void setRouteParams(const QVariantMap& params);
     QString gatewayType() const;

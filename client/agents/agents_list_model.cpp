@@ -18,12 +18,7 @@ AgentsListModel::~AgentsListModel() {
         m_agents->threads().unsubscribe(m_listener);
 }
 
-QObject* AgentsListModel::agentsObject() const {
-    return m_agents.data();
-}
-
-void AgentsListModel::setAgents(QObject* agents) {
-    auto* client = qobject_cast<AgentsClient*>(agents);
+void AgentsListModel::setAgents(AgentsClient* client) {
     if (client == m_agents)
         return;
     if (m_agents && m_listener)

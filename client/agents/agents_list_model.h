@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agents/agents_client.h"
+
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QJsonObject>
@@ -8,13 +10,11 @@
 
 namespace tandry::agents {
 
-class AgentsClient;
-
 // The agent chat threads of the agents list (`AgentsView`): the active threads in the store's order, each
 // with its title and a line with its last change, type and message count.
 class AgentsListModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(QObject* agents READ agentsObject WRITE setAgents NOTIFY agentsChanged)
+    Q_PROPERTY(tandry::agents::AgentsClient* agents READ agents WRITE setAgents NOTIFY agentsChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
     enum Role { ThreadIdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, MachineIdRole, GatewayTypeRole };
@@ -22,8 +22,8 @@ public:
     explicit AgentsListModel(QObject* parent = nullptr);
     ~AgentsListModel() override;
 
-    QObject* agentsObject() const;
-    void setAgents(QObject* agents);
+    AgentsClient* agents() const { return m_agents; }
+    void setAgents(AgentsClient* client);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

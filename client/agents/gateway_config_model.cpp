@@ -14,12 +14,7 @@ GatewayConfigModel::~GatewayConfigModel() {
     m_guard.end();
 }
 
-QObject* GatewayConfigModel::agentsObject() const {
-    return m_agents.data();
-}
-
-void GatewayConfigModel::setAgents(QObject* agents) {
-    auto* client = qobject_cast<AgentsClient*>(agents);
+void GatewayConfigModel::setAgents(AgentsClient* client) {
     if (client == m_agents)
         return;
     if (m_agents)

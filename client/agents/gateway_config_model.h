@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/agents_client.h"
 #include "connection/life_guard.h"
 
 #include <QCoroTask>
@@ -9,13 +10,11 @@
 
 namespace tandry::agents {
 
-class AgentsClient;
-
 // The gateway settings form of the TUI and OpenClaw connection screens: one machine at a time, its gateway
 // address of the form's type loaded from and saved to the server, and (OpenClaw) the gateway token.
 class GatewayConfigModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* agents READ agentsObject WRITE setAgents NOTIFY changed)
+    Q_PROPERTY(tandry::agents::AgentsClient* agents READ agents WRITE setAgents NOTIFY changed)
     Q_PROPERTY(QString variant READ variant WRITE setVariant NOTIFY changed)
     Q_PROPERTY(QVariantList machines READ machines NOTIFY changed) // [{id, label}]
     Q_PROPERTY(QString selectedMachineId READ selectedMachineId NOTIFY changed)
@@ -27,8 +26,8 @@ public:
     explicit GatewayConfigModel(QObject* parent = nullptr);
     ~GatewayConfigModel() override;
 
-    QObject* agentsObject() const;
-    void setAgents(QObject* agents);
+    AgentsClient* agents() const { return m_agents; }
+    void setAgents(AgentsClient* client);
     QString variant() const { return m_variant; }
     void setVariant(const QString& variant);
     QVariantList machines() const;

@@ -32,12 +32,7 @@ ArtifactEditorModel::~ArtifactEditorModel() {
     m_life.end();
 }
 
-QObject* ArtifactEditorModel::syncObject() const {
-    return m_sync.data();
-}
-
-void ArtifactEditorModel::setSyncObject(QObject* sync) {
-    auto* engine = qobject_cast<Sync*>(sync);
+void ArtifactEditorModel::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     m_sync = engine;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/life_guard.h"
+#include "sync/sync.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -8,14 +9,12 @@
 
 namespace tandry {
 
-class Sync;
-
 // The creator (no id) and the editor of an artifact. What the user types is kept as a draft until it is
 // saved, so a failed save, a version conflict, a closed screen or a sign-out never loses it; a conflict
 // brings the stored artifact up to date so that the next save goes on top of the other device's.
 class ArtifactEditorModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputsChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputsChanged)
     Q_PROPERTY(QString artifactId READ artifactId WRITE setArtifactId NOTIFY inputsChanged)
     Q_PROPERTY(QString titleText READ titleText WRITE setTitleText NOTIFY textChanged)
     Q_PROPERTY(QString bodyText READ bodyText WRITE setBodyText NOTIFY textChanged)
@@ -29,8 +28,8 @@ public:
     explicit ArtifactEditorModel(QObject* parent = nullptr);
     ~ArtifactEditorModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString artifactId() const { return m_id; }
     void setArtifactId(const QString& id);
     QString titleText() const { return m_title; }

@@ -41,12 +41,7 @@ ArtifactListModel::~ArtifactListModel() {
     m_life.end();
 }
 
-QObject* ArtifactListModel::syncObject() const {
-    return m_sync.data();
-}
-
-void ArtifactListModel::setSyncObject(QObject* sync) {
-    auto* engine = qobject_cast<Sync*>(sync);
+void ArtifactListModel::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     disconnect(m_watch);

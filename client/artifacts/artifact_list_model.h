@@ -2,6 +2,7 @@
 
 #include "connection/life_guard.h"
 #include "store/incremental_list_model.h"
+#include "sync/sync.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -9,13 +10,11 @@
 
 namespace tandry {
 
-class Sync;
-
 // The artifacts list (/artifacts): the store's artifacts that are not drafts, newest change first, kept in
 // step with the store (realtime updates included). Opening it, signed in, loads the list once.
 class ArtifactListModel : public IncrementalListModel {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY syncChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
@@ -25,8 +24,8 @@ public:
     explicit ArtifactListModel(QObject* parent = nullptr);
     ~ArtifactListModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     bool loading() const { return m_loading; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

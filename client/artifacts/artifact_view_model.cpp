@@ -18,12 +18,7 @@ ArtifactViewModel::~ArtifactViewModel() {
     m_life.end();
 }
 
-QObject* ArtifactViewModel::syncObject() const {
-    return m_sync.data();
-}
-
-void ArtifactViewModel::setSyncObject(QObject* sync) {
-    auto* engine = qobject_cast<Sync*>(sync);
+void ArtifactViewModel::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     disconnect(m_watch);

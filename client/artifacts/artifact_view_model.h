@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/life_guard.h"
+#include "sync/sync.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -8,13 +9,11 @@
 
 namespace tandry {
 
-class Sync;
-
 // One artifact (/artifacts/<id>): read from the store, its body loaded when the store has none yet, and
 // deleted on request.
 class ArtifactViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputsChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputsChanged)
     Q_PROPERTY(QString artifactId READ artifactId WRITE setArtifactId NOTIFY inputsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY artifactChanged)
     Q_PROPERTY(QString error READ error NOTIFY artifactChanged)
@@ -29,8 +28,8 @@ public:
     explicit ArtifactViewModel(QObject* parent = nullptr);
     ~ArtifactViewModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString artifactId() const { return m_id; }
     void setArtifactId(const QString& id);
 

@@ -119,17 +119,14 @@ PermissionPromptModel::StateShown PermissionPromptModel::stateNow() const {
     return {style(), busyKey(), pending(), locked(), canAnswer(), sentCount_};
 }
 
-QObject* PermissionPromptModel::sync() const {
-    return sync_.data();
-}
-void PermissionPromptModel::setSync(QObject* sync) {
-    if (sync == sync_.data())
+void PermissionPromptModel::setSync(Sync* engine) {
+    if (engine == sync_)
         return;
     if (ledger_)
         disconnect(ledger_, nullptr, this, nullptr);
     if (sync_)
         disconnect(&sync_->storage(), nullptr, this, nullptr);
-    sync_ = qobject_cast<Sync*>(sync);
+    sync_ = engine;
     if (sync_)
         connect(&sync_->storage(), &Storage::sessionUpdated, this, [this](const QString& sessionId) {
             if (sessionId != sessionId_)
@@ -225,15 +222,12 @@ QuestionPickerModel::QuestionPickerModel(QObject* parent)
     connect(this, &QuestionPickerModel::inputChanged, this, &QuestionPickerModel::stateChanged);
 }
 
-QObject* QuestionPickerModel::sync() const {
-    return sync_.data();
-}
-void QuestionPickerModel::setSync(QObject* sync) {
-    if (sync == sync_.data())
+void QuestionPickerModel::setSync(Sync* engine) {
+    if (engine == sync_)
         return;
     if (ledger_)
         disconnect(ledger_, nullptr, this, nullptr);
-    sync_ = qobject_cast<Sync*>(sync);
+    sync_ = engine;
     ledger_ = sync_ ? &PermissionLedger::of(*sync_) : nullptr;
     if (ledger_)
         connect(ledger_, &PermissionLedger::changed, this,

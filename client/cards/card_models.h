@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/question_answers.h"
+#include "sync/sync.h"
 
 #include <QJsonValue>
 #include <QObject>
@@ -10,7 +11,6 @@
 
 namespace tandry {
 
-class Sync;
 class PermissionLedger;
 
 // A tool card's header and generic body for QML, from the `tool` map of the message list.
@@ -56,7 +56,7 @@ private:
 // one is in flight, after it was delivered, or once the request is no longer pending send nothing.
 class PermissionPromptModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ sync WRITE setSync NOTIFY inputChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
     Q_PROPERTY(QString sessionId MEMBER sessionId_ NOTIFY inputChanged)
     Q_PROPERTY(QVariantMap permission READ permission WRITE setPermission NOTIFY inputChanged)
     Q_PROPERTY(QString toolName MEMBER toolName_ NOTIFY inputChanged)
@@ -72,8 +72,8 @@ class PermissionPromptModel : public QObject {
     Q_PROPERTY(bool canAnswer READ canAnswer NOTIFY stateChanged)
 public:
     explicit PermissionPromptModel(QObject* parent = nullptr);
-    QObject* sync() const;
-    void setSync(QObject* sync);
+    Sync* sync() const { return sync_; }
+    void setSync(Sync* engine);
     QVariantMap permission() const { return permission_; }
     void setPermission(const QVariantMap& permission);
     QString style() const;
@@ -116,7 +116,7 @@ private:
 // The multiple-choice prompt of the question tool.
 class QuestionPickerModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ sync WRITE setSync NOTIFY inputChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
     Q_PROPERTY(QString sessionId MEMBER sessionId_ NOTIFY inputChanged)
     Q_PROPERTY(QString permissionId MEMBER permissionId_ NOTIFY inputChanged)
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY stateChanged)
@@ -130,8 +130,8 @@ class QuestionPickerModel : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY stateChanged)
 public:
     explicit QuestionPickerModel(QObject* parent = nullptr);
-    QObject* sync() const;
-    void setSync(QObject* sync);
+    Sync* sync() const { return sync_; }
+    void setSync(Sync* engine);
     QString status() const { return status_; }
     void setStatus(const QString& status);
     QJsonValue toolInput() const { return toolInput_; }

@@ -9,16 +9,11 @@ DeliveryMark::DeliveryMark(QObject* parent)
     : QObject(parent) {
 }
 
-QObject* DeliveryMark::sync() const {
-    return m_sync.data();
-}
-
-void DeliveryMark::setSync(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void DeliveryMark::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     disconnect(m_connection);
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync)
         m_connection = connect(
             m_sync, &Sync::deliveryChanged, this, [this](const QString& sessionId, const QString& localId) {

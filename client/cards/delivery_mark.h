@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/sync.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -7,14 +9,12 @@
 
 namespace tandry {
 
-class Sync;
-
 // Whether the user's message `messageId` (its id in the session's list) is still on this device only, for its
 // card: the channel has not taken it (it waits for the channel, or the channel would not take it). resend()
 // sends it now, or has the channel try at once.
 class DeliveryMark : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ sync WRITE setSync NOTIFY inputChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY inputChanged)
     Q_PROPERTY(QString messageId READ messageId WRITE setMessageId NOTIFY inputChanged)
     Q_PROPERTY(bool unsent READ unsent NOTIFY unsentChanged)
@@ -24,8 +24,8 @@ class DeliveryMark : public QObject {
 public:
     explicit DeliveryMark(QObject* parent = nullptr);
 
-    QObject* sync() const;
-    void setSync(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString sessionId() const { return m_sessionId; }
     void setSessionId(const QString& sessionId);
     QString messageId() const { return m_messageId; }

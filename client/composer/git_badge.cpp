@@ -17,8 +17,7 @@ GitBadge gitBadgeFrom(const QJsonValue& projectStatus, const QJsonValue& session
     return badge;
 }
 
-void GitBadgeModel::setSyncObject(QObject* sync) {
-    auto* engine = qobject_cast<Sync*>(sync);
+void GitBadgeModel::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     m_sync = engine;

@@ -20,7 +20,7 @@ GitBadge gitBadgeFrom(const QJsonValue& projectStatus, const QJsonValue& session
 // The session's git badge for QML, following the store.
 class GitBadgeModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY changed)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY changed)
     Q_PROPERTY(QString sessionId MEMBER m_sessionId NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(int added READ added NOTIFY changed)
@@ -28,8 +28,8 @@ class GitBadgeModel : public QObject {
 
 public:
     using QObject::QObject;
-    QObject* syncObject() const { return m_sync.data(); }
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     bool shown() const { return badge().shown; }
     int added() const { return badge().added; }
     int removed() const { return badge().removed; }

@@ -50,12 +50,7 @@ SessionComposerModel::~SessionComposerModel() {
     m_life.end();
 }
 
-QObject* SessionComposerModel::syncObject() const {
-    return m_sync.data();
-}
-
-void SessionComposerModel::setSyncObject(QObject* sync) {
-    auto* engine = qobject_cast<Sync*>(sync);
+void SessionComposerModel::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     m_sync = engine;

@@ -19,7 +19,7 @@ namespace composer {
 // sync.sendMessage, the session's modes and usage from the store, and the abort call.
 class SessionComposerModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY sessionChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY sessionChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY sessionChanged)
     Q_PROPERTY(QVariantList images READ images NOTIFY attachmentsChanged) // [{uri}]
     Q_PROPERTY(QVariantList files READ files NOTIFY attachmentsChanged)   // [{name}]
@@ -36,8 +36,8 @@ public:
     explicit SessionComposerModel(QObject* parent = nullptr);
     ~SessionComposerModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString sessionId() const { return m_sessionId; }
     void setSessionId(const QString& id);
 

@@ -107,12 +107,7 @@ QHash<int, QByteArray> SuggestionEngine::roleNames() const {
             {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {IsFolderRole, "isFolder"}};
 }
 
-QObject* SuggestionEngine::syncObject() const {
-    return m_sync.data();
-}
-
-void SuggestionEngine::setSyncObject(QObject* sync) {
-    auto* engine = qobject_cast<Sync*>(sync);
+void SuggestionEngine::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     m_sync = engine;

@@ -50,7 +50,7 @@ private:
 // mention) is searched one word at a time, the newest waiting word next, and the rows replace the list.
 class SuggestionEngine : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
     Q_PROPERTY(QString sessionId MEMBER m_sessionId NOTIFY inputChanged)
     Q_PROPERTY(QStringList prefixes MEMBER m_prefixes NOTIFY inputChanged)
     Q_PROPERTY(QStringList mentionCandidates MEMBER m_candidates NOTIFY inputChanged)
@@ -68,8 +68,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     // Tests give their own source; null goes back to the sync engine's.
     void setSource(std::shared_ptr<SuggestionSource> source);
 

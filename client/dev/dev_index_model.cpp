@@ -16,12 +16,7 @@ DevIndexModel::DevIndexModel(QObject* parent)
     m_tick.start();
 }
 
-QObject* DevIndexModel::syncObject() const {
-    return m_sync.data();
-}
-
-void DevIndexModel::setSyncObject(QObject* sync) {
-    auto* engine = qobject_cast<Sync*>(sync);
+void DevIndexModel::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     for (const auto& connection : std::as_const(m_watch))

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "sync/sync.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 namespace tandry {
 
-class Sync;
-
 // The developer index (/dev): the app's identity, the debug switch, and the realtime channel's state with
 // relative times, kept current once a second while shown.
 class DevIndexModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY changed)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY changed)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString buildNumber READ buildNumber CONSTANT)
     Q_PROPERTY(QString sdkVersion READ sdkVersion CONSTANT)
@@ -27,8 +27,8 @@ class DevIndexModel : public QObject {
 public:
     explicit DevIndexModel(QObject* parent = nullptr);
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString version() const;
     QString buildNumber() const;
     QString sdkVersion() const;

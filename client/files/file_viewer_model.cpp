@@ -64,15 +64,10 @@ FileViewerModel::~FileViewerModel() {
     *m_alive = false; // a load still running drops its results
 }
 
-QObject* FileViewerModel::syncObject() const {
-    return m_sync.data();
-}
-
-void FileViewerModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void FileViewerModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
-    m_sync = typed;
+    m_sync = engine;
     emit inputChanged();
     startWhenReady();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/sync.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -7,8 +9,6 @@
 #include <memory>
 
 namespace tandry {
-
-class Sync;
 
 // How the file screen colours one line of git's diff text: "added", "removed", "hunk", "fileHeader" or
 // "context".
@@ -22,7 +22,7 @@ QStringList textPieces(const QString& text, int linesPerPiece);
 // or why it cannot be shown. Loads once the sync engine, session and path parameter are all set.
 class FileViewerModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY inputChanged)
     Q_PROPERTY(QString pathParameter READ pathParameter WRITE setPathParameter NOTIFY inputChanged)
     Q_PROPERTY(QString path READ path NOTIFY inputChanged)
@@ -45,8 +45,8 @@ public:
     explicit FileViewerModel(QObject* parent = nullptr);
     ~FileViewerModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString sessionId() const { return m_sessionId; }
     void setSessionId(const QString& id);
     QString pathParameter() const { return m_pathParameter; }

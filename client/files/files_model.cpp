@@ -133,15 +133,10 @@ QHash<int, QByteArray> FilesModel::roleNames() const {
             {GroupLastRole, "groupLast"}};
 }
 
-QObject* FilesModel::syncObject() const {
-    return m_sync.data();
-}
-
-void FilesModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void FilesModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
-    m_sync = typed;
+    m_sync = engine;
     emit inputChanged();
 }
 

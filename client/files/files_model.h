@@ -2,6 +2,7 @@
 
 #include "sync/file_search.h"
 #include "sync/git_status.h"
+#include "sync/sync.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace tandry {
-
-class Sync;
 
 // One row of the files screen's list: a heading, a changed file or a search result.
 struct FilesRow {
@@ -36,7 +35,7 @@ QList<FilesRow> resultRows(const QList<FileItem>& results);
 // (opening, regaining focus); searches whenever there is a search text or the repository has no changes.
 class FilesModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY inputChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // "loading", "notRepo", "searching", "noResults", "results" or "changes": what the list area shows.
@@ -69,8 +68,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString sessionId() const { return m_sessionId; }
     void setSessionId(const QString& id);
     QString searchText() const { return m_searchText; }

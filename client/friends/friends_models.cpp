@@ -17,16 +17,11 @@ QVariantMap userRow(const QJsonObject& user) {
 
 // --- FriendsListModel ---
 
-QObject* FriendsListModel::syncObject() const {
-    return m_sync;
-}
-
-void FriendsListModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void FriendsListModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     disconnect(m_connection);
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync)
         m_connection =
             connect(&m_sync->storage(), &Storage::friendsChanged, this, &FriendsListModel::changed);
@@ -59,15 +54,10 @@ void FriendSearchModel::setCalls(FriendsCalls calls, Scheduler* scheduler) {
     emit resultsChanged();
 }
 
-QObject* FriendSearchModel::syncObject() const {
-    return m_sync;
-}
-
-void FriendSearchModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void FriendSearchModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync)
         setCalls(engineFriendsCalls(*m_sync));
     emit inputsChanged();
@@ -141,15 +131,10 @@ void UserProfileModel::setCalls(FriendsCalls calls) {
     maybeLoad();
 }
 
-QObject* UserProfileModel::syncObject() const {
-    return m_sync;
-}
-
-void UserProfileModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void UserProfileModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
-    m_sync = typed;
+    m_sync = engine;
     emit inputsChanged();
     if (m_sync && m_sync->credentials())
         setCalls(engineFriendsCalls(*m_sync));

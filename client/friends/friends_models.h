@@ -4,6 +4,7 @@
 #include "connection/scheduler.h"
 #include "friends/friends_calls.h"
 #include "friends/user_search.h"
+#include "sync/sync.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,23 +13,21 @@
 
 namespace tandry {
 
-class Sync;
-
 // A user as the rows show it: {id, displayName, username, avatarUrl, bio, status}.
 QVariantMap userRow(const QJsonObject& user);
 
 // The friends list from the store: requests to this account, requests it sent, and friends.
 class FriendsListModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY changed)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY changed)
     Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
     Q_PROPERTY(QVariantList requested READ requested NOTIFY changed)
     Q_PROPERTY(QVariantList friends READ friends NOTIFY changed)
 
 public:
     using QObject::QObject;
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QVariantList pending() const { return rows(QStringLiteral("pending")); }
     QVariantList requested() const { return rows(QStringLiteral("requested")); }
     QVariantList friends() const { return rows(QStringLiteral("friend")); }
@@ -45,7 +44,7 @@ private:
 // The add-friend screen: the search and the friend requests sent from its results.
 class FriendSearchModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputsChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputsChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY inputsChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY resultsChanged)
     // userRow() of each result plus its button: {..., buttonTextKey, buttonEnabled, buttonBusy}.
@@ -59,8 +58,8 @@ public:
     // Tests: the calls and the timers.
     void setCalls(FriendsCalls calls, Scheduler* scheduler = nullptr);
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString query() const { return m_query; }
     void setQuery(const QString& query);
     bool searching() const { return m_search && m_search->isSearching(); }
@@ -88,7 +87,7 @@ private:
 // One user's profile (/user/<id>): loaded once; the relationship's actions replace it with the answer.
 class UserProfileModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputsChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputsChanged)
     Q_PROPERTY(QString userId READ userId WRITE setUserId NOTIFY inputsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool notFound READ notFound NOTIFY stateChanged)
@@ -103,8 +102,8 @@ public:
 
     void setCalls(FriendsCalls calls);
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString userId() const { return m_userId; }
     void setUserId(const QString& id);
     bool loading() const { return m_loading; }

@@ -21,17 +21,12 @@ std::vector<MachinePickerRow> machinePickerRows(const std::vector<QJsonObject>& 
     return rows;
 }
 
-QObject* MachinePickerModel::syncObject() const {
-    return m_sync.data();
-}
-
-void MachinePickerModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void MachinePickerModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     disconnect(m_connection);
     disconnect(m_channelConnection);
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync) {
         m_connection =
             connect(&m_sync->storage(), &Storage::machinesChanged, this, &MachinePickerModel::changed);

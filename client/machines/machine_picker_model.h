@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/sync.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -7,8 +9,6 @@
 #include <vector>
 
 namespace tandry {
-
-class Sync;
 
 // One machine offered by the machine picker: its name (display name, else host, else id), the host under it
 // when that differs, and its id.
@@ -23,12 +23,12 @@ std::vector<MachinePickerRow> machinePickerRows(const std::vector<QJsonObject>& 
 // The active machines, newest first, for the machine picker; follows the store.
 class MachinePickerModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY changed)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed) // [{id, title, subtitle, status}]
 public:
     using QObject::QObject;
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QVariantList rows() const;
 
 signals:

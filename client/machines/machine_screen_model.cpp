@@ -48,18 +48,13 @@ MachineScreenModel::~MachineScreenModel() {
     m_life.end();
 }
 
-QObject* MachineScreenModel::syncObject() const {
-    return m_sync.data();
-}
-
-void MachineScreenModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void MachineScreenModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     for (const auto& connection : m_storeConnections)
         disconnect(connection);
     m_storeConnections.clear();
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync) {
         // Machines and sessions only: message traffic does not rebuild the screen.
         m_storeConnections << connect(&m_sync->storage(), &Storage::machinesChanged, this,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/life_guard.h"
+#include "sync/sync.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -13,14 +14,12 @@
 
 namespace tandry {
 
-class Sync;
-
 // The machine screen of one machine: what the store knows of it (followed live), its known folders and
 // recent sessions, and the launcher, stop and rename actions. Dialog answers come back from the screen;
 // alerts and an opened session go out as signals.
 class MachineScreenModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputsChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputsChanged)
     Q_PROPERTY(QString machineId READ machineId WRITE setMachineId NOTIFY inputsChanged)
     Q_PROPERTY(bool found READ found NOTIFY machineChanged)
     Q_PROPERTY(QString title READ title NOTIFY machineChanged)
@@ -48,8 +47,8 @@ public:
     explicit MachineScreenModel(QObject* parent = nullptr);
     ~MachineScreenModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString machineId() const { return m_machineId; }
     void setMachineId(const QString& id);
 

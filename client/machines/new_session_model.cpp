@@ -43,17 +43,12 @@ NewSessionModel::~NewSessionModel() {
     m_life.end();
 }
 
-QObject* NewSessionModel::syncObject() const {
-    return m_sync.data();
-}
-
-void NewSessionModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void NewSessionModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     disconnect(m_machinesConnection);
     disconnect(m_sessionsConnection);
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync) {
         Storage* storage = &m_sync->storage();
         m_machinesConnection =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/life_guard.h"
+#include "sync/sync.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -10,14 +11,12 @@
 
 namespace tandry {
 
-class Sync;
-
 // The new-session screen's state and its start: the chosen machine and folder, the agent and its modes, the
 // session type, and the steps from a worktree to the first message. Alerts and the opened session reach the
 // screen as signals.
 class NewSessionModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY syncChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString machineId READ machineId NOTIFY choiceChanged)
     Q_PROPERTY(QString machineName READ machineName NOTIFY choiceChanged)
@@ -37,8 +36,8 @@ public:
     explicit NewSessionModel(QObject* parent = nullptr);
     ~NewSessionModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString text() const { return m_text; }
     void setText(const QString& text);
     QString machineId() const { return m_machineId; }

@@ -43,18 +43,13 @@ PathPickerModel::~PathPickerModel() {
     m_life.end();
 }
 
-QObject* PathPickerModel::syncObject() const {
-    return m_sync.data();
-}
-
-void PathPickerModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void PathPickerModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     for (const auto& connection : m_storeConnections)
         disconnect(connection);
     m_storeConnections.clear();
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync) {
         const Storage* storage = &m_sync->storage();
         m_storeConnections

@@ -2,6 +2,7 @@
 
 #include "connection/life_guard.h"
 #include "machines/machine_folders.h"
+#include "sync/sync.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -13,7 +14,6 @@
 namespace tandry {
 
 class DirectoryLister;
-class Sync;
 
 // The folders the picker offers as recent: the machine's remembered folder, then its sessions' folders,
 // newest first, each once.
@@ -25,7 +25,7 @@ QStringList recentPathsFor(const QString& machineId, const QList<RecentMachinePa
 // the suggested ones.
 class PathPickerModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputsChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputsChanged)
     Q_PROPERTY(QObject* lister READ listerObject WRITE setListerObject NOTIFY inputsChanged)
     Q_PROPERTY(QString machineId READ machineId WRITE setMachineId NOTIFY inputsChanged)
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
@@ -46,8 +46,8 @@ public:
     explicit PathPickerModel(QObject* parent = nullptr);
     ~PathPickerModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QObject* listerObject() const;
     void setListerObject(QObject* lister);
     QString machineId() const { return m_machineId; }

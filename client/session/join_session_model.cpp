@@ -54,15 +54,10 @@ void JoinSessionModel::setLaunchAddress(const QString& address) {
     launchAddress() = address;
 }
 
-QObject* JoinSessionModel::syncObject() const {
-    return m_sync.data();
-}
-
-void JoinSessionModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void JoinSessionModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
-    m_sync = typed;
+    m_sync = engine;
     emit inputChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "connection/life_guard.h"
 #include "sync/share_link.h"
+#include "sync/sync.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -12,8 +13,6 @@
 
 namespace tandry {
 
-class Sync;
-
 // Where the join screen finds its link, in order: the screen's own address ("/session/join?t=...#k=...", as
 // the route gives it: the query's `t` and the `fragment`), then the address the program was opened with, then
 // the query values `t` and `k` when both are present.
@@ -23,7 +22,7 @@ std::optional<SessionShareLink> joinLinkFromQuery(const QVariantMap& routeParams
 // The join screen: finds the link once, previews it and joins.
 class JoinSessionModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
     Q_PROPERTY(QVariantMap routeParams READ routeParams WRITE setRouteParams NOTIFY inputChanged)
     // Whether the screen can take the key out of its address (it has a navigator): the address is then
     // replaced by its path alone and the link handed to the screen that replaces this one.
@@ -43,8 +42,8 @@ public:
     // its own (once).
     static void setLaunchAddress(const QString& address);
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QVariantMap routeParams() const { return m_routeParams; }
     void setRouteParams(const QVariantMap& params);
     bool cleansAddress() const { return m_cleansAddress; }

@@ -271,17 +271,12 @@ SessionInfoModel::~SessionInfoModel() {
     m_life.end();
 }
 
-QObject* SessionInfoModel::syncObject() const {
-    return m_sync.data();
-}
-
-void SessionInfoModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void SessionInfoModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     if (m_sync)
         disconnect(&m_sync->storage(), nullptr, this, nullptr);
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync) {
         Storage* storage = &m_sync->storage();
         connect(storage, &Storage::sessionsChanged, this, &SessionInfoModel::rebuild);
@@ -537,55 +532,39 @@ QCoro::Task<> SessionInfoModel::createLink() {
     copyShareLink(share.value(QStringLiteral("token")).toString());
 }
 
-QCoro::Task<> SessionInfoModel::revokeLink(QString shareId) {
+QCoro::Task<bool> SessionInfoModel::shareCall(QCoro::Task<> call) {
     const auto life = m_life.token();
-    const QString id = m_sessionId;
     QString failure;
     try {
-        co_await whileAlive(life, sessionShareRevoke(*m_sync, id, shareId));
+        co_await whileAlive(life, std::move(call));
     } catch (const std::exception& error) {
         failure = failureText(error);
     }
     co_await stayAlive(life);
-    if (!failure.isNull()) {
-        alert(tr_("common.error"), failure);
-        co_return;
-    }
-    co_await whileAlive(life, loadShareList());
+    if (failure.isNull())
+        co_return true;
+    alert(tr_("common.error"), failure);
+    co_return false;
+}
+
+QCoro::Task<> SessionInfoModel::revokeLink(QString shareId) {
+    const auto life = m_life.token();
+    const bool revoked = co_await shareCall(sessionShareRevoke(*m_sync, m_sessionId, shareId));
+    if (revoked)
+        co_await whileAlive(life, loadShareList());
 }
 
 QCoro::Task<> SessionInfoModel::removeMember(QString accountId) {
     const auto life = m_life.token();
-    const QString id = m_sessionId;
-    QString failure;
-    try {
-        co_await whileAlive(life, sessionShareRemoveMember(*m_sync, id, accountId));
-    } catch (const std::exception& error) {
-        failure = failureText(error);
-    }
-    co_await stayAlive(life);
-    if (!failure.isNull()) {
-        alert(tr_("common.error"), failure);
-        co_return;
-    }
-    co_await whileAlive(life, loadShareList());
+    const bool removed = co_await shareCall(sessionShareRemoveMember(*m_sync, m_sessionId, accountId));
+    if (removed)
+        co_await whileAlive(life, loadShareList());
 }
 
 QCoro::Task<> SessionInfoModel::leave() {
-    const auto life = m_life.token();
-    const QString id = m_sessionId;
-    QString failure;
-    try {
-        co_await whileAlive(life, sessionShareLeave(*m_sync, id));
-    } catch (const std::exception& error) {
-        failure = failureText(error);
-    }
-    co_await stayAlive(life);
-    if (!failure.isNull()) {
-        alert(tr_("common.error"), failure);
-        co_return;
-    }
-    emit backRequested(2);
+    const bool left = co_await shareCall(sessionShareLeave(*m_sync, m_sessionId));
+    if (left)
+        emit backRequested(2);
 }
 
 QCoro::Task<> SessionInfoModel::deleteSession(bool archive) {

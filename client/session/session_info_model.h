@@ -3,6 +3,7 @@
 #include "connection/life_guard.h"
 #include "connection/tandry_action.h"
 #include "store/session_helpers.h"
+#include "sync/sync.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -16,7 +17,6 @@
 namespace tandry {
 
 class Storage;
-class Sync;
 
 // What the info screen's rows are made from.
 struct SessionInfoInput {
@@ -44,7 +44,7 @@ QString metadataJson(const QJsonObject& metadata);
 // back and opening routes are asked of the screen through signals, so that this class stays free of any GUI.
 class SessionInfoModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY inputChanged)
     // "loading" (the store is not ready), "deleted" (no such session) or "ready".
     Q_PROPERTY(QString state READ state NOTIFY changed)
@@ -62,8 +62,8 @@ public:
     explicit SessionInfoModel(QObject* parent = nullptr);
     ~SessionInfoModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString sessionId() const { return m_sessionId; }
     void setSessionId(const QString& id);
     void setCopyText(CopyText copy) { m_copy = std::move(copy); }
@@ -94,6 +94,8 @@ private:
     void startShareList();
     QCoro::Task<> loadShareList();
     QCoro::Task<> createLink();
+    // Runs a revoke, remove or leave call; on its failure alerts with the call's own text and answers false.
+    QCoro::Task<bool> shareCall(QCoro::Task<> call);
     QCoro::Task<> revokeLink(QString shareId);
     QCoro::Task<> removeMember(QString accountId);
     QCoro::Task<> leave();

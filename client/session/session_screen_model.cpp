@@ -70,16 +70,11 @@ SessionScreenModel::~SessionScreenModel() {
     detach();
 }
 
-QObject* SessionScreenModel::syncObject() const {
-    return m_sync.data();
-}
-
-void SessionScreenModel::setSyncObject(QObject* sync) {
-    Sync* next = qobject_cast<Sync*>(sync);
-    if (next == m_sync)
+void SessionScreenModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     detach();
-    m_sync = next;
+    m_sync = engine;
     attach();
     emit syncChanged();
 }

@@ -6,6 +6,7 @@
 #include "session/draft_keeper.h"
 #include "session/session_view.h"
 #include "store/session_helpers.h"
+#include "sync/sync.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,6 @@
 namespace tandry {
 class MessageListModel;
 class Storage;
-class Sync;
 } // namespace tandry
 
 namespace tandry::session {
@@ -26,7 +26,7 @@ namespace tandry::session {
 // every 5 s while the agent thinks, else every 30 s); it keeps the composer text as the session's draft.
 class SessionScreenModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY syncChanged)
     // The store to read; without one, the sync engine's. A store alone shows the session but sends nothing.
     Q_PROPERTY(QObject* storage READ storageObject WRITE setStorageObject NOTIFY syncChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY sessionIdChanged)
@@ -70,8 +70,8 @@ public:
     explicit SessionScreenModel(QObject* parent = nullptr);
     ~SessionScreenModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QObject* storageObject() const;
     void setStorageObject(QObject* storage);
     QString sessionId() const { return m_sessionId; }

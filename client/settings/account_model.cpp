@@ -37,18 +37,13 @@ AccountModel::~AccountModel() {
     m_life.end();
 }
 
-QObject* AccountModel::syncObject() const {
-    return m_sync;
-}
-
-void AccountModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void AccountModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
     for (const auto& connection : m_connections)
         disconnect(connection);
     m_connections.clear();
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync) {
         m_connections
             << connect(&m_sync->storage(), &Storage::machinesChanged, this, &AccountModel::machinesChanged)

@@ -2,6 +2,7 @@
 
 #include "connection/life_guard.h"
 #include "settings/secret_clipboard.h"
+#include "sync/sync.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,14 +12,12 @@
 
 namespace tandry {
 
-class Sync;
-
 // The account screen: ids, profile, known connected services, the secret key's backup text and the API
 // token (each shown only while revealed, both hidden when the screen opens), the analytics switch. Copying a
 // secret goes through SecretClipboard; results come back as alerts.
 class AccountModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY accountChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY accountChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
     Q_PROPERTY(QString anonId READ anonId NOTIFY accountChanged)
     Q_PROPERTY(QString publicId READ publicId NOTIFY accountChanged)
@@ -51,8 +50,8 @@ public:
     // Where secrets are copied: one copier for the program, so that its clearing outlives the screen.
     void setClipboard(SecretClipboard* clipboard) { m_secretClipboard = clipboard; }
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     bool signedIn() const;
     QString anonId() const;
     QString publicId() const;

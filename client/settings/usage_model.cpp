@@ -21,15 +21,10 @@ UsageModel::~UsageModel() {
     m_life.end();
 }
 
-QObject* UsageModel::syncObject() const {
-    return m_sync;
-}
-
-void UsageModel::setSyncObject(QObject* sync) {
-    auto* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void UsageModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
-    m_sync = typed;
+    m_sync = engine;
     if (m_sync)
         setQuery(engineUsageQuery(*m_sync), m_sync->credentials().has_value());
     else

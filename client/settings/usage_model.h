@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/life_guard.h"
+#include "sync/sync.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -12,13 +13,11 @@
 
 namespace tandry {
 
-class Sync;
-
 // The usage panel: the chosen period's query, its totals, the chart's bars and the top models. Without
 // credentials it reports "Not authenticated"; a query is retried by the caller's function until it answers.
 class UsageModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputsChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputsChanged)
     Q_PROPERTY(QString period READ period WRITE setPeriod NOTIFY inputsChanged)
     Q_PROPERTY(QString chartMode MEMBER m_chartMode NOTIFY chartChanged) // "tokens" or "cost"
     Q_PROPERTY(bool authenticated READ authenticated NOTIFY stateChanged)
@@ -43,8 +42,8 @@ public:
     void setClock(std::function<qint64()> nowSeconds) { m_now = std::move(nowSeconds); }
     void setZone(const QTimeZone& zone) { m_zone = zone; }
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString period() const { return m_period; }
     void setPeriod(const QString& period);
     bool authenticated() const { return m_authenticated; }

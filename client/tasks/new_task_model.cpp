@@ -18,12 +18,7 @@ NewTaskModel::NewTaskModel(QObject* parent)
     : QObject(parent) {
 }
 
-QObject* NewTaskModel::syncObject() const {
-    return m_sync.data();
-}
-
-void NewTaskModel::setSyncObject(QObject* sync) {
-    auto* engine = qobject_cast<Sync*>(sync);
+void NewTaskModel::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     for (const auto& watch : std::as_const(m_watches))

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "sync/sync.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
 
 namespace tandry {
 
-class Sync;
-
 // The new-task screen (/tand/new): the title, and optionally the machine and folder the task is about, with
 // the folders recently used there. What the user typed is kept as a draft until the task is added.
 class NewTaskModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY syncChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputChanged)
     Q_PROPERTY(QString machineId READ machineId WRITE setMachineId NOTIFY inputChanged)
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY inputChanged)
@@ -25,8 +25,8 @@ public:
 
     explicit NewTaskModel(QObject* parent = nullptr);
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString title() const { return m_title; }
     void setTitle(const QString& title);
     QString machineId() const { return m_machineId; }

@@ -18,12 +18,7 @@ TasksModel::TasksModel(QObject* parent)
 
 TasksModel::~TasksModel() = default;
 
-QObject* TasksModel::syncObject() const {
-    return m_sync.data();
-}
-
-void TasksModel::setSyncObject(QObject* sync) {
-    auto* engine = qobject_cast<Sync*>(sync);
+void TasksModel::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     disconnect(m_watch);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/incremental_list_model.h"
+#include "sync/sync.h"
 #include "tasks/task_list.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@ namespace tandry {
 // Every change shows at once and is written in the background (see TaskList).
 class TasksModel : public IncrementalListModel {
     Q_OBJECT
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY syncChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY syncChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
@@ -26,8 +27,8 @@ public:
     explicit TasksModel(QObject* parent = nullptr);
     ~TasksModel() override;
 
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     int revision() const { return m_revision; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

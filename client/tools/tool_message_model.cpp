@@ -27,15 +27,10 @@ void ToolMessageModel::setStorageObject(QObject* storage) {
     refresh();
 }
 
-QObject* ToolMessageModel::syncObject() const {
-    return m_sync.data();
-}
-
-void ToolMessageModel::setSyncObject(QObject* sync) {
-    Sync* typed = qobject_cast<Sync*>(sync);
-    if (typed == m_sync)
+void ToolMessageModel::setSync(Sync* engine) {
+    if (engine == m_sync)
         return;
-    m_sync = typed;
+    m_sync = engine;
     emit inputChanged();
     tellSessionVisible();
 }

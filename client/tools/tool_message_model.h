@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/sync.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -10,7 +12,6 @@
 namespace tandry {
 
 class Storage;
-class Sync;
 struct Message;
 
 // One message of a session for the message screen (/session/<id>/message/<messageId>): the message as maps,
@@ -18,7 +19,7 @@ struct Message;
 class ToolMessageModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* storage READ storageObject WRITE setStorageObject NOTIFY inputChanged)
-    Q_PROPERTY(QObject* sync READ syncObject WRITE setSyncObject NOTIFY inputChanged)
+    Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY inputChanged)
     Q_PROPERTY(QString messageId READ messageId WRITE setMessageId NOTIFY inputChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
@@ -40,8 +41,8 @@ public:
 
     QObject* storageObject() const;
     void setStorageObject(QObject* storage);
-    QObject* syncObject() const;
-    void setSyncObject(QObject* sync);
+    Sync* sync() const { return m_sync; }
+    void setSync(Sync* engine);
     QString sessionId() const { return m_sessionId; }
     void setSessionId(const QString& id);
     QString messageId() const { return m_messageId; }

@@ -1,24 +1,18 @@
 #include "cards/card_models.h"
 #include "cards/permission_buttons.h"
 #include "cards/question_answers.h"
-#include "connection/api_socket.h"
-#include "connection/token_storage.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
 #include "store/storage.h"
-#include "sync/store_hooks.h"
 #include "sync/sync.h"
+#include "sync/tests/support/engine_rig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
+using tandry::testing::EngineRig;
 
 namespace {
 
@@ -197,25 +191,10 @@ private slots:
     // A prompt hears of its session's updates, which come with every message of a working agent: it announces
     // only those that change what it shows.
     void sessionUpdatesAnnounceOnlyAChange() {
-        QTemporaryDir dir;
-        KeyValueStore kv(dir.path(), "default");
-        Persistence persistence(kv);
-        std::unique_ptr<Sync> sync;
-        Storage storage(persistence, engineHooks(sync));
-        QNetworkAccessManager network;
-        TokenStorage tokens({"TandryPermissionPrompt", dir.path(), TokenStorage::Backend::FileOnly});
-        ApiSocket::Dependencies socketDeps;
-        socketDeps.tokenStorage = &tokens;
-        socketDeps.network = &network;
-        ApiSocket socket(socketDeps);
-        Sync::Dependencies deps;
-        deps.storage = &storage;
-        deps.socket = &socket;
-        deps.persistence = &persistence;
-        deps.serverUrl = "http://127.0.0.1:9";
-        deps.network = &network;
-        sync = std::make_unique<Sync>(deps);
-        const auto endSync = qScopeGuard([&] { sync.reset(); }); // before the store and socket it uses
+        EngineRig::Options options;
+        options.keychain = "TandryPermissionPrompt";
+        EngineRig rig(options);
+        Storage& storage = *rig.storage;
         const auto session = [](const QJsonObject& shared) {
             Session s;
             s.record = {{"id", "s1"}, {"active", true}, {"createdAt", 1}, {"updatedAt", 1}};
@@ -229,7 +208,7 @@ private slots:
         model.setProperty("toolName", "Bash");
         model.setProperty("sessionId", "s1");
         model.setPermission({{"id", "req-1"}, {"status", "pending"}});
-        model.setSync(sync.get());
+        model.setSync(rig.sync.get());
         storage.applySessions({session({})}); // the first one compares with nothing
         QSignalSpy state(&model, &PermissionPromptModel::stateChanged);
         storage.applySessions({session({})});

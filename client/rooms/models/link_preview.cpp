@@ -37,12 +37,7 @@ void LinkPreview::clearCache() {
     cache().clear();
 }
 
-QObject* LinkPreview::rooms() const {
-    return m_rooms.data();
-}
-
-void LinkPreview::setRooms(QObject* rooms) {
-    auto* client = qobject_cast<RoomsClient*>(rooms);
+void LinkPreview::setRooms(RoomsClient* client) {
     if (client == m_rooms)
         return;
     m_rooms = client;

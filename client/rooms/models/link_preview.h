@@ -15,7 +15,7 @@ namespace tandry::rooms {
 // none, a failed call is asked again next time.
 class LinkPreview : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* rooms READ rooms WRITE setRooms NOTIFY roomsChanged)
+    Q_PROPERTY(tandry::RoomsClient* rooms READ rooms WRITE setRooms NOTIFY roomsChanged)
     Q_PROPERTY(QString url MEMBER m_url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)           // it has a title, an image or a description
     Q_PROPERTY(bool answered MEMBER m_answered NOTIFY changed) // the server said what it knows (or nothing)
@@ -28,8 +28,8 @@ public:
 
     explicit LinkPreview(QObject* parent = nullptr);
     ~LinkPreview() override;
-    QObject* rooms() const;
-    void setRooms(QObject* rooms);
+    RoomsClient* rooms() const { return m_rooms; }
+    void setRooms(RoomsClient* client);
     void setUrl(const QString& url);
 
     bool shown() const;

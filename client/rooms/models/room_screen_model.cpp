@@ -43,12 +43,7 @@ const QStringList& RoomScreenModel::quickReactions() {
     return reactions;
 }
 
-QObject* RoomScreenModel::rooms() const {
-    return m_rooms.data();
-}
-
-void RoomScreenModel::setRooms(QObject* rooms) {
-    auto* client = qobject_cast<RoomsClient*>(rooms);
+void RoomScreenModel::setRooms(RoomsClient* client) {
     if (client == m_rooms)
         return;
     unsubscribe();

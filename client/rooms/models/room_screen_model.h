@@ -17,7 +17,7 @@ namespace rooms {
 // and sends, reacts, pins and deletes for the screen.
 class RoomScreenModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* rooms READ rooms WRITE setRooms NOTIFY roomsChanged)
+    Q_PROPERTY(tandry::RoomsClient* rooms READ rooms WRITE setRooms NOTIFY roomsChanged)
     Q_PROPERTY(QString channelId MEMBER m_channelId WRITE setChannelId NOTIFY targetChanged)
     Q_PROPERTY(QString agentId MEMBER m_agentId WRITE setAgentId NOTIFY targetChanged)
     Q_PROPERTY(bool shown MEMBER m_shown WRITE setShown NOTIFY shownChanged)
@@ -42,8 +42,8 @@ public:
     explicit RoomScreenModel(QObject* parent = nullptr);
     ~RoomScreenModel() override;
 
-    QObject* rooms() const;
-    void setRooms(QObject* rooms);
+    RoomsClient* rooms() const { return m_rooms; }
+    void setRooms(RoomsClient* client);
     void setChannelId(const QString& id);
     void setAgentId(const QString& id);
     void setShown(bool shown);

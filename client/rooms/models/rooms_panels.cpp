@@ -24,10 +24,6 @@ RoomsStoreView::~RoomsStoreView() {
     unsubscribe();
 }
 
-QObject* RoomsStoreView::rooms() const {
-    return m_rooms.data();
-}
-
 void RoomsStoreView::unsubscribe() {
     if (!m_rooms)
         return;
@@ -37,8 +33,7 @@ void RoomsStoreView::unsubscribe() {
     m_activityListener = 0;
 }
 
-void RoomsStoreView::setRooms(QObject* rooms) {
-    auto* client = qobject_cast<RoomsClient*>(rooms);
+void RoomsStoreView::setRooms(RoomsClient* client) {
     if (client == m_rooms)
         return;
     unsubscribe();

@@ -14,12 +14,12 @@ namespace rooms {
 // of the keys the model reads (all of them when `keys` is empty) and when the busy set changes.
 class RoomsStoreView : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* rooms READ rooms WRITE setRooms NOTIFY roomsChanged)
+    Q_PROPERTY(tandry::RoomsClient* rooms READ rooms WRITE setRooms NOTIFY roomsChanged)
 public:
     explicit RoomsStoreView(QStringList keys, QObject* parent = nullptr);
     ~RoomsStoreView() override;
-    QObject* rooms() const;
-    void setRooms(QObject* rooms);
+    RoomsClient* rooms() const { return m_rooms; }
+    void setRooms(RoomsClient* client);
 
 signals:
     void roomsChanged();

@@ -1,23 +1,17 @@
-#include "connection/api_socket.h"
-#include "connection/token_storage.h"
-#include "encryption/encoding.h"
 #include "session/session_screen_model.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
 #include "store/storage.h"
-#include "sync/store_hooks.h"
 #include "sync/sync.h"
+#include "sync/tests/support/engine_rig.h"
 #include "sync/tests/support/virtual_scheduler.h"
 
-#include <QJsonDocument>
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
 using tandry::session::SessionScreenModel;
+using tandry::testing::EngineRig;
 using tandry::testing::VirtualScheduler;
 
 namespace {
@@ -56,16 +50,11 @@ private:
 class ScreenModelTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir; // fresh for every test: drafts and settings persist in it
-    std::unique_ptr<KeyValueStore> kv;
-    std::unique_ptr<Persistence> persistence;
-    std::unique_ptr<Storage> storage;
     QNetworkAccessManager network;
-    std::unique_ptr<TokenStorage> tokens;
     VirtualScheduler clock;
     VirtualScheduler draftClock;
-    std::unique_ptr<ApiSocket> socket;
-    std::unique_ptr<Sync> sync;
+    std::unique_ptr<EngineRig>
+        rig; // fresh for every test, with its folder: drafts and settings persist in it
     const QString refetch = QStringLiteral("open-session-refetch");
 
     Session makeSession(const QString& id, bool thinking = false) {
@@ -83,7 +72,7 @@ class ScreenModelTest : public QObject {
     std::unique_ptr<SessionScreenModel> open(const QString& id) {
         auto model = std::make_unique<SessionScreenModel>();
         model->setScheduler(&draftClock);
-        model->setSyncObject(sync.get());
+        model->setSync(rig->sync.get());
         model->setSessionId(id);
         return model;
     }
@@ -92,32 +81,15 @@ private slots:
     void init() {
         clock = VirtualScheduler{};
         draftClock = VirtualScheduler{};
-        sync.reset();
-        storage.reset();
-        dir = std::make_unique<QTemporaryDir>();
-        kv = std::make_unique<KeyValueStore>(dir->path(), "default");
-        persistence = std::make_unique<Persistence>(*kv);
-        storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
-        tokens = std::make_unique<TokenStorage>(
-            TokenStorage::Options{"TandryScreenModel", dir->path(), TokenStorage::Backend::FileOnly});
-        ApiSocket::Dependencies socketDeps;
-        socketDeps.tokenStorage = tokens.get();
-        socketDeps.network = &network;
-        socket = std::make_unique<ApiSocket>(socketDeps);
-        Sync::Dependencies deps;
-        deps.storage = storage.get();
-        deps.socket = socket.get();
-        deps.persistence = persistence.get();
-        deps.scheduler = &clock;
-        deps.serverUrl = "http://127.0.0.1:9";
-        deps.network = &network;
-        sync = std::make_unique<Sync>(deps);
+        rig.reset();
+        EngineRig::Options options;
+        options.network = &network;
+        options.clock = &clock;
+        options.keychain = "TandryScreenModel";
+        rig = std::make_unique<EngineRig>(options);
     }
 
-    void cleanup() {
-        sync.reset();
-        socket.reset();
-    }
+    void cleanup() { rig.reset(); }
 
     // Loading until the data is ready, then the body; deleted once the session goes, with the header saying
     // so.
@@ -128,8 +100,8 @@ private slots:
         QCOMPARE(model->title(), QString());
         QCOMPARE(clock.dueIn(refetch), -1); // nothing is read before the session shows
 
-        storage->applySessions({makeSession("s1")});
-        storage->applyReady();
+        rig->storage->applySessions({makeSession("s1")});
+        rig->storage->applyReady();
         QCOMPARE(model->state(), QString("body"));
         QCOMPARE(model->title(), QString("parser"));
         QCOMPARE(model->subtitle(), QString("~/parser"));
@@ -138,16 +110,16 @@ private slots:
 
         // The cards read the metadata: they hear of it only when it changes.
         QSignalSpy metadata(model.get(), &SessionScreenModel::metadataChanged);
-        storage->updateSessionPermissionMode("s1", "plan");
+        rig->storage->updateSessionPermissionMode("s1", "plan");
         QVERIFY(metadata.isEmpty());
         Session renamed = makeSession("s1");
         renamed.metadata->insert("path", "/home/ada/lexer");
-        storage->applySessions({renamed});
+        rig->storage->applySessions({renamed});
         QCOMPARE(metadata.size(), 1);
         QCOMPARE(model->metadata().value("path").toString(), QString("/home/ada/lexer"));
 
         QCOMPARE(clock.dueIn(refetch), 30000);
-        storage->deleteSession("s1");
+        rig->storage->deleteSession("s1");
         QCOMPARE(model->state(), QString("deleted"));
         QCOMPARE(model->title(), QString("Session has been deleted"));
         QCOMPARE(clock.dueIn(refetch), -1); // a deleted session is no longer re-read
@@ -156,70 +128,61 @@ private slots:
     // Only what differs is announced, once, through the signal of its own group: another session's update and
     // an identical record of this one send nothing.
     void signalsOnlyOnChange() {
-        storage->applySessions({makeSession("s1"), makeSession("s2")});
-        storage->applyReady();
+        rig->storage->applySessions({makeSession("s1"), makeSession("s2")});
+        rig->storage->applyReady();
         auto model = open("s1");
         SignalCounts counts(model.get());
         using Counts = QMap<QString, int>;
 
-        storage->applySessions({makeSession("s2", true)});
+        rig->storage->applySessions({makeSession("s2", true)});
         QCOMPARE(counts.take(), Counts());
-        storage->updateSessionPermissionMode("s2", "plan");
+        rig->storage->updateSessionPermissionMode("s2", "plan");
         QCOMPARE(counts.take(), Counts());
-        storage->applySessions({makeSession("s1")});
+        rig->storage->applySessions({makeSession("s1")});
         QCOMPARE(counts.take(), Counts());
 
-        storage->applySessions({makeSession("s1", true)});
+        rig->storage->applySessions({makeSession("s1", true)});
         QCOMPARE(counts.take(), (Counts{{"statusChanged", 1}}));
-        storage->updateSessionPermissionMode("s1", "plan");
+        rig->storage->updateSessionPermissionMode("s1", "plan");
         QCOMPARE(counts.take(), (Counts{{"modesChanged", 1}}));
-        storage->updateSessionPermissionMode("s1", "plan");
+        rig->storage->updateSessionPermissionMode("s1", "plan");
         QCOMPARE(counts.take(), Counts());
         Session renamed = makeSession("s1", true);
         renamed.permissionMode = "plan";
         renamed.metadata->insert("path", "/home/ada/lexer");
-        storage->applySessions({renamed});
+        rig->storage->applySessions({renamed});
         QCOMPARE(counts.take(), (Counts{{"headerChanged", 1}, {"metadataChanged", 1}}));
-        storage->applySettingsLocal({{"experiments", true}});
+        rig->storage->applySettingsLocal({{"experiments", true}});
         QCOMPARE(counts.take(), (Counts{{"optionsChanged", 1}}));
-        storage->applySettingsLocal({{"experiments", true}});
+        rig->storage->applySettingsLocal({{"experiments", true}});
         QCOMPARE(counts.take(), Counts());
-        storage->deleteSession("s1");
+        rig->storage->deleteSession("s1");
         QCOMPARE(counts.take().value("stateChanged"), 1);
     }
 
     // Opened by a link before the sessions arrive: the stored draft comes into the composer once the session
     // does, and the first key typed then does not replace it.
     void draftOfASessionThatArrivesAfterTheScreenOpened() {
-        persistence->saveSessionDrafts({{"s1", "half a thought"}});
-        sync.reset();
-        storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
-        Sync::Dependencies deps;
-        deps.storage = storage.get();
-        deps.socket = socket.get();
-        deps.persistence = persistence.get();
-        deps.scheduler = &clock;
-        deps.serverUrl = "http://127.0.0.1:9";
-        deps.network = &network;
-        sync = std::make_unique<Sync>(deps);
+        rig->persistence->saveSessionDrafts({{"s1", "half a thought"}});
+        rig->restart();
 
         auto model = open("s1");
         QCOMPARE(model->state(), QString("loading"));
         QCOMPARE(model->text(), QString());
-        storage->applySessions({makeSession("s1")});
-        storage->applyReady();
+        rig->storage->applySessions({makeSession("s1")});
+        rig->storage->applyReady();
         QCOMPARE(model->text(), QString("half a thought"));
         model->setText("half a thought, finished");
-        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("half a thought"));
+        QCOMPARE(rig->storage->session("s1")->draft, std::optional<QString>("half a thought"));
         draftClock.advanceBy(2000);
-        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("half a thought, finished"));
+        QCOMPARE(rig->storage->session("s1")->draft, std::optional<QString>("half a thought, finished"));
     }
 
     // While the screen shows the session it is re-read every 30 s, every 5 s while the agent thinks; the
     // re-reads end with the screen, but not when an older screen of the same engine goes after a newer one.
     void reReadsWhileShown() {
-        storage->applySessions({makeSession("s1"), makeSession("s2", true)});
-        storage->applyReady();
+        rig->storage->applySessions({makeSession("s1"), makeSession("s2", true)});
+        rig->storage->applyReady();
         auto first = open("s1");
         QCOMPARE(clock.dueIn(refetch), 30000);
         auto second = open("s2");
@@ -235,63 +198,63 @@ private slots:
     // The draft: kept in the store after 2 quiet seconds, at once when blanked, restored when the session
     // opens again, and saved when the screen goes.
     void keepsTheDraftInTheStore() {
-        storage->applySessions({makeSession("s1")});
-        storage->applyReady();
+        rig->storage->applySessions({makeSession("s1")});
+        rig->storage->applyReady();
         auto model = open("s1");
         model->setText("fix the");
-        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("fix the"));
+        QCOMPARE(rig->storage->session("s1")->draft, std::optional<QString>("fix the"));
         model->setText("fix the tokenizer");
         draftClock.advanceBy(1999);
-        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("fix the"));
+        QCOMPARE(rig->storage->session("s1")->draft, std::optional<QString>("fix the"));
         draftClock.advanceBy(1);
-        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("fix the tokenizer"));
+        QCOMPARE(rig->storage->session("s1")->draft, std::optional<QString>("fix the tokenizer"));
         model->setText("fix the tokenizer please");
         model.reset();
-        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("fix the tokenizer please"));
+        QCOMPARE(rig->storage->session("s1")->draft, std::optional<QString>("fix the tokenizer please"));
 
         model = open("s1");
         QCOMPARE(model->text(), QString("fix the tokenizer please"));
         model->setText(" ");
-        QCOMPARE(storage->session("s1")->draft, std::nullopt);
+        QCOMPARE(rig->storage->session("s1")->draft, std::nullopt);
     }
 
     // A switch to another session and back brings each session's own text.
     void switchingSessionsKeepsEachDraft() {
-        storage->applySessions({makeSession("s1"), makeSession("s2")});
-        storage->applyReady();
+        rig->storage->applySessions({makeSession("s1"), makeSession("s2")});
+        rig->storage->applyReady();
         auto model = open("s1");
         model->setText("first");
         model->setText("first session");
         model->setSessionId("s2");
         QCOMPARE(model->text(), QString());
-        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("first session"));
+        QCOMPARE(rig->storage->session("s1")->draft, std::optional<QString>("first session"));
         model->setText("second");
         model->setSessionId("s1");
         QCOMPARE(model->text(), QString("first session"));
-        QCOMPARE(storage->session("s2")->draft, std::optional<QString>("second"));
+        QCOMPARE(rig->storage->session("s2")->draft, std::optional<QString>("second"));
         draftClock.advanceBy(5000);
-        QCOMPARE(storage->session("s1")->draft, std::optional<QString>("first session"));
+        QCOMPARE(rig->storage->session("s1")->draft, std::optional<QString>("first session"));
     }
 
     void updatePillDismissedPerMachine() {
-        storage->applySessions({makeSession("s1")});
-        storage->applyReady();
+        rig->storage->applySessions({makeSession("s1")});
+        rig->storage->applyReady();
         auto model = open("s1");
         QVERIFY(model->showUpdatePill());
         model->dismissUpdatePill();
         QVERIFY(!model->showUpdatePill());
-        QCOMPARE(storage->state().localSettings.fields.value("acknowledgedCliVersions").toObject(),
+        QCOMPARE(rig->storage->state().localSettings.fields.value("acknowledgedCliVersions").toObject(),
                  (QJsonObject{{"m1", "0.9.0"}}));
     }
 
     void modesDefaultAndChange() {
-        storage->applySessions({makeSession("s1")});
-        storage->applyReady();
+        rig->storage->applySessions({makeSession("s1")});
+        rig->storage->applyReady();
         auto model = open("s1");
         QCOMPARE(model->permissionMode(), QString("default"));
         model->setPermissionMode("acceptEdits");
         QCOMPARE(model->permissionMode(), QString("acceptEdits"));
-        QCOMPARE(storage->session("s1")->permissionMode, std::optional<QString>("acceptEdits"));
+        QCOMPARE(rig->storage->session("s1")->permissionMode, std::optional<QString>("acceptEdits"));
     }
 };
 

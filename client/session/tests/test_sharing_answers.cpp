@@ -1,15 +1,12 @@
 // The info and join screens' models against a scripted server: answers that lack what they promise, and
 // keys that name actions the screen does not offer.
-#include "connection/api_socket.h"
-#include "connection/token_storage.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "session/join_session_model.h"
 #include "session/session_info_model.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
 #include "store/storage.h"
 #include "sync/sync.h"
+#include "sync/tests/support/engine_rig.h"
 #include "sync/tests/support/rest_peer.h"
 #include "text/translations.h"
 
@@ -37,12 +34,7 @@ class SharingAnswersTest : public QObject {
     QTemporaryDir dir;
     RestPeer peer;
     QNetworkAccessManager network;
-    std::unique_ptr<KeyValueStore> kv;
-    std::unique_ptr<Persistence> persistence;
-    std::unique_ptr<Storage> storage;
-    std::unique_ptr<TokenStorage> tokens;
-    std::unique_ptr<ApiSocket> socket;
-    std::unique_ptr<Sync> sync;
+    std::unique_ptr<EngineRig> rig;
     // "METHOD /path" -> the answer; everything else gets an empty object (the session list an empty list).
     QHash<QByteArray, RestPeer::Answer> answers;
     QString copied;
@@ -64,9 +56,9 @@ class SharingAnswersTest : public QObject {
             {"updatedAt", 2000.0}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             s.record.insert(it.key(), it.value());
-        storage->applySessions({s});
-        storage->applyReady();
-        sync->encryption()->initializeSessions({{id, SecureBytes(QByteArray(32, 'd'))}});
+        rig->storage->applySessions({s});
+        rig->storage->applyReady();
+        rig->sync->encryption()->initializeSessions({{id, SecureBytes(QByteArray(32, 'd'))}});
     }
 
     std::unique_ptr<SessionInfoModel> infoFor(const QString& id) {
@@ -76,7 +68,7 @@ class SharingAnswersTest : public QObject {
             copiedAnything = true;
             return true;
         });
-        model->setSyncObject(sync.get());
+        model->setSync(rig->sync.get());
         model->setSessionId(id);
         return model;
     }
@@ -95,48 +87,20 @@ private slots:
                 return RestPeer::Answer{200, R"({"sessions":[]})"};
             return RestPeer::Answer{};
         });
-        kv = std::make_unique<KeyValueStore>(dir.path(), "default");
-        persistence = std::make_unique<Persistence>(*kv);
-        Storage::Hooks hooks;
-        hooks.syncSettings = [this](const QJsonObject& delta) {
-            sync->applySettings(delta);
-        };
-        hooks.assumeUsers = [this](const QStringList& userIds) {
-            sync->assumeUsers(userIds);
-        };
-        storage = std::make_unique<Storage>(*persistence, hooks);
-        tokens = std::make_unique<TokenStorage>(
-            TokenStorage::Options{"TandrySharingAnswers", dir.path(), TokenStorage::Backend::FileOnly});
-        ApiSocket::Dependencies socketDeps;
-        socketDeps.tokenStorage = tokens.get();
-        socketDeps.network = &network;
-        socket = std::make_unique<ApiSocket>(socketDeps);
-        Sync::Dependencies deps;
-        deps.storage = storage.get();
-        deps.socket = socket.get();
-        deps.persistence = persistence.get();
-        deps.scheduler = nullptr;
-        deps.random = [] {
+        EngineRig::Options options;
+        options.folder = dir.path();
+        options.network = &network;
+        options.random = [] {
             return 0.0;
         };
-        deps.serverUrl = peer.endpoint();
-        deps.network = &network;
-        sync = std::make_unique<Sync>(deps);
-        const QByteArray payload = json(QJsonObject{{"sub", "account"}});
-        const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
-                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
-        QVERIFY(QCoro::waitFor(tokens->setCredentials(credentials)));
-        QCoro::waitFor(sync->restore(credentials));
-        QTRY_VERIFY(storage->isDataReady());
+        options.serverUrl = peer.endpoint();
+        options.keychain = "TandrySharingAnswers";
+        rig = std::make_unique<EngineRig>(options);
+        QVERIFY(rig->start());
+        QTRY_VERIFY(rig->storage->isDataReady());
     }
 
-    void cleanup() {
-        sync.reset();
-        socket.reset();
-        storage.reset();
-        persistence.reset();
-        kv.reset();
-    }
+    void cleanup() { rig.reset(); }
 
     // A preview or join answer that names no session is a failed join, not a screen for session "".
     void answersWithoutASessionFailTheJoin_data() {
@@ -156,7 +120,7 @@ private slots:
         answers.insert("GET /v1/sessions/join/tok", {200, preview});
         answers.insert("POST /v1/sessions/join", {200, joined});
         JoinSessionModel join;
-        join.setSyncObject(sync.get());
+        join.setSync(rig->sync.get());
         join.setRouteParams({{"t", "tok"}, {"k", encodeBase64(QByteArray(32, 'k'), Base64Variant::Url)}});
         join.start();
         QTRY_COMPARE(join.state(), QString("preview"));
@@ -232,7 +196,7 @@ private slots:
         QCOMPARE(back.size(), 0);
         QCOMPARE(calls("/v1/sessions/s2").size(), before);
         QVERIFY(!copiedAnything);
-        QVERIFY(storage->session("s2"));
+        QVERIFY(rig->storage->session("s2"));
 
         // What is offered still works: the leave or delete confirmation, once.
         const QString key = guest ? "leave" : "delete";

@@ -1,18 +1,14 @@
-#include "connection/api_socket.h"
 #include "connection/life_guard.h"
 #include "connection/tandry_error.h"
-#include "connection/token_storage.h"
 #include "encryption/encoding.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
 #include "store/storage.h"
+#include "support/engine_rig.h"
 #include "support/rest_peer.h"
 #include "sync/operations.h"
 #include "sync/sharing.h"
 #include "sync/sync.h"
 
 #include <QCoroTask>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,12 +24,7 @@ class EngineLifetimeTest : public QObject {
     QTemporaryDir dir;
     RestPeer peer;
     QNetworkAccessManager network;
-    std::unique_ptr<KeyValueStore> kv;
-    std::unique_ptr<Persistence> persistence;
-    std::unique_ptr<Storage> storage;
-    std::unique_ptr<TokenStorage> tokens;
-    std::unique_ptr<ApiSocket> socket;
-    std::unique_ptr<Sync> sync;
+    std::unique_ptr<EngineRig> rig;
     int retryWaits = 0;
     qsizetype firstRequest = 0; // the peer outlives each test's engine: where this test's requests start
     qsizetype firstDropped = 0;
@@ -65,48 +56,22 @@ private slots:
         peer.onRequest([](const RestPeer::Request&) { return std::nullopt; }); // hold every call
         firstRequest = peer.requests().size();
         firstDropped = peer.dropped().size();
-        kv = std::make_unique<KeyValueStore>(dir.path(), "default");
-        persistence = std::make_unique<Persistence>(*kv);
-        Storage::Hooks hooks;
-        hooks.syncSettings = [this](const QJsonObject& delta) {
-            sync->applySettings(delta);
-        };
-        hooks.assumeUsers = [this](const QStringList& userIds) {
-            sync->assumeUsers(userIds);
-        };
-        storage = std::make_unique<Storage>(*persistence, hooks);
-        tokens = std::make_unique<TokenStorage>(
-            TokenStorage::Options{"TandryLifetime", dir.path(), TokenStorage::Backend::FileOnly});
-        ApiSocket::Dependencies socketDeps;
-        socketDeps.tokenStorage = tokens.get();
-        socketDeps.network = &network;
-        socket = std::make_unique<ApiSocket>(socketDeps);
-        Sync::Dependencies deps;
-        deps.storage = storage.get();
-        deps.socket = socket.get();
-        deps.persistence = persistence.get();
-        deps.scheduler = nullptr; // its own timers, which end with it
-        deps.random = [this] {
+        EngineRig::Options options;
+        options.folder = dir.path();
+        options.network = &network;
+        options.clock = nullptr; // its own timers, which end with it
+        options.random = [this] {
             ++retryWaits;
             return 0.3;
         };
-        deps.serverUrl = peer.endpoint();
-        deps.network = &network;
-        sync = std::make_unique<Sync>(deps);
-        const QByteArray payload =
-            QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
-        const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
-                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
-        QVERIFY(QCoro::waitFor(tokens->setCredentials(credentials)));
-        QCoro::waitFor(sync->restore(credentials));
+        options.serverUrl = peer.endpoint();
+        options.keychain = "TandryLifetime";
+        rig = std::make_unique<EngineRig>(options);
+        QVERIFY(rig->start());
         retryWaits = 0;
     }
 
-    void cleanup() {
-        sync.reset();
-        socket.reset();
-        storage.reset();
-    }
+    void cleanup() { rig.reset(); }
 
     void endingMidCallTouchesNothing_data() {
         QTest::addColumn<int>("status");
@@ -118,20 +83,20 @@ private slots:
     void endingMidCallTouchesNothing() {
         QFETCH(int, status);
         QFETCH(bool, inRetryWait);
-        const auto deleted = started(sessionDelete(*sync, "s1"));
-        const auto left = started(sessionShareLeave(*sync, "s2"));
-        const auto joined =
-            started(sessionShareJoin(*sync, "token", encodeBase64(QByteArray(32, 'k'), Base64Variant::Url)));
-        const auto idle = started(sync->awaitIdle());
+        const auto deleted = started(sessionDelete(*rig->sync, "s1"));
+        const auto left = started(sessionShareLeave(*rig->sync, "s2"));
+        const auto joined = started(
+            sessionShareJoin(*rig->sync, "token", encodeBase64(QByteArray(32, 'k'), Base64Variant::Url)));
+        const auto idle = started(rig->sync->awaitIdle());
         QTRY_VERIFY(peer.held() >= 6);
         if (inRetryWait) {
             peer.release({status, {}});
             QTRY_VERIFY(retryWaits > 0); // a runner waits to try again
         }
         const auto changes = std::make_shared<int>(0);
-        connect(storage.get(), &Storage::changed, this, [changes] { ++*changes; });
+        connect(rig->storage.get(), &Storage::changed, this, [changes] { ++*changes; });
 
-        sync.reset();
+        rig->sync.reset();
         answerEverything({status, "{}"}); // also sends what was queued before the end
         const int sent = peer.requests().size();
         QTest::qWait(700); // past every retry wait
@@ -167,9 +132,9 @@ private slots:
         QVERIFY(!ownRequests().isEmpty());
         QCOMPARE(peer.dropped().size(), firstDropped);
         const auto changes = std::make_shared<int>(0);
-        connect(storage.get(), &Storage::changed, this, [changes] { ++*changes; });
+        connect(rig->storage.get(), &Storage::changed, this, [changes] { ++*changes; });
 
-        sync.reset();
+        rig->sync.reset();
 
         const auto droppedOwnCalls = [&] {
             QList<QByteArray> dropped;
@@ -193,7 +158,7 @@ private slots:
     // The channel outlives the engine; a remote call made through it afterwards finds no keys (the engine's
     // encryption root went with it) and fails plainly.
     void aRemoteCallAfterTheEndFindsNoKeys() {
-        sync.reset();
+        rig->sync.reset();
         bool failed = false;
         QString message;
         QCoro::waitFor([](ApiSocket& socket, bool& failed, QString& message) -> QCoro::Task<> {
@@ -204,7 +169,7 @@ private slots:
                 failed = true;
                 message = error.message();
             }
-        }(*socket, failed, message));
+        }(*rig->socket, failed, message));
         QVERIFY(failed);
         QCOMPARE(message, QStringLiteral("Session encryption not found for session-1"));
     }

@@ -1,24 +1,19 @@
-#include "connection/api_socket.h"
-#include "connection/token_storage.h"
-#include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "encryption/session_encryption.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
 #include "store/storage.h"
+#include "support/engine_rig.h"
 #include "support/virtual_scheduler.h"
-#include "sync/store_hooks.h"
 #include "sync/sync.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
+using tandry::testing::EngineRig;
 using tandry::testing::VirtualScheduler;
 
 // The engine on a client whose channel never reaches a server: the timing rules of an opened session, what
@@ -27,84 +22,55 @@ class SyncTriggersTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<KeyValueStore> kv;
-    std::unique_ptr<Persistence> persistence;
-    std::unique_ptr<Storage> storage;
     QNetworkAccessManager network;
-    std::unique_ptr<TokenStorage> tokens;
     VirtualScheduler clock;
-    std::unique_ptr<ApiSocket> socket;
-    std::unique_ptr<Sync> sync;
-    int localIds = 0;
+    std::unique_ptr<EngineRig> rig;
 
     void activity(bool thinking, qint64 at) {
-        sync->handleEphemeralUpdate(QJsonObject{{"type", "activity"},
-                                                {"id", "s1"},
-                                                {"active", true},
-                                                {"activeAt", double(at)},
-                                                {"thinking", thinking}});
+        rig->sync->handleEphemeralUpdate(QJsonObject{{"type", "activity"},
+                                                     {"id", "s1"},
+                                                     {"active", true},
+                                                     {"activeAt", double(at)},
+                                                     {"thinking", thinking}});
     }
 
 private slots:
     void init() {
         clock = VirtualScheduler{};
-        localIds = 0;
-        kv = std::make_unique<KeyValueStore>(dir.path(), "default");
-        persistence = std::make_unique<Persistence>(*kv);
-        storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
-        tokens = std::make_unique<TokenStorage>(
-            TokenStorage::Options{"TandryTriggers", dir.path(), TokenStorage::Backend::FileOnly});
-        ApiSocket::Dependencies socketDeps;
-        socketDeps.tokenStorage = tokens.get();
-        socketDeps.network = &network;
-        socket = std::make_unique<ApiSocket>(socketDeps);
-        Sync::Dependencies deps;
-        deps.storage = storage.get();
-        deps.socket = socket.get();
-        deps.persistence = persistence.get();
-        deps.scheduler = &clock;
-        deps.serverUrl = "http://127.0.0.1:9";
-        deps.network = &network;
-        deps.makeLocalId = [this] {
-            return QStringLiteral("local-%1").arg(++localIds);
-        };
-        sync = std::make_unique<Sync>(deps);
-        const QByteArray payload =
-            QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
-        const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
-                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
-        QCoro::waitFor(tokens->setCredentials(credentials));
-        QCoro::waitFor(sync->restore(credentials));
-        sync->encryption()->initializeSessions({{"s1", SecureBytes(QByteArray(32, 'k'))}});
+        EngineRig::Options options;
+        options.folder = dir.path();
+        options.network = &network;
+        options.clock = &clock;
+        options.keychain = "TandryTriggers";
+        rig = std::make_unique<EngineRig>(options);
+        rig->start();
+        rig->sync->encryption()->initializeSessions({{"s1", SecureBytes(QByteArray(32, 'k'))}});
         Session session;
         session.record = {
             {"id", "s1"}, {"active", true}, {"activeAt", 1}, {"createdAt", 1}, {"updatedAt", 1}};
-        storage->applySessions({session});
+        rig->storage->applySessions({session});
     }
 
-    void cleanup() {
-        sync.reset();
-        socket.reset();
-    }
+    void cleanup() { rig.reset(); }
 
     void anOpenSessionIsReadEvery30sIdleAnd5sThinkingWhileActive() {
         const QString timer = "open-session-refetch";
-        sync->setOpenSession("s1");
+        rig->sync->setOpenSession("s1");
         QCOMPARE(clock.dueIn(timer), 30000);
         activity(true, 100);
-        QCOMPARE(storage->session("s1")->thinking, true);
+        QCOMPARE(rig->storage->session("s1")->thinking, true);
         QCOMPARE(clock.dueIn(timer), 5000);
         clock.advanceBy(5000);
-        QVERIFY(!sync->awaitMessages("s1").isReady()); // the re-read is under way
+        QVERIFY(!rig->sync->awaitMessages("s1").isReady()); // the re-read is under way
         QCOMPARE(clock.dueIn(timer), 5000);
 
-        sync->setAppState("background");
+        rig->sync->setAppState("background");
         QCOMPARE(clock.dueIn(timer), -1);
-        sync->setAppState("active");
+        rig->sync->setAppState("active");
         QCOMPARE(clock.dueIn(timer), 5000);
         activity(false, 200);
         QCOMPARE(clock.dueIn(timer), 30000);
-        sync->setOpenSession({});
+        rig->sync->setOpenSession({});
         QCOMPARE(clock.dueIn(timer), -1);
     }
 
@@ -112,15 +78,15 @@ private slots:
     // when `thinking` flips.
     void steadyActivityLeavesTheReReadOnItsRhythm() {
         const QString timer = "open-session-refetch";
-        sync->setOpenSession("s1");
+        rig->sync->setOpenSession("s1");
         for (int second = 1; second <= 29; ++second) {
             clock.advanceBy(1000);
             activity(false, second * 1000);
         }
         QCOMPARE(clock.dueIn(timer), 1000);
-        QVERIFY(sync->awaitMessages("s1").isReady()); // not read yet
+        QVERIFY(rig->sync->awaitMessages("s1").isReady()); // not read yet
         clock.advanceBy(1000);
-        QVERIFY(!sync->awaitMessages("s1").isReady()); // the 30 s re-read is under way
+        QVERIFY(!rig->sync->awaitMessages("s1").isReady()); // the 30 s re-read is under way
         QCOMPARE(clock.dueIn(timer), 30000);
 
         activity(true, 31000); // the flip re-arms with the short period, at once
@@ -135,14 +101,14 @@ private slots:
     // Written while the channel is down (here it never connects): each message waits, marked unsent, and
     // nothing goes to the channel until it is connected.
     void messagesWrittenWhileTheChannelIsDownWait() {
-        QSignalSpy changes(sync.get(), &Sync::deliveryChanged);
-        QCoro::waitFor(sync->sendMessage("s1", QString(1'100'000, 'x')));
-        QCOMPARE(sync->delivery("local-1"), Delivery::Unsent);
-        QVERIFY(!sync->isFailedDelivery("local-1"));
-        QCoro::waitFor(sync->sendMessage("s1", "a short one"));
-        QVERIFY(sync->isPendingDelivery("local-2"));
-        QVERIFY(!sync->isFailedDelivery("local-2"));
-        QCOMPARE(storage->sessionMessages("s1")->messages.items().size(), 2); // both echoes stay
+        QSignalSpy changes(rig->sync.get(), &Sync::deliveryChanged);
+        QCoro::waitFor(rig->sync->sendMessage("s1", QString(1'100'000, 'x')));
+        QCOMPARE(rig->sync->delivery("local-1"), Delivery::Unsent);
+        QVERIFY(!rig->sync->isFailedDelivery("local-1"));
+        QCoro::waitFor(rig->sync->sendMessage("s1", "a short one"));
+        QVERIFY(rig->sync->isPendingDelivery("local-2"));
+        QVERIFY(!rig->sync->isFailedDelivery("local-2"));
+        QCOMPARE(rig->storage->sessionMessages("s1")->messages.items().size(), 2); // both echoes stay
         QCOMPARE(changes.size(), 2);
     }
 
@@ -150,15 +116,15 @@ private slots:
     // re-reads nothing, but a reply that arrives meanwhile is announced (with what opens it).
     void anUnfocusedWindowSyncsButIsNotLookedAt() {
         const QString timer = "open-session-refetch";
-        sync->setOpenSession("s1");
+        rig->sync->setOpenSession("s1");
         clock.advanceBy(10000);
         QCOMPARE(clock.dueIn(timer), 20000);
-        sync->setPresence(appPresenceOf({true, false, false}));
-        QCOMPARE(sync->appState(), QString("active"));
+        rig->sync->setPresence(appPresenceOf({true, false, false}));
+        QCOMPARE(rig->sync->appState(), QString("active"));
         QCOMPARE(clock.dueIn(timer), 20000);
 
-        QSignalSpy notifications(sync.get(), &Sync::notificationRequested);
-        const auto encryptor = sync->encryption()->getSessionEncryption("s1");
+        QSignalSpy notifications(rig->sync.get(), &Sync::notificationRequested);
+        const auto encryptor = rig->sync->encryption()->getSessionEncryption("s1");
         const QJsonObject reply{
             {"role", "agent"},
             {"content",
@@ -178,35 +144,35 @@ private slots:
             {"localId", QJsonValue::Null},
             {"content", QJsonObject{{"t", "encrypted"}, {"c", encryptor->encryptRawRecord(reply)}}},
             {"createdAt", 500}};
-        sync->handleUpdate(
+        rig->sync->handleUpdate(
             QJsonObject{{"id", "up1"},
                         {"seq", 1},
                         {"createdAt", 500},
                         {"body", QJsonObject{{"t", "new-message"}, {"sid", "s1"}, {"message", message}}}});
-        QCoro::waitFor(sync->awaitUpdates());
+        QCoro::waitFor(rig->sync->awaitUpdates());
         QCOMPARE(notifications.size(), 1);
         QCOMPARE(notifications.first().at(1).toString(), QString("Done."));
         QCOMPARE(notifications.first().at(2).toJsonObject(),
                  (QJsonObject{{"sessionId", "s1"}, {"messageId", "m1"}, {"type", "ai-response"}}));
 
-        sync->setPresence(appPresenceOf({true, false, true}));
-        QVERIFY(sync->isLooking());
+        rig->sync->setPresence(appPresenceOf({true, false, true}));
+        QVERIFY(rig->sync->isLooking());
         QCOMPARE(clock.dueIn(timer), 20000); // not restarted: nothing is re-read on focus
-        sync->setPresence(appPresenceOf({true, true, false}));
-        QCOMPARE(sync->appState(), QString("background"));
+        rig->sync->setPresence(appPresenceOf({true, true, false}));
+        QCOMPARE(rig->sync->appState(), QString("background"));
         QCOMPARE(clock.dueIn(timer), -1);
     }
 
     void quietActivityReachesTheStoreInOneBatch() {
         activity(false, 100); // first sight: at once
         int changes = 0;
-        connect(storage.get(), &Storage::sessionsChanged, this, [&] { ++changes; });
+        connect(rig->storage.get(), &Storage::sessionsChanged, this, [&] { ++changes; });
         for (int i = 1; i <= 10; ++i)
             activity(false, 100 + i * 100);
         QCOMPARE(changes, 0);
         clock.advanceBy(2000);
         QCOMPARE(changes, 1);
-        QCOMPARE(storage->session("s1")->activeAt(), 1100.0);
+        QCOMPARE(rig->storage->session("s1")->activeAt(), 1100.0);
         activity(true, 1200); // a flip goes through at once
         QCOMPARE(changes, 2);
     }

@@ -1,13 +1,8 @@
-#include "connection/api_socket.h"
-#include "connection/token_storage.h"
-#include "encryption/encoding.h"
 #include "encryption/encryption.h"
 #include "encryption/session_encryption.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
 #include "store/storage.h"
+#include "support/engine_rig.h"
 #include "support/virtual_scheduler.h"
-#include "sync/store_hooks.h"
 #include "sync/sync.h"
 
 #include <QCoroTask>
@@ -18,6 +13,7 @@
 #include <QTest>
 
 using namespace tandry;
+using tandry::testing::EngineRig;
 using tandry::testing::VirtualScheduler;
 
 namespace {
@@ -57,26 +53,21 @@ class SyncVoiceEventsTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    std::unique_ptr<KeyValueStore> kv;
-    std::unique_ptr<Persistence> persistence;
-    std::unique_ptr<Storage> storage;
     QNetworkAccessManager network;
-    std::unique_ptr<TokenStorage> tokens;
     VirtualScheduler clock;
-    std::unique_ptr<ApiSocket> socket;
-    std::unique_ptr<Sync> sync;
+    std::unique_ptr<EngineRig> rig;
     QStringList heard;
     QString boundTo;
     int seq = 0;
 
     void update(const QJsonObject& body) {
         ++seq;
-        sync->handleUpdate(QJsonObject{
+        rig->sync->handleUpdate(QJsonObject{
             {"id", QString("up%1").arg(seq)}, {"seq", seq}, {"createdAt", 1000 + seq}, {"body", body}});
-        QCoro::waitFor(sync->awaitUpdates());
+        QCoro::waitFor(rig->sync->awaitUpdates());
     }
     void newMessage(const QJsonObject& record) {
-        const auto encryptor = sync->encryption()->getSessionEncryption("s1");
+        const auto encryptor = rig->sync->encryption()->getSessionEncryption("s1");
         const QJsonObject message{
             {"id", QString("m%1").arg(seq + 1)},
             {"seq", seq + 1},
@@ -86,7 +77,7 @@ class SyncVoiceEventsTest : public QObject {
         update(QJsonObject{{"t", "new-message"}, {"sid", "s1"}, {"message", message}});
     }
     void agentState(const QJsonObject& state) {
-        const auto encryptor = sync->encryption()->getSessionEncryption("s1");
+        const auto encryptor = rig->sync->encryption()->getSessionEncryption("s1");
         update(QJsonObject{
             {"t", "update-session"},
             {"id", "s1"},
@@ -99,36 +90,20 @@ private slots:
         heard.clear();
         boundTo.clear();
         seq = 0;
-        kv = std::make_unique<KeyValueStore>(dir.path(), "default");
-        persistence = std::make_unique<Persistence>(*kv);
-        storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
-        tokens = std::make_unique<TokenStorage>(
-            TokenStorage::Options{"TandryVoiceEvents", dir.path(), TokenStorage::Backend::FileOnly});
-        ApiSocket::Dependencies socketDeps;
-        socketDeps.tokenStorage = tokens.get();
-        socketDeps.network = &network;
-        socket = std::make_unique<ApiSocket>(socketDeps);
-        Sync::Dependencies deps;
-        deps.storage = storage.get();
-        deps.socket = socket.get();
-        deps.persistence = persistence.get();
-        deps.scheduler = &clock;
-        deps.serverUrl = "http://127.0.0.1:9";
-        deps.network = &network;
-        sync = std::make_unique<Sync>(deps);
-        const QByteArray payload =
-            QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
-        const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
-                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
-        QCoro::waitFor(tokens->setCredentials(credentials));
-        QCoro::waitFor(sync->restore(credentials));
-        sync->encryption()->initializeSessions({{"s1", SecureBytes(QByteArray(32, 'k'))}});
+        EngineRig::Options options;
+        options.folder = dir.path();
+        options.network = &network;
+        options.clock = &clock;
+        options.keychain = "TandryVoiceEvents";
+        rig = std::make_unique<EngineRig>(options);
+        rig->start();
+        rig->sync->encryption()->initializeSessions({{"s1", SecureBytes(QByteArray(32, 'k'))}});
         Session session;
         session.record = {
             {"id", "s1"}, {"active", true}, {"activeAt", 1}, {"createdAt", 1}, {"updatedAt", 1}};
         session.metadata = QJsonObject{{"path", "/repo"}};
-        storage->applySessions({session});
-        storage->applyMessages("s1", {}); // the session's messages are held
+        rig->storage->applySessions({session});
+        rig->storage->applyMessages("s1", {}); // the session's messages are held
 
         VoiceEvents events;
         events.permissionRequested = [this](const QString& id, const QString& requestId, const QString& tool,
@@ -157,13 +132,10 @@ private slots:
         events.sendContext = [this](const QString& text) {
             heard << "context " + text;
         };
-        sync->setVoiceEvents(events);
+        rig->sync->setVoiceEvents(events);
     }
 
-    void cleanup() {
-        sync.reset();
-        socket.reset();
-    }
+    void cleanup() { rig.reset(); }
 
     void events_data() {
         QTest::addColumn<QString>("bound");
@@ -213,7 +185,7 @@ private slots:
         else if (step == "thinking")
             update(QJsonObject{{"t", "update-session"}, {"id", "s1"}, {"thinking", true}});
         else if (step.startsWith("visible "))
-            sync->onSessionVisible(step.section(' ', 1));
+            rig->sync->onSessionVisible(step.section(' ', 1));
         QCOMPARE(heard, expected);
     }
 };

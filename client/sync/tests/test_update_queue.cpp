@@ -1,16 +1,11 @@
-#include "connection/api_socket.h"
-#include "connection/token_storage.h"
-#include "encryption/encoding.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
 #include "store/storage.h"
+#include "support/engine_rig.h"
 #include "support/rest_peer.h"
 #include "support/virtual_scheduler.h"
 #include "sync/sync.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,79 +18,47 @@ class UpdateQueueTest : public QObject {
 
     QTemporaryDir dir;
     RestPeer peer;
-    std::unique_ptr<QNetworkAccessManager> network; // one per test: held calls of one keep its connections
     VirtualScheduler clock;
-    std::unique_ptr<KeyValueStore> kv;
-    std::unique_ptr<Persistence> persistence;
-    std::unique_ptr<Storage> storage;
-    std::unique_ptr<TokenStorage> tokens;
-    std::unique_ptr<ApiSocket> socket;
-    std::unique_ptr<Sync> sync;
+    std::unique_ptr<EngineRig> rig; // a network of its own per test: held calls of one keep its connections
     int seq = 0;
 
     void update(const QJsonObject& body) {
-        sync->handleUpdate(
+        rig->sync->handleUpdate(
             QJsonObject{{"id", QString::number(++seq)}, {"seq", seq}, {"body", body}, {"createdAt", 1000}});
     }
     void renameTo(const QString& name) {
         update(QJsonObject{{"t", "update-account"}, {"id", "account"}, {"firstName", name}});
     }
-    QString firstName() const { return storage->state().profile.fields.value("firstName").toString(); }
+    QString firstName() const { return rig->storage->state().profile.fields.value("firstName").toString(); }
 
     void start(RestPeer::Handler handler) {
         peer.onRequest(std::move(handler));
-        const QByteArray payload =
-            QJsonDocument(QJsonObject{{"sub", "account"}}).toJson(QJsonDocument::Compact);
-        const AuthCredentials credentials{"h." + encodeBase64(payload, Base64Variant::Url) + ".s",
-                                          encodeBase64(QByteArray(32, 's'), Base64Variant::Url)};
-        QVERIFY(QCoro::waitFor(tokens->setCredentials(credentials)));
-        QCoro::waitFor(sync->restore(credentials));
+        QVERIFY(rig->start());
     }
 
 private slots:
     void init() {
         clock = VirtualScheduler{};
-        network = std::make_unique<QNetworkAccessManager>();
         seq = 0;
-        kv = std::make_unique<KeyValueStore>(dir.path(), "default");
-        persistence = std::make_unique<Persistence>(*kv);
-        Storage::Hooks hooks;
-        hooks.syncSettings = [this](const QJsonObject& delta) {
-            sync->applySettings(delta);
-        };
-        hooks.assumeUsers = [this](const QStringList& userIds) {
-            sync->assumeUsers(userIds);
-        };
-        storage = std::make_unique<Storage>(*persistence, hooks);
-        tokens = std::make_unique<TokenStorage>(
-            TokenStorage::Options{"TandryUpdates", dir.path(), TokenStorage::Backend::FileOnly});
-        ApiSocket::Dependencies socketDeps;
-        socketDeps.tokenStorage = tokens.get();
-        socketDeps.network = network.get();
-        socket = std::make_unique<ApiSocket>(socketDeps);
-        Sync::Dependencies deps;
-        deps.storage = storage.get();
-        deps.socket = socket.get();
-        deps.persistence = persistence.get();
-        deps.scheduler = &clock;
-        deps.random = [] {
+        EngineRig::Options options;
+        options.folder = dir.path();
+        options.clock = &clock;
+        options.random = [] {
             return 0.5;
         };
-        deps.serverUrl = peer.endpoint();
-        deps.network = network.get();
-        sync = std::make_unique<Sync>(deps);
+        options.serverUrl = peer.endpoint();
+        options.keychain = "TandryUpdates";
+        rig = std::make_unique<EngineRig>(options);
     }
 
     void cleanup() {
-        sync.reset();
+        rig->sync.reset();
         peer.release({503, {}}); // frees the connections that held calls take
         QTest::qWait(50);
-        socket.reset();
-        network.reset();
-        storage.reset();
-        kv.reset();
+        const QString tokenFile = rig->tokens->fallbackPath();
+        rig.reset();
         QFile::remove(dir.path() + "/default.json");
-        QFile::remove(tokens->fallbackPath());
+        QFile::remove(tokenFile);
     }
 
     // An update that needs a fetch (a session whose key is unknown, a feed post's author) waits for it only
@@ -128,13 +91,13 @@ private slots:
         QCOMPARE(firstName(), QString());
         clock.advanceBy(1);
         QCOMPARE(firstName(), QStringLiteral("after"));
-        QVERIFY(sync->awaitUpdates().isReady());
+        QVERIFY(rig->sync->awaitUpdates().isReady());
     }
 
     void anyFailureOfOneUpdateLeavesTheQueueGoing() {
         start([](const RestPeer::Request&) { return std::nullopt; });
         bool thrown = false;
-        connect(storage.get(), &Storage::changed, this, [&] {
+        connect(rig->storage.get(), &Storage::changed, this, [&] {
             if (!std::exchange(thrown, true))
                 throw 42; // not a std::exception
         });
@@ -142,7 +105,7 @@ private slots:
         renameTo("second");
         QVERIFY(thrown);
         QCOMPARE(firstName(), QStringLiteral("second"));
-        QVERIFY(sync->awaitUpdates().isReady());
+        QVERIFY(rig->sync->awaitUpdates().isReady());
     }
 
     // Another device keeps writing settings: the change is written at the server's version, a bounded number
@@ -156,8 +119,8 @@ private slots:
     void settingsConflictsAreWrittenAtTheServersVersionAndEnd() {
         QFETCH(bool, serverSettles);
         QFETCH(int, writes);
-        storage->applySettings(settingsDefaults(),
-                               10); // this device has seen a newer version than the server
+        rig->storage->applySettings(settingsDefaults(),
+                                    10); // this device has seen a newer version than the server
         QList<double> expected;
         start([&](const RestPeer::Request& request) -> std::optional<RestPeer::Answer> {
             if (!request.target.startsWith("/v1/account/settings"))
@@ -174,7 +137,7 @@ private slots:
                          QByteArray::number(3 + expected.size() - (serverSettles ? 1 : 0)) +
                          R"(,"currentSettings":null})"};
         });
-        sync->applySettings(QJsonObject{{"viewInline", true}});
+        rig->sync->applySettings(QJsonObject{{"viewInline", true}});
         // Each write after a conflict waits its turn on the test's clock: move it on until the writes are in.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -184,13 +147,13 @@ private slots:
                 return false;
             },
             30000));
-        QTRY_VERIFY_WITH_TIMEOUT(sync->settingsSync().awaitQueue().isReady(), 10000); // the run ended
+        QTRY_VERIFY_WITH_TIMEOUT(rig->sync->settingsSync().awaitQueue().isReady(), 10000); // the run ended
         QCOMPARE(expected.size(), writes);
         QCOMPARE(expected.first(), 10.0);
         for (qsizetype i = 1; i < expected.size(); ++i)
             QVERIFY2(expected.at(i) < 10, "each write after a conflict is based on the server's version");
-        QCOMPARE(storage->state().settings.fields.value("viewInline").toBool(), true);
-        QCOMPARE(sync->pendingSettings().value("viewInline").toBool(), true);
+        QCOMPARE(rig->storage->state().settings.fields.value("viewInline").toBool(), true);
+        QCOMPARE(rig->sync->pendingSettings().value("viewInline").toBool(), true);
     }
     // A change made while the run reads the settings back is not hidden by that read while its own write
     // waits.
@@ -209,14 +172,14 @@ private slots:
             return RestPeer::Answer{200, R"({"success":true,"version":1})"};
         });
         QTRY_COMPARE(gets, 1);
-        QTRY_VERIFY(sync->settingsSync().awaitQueue().isReady());
-        sync->applySettings(QJsonObject{{"wrapLinesInDiffs", true}});
+        QTRY_VERIFY(rig->sync->settingsSync().awaitQueue().isReady());
+        rig->sync->applySettings(QJsonObject{{"wrapLinesInDiffs", true}});
         QTRY_COMPARE(peer.held(), 1);
-        sync->applySettings(QJsonObject{{"viewInline", true}});
+        rig->sync->applySettings(QJsonObject{{"viewInline", true}});
         peer.release({200, R"({"settings":null,"settingsVersion":2})"}); // the version of the first write
         QTRY_COMPARE(posts, 2);
-        QCOMPARE(storage->state().settings.fields.value("viewInline").toBool(), true);
-        QCOMPARE(sync->pendingSettings().value("viewInline").toBool(), true);
+        QCOMPARE(rig->storage->state().settings.fields.value("viewInline").toBool(), true);
+        QCOMPARE(rig->sync->pendingSettings().value("viewInline").toBool(), true);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "agents_fixture.h"
 
-#include "connection/keychain.h"
+#include "connection/tests/support/no_keychain.h"
 
 #include <QJsonArray>
 #include <QTcpServer>
@@ -8,16 +8,7 @@
 namespace tandry::testing {
 namespace {
 
-// No keychain service in tests: secrets go to the 0600 file in the fixture's folder.
-class NoKeychain : public Keychain {
-public:
-    QCoro::Task<Answer> read(QString, QString) override { co_return Answer{Outcome::Unavailable, {}}; }
-    QCoro::Task<Answer> write(QString, QString, QByteArray) override {
-        co_return Answer{Outcome::Unavailable, {}};
-    }
-    QCoro::Task<Answer> remove(QString, QString) override { co_return Answer{Outcome::Unavailable, {}}; }
-};
-NoKeychain noKeychain;
+NoKeychain noKeychain; // secrets go to the 0600 file in the fixture's folder
 
 quint16 closedPort() {
     QTcpServer probe;

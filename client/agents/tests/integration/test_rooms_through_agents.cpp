@@ -1,4 +1,5 @@
 #include "agents/agents_client.h"
+#include "connection/tests/support/no_keychain.h"
 #include "rooms/rooms_service.h"
 #include "rooms/rooms_storage.h"
 #include "standin.h"
@@ -15,19 +16,9 @@ using namespace tandry::testing;
 
 namespace {
 
-// No keychain service here: the gateway token stays in the 0600 file of the device's folder.
-class NoKeychain : public Keychain {
-public:
-    QCoro::Task<Answer> read(QString, QString) override { co_return Answer{Outcome::Unavailable, {}}; }
-    QCoro::Task<Answer> write(QString, QString, QByteArray) override {
-        co_return Answer{Outcome::Unavailable, {}};
-    }
-    QCoro::Task<Answer> remove(QString, QString) override { co_return Answer{Outcome::Unavailable, {}}; }
-};
-
 // One device as the program wires it: Rooms reaches agents through the agents' transport.
 struct Device : RoomsFixture {
-    NoKeychain keychain;
+    NoKeychain keychain; // the gateway token stays in the 0600 file of the device's folder
     FakeScheduler timers;
     RoomsService service;
     std::unique_ptr<AgentsClient> agents;

@@ -42,14 +42,14 @@ private slots:
         QVERIFY(second.restoreConnected());
 
         ArtifactListModel secondList;
-        secondList.setSyncObject(second.sync.get());
+        secondList.setSync(second.sync.get());
         secondList.load();
         QTRY_VERIFY_WITH_TIMEOUT(!secondList.loading(), kWait);
         QCOMPARE(secondList.rowCount(), 0);
 
         // Created on the first device: it shows on the second without a reload.
         ArtifactEditorModel creator;
-        creator.setSyncObject(first.sync.get());
+        creator.setSync(first.sync.get());
         QSignalSpy created(&creator, &ArtifactEditorModel::created);
         creator.setTitleText(QStringLiteral("  Plan  "));
         creator.setBodyText(QStringLiteral("first draft"));
@@ -63,14 +63,14 @@ private slots:
 
         // Both open the editor; the second saves first.
         ArtifactEditorModel mine;
-        mine.setSyncObject(first.sync.get());
+        mine.setSync(first.sync.get());
         mine.setArtifactId(id);
         QTRY_VERIFY_WITH_TIMEOUT(!mine.loading(), kWait);
         QCOMPARE(mine.bodyText(), QStringLiteral("first draft"));
         QVERIFY(!mine.canSave()); // nothing changed yet
 
         ArtifactEditorModel theirs;
-        theirs.setSyncObject(second.sync.get());
+        theirs.setSync(second.sync.get());
         theirs.setArtifactId(id);
         QTRY_VERIFY_WITH_TIMEOUT(!theirs.loading() && theirs.bodyText() == u"first draft", kWait);
         // Both save at once from the same version: one wins, the other's save fails and keeps what it typed.
@@ -103,7 +103,7 @@ private slots:
         loser.setBodyText(lost + QStringLiteral(", more"));
         {
             ArtifactEditorModel reopened;
-            reopened.setSyncObject(loserDevice.sync.get());
+            reopened.setSync(loserDevice.sync.get());
             reopened.setArtifactId(id);
             QTRY_VERIFY_WITH_TIMEOUT(!reopened.loading(), kWait);
             QCOMPARE(reopened.bodyText(), lost + QStringLiteral(", more"));
@@ -119,7 +119,7 @@ private slots:
 
         // The viewer of the second device shows it; deleting removes it from both.
         ArtifactViewModel viewer;
-        viewer.setSyncObject(second.sync.get());
+        viewer.setSync(second.sync.get());
         viewer.setArtifactId(id);
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.loading(), kWait);
         QCOMPARE(viewer.body(), lost + ", more");
@@ -142,10 +142,10 @@ private slots:
         const QString id = await(client.sync->createArtifact(content));
         {
             ArtifactEditorModel creator;
-            creator.setSyncObject(client.sync.get());
+            creator.setSync(client.sync.get());
             creator.setTitleText(QStringLiteral("Half a title"));
             ArtifactEditorModel editor;
-            editor.setSyncObject(client.sync.get());
+            editor.setSync(client.sync.get());
             editor.setArtifactId(id);
             QTRY_VERIFY_WITH_TIMEOUT(!editor.loading(), kWait);
             editor.setBodyText(QStringLiteral("v2, not saved yet"));
@@ -157,11 +157,11 @@ private slots:
         QVERIFY(client.restoreConnected());
 
         ArtifactEditorModel creator;
-        creator.setSyncObject(client.sync.get());
+        creator.setSync(client.sync.get());
         QCOMPARE(creator.titleText(), QStringLiteral("Half a title"));
         QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().artifacts.contains(id), kWait);
         ArtifactEditorModel editor;
-        editor.setSyncObject(client.sync.get());
+        editor.setSync(client.sync.get());
         editor.setArtifactId(id);
         QTRY_VERIFY_WITH_TIMEOUT(!editor.loading(), kWait);
         QCOMPARE(editor.titleText(), QStringLiteral("Notes"));
@@ -186,7 +186,7 @@ private slots:
         client.storage->applyArtifacts(
             {artifact("a", 30, "A"), artifact("b", 20, "B"), artifact("c", 10, "C")});
         ArtifactListModel list;
-        list.setSyncObject(client.sync.get());
+        list.setSync(client.sync.get());
         QCOMPARE(list.rowCount(), 3);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
@@ -215,7 +215,7 @@ private slots:
         SyncHarness client(standIn, account);
         QVERIFY(client.restoreConnected());
         ArtifactEditorModel creator;
-        creator.setSyncObject(client.sync.get());
+        creator.setSync(client.sync.get());
         QSignalSpy alerts(&creator, &ArtifactEditorModel::alertRequested);
         creator.setTitleText(QStringLiteral("   "));
         creator.save();
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(alerts.at(0).at(1).toString(), QStringLiteral("Please enter a title or content"));
 
         ArtifactEditorModel editor;
-        editor.setSyncObject(client.sync.get());
+        editor.setSync(client.sync.get());
         editor.setArtifactId(QStringLiteral("nope"));
         QVERIFY(editor.notFound());
         QVERIFY(!editor.canSave());

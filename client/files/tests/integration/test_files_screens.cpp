@@ -48,7 +48,7 @@ class FilesScreensTest : public QObject {
 
     std::unique_ptr<FileViewerModel> openFile(const QString& path) {
         auto viewer = std::make_unique<FileViewerModel>();
-        viewer->setSyncObject(client->sync.get());
+        viewer->setSync(client->sync.get());
         viewer->setSessionId(sid);
         viewer->setPathParameter(encodePathParameter(path));
         [&] {
@@ -93,7 +93,7 @@ private slots:
 
     void listsStagedUnstagedAndRenamedFiles() {
         FilesModel model;
-        model.setSyncObject(client->sync.get());
+        model.setSync(client->sync.get());
         model.setSessionId(sid);
         QCOMPARE(model.state(), QString("loading"));
         model.refresh();
@@ -127,7 +127,7 @@ private slots:
 
     void searchesWhileTypingAndDropsResultsWhenCleared() {
         FilesModel model;
-        model.setSyncObject(client->sync.get());
+        model.setSync(client->sync.get());
         model.setSessionId(sid);
         model.refresh();
         QTRY_COMPARE_WITH_TIMEOUT(model.state(), QString("changes"), kWait);
@@ -155,7 +155,7 @@ private slots:
                 .toString();
         QTRY_VERIFY_WITH_TIMEOUT(client->storage->session(clean), kWait);
         FilesModel model;
-        model.setSyncObject(client->sync.get());
+        model.setSync(client->sync.get());
         model.setSessionId(clean);
         model.refresh();
         QTRY_COMPARE_WITH_TIMEOUT(model.state(), QString("results"), kWait);
@@ -177,7 +177,7 @@ private slots:
                 .toString();
         QTRY_VERIFY_WITH_TIMEOUT(client->storage->session(plain), kWait);
         FilesModel model;
-        model.setSyncObject(client->sync.get());
+        model.setSync(client->sync.get());
         model.setSessionId(plain);
         model.setSearchText("a");
         model.refresh();
@@ -254,7 +254,7 @@ private slots:
                                  kWait);
         const qsizetype callsBefore = rpcLog().size();
         FileViewerModel viewer;
-        viewer.setSyncObject(client->sync.get());
+        viewer.setSync(client->sync.get());
         viewer.setSessionId(other);
         viewer.setPathParameter(encodePathParameter("a.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.loading(), kWait);

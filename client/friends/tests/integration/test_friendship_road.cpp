@@ -50,12 +50,12 @@ private slots:
         QVERIFY(beaClient.restoreConnected());
 
         FriendsListModel adaList, beaList;
-        adaList.setSyncObject(adaClient.sync.get());
-        beaList.setSyncObject(beaClient.sync.get());
+        adaList.setSync(adaClient.sync.get());
+        beaList.setSync(beaClient.sync.get());
 
         // Ada searches Bea by user name and asks.
         FriendSearchModel search;
-        search.setSyncObject(adaClient.sync.get());
+        search.setSync(adaClient.sync.get());
         search.setQuery("bea" + unique);
         QTRY_COMPARE_WITH_TIMEOUT(search.results().size(), 1, kWait);
         const QVariantMap found = search.results().first().toMap();
@@ -70,7 +70,7 @@ private slots:
 
         // Bea opens Ada's profile and accepts; the actions turn into "remove".
         UserProfileModel profile;
-        profile.setSyncObject(beaClient.sync.get());
+        profile.setSync(beaClient.sync.get());
         profile.setUserId(ada.id);
         QTRY_VERIFY_WITH_TIMEOUT(!profile.loading() && !profile.user().isEmpty(), kWait);
         QCOMPARE(profile.user().value("status").toString(), QString("pending"));
@@ -82,7 +82,7 @@ private slots:
 
         // An unknown user is not found.
         UserProfileModel missing;
-        missing.setSyncObject(adaClient.sync.get());
+        missing.setSync(adaClient.sync.get());
         missing.setUserId("no-such-user");
         QTRY_VERIFY_WITH_TIMEOUT(missing.notFound(), kWait);
     }

@@ -47,7 +47,7 @@ class NewSessionRoadTest : public QObject {
 
     std::unique_ptr<NewSessionModel> openScreen() {
         auto model = std::make_unique<NewSessionModel>();
-        model->setSyncObject(client->sync.get());
+        model->setSync(client->sync.get());
         model->open({}, {});
         return model;
     }
@@ -182,7 +182,7 @@ private slots:
                                                          {"taskId", "task-1"},
                                                          {"taskTitle", "Ship the release"}});
         auto model = std::make_unique<NewSessionModel>();
-        model->setSyncObject(client->sync.get());
+        model->setSync(client->sync.get());
         model->open("ignored when data is handed over", dataId);
         QCOMPARE(model->text(), QStringLiteral("Work on this task: Ship the release"));
         QCOMPARE(model->agent(), QStringLiteral("codex"));
@@ -209,7 +209,7 @@ private slots:
 
     void machineScreenLaunchesAfterApproval() {
         MachineScreenModel screen;
-        screen.setSyncObject(client->sync.get());
+        screen.setSync(client->sync.get());
         screen.setMachineId(machineB);
         QSignalSpy approval(&screen, &MachineScreenModel::directoryApprovalRequested);
         QSignalSpy opened(&screen, &MachineScreenModel::sessionOpened);
@@ -233,7 +233,7 @@ private slots:
 
     void renameShowsInTheSessionList() {
         MachineScreenModel screen;
-        screen.setSyncObject(client->sync.get());
+        screen.setSync(client->sync.get());
         screen.setMachineId(machineA);
         QSignalSpy alerts(&screen, &MachineScreenModel::alertRequested);
         const auto groupNames = [this] {
@@ -276,7 +276,7 @@ private slots:
         SyncHarness empty(standIn, standIn.createAccount());
         QVERIFY(empty.restoreConnected());
         NewSessionModel model;
-        model.setSyncObject(empty.sync.get());
+        model.setSync(empty.sync.get());
         model.open("A prompt", {});
         QCOMPARE(model.text(), QStringLiteral("A prompt"));
         QVERIFY(model.machineId().isEmpty());
@@ -307,7 +307,7 @@ private slots:
         client->sync->machinesSync().invalidate();
         QTRY_VERIFY_WITH_TIMEOUT(client->storage->state().machines.contains(id), kWait);
         MachineScreenModel model;
-        model.setSyncObject(client->sync.get());
+        model.setSync(client->sync.get());
         model.setMachineId(id);
         QVERIFY(model.found());
         QStringList daemonKeys, machineKeys;
@@ -321,7 +321,7 @@ private slots:
 
     void stopsTheDaemon() {
         MachineScreenModel screen;
-        screen.setSyncObject(client->sync.get());
+        screen.setSync(client->sync.get());
         screen.setMachineId(machineB);
         QCOMPARE(screen.daemonStatus(), QStringLiteral("likely alive"));
         QSignalSpy alerts(&screen, &MachineScreenModel::alertRequested);

@@ -51,7 +51,7 @@ private slots:
     void aStartOutlivesItsScreen() {
         const int before = companionSessions();
         auto model = std::make_unique<NewSessionModel>();
-        model->setSyncObject(client->sync.get());
+        model->setSync(client->sync.get());
         model->open({}, {});
         model->selectMachine(machine);
         model->selectPath(home + "/closed/early");
@@ -66,7 +66,7 @@ private slots:
     void aLaunchAndARenameOutliveTheirScreen() {
         const int before = companionSessions();
         auto model = std::make_unique<MachineScreenModel>();
-        model->setSyncObject(client->sync.get());
+        model->setSync(client->sync.get());
         model->setMachineId(machine);
         QVERIFY(model->online());
         model->launch("~", false);
@@ -75,7 +75,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(companionSessions(), before + 1, kWait);
 
         auto renaming = std::make_unique<MachineScreenModel>();
-        renaming->setSyncObject(client->sync.get());
+        renaming->setSync(client->sync.get());
         renaming->setMachineId(machine);
         renaming->rename("Closed early");
         QVERIFY(renaming->renaming());
@@ -93,7 +93,7 @@ private slots:
     void aListingOutlivesItsPicker() {
         auto picker = std::make_unique<PathPickerModel>();
         picker->setDebounceMs(0);
-        picker->setSyncObject(client->sync.get());
+        picker->setSync(client->sync.get());
         picker->setMachineId(machine);
         picker->setInput(home + "/");
         QTRY_COMPARE_WITH_TIMEOUT(picker->listings(), 1, kWait);
@@ -103,7 +103,7 @@ private slots:
         // The engine is still in working order for a picker opened afterwards.
         auto next = std::make_unique<PathPickerModel>();
         next->setDebounceMs(0);
-        next->setSyncObject(client->sync.get());
+        next->setSync(client->sync.get());
         next->setMachineId(machine);
         next->setInput(home + "/");
         QTRY_VERIFY_WITH_TIMEOUT(next->foldersShown(), kWait);

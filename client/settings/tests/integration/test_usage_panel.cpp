@@ -37,7 +37,7 @@ private slots:
         SyncHarness client(standIn, account);
         QVERIFY(client.restoreConnected());
         UsageModel panel;
-        panel.setSyncObject(client.sync.get());
+        panel.setSync(client.sync.get());
         QVERIFY(panel.authenticated());
         QTRY_VERIFY_WITH_TIMEOUT(!panel.loading(), 10000);
         QCOMPARE(panel.error(), QString());

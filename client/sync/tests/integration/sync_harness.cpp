@@ -1,62 +1,41 @@
 #include "sync_harness.h"
 #include "connection/life_guard.h"
-#include "sync/store_hooks.h"
 
 #include <QCoroTask>
 
 namespace tandry::testing {
 
+namespace {
+EngineRig::Options standInOptions(StandIn& standIn) {
+    EngineRig::Options options;
+    options.serverUrl = standIn.url();
+    options.network = standIn.network();
+    options.keychain = QStringLiteral("TandrySyncTest");
+    options.outbox = true;
+    return options;
+}
+} // namespace
+
 SyncHarness::SyncHarness(StandIn& standIn_, StandIn::Account account_)
-    : standIn(standIn_)
+    : EngineRig(standInOptions(standIn_))
+    , standIn(standIn_)
     , account(std::move(account_)) {
-    tokens = std::make_unique<TokenStorage>(
-        TokenStorage::Options{QStringLiteral("TandrySyncTest"), dir.path(), TokenStorage::Backend::FileOnly});
     QCoro::waitFor(tokens->setCredentials(AuthCredentials{account.token, account.secret}));
-    build();
 }
 
-void SyncHarness::build() {
-    keyValues = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral("default"));
-    outbox = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral("message-outbox"));
-    persistence = std::make_unique<Persistence>(*keyValues);
-    storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
-    ApiSocket::Dependencies socketDeps;
-    socketDeps.tokenStorage = tokens.get();
-    socketDeps.network = standIn.network();
-    socketDeps.log = &log;
-    socket = std::make_unique<ApiSocket>(socketDeps);
-    Sync::Dependencies deps;
-    deps.storage = storage.get();
-    deps.socket = socket.get();
-    deps.persistence = persistence.get();
-    deps.outbox = outbox.get();
-    deps.log = &log;
-    deps.serverUrl = standIn.url();
-    deps.network = standIn.network();
-    deps.makeLocalId = [this] {
-        return QStringLiteral("local-%1").arg(++localIds);
-    };
-    sync = std::make_unique<Sync>(deps);
-}
-
-void SyncHarness::end() {
+void SyncHarness::settle() {
     if (sync && sync->isStarted() && sync->encryption())
         await(sync->awaitIdle());
-    sync.reset();
-    socket.reset();
-    storage.reset();
-    persistence.reset();
-    outbox.reset();
-    keyValues.reset();
 }
 
 SyncHarness::~SyncHarness() {
+    settle();
     end();
 }
 
 void SyncHarness::restart() {
-    end();
-    build();
+    settle();
+    EngineRig::restart();
 }
 
 QString SyncHarness::restore() {

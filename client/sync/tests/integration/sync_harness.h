@@ -1,16 +1,9 @@
 #pragma once
 
-#include "connection/api_socket.h"
 #include "connection/life_guard.h"
-#include "connection/log.h"
-#include "connection/token_storage.h"
 #include "standin.h"
-#include "store/key_value_store.h"
-#include "store/persistence.h"
-#include "store/storage.h"
-#include "sync/sync.h"
+#include "sync/tests/support/engine_rig.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <exception>
 #include <memory>
@@ -19,7 +12,7 @@
 namespace tandry::testing {
 
 // One signed-in client (store, channel, sync engine) for an account of the stand-in.
-class SyncHarness {
+class SyncHarness : public EngineRig {
 public:
     SyncHarness(StandIn& standIn, StandIn::Account account);
     ~SyncHarness();
@@ -44,20 +37,10 @@ public:
 
     StandIn& standIn;
     StandIn::Account account;
-    QTemporaryDir dir;
-    Log log;
-    std::unique_ptr<KeyValueStore> keyValues;
-    std::unique_ptr<KeyValueStore> outbox;
-    std::unique_ptr<Persistence> persistence;
-    std::unique_ptr<Storage> storage;
-    std::unique_ptr<TokenStorage> tokens;
-    std::unique_ptr<ApiSocket> socket;
-    std::unique_ptr<Sync> sync;
-    int localIds = 0;
 
 private:
-    void build();
-    void end();
+    // Lets the engine finish what it started before it ends.
+    void settle();
 };
 
 namespace detail {

@@ -67,7 +67,7 @@ private slots:
             ids.append(await(list.addTodo(NewTodo::titled(QString::fromUtf8(title)))));
 
         TasksModel model;
-        model.setSyncObject(client.sync.get());
+        model.setSync(client.sync.get());
         QCOMPARE(model.rowCount(), 3);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
@@ -102,11 +102,11 @@ private slots:
         const QString id = await(TaskList(*client.sync).addTodo(NewTodo::titled("Call the plumber")));
         {
             TasksModel model;
-            model.setSyncObject(client.sync.get());
+            model.setSync(client.sync.get());
             model.keepEdit(id, "title", "Call the plumber before Friday");
             model.keepEdit(id, "description", "Ask about the boiler");
             NewTaskModel newTask;
-            newTask.setSyncObject(client.sync.get());
+            newTask.setSync(client.sync.get());
             newTask.setTitle("Buy light bulbs");
         }
         restartProgram(client);
@@ -115,12 +115,12 @@ private slots:
         QCOMPARE(titleOf(client, id), QStringLiteral("Call the plumber"));
 
         TasksModel model;
-        model.setSyncObject(client.sync.get());
+        model.setSync(client.sync.get());
         QCOMPARE(titleOf(client, id), QStringLiteral("Call the plumber before Friday"));
         QCOMPARE(model.detail(id).value("description").toString(), QStringLiteral("Ask about the boiler"));
         QVERIFY(model.keptEdit(id).isEmpty());
         NewTaskModel newTask;
-        newTask.setSyncObject(client.sync.get());
+        newTask.setSync(client.sync.get());
         QCOMPARE(newTask.title(), QStringLiteral("Buy light bulbs"));
 
         // And the server has it: a second device sees the saved title.

@@ -85,7 +85,7 @@ class SessionInfoSharing : public QObject {
             m_copied = text;
             return true;
         });
-        model->setSyncObject(client.sync.get());
+        model->setSync(client.sync.get());
         model->setSessionId(sessionId);
         return model;
     }
@@ -157,7 +157,7 @@ private slots:
         const auto link = parseSessionShareLink(m_copied);
         QVERIFY(link.has_value());
         JoinSessionModel join;
-        join.setSyncObject(m_guest->sync.get());
+        join.setSync(m_guest->sync.get());
         const int hash = int(m_copied.indexOf('#'));
         join.setRouteParams(QVariantMap{{"t", link->token}, {"fragment", m_copied.mid(hash + 1)}});
         join.start();
@@ -226,7 +226,7 @@ private slots:
         const auto link = parseSessionShareLink(linkOf(session()));
         QVERIFY(link.has_value());
         JoinSessionModel join;
-        join.setSyncObject(m_owner->sync.get());
+        join.setSync(m_owner->sync.get());
         join.setRouteParams(QVariantMap{{"t", link->token}, {"k", link->key}});
         join.start();
         QVERIFY(QTest::qWaitFor([&] { return join.state() == "preview"; }, 10000));
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(link.has_value());
         const QString shortKey = encodeBase64(QByteArray(31, 'k'), Base64Variant::Url);
         JoinSessionModel join;
-        join.setSyncObject(m_guest->sync.get());
+        join.setSync(m_guest->sync.get());
         join.setRouteParams(QVariantMap{{"t", link->token}, {"k", shortKey}});
         join.start();
         QVERIFY(QTest::qWaitFor([&] { return join.state() == "preview"; }, 10000));
@@ -273,7 +273,7 @@ private slots:
 
         const auto link = parseSessionShareLink(m_copied);
         JoinSessionModel join;
-        join.setSyncObject(m_guest->sync.get());
+        join.setSync(m_guest->sync.get());
         join.setRouteParams(QVariantMap{{"t", link->token}, {"k", link->key}});
         join.start();
         QVERIFY(QTest::qWaitFor([&] { return join.state() != "checking"; }, 10000));
