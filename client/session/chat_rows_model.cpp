@@ -1,6 +1,7 @@
 #include "session/chat_rows_model.h"
 
 #include "session/chat_time.h"
+#include "session/plain_paragraph.h"
 
 #include <QDateTime>
 
@@ -25,13 +26,21 @@ ChatRowsModel::ChatRowsModel(QObject* parent)
 
 void ChatRowsModel::setSourceModel(QAbstractItemModel* source) {
     QIdentityProxyModel::setSourceModel(source);
-    m_createdAtRole = source ? source->roleNames().key(QByteArrayLiteral("createdAt"), -1) : -1;
+    const QHash<int, QByteArray> names = source ? source->roleNames() : QHash<int, QByteArray>();
+    m_createdAtRole = names.key(QByteArrayLiteral("createdAt"), -1);
+    m_kindRole = names.key(QByteArrayLiteral("kind"), -1);
+    m_textRole = names.key(QByteArrayLiteral("text"), -1);
+    m_displayTextRole = names.key(QByteArrayLiteral("displayText"), -1);
     if (source) {
         // A message whose time changed moves its newer neighbour's separator too.
         connect(source, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                     if (roles.isEmpty() || roles.contains(m_createdAtRole))
                         refreshRow(from.row() - 1);
+                    // A text that changed may no longer be a plain paragraph (all roles changed: it is told).
+                    if (roles.contains(m_kindRole) || roles.contains(m_textRole) ||
+                        roles.contains(m_displayTextRole))
+                        emit dataChanged(index(from.row(), 0), index(to.row(), 0), {PlainBodyRole});
                 });
     }
 }
@@ -80,13 +89,29 @@ QVariant ChatRowsModel::data(const QModelIndex& index, int role) const {
     }
     if (role == ClockTimeRole)
         return formatClockTime(createdAt(index.row()), m_zone);
+    if (role == PlainBodyRole)
+        return plainBody(index);
     return QIdentityProxyModel::data(index, role);
+}
+
+QVariant ChatRowsModel::plainBody(const QModelIndex& index) const {
+    if (!index.isValid() || m_kindRole < 0 || m_textRole < 0)
+        return QVariant::fromValue(nullptr);
+    const QString kind = QIdentityProxyModel::data(index, m_kindRole).toString();
+    QVariant text;
+    if (kind == QLatin1String("user-text") && m_displayTextRole >= 0)
+        text = QIdentityProxyModel::data(index, m_displayTextRole); // the bubble shows it when it is given
+    if (kind == QLatin1String("agent-text") || (kind == QLatin1String("user-text") && !text.isValid()))
+        text = QIdentityProxyModel::data(index, m_textRole);
+    const std::optional<QString> plain = text.isValid() ? plainParagraph(text.toString()) : std::nullopt;
+    return plain ? QVariant(*plain) : QVariant::fromValue(nullptr);
 }
 
 QHash<int, QByteArray> ChatRowsModel::roleNames() const {
     QHash<int, QByteArray> names = QIdentityProxyModel::roleNames();
     names.insert(SeparatorRole, QByteArrayLiteral("separator"));
     names.insert(ClockTimeRole, QByteArrayLiteral("clockTime"));
+    names.insert(PlainBodyRole, QByteArrayLiteral("plainBody"));
     return names;
 }
 

@@ -9,13 +9,16 @@ namespace tandry::session {
 
 // The message list as the chat shows it: the source's rows (newest first) plus, for each, the day separator
 // that stands above it (empty when none) and its clock time. A separator depends on the message and the next
-// older one, so a row inserted or removed also refreshes its newer neighbour.
+// older one, so a row inserted or removed also refreshes its newer neighbour. A prompt's or reply's text that
+// is one plain paragraph is given as that text (plainBody; null otherwise), so that its card draws it without
+// the markdown view's blocks.
 class ChatRowsModel : public QIdentityProxyModel {
     Q_OBJECT
 public:
     enum Role {
         SeparatorRole = Qt::UserRole + 100,
         ClockTimeRole,
+        PlainBodyRole,
     };
 
     explicit ChatRowsModel(QObject* parent = nullptr);
@@ -34,8 +37,12 @@ public:
 private:
     double createdAt(int row) const;
     void refreshRow(int row);
+    QVariant plainBody(const QModelIndex& index) const;
 
     int m_createdAtRole = -1;
+    int m_kindRole = -1;
+    int m_textRole = -1;
+    int m_displayTextRole = -1;
     std::function<qint64()> m_now;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     QDate m_labelDay;

@@ -25,9 +25,11 @@ QDateTime localTime(double time, const QTimeZone& zone) {
     return QDateTime::fromMSecsSinceEpoch(qint64(time), zone);
 }
 
+// Asked for by every row the chat makes: the expression is compiled once.
 QString clockFormat(const QLocale& locale) {
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss"));
     QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]ss")));
+    format.remove(seconds);
     return format;
 }
 

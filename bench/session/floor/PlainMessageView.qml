@@ -8,6 +8,7 @@ Item {
     id: card
 
     property var message: ({})
+    property var plainBody: null
     property var metadata: null
     property string sessionId
     property var client: null

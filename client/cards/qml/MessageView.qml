@@ -14,6 +14,9 @@ Item {
     // The read-aloud button, while the program's voice read-out has its service key.
     property bool readAloudAvailable: client && client.voice ? client.voice.readAloudAvailable === true : false
 
+    // The text when it is one plain paragraph, as the chat's rows give it: drawn without the markdown blocks.
+    property var plainBody: null
+
     readonly property string kind: message ? message.kind || "" : ""
     readonly property int contentWidth: Math.min(width, Typography.maxWidth)
 
@@ -71,7 +74,7 @@ Item {
                 // text), or the whole bubble for blocks that need room: code, tables.
                 readonly property bool wideBlocks: /(^|\n)\s*(```|\|)/.test(markdown.markdown_text)
                 readonly property int innerWidth: Math.min(maxWidth - 24,
-                    Math.max(wideBlocks || measured.hiddenLines > 0 ? maxWidth : Math.ceil(measure.implicitWidth) + 2,
+                    Math.max(wideBlocks || (measured !== null && measured.hiddenLines > 0) ? maxWidth : Math.ceil(measure.implicitWidth) + 2,
                              attachments.implicitWidth, 1))
                 anchors.right: parent.right
                 anchors.rightMargin: 16
@@ -83,11 +86,13 @@ Item {
 
                 // Only the first lines are measured: a longer text fills the bubble anyway, and laying out
                 // megabytes to learn a width would hold up the window.
-                readonly property var measured: CardText.head(markdown.markdown_text, 200, 20000)
+                // A plain paragraph is short and one line of source: it is measured whole.
+                readonly property var measured: typeof view.plainBody === "string" ? null
+                                                : CardText.head(markdown.markdown_text, 200, 20000)
                 UiText {
                     id: measure
                     visible: false
-                    text: bubble.measured.text
+                    text: bubble.measured !== null ? bubble.measured.text : markdown.markdown_text
                     textFormat: Text.PlainText
                     size: 16
                 }
@@ -168,15 +173,15 @@ Item {
                         }
                     }
 
-                    MarkdownView {
+                    MessageText {
                         id: markdown
                         visible: markdown_text !== ""
                         readonly property string markdown_text: view.message.displayText !== undefined
                                                                 ? view.message.displayText : (view.message.text || "")
                         width: bubble.innerWidth
                         markdown: markdown_text
+                        plainBody: view.plainBody
                         linkColor: Theme.colors.userMessageText
-                        optionsPressable: true
                         onOptionPressed: (title) => view.sendOption(title)
                         onImagePressed: (src) => ImageViewer.open(src)
                     }
@@ -187,32 +192,28 @@ Item {
 
     Component {
         id: agentCard
-        Item {
-            implicitHeight: agentColumn.implicitHeight + 12
-            Column {
-                id: agentColumn
-                x: 16
+        Column {
+            leftPadding: 16
+            bottomPadding: 12
+            spacing: 4
+            MessageText {
                 width: parent.width - 32
-                spacing: 4
-                MarkdownView {
-                    width: parent.width
-                    markdown: view.message.text || ""
-                    optionsPressable: true
-                    onOptionPressed: (title) => view.sendOption(title)
-                    onImagePressed: (src) => ImageViewer.open(src)
-                }
-                Loader {
-                    active: view.readAloudAvailable
-                    visible: active
-                    sourceComponent: IconButton {
-                        objectName: "readAloudButton"
-                        icon: "ionicons/volume-medium-outline"
-                        name: "Read aloud"
-                        iconSize: 18
-                        color: "#8E8E93"
-                        onClicked: view.client.voice.readAloud(view.message.text || "", view.message.id || "",
-                                                               view.sessionId)
-                    }
+                markdown: view.message.text || ""
+                plainBody: view.plainBody
+                onOptionPressed: (title) => view.sendOption(title)
+                onImagePressed: (src) => ImageViewer.open(src)
+            }
+            Loader {
+                active: view.readAloudAvailable
+                visible: active
+                sourceComponent: IconButton {
+                    objectName: "readAloudButton"
+                    icon: "ionicons/volume-medium-outline"
+                    name: "Read aloud"
+                    iconSize: 18
+                    color: "#8E8E93"
+                    onClicked: view.client.voice.readAloud(view.message.text || "", view.message.id || "",
+                                                           view.sessionId)
                 }
             }
         }
@@ -220,38 +221,31 @@ Item {
 
     Component {
         id: eventCard
-        Item {
-            implicitHeight: eventText.implicitHeight + 16
-            UiText {
-                id: eventText
-                y: 8
-                width: parent.width - 32
-                x: 16
-                horizontalAlignment: Text.AlignHCenter
-                text: CardText.eventText(view.message.event || ({}))
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                size: 14
-                color: Theme.colors.agentEventText
-            }
+        // Padded rather than placed in an item of its own: a row is made of as few items as it can be.
+        UiText {
+            topPadding: 8
+            bottomPadding: 8
+            leftPadding: 16
+            rightPadding: 16
+            horizontalAlignment: Text.AlignHCenter
+            text: CardText.eventText(view.message.event || ({}))
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            size: 14
+            color: Theme.colors.agentEventText
         }
     }
 
     Component {
         id: toolCard
-        Item {
-            implicitHeight: tool.implicitHeight
-            ToolView {
-                id: tool
-                x: 8
-                width: parent.width - 16
-                tool: view.message.tool
-                messages: view.message.children || []
-                metadata: view.metadata
-                sessionId: view.sessionId
-                messageId: view.message.id || ""
-                client: view.client
-            }
+        ToolView {
+            sideInset: 8
+            tool: view.message.tool
+            messages: view.message.children || []
+            metadata: view.metadata
+            sessionId: view.sessionId
+            messageId: view.message.id || ""
+            client: view.client
         }
     }
 }

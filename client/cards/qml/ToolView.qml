@@ -15,6 +15,8 @@ Item {
     property string sessionId
     property string messageId
     property var client: null
+    // The card's distance from each side of the view, so that a list's row needs no item to place it.
+    property real sideInset: 0
     // When set, a press on the header emits pressed() instead of opening the message screen.
     property bool handlesPress: false
     signal pressed()
@@ -63,12 +65,14 @@ Item {
 
     Rectangle {
         id: frame
+        x: toolView.sideInset
         y: 4
-        width: toolView.width
+        width: toolView.width - 2 * toolView.sideInset
         height: column.implicitHeight
         radius: 8
         color: Theme.colors.surfaceHigh
-        clip: true
+        // A header alone stays within the frame: only a body or a prompt can reach past it.
+        clip: !toolView.minimal || footerPart.active
 
         // The outline, over the header and body; a request for consent stands out from the calls around it, in
         // the colour of its "permission required" mark, so that it is not taken for the keyboard's focus ring.

@@ -180,6 +180,7 @@ ListView {
         required property string separator
         required property string clockTime
         required property string messageId
+        required property var plainBody
 
         width: list.width
         // Heights are bound directly (no positioner, whose layout waits for the next frame), so that the list
@@ -214,6 +215,7 @@ ListView {
                 width: parent.width - 32
                 height: implicitHeight
                 message: row.message
+                plainBody: row.plainBody
                 metadata: list.metadata
                 sessionId: list.sessionId
                 client: list.client

@@ -596,6 +596,49 @@ Item {
         }
 
         // A long message makes only the blocks its window shows, in the agent's card and the user's bubble.
+        // A text given as one plain paragraph (as the chat's rows give it) is drawn as the markdown view draws
+        // it: the same text in the same place, the card as tall and the bubble as wide; without the view.
+        function test_plainBodyDrawnAsItsMarkdown_data() {
+            return [{ tag: "agent", kind: "agent-text" }, { tag: "user", kind: "user-text" }]
+        }
+        function test_plainBodyDrawnAsItsMarkdown(data) {
+            const text = "Please fix test 3 and rerun the suite, then tell me what failed"
+            const message = { kind: data.kind, id: "m", createdAt: 1, text: text }
+            const rich = createTemporaryObject(messageComponent, root, { message: message })
+            const plain = createTemporaryObject(messageComponent, root, { message: message, plainBody: text })
+            waitForRendering(plain)
+            const drawn = find(plain, "plainBody")
+            verify(drawn, "the plain text is drawn by itself")
+            compare(drawn.text, text)
+            compare(find(rich, "plainBody"), null)
+            tryCompare(plain, "height", rich.height)
+            const richText = texts(rich, []).filter(t => t === text)
+            compare(richText.length, 1)
+            for (let wide of [900, 420]) {
+                rich.width = wide
+                plain.width = wide
+                waitForRendering(plain)
+                compare(plain.height, rich.height)
+                compare(plain.implicitHeight, rich.implicitHeight)
+                const at = drawn.mapToItem(plain, 0, 0)
+                let richDrawn = null
+                const walk = (item) => {
+                    if (!item || richDrawn) return
+                    if (item.text === text && item.textDocument !== undefined) { richDrawn = item; return }
+                    const kids = item.data || []
+                    for (let i = 0; i < kids.length; ++i)
+                        walk(kids[i])
+                }
+                walk(rich)
+                verify(richDrawn)
+                const richAt = richDrawn.mapToItem(rich, 0, 0)
+                compare(at.x, richAt.x)
+                compare(at.y, richAt.y)
+                compare(drawn.width, richDrawn.width)
+                compare(drawn.height, richDrawn.height)
+            }
+        }
+
         function test_longMessageMakesOnlyTheBlocksInView_data() {
             return [{ tag: "agent", kind: "agent-text" }, { tag: "user", kind: "user-text" }]
         }
