@@ -131,7 +131,8 @@ Rectangle {
                 clip: true
                 spacing: 10
                 model: chat.messages
-                onCountChanged: Qt.callLater(positionViewAtEnd)
+                DeferredCall { id: laterToEnd; onTriggered: messages.positionViewAtEnd() }
+                onCountChanged: laterToEnd.schedule()
                 delegate: Item {
                     required property var modelData
                     readonly property bool mine: modelData.role === "user"

@@ -84,9 +84,11 @@ Item {
                 if (contentY !== originY + span.top)
                     contentY = originY + span.top
             }
-            onOriginYChanged: Qt.callLater(follow)
-            onContentYChanged: Qt.callLater(follow)
-            Connections { target: span; function onSpanChanged() { Qt.callLater(blocks.follow) } }
+            // Dropped with the view: a message scrolled out of the list is destroyed with this still queued.
+            DeferredCall { id: laterFollow; onTriggered: blocks.follow() }
+            onOriginYChanged: laterFollow.schedule()
+            onContentYChanged: laterFollow.schedule()
+            Connections { target: span; function onSpanChanged() { laterFollow.schedule() } }
             Component.onCompleted: follow()
         }
     }

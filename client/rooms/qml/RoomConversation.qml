@@ -201,8 +201,9 @@ Rectangle {
                     WorkingAgentRow { width: messages.width }
                 }
             }
-            onCountChanged: Qt.callLater(positionViewAtEnd)
-            onContentHeightChanged: if (atYEnd || count < 3) Qt.callLater(positionViewAtEnd)
+            DeferredCall { id: laterToEnd; onTriggered: messages.positionViewAtEnd() }
+            onCountChanged: laterToEnd.schedule()
+            onContentHeightChanged: if (atYEnd || count < 3) laterToEnd.schedule()
             QQC.ScrollBar.vertical: QQC.ScrollBar {}
         }
         UiText {

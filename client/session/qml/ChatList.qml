@@ -94,7 +94,7 @@ ListView {
         }
         function onRowsInserted(parent, first, last) {
             if (list.followPending)
-                Qt.callLater(list.followNewest)
+                laterFollowNewest.schedule()
             else
                 list.keepAnchor()
         }
@@ -112,7 +112,7 @@ ListView {
     onHeightChanged: {
         anchorItem = null
         if (settling)
-            Qt.callLater(keepNewest)
+            laterKeepNewest.schedule()
     }
 
     function followNewest() {
@@ -128,8 +128,11 @@ ListView {
     // oldest). Any movement of the user's ends it.
     property bool settling: true
     Timer { id: settleTimer; interval: 600; running: true; onTriggered: list.settling = false }
-    onContentHeightChanged: if (settling) Qt.callLater(keepNewest)
-    onOriginYChanged: if (settling) Qt.callLater(keepNewest)
+    // Dropped with the list: a session screen closed with these still queued never runs them.
+    DeferredCall { id: laterFollowNewest; onTriggered: list.followNewest() }
+    DeferredCall { id: laterKeepNewest; onTriggered: list.keepNewest() }
+    onContentHeightChanged: if (settling) laterKeepNewest.schedule()
+    onOriginYChanged: if (settling) laterKeepNewest.schedule()
     function keepNewest() {
         if (settling && !moving && (originY + contentHeight) - (contentY + height) > 0.5)
             positionViewAtBeginning()
