@@ -108,7 +108,8 @@ std::optional<SecureBytes> Encryption::decryptEncryptionKey(QStringView text) co
     return decryptEncryptionKey(text, contentKeyPair_.secretKey.view());
 }
 
-std::optional<SecureBytes> Encryption::decryptEncryptionKey(QStringView text, QByteArrayView contentSecretKey) {
+std::optional<SecureBytes> Encryption::decryptEncryptionKey(QStringView text,
+                                                            QByteArrayView contentSecretKey) {
     const auto wrapped = decodeBase64(text);
     if (!wrapped || wrapped->isEmpty() || wrapped->at(0) != kWrappedKeyVersion)
         return std::nullopt;

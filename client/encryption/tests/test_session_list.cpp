@@ -18,7 +18,9 @@ QList<SessionListRecord> readWithQt(const QByteArray& body) {
 
 QString describe(const QList<SessionListRecord>& records) {
     QStringList out;
-    const auto text = [](const std::optional<QString>& t) { return t ? "'" + *t + "'" : QString("<none>"); };
+    const auto text = [](const std::optional<QString>& t) {
+        return t ? "'" + *t + "'" : QString("<none>");
+    };
     for (const SessionListRecord& r : records)
         out << QString("{%1 m=%2 a=%3 k=%4}")
                    .arg(QString::fromUtf8(toJson(r.record)), text(r.metadata), text(r.agentState),
@@ -75,10 +77,11 @@ QJsonValue randomRecord(QRandomGenerator& random) {
 // Answers picked to show where two JSON readers part, and malformed answers, which give no sessions.
 QList<std::pair<const char*, QByteArray>> listCases() {
     QList<std::pair<const char*, QByteArray>> cases;
-    cases.append({"usual", QByteArray(R"({"sessions":[{"id":"a","seq":1,"createdAt":5,"updatedAt":6,)"
-                                      R"("active":true,"activeAt":6,"metadata":"TQ==","metadataVersion":2,)"
-                                      R"("agentState":"QQ==","agentStateVersion":3,"dataEncryptionKey":"Sw==",)"
-                                      R"("lastMessage":{"createdAt":4,"x":[1,{"y":null}]}}]})")});
+    cases.append(
+        {"usual", QByteArray(R"({"sessions":[{"id":"a","seq":1,"createdAt":5,"updatedAt":6,)"
+                             R"("active":true,"activeAt":6,"metadata":"TQ==","metadataVersion":2,)"
+                             R"("agentState":"QQ==","agentStateVersion":3,"dataEncryptionKey":"Sw==",)"
+                             R"("lastMessage":{"createdAt":4,"x":[1,{"y":null}]}}]})")});
     cases.append({"sealed fields absent or not text",
                   QByteArray(R"({"sessions":[{"id":"a"},{"id":"b","metadata":null,"agentState":3,)"
                              R"("dataEncryptionKey":{"k":"v"}}]})")});
@@ -97,14 +100,18 @@ QList<std::pair<const char*, QByteArray>> listCases() {
                              R"("sessions":[{"id":"z","dataEncryptionKey":5,"dataEncryptionKey":"K"}]})")});
     cases.append({"huge numbers",
                   QByteArray(R"({"sessions":[{"id":"a","seq":123456789012345678901234567890,"x":1e400}]})")});
-    cases.append({"large integers",
-                  QByteArray(R"({"sessions":[{"id":"a","seq":9007199254740993,"createdAt":-9223372036854775808,)"
-                             R"("u":18446744073709551615,"d":0.1,"e":1.7976931348623157e308}]})")});
-    cases.append({"escapes", QByteArray(R"({"sessions":[{"id":"a\u00e9\ud83d\ude00\n\"","q\"k\\":"\/x\u0001",)"
-                                        R"("metadata":"TQ\u003d\u003d"}]})")});
-    cases.append({"half a surrogate pair", QByteArray(R"({"sessions":[{"id":"a\ud800","metadata":"\udc00b"}]})")});
+    cases.append(
+        {"large integers",
+         QByteArray(R"({"sessions":[{"id":"a","seq":9007199254740993,"createdAt":-9223372036854775808,)"
+                    R"("u":18446744073709551615,"d":0.1,"e":1.7976931348623157e308}]})")});
+    cases.append(
+        {"escapes", QByteArray(R"({"sessions":[{"id":"a\u00e9\ud83d\ude00\n\"","q\"k\\":"\/x\u0001",)"
+                               R"("metadata":"TQ\u003d\u003d"}]})")});
+    cases.append(
+        {"half a surrogate pair", QByteArray(R"({"sessions":[{"id":"a\ud800","metadata":"\udc00b"}]})")});
     cases.append({"invalid UTF-8", QByteArray("{\"sessions\":[{\"id\":\"a\xff\xfe\"}]}")});
-    cases.append({"non-ASCII text", QByteArray("{\"sessions\":[{\"id\":\"a\",\"metadata\":\"T\xc3\xa9Q\"}]}")});
+    cases.append(
+        {"non-ASCII text", QByteArray("{\"sessions\":[{\"id\":\"a\",\"metadata\":\"T\xc3\xa9Q\"}]}")});
     cases.append({"deeply nested", QByteArray("{\"sessions\":[{\"id\":\"a\",\"x\":" + QByteArray(900, '[') +
                                               QByteArray(900, ']') + "}]}")});
     cases.append({"too deep", QByteArray("{\"sessions\":[{\"id\":\"a\",\"x\":" + QByteArray(5000, '[') +
@@ -112,9 +119,9 @@ QList<std::pair<const char*, QByteArray>> listCases() {
     for (int depth = 1018; depth <= 1026; ++depth) {
         static QList<QByteArray> names;
         names.append("nesting " + QByteArray::number(depth));
-        cases.append({names.last().constData(), QByteArray("{\"sessions\":[{\"id\":\"a\",\"x\":" +
-                                                           QByteArray(depth - 3, '[') +
-                                                           QByteArray(depth - 3, ']') + "}]}")});
+        cases.append({names.last().constData(),
+                      QByteArray("{\"sessions\":[{\"id\":\"a\",\"x\":" + QByteArray(depth - 3, '[') +
+                                 QByteArray(depth - 3, ']') + "}]}")});
     }
     cases.append({"number too small for a double", QByteArray(R"({"sessions":[{"id":"a","seq":1e-400}]})")});
     cases.append({"number too small elsewhere", QByteArray(R"({"sessions":[{"id":"a"}],"x":1e-999})")});
