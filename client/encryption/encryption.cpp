@@ -105,10 +105,15 @@ QByteArray Encryption::encryptEncryptionKey(QByteArrayView dataKey) const {
 }
 
 std::optional<SecureBytes> Encryption::decryptEncryptionKey(QStringView text) const {
+    return decryptEncryptionKey(text, contentKeyPair_.secretKey.view());
+}
+
+std::optional<SecureBytes> Encryption::decryptEncryptionKey(QStringView text,
+                                                            QByteArrayView contentSecretKey) {
     const auto wrapped = decodeBase64(text);
     if (!wrapped || wrapped->isEmpty() || wrapped->at(0) != kWrappedKeyVersion)
         return std::nullopt;
-    return decryptBox(QByteArrayView(*wrapped).sliced(1), contentKeyPair_.secretKey.view());
+    return decryptBox(QByteArrayView(*wrapped).sliced(1), contentSecretKey);
 }
 
 QString Encryption::generateId() const {

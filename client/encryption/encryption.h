@@ -64,6 +64,8 @@ public:
     // The unwrapped bytes as they come out of the box (length unchecked), in wiped memory; nullopt for text
     // that is not base64, a version byte other than 0x00 or a box that does not open.
     std::optional<SecureBytes> decryptEncryptionKey(QStringView text) const;
+    // The same with the content secret key given: safe on any thread with a copy of the key.
+    static std::optional<SecureBytes> decryptEncryptionKey(QStringView text, QByteArrayView contentSecretKey);
 
     // A random version-4 UUID in lower case.
     QString generateId() const;

@@ -4,6 +4,8 @@
 #include <simdjson.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // What the readers that parse with simdjson share, so that each reads a text exactly as Qt's JSON reader
 // would: a text simdjson refuses, or one it might read otherwise (below), goes to Qt's reader, which decides.
@@ -19,6 +21,13 @@ inline constexpr size_t deepestNesting = 1023;
 // it: a document holding any fractional number that small goes to Qt's reader. Exact zeros written with a
 // fraction or an exponent are rare enough to go the same way.
 bool hasTinyNumber(simdjson::dom::element value);
+
+// Appends the value as compact JSON text.
+void appendCompact(std::string& out, simdjson::dom::element value);
+
+// Appends a JSON string of any text simdjson took (so valid UTF-8): quotes, backslashes and control
+// characters escaped.
+void appendQuoted(std::string& out, std::string_view text);
 
 // Parses `text` with this thread's parser for the nesting bound `Deepest` (one parser per bound, so that the
 // common path never has to allocate again). `root` stays valid until this thread's next parse at that bound.

@@ -74,32 +74,8 @@ template <size_t N> auto isOneOf(const std::array<std::string_view, N>& choices)
 
 // ---- writing the cleaned text ----
 
-void appendCompact(std::string& out, element value) {
-    thread_local simdjson::internal::string_builder<> builder;
-    builder.clear();
-    builder.append(value);
-    out.append(builder.str());
-}
-
-// A JSON string of any text simdjson took (so valid UTF-8): quotes, backslashes and control characters
-// escaped.
-void appendQuoted(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out.push_back('"');
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            out.append("\\u00");
-            out.push_back(hex[(c >> 4) & 0xF]);
-            out.push_back(hex[c & 0xF]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
+using jsondom::appendCompact;
+using jsondom::appendQuoted;
 
 enum class Presence { Required, Optional, Nullish };
 

@@ -24,6 +24,7 @@ public:
 
     const QString& sessionId() const { return sessionId_; }
     const Encryptor& encryptor() const { return *encryptor_; }
+    const std::shared_ptr<const Encryptor>& encryptorShared() const { return encryptor_; }
 
     // Server messages ({id, seq, localId?, content: {t, c}, createdAt}) in, decrypted records out, same
     // length and order; a null entry (or one that is not an object with a text id) gives nullopt. All

@@ -156,6 +156,13 @@ void SessionListModel::rebuild() {
     for (const SessionRow& row : next)
         nextKeys.insert(row.key);
 
+    if (m_rows.empty() && !next.empty()) {
+        // Rows from none (the first load above all) go in as one insertion instead of one per row.
+        beginInsertRows({}, 0, int(next.size()) - 1);
+        m_rows = next;
+        endInsertRows();
+    }
+
     for (int i = int(m_rows.size()) - 1; i >= 0;) {
         if (nextKeys.contains(m_rows[std::size_t(i)].key)) {
             --i;

@@ -229,7 +229,7 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
         }
         previous.emplace_back(id, old ? std::optional<Session>(*old) : std::nullopt);
         order_.place(next);
-        state_.sessions.insert(id, next);
+        state_.sessions.insert(id, std::move(next));
     }
     rebuildSessionsData();
 

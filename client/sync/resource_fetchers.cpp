@@ -9,9 +9,11 @@
 #include "connection/tandry_error.h"
 #include "encryption/encryption.h"
 #include "encryption/server_message.h"
+#include "encryption/session_list.h"
 #include "store/storage.h"
 #include "sync/engine_requests.h"
 #include "sync/message_sender.h"
+#include "sync/session_list_opening.h"
 #include "sync/sync.h"
 
 #include <QJsonArray>
@@ -61,31 +63,48 @@ ResourceFetchers::ResourceFetchers(Sync& sync, SyncServices services, MessageSen
     , m_sender(sender) {
 }
 
-std::optional<Session> ResourceFetchers::sessionFromRecord(const QJsonObject& record) const {
-    const QString id = record.value(QString::fromUtf8("id")).toString();
-    const auto encryptor = m_sync.encryption()->getSessionEncryption(id);
+std::optional<Session> ResourceFetchers::sessionFromOpened(const SessionListRecord& record,
+                                                           const OpenedSessionRecord& opened) const {
+    const auto encryptor = m_sync.encryption()->getSessionEncryption(opened.id);
     if (!encryptor)
         return std::nullopt;
+    // What the pool opened holds when the session's encryptor is the one it used.
+    const auto sameKey = [&] {
+        const std::optional<SecureBytes> key = m_sync.encryption()->getSessionDataKey(opened.id);
+        return key && opened.dataKey && key->view() == opened.dataKey->view();
+    };
+    const bool same = opened.opened &&
+                      (opened.knownEncryptor ? &encryptor->encryptor() == opened.knownEncryptor : sameKey());
+    const QJsonObject& fields = record.record;
+    EncryptionCache& cache = *m_sync.encryption()->cache();
     Session session;
-    session.record = record;
-    const auto metadataText = optionalText(record.value(QString::fromUtf8("metadata")));
-    if (metadataText) {
-        const auto metadata = encryptor->decryptMetadata(
-            qint64(record.value(QString::fromUtf8("metadataVersion")).toDouble()), *metadataText);
+    session.record = fields;
+    if (record.metadata) {
+        const qint64 version = qint64(fields.value(QString::fromUtf8("metadataVersion")).toDouble());
+        std::optional<QJsonValue> metadata;
+        if (!same) {
+            metadata = encryptor->decryptMetadata(version, *record.metadata);
+        } else if (!(metadata = cache.getCachedMetadata(opened.id, version)) && opened.metadata) {
+            metadata = opened.metadata;
+            cache.setCachedMetadata(opened.id, version, *metadata);
+        }
         if (metadata && metadata->isObject())
             session.metadata = metadata->toObject();
     }
-    session.agentState =
-        encryptor
-            ->decryptAgentState(qint64(record.value(QString::fromUtf8("agentStateVersion")).toDouble()),
-                                optionalText(record.value(QString::fromUtf8("agentState"))))
-            .toObject();
-    session.record.remove(QString::fromUtf8("metadata"));
-    session.record.remove(QString::fromUtf8("agentState"));
-    session.record.remove(QString::fromUtf8("dataEncryptionKey"));
+    const qint64 stateVersion = qint64(fields.value(QString::fromUtf8("agentStateVersion")).toDouble());
+    if (!same) {
+        session.agentState = encryptor->decryptAgentState(stateVersion, record.agentState).toObject();
+    } else if (record.agentState) {
+        std::optional<QJsonValue> state = cache.getCachedAgentState(opened.id, stateVersion);
+        if (!state && opened.agentState) {
+            state = opened.agentState;
+            cache.setCachedAgentState(opened.id, stateVersion, *state);
+        }
+        session.agentState = state.value_or(QJsonObject()).toObject();
+    }
     session.thinking = false;
     session.thinkingAt = 0;
-    const QJsonValue lastMessage = record.value(QString::fromUtf8("lastMessage"));
+    const QJsonValue lastMessage = fields.value(QString::fromUtf8("lastMessage"));
     if (lastMessage.isObject())
         session.lastMessageAt = lastMessage.toObject().value(QString::fromUtf8("createdAt")).toDouble();
     return session;
@@ -97,16 +116,37 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
     const HttpResponse response = co_await engineGet(m_sync, QString::fromUtf8("/v1/sessions"));
     if (!response.ok())
         throw std::runtime_error("Failed to fetch sessions: " + std::to_string(response.status));
-    const QJsonArray records = response.json().value_or(QJsonValue()).toObject().value("sessions").toArray();
+    const QList<SessionListRecord> records = readSessionList(response.body);
+    // Unwrapping thousands of data keys and opening their metadata takes longer than many frames: it runs on
+    // Qt's thread pool over copies of the keys, and what it opened is checked against the encryptors the
+    // sessions have once it is back (one known or made meanwhile with another key is opened here again).
+    auto keys = std::make_shared<SessionListKeys>();
+    keys->contentSecretKey = m_sync.encryption()->getContentSecretKey();
+    keys->legacy = m_sync.encryption()->legacyEncryption();
+    for (const SessionListRecord& record : records) {
+        const QString id = record.record.value(QLatin1StringView("id")).toString();
+        if (const auto known = m_sync.encryption()->getSessionEncryption(id))
+            keys->known.insert(id, known->encryptorShared());
+    }
+    const std::vector<OpenedSessionRecord> opened =
+        co_await whileAlive(m_sync.lifetime(), openSessionRecordsOnPool(records, std::move(keys)));
+    QHash<QString, std::optional<SecureBytes>> dataKeys;
     QSet<QString> skipped;
-    m_sync.encryption()->initializeSessions(
-        openDataKeys(*m_sync.encryption(), records, QString::fromUtf8("id"), skipped));
-    std::vector<Session> sessions;
-    for (const auto& value : records) {
-        const QJsonObject record = value.toObject();
-        if (skipped.contains(record.value("id").toString()))
+    for (const OpenedSessionRecord& record : opened) {
+        if (record.id.isEmpty())
             continue;
-        if (auto session = sessionFromRecord(record))
+        if (record.key == OpenedSessionRecord::Key::Failed)
+            skipped.insert(record.id);
+        else
+            dataKeys.insert(record.id, record.dataKey);
+    }
+    m_sync.encryption()->initializeSessions(dataKeys);
+    std::vector<Session> sessions;
+    sessions.reserve(opened.size());
+    for (size_t i = 0; i < opened.size(); ++i) {
+        if (skipped.contains(opened[i].id))
+            continue;
+        if (auto session = sessionFromOpened(records[qsizetype(i)], opened[i]))
             sessions.push_back(std::move(*session));
     }
     m_sync.applySessions(sessions);

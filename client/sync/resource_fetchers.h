@@ -13,6 +13,8 @@
 namespace tandry {
 
 class MessageSender;
+struct OpenedSessionRecord;
+struct SessionListRecord;
 class Sync;
 
 // Each refresh runner's read of one resource (sessions, machines, profile, friends, the feed, a session's
@@ -36,7 +38,10 @@ public:
     QSet<QString>& received(const QString& sessionId) { return m_received[sessionId]; }
 
 private:
-    std::optional<Session> sessionFromRecord(const QJsonObject& record) const;
+    // A record of the list as a session (nullopt without an encryptor), with what the pool opened of it when
+    // that still holds.
+    std::optional<Session> sessionFromOpened(const SessionListRecord& record,
+                                             const OpenedSessionRecord& opened) const;
 
     Sync& m_sync;
     SyncServices m_services;

@@ -204,6 +204,22 @@ private slots:
         QCOMPARE(f.at("project-/home/me/p", SessionListModel::TimeTextRole).toString(), QString("Вчера"));
     }
 
+    // The first load puts every row in with one insertion, not one per row.
+    void theFirstLoadIsOneInsertion() {
+        Fixture f;
+        QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
+        std::vector<Session> sessions;
+        for (int i = 0; i < 40; ++i)
+            sessions.push_back(session(QString("s%1").arg(i), day(20) - i * 3'600'000.0, i < 10,
+                                       i < 10 ? QString("/p%1").arg(i % 3) : QString(), "m"));
+        f.storage.applySessions(sessions);
+        f.storage.applyReady();
+        QVERIFY(f.model.rowCount() > 40);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(inserted.first().at(2).toInt(), f.model.rowCount() - 1);
+    }
+
     // One session's change touches its own row and its project's header, nothing else; a finished session
     // becoming active moves; selection changes only the two rows concerned.
     void changesTouchOnlyTheirRows() {

@@ -1,0 +1,134 @@
+// Opening the list of sessions away from the loop: each record's data key, metadata and agent state come out
+// as the loop's own encryption root opens them (a key that does not open, one of the wrong length, none at
+// all, a known session keeping its encryptor, sealed texts that do not open), and slicing the list across the
+// pool changes nothing.
+#include "encryption/encoding.h"
+#include "encryption/encryption.h"
+#include "encryption/session_list.h"
+#include "sync/session_list_opening.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+using namespace tandry;
+
+namespace {
+
+using Key = OpenedSessionRecord::Key;
+
+const QJsonObject kMetadata{{"path", "/home/me/p"}, {"host", "box"}};
+const QJsonObject kState{{"controlledByUser", true}};
+
+struct Fixture {
+    std::unique_ptr<Encryption> root = Encryption::create(QByteArray(32, '\x01'));
+    QByteArray dataKey = QByteArray(32, '\x02');
+
+    QString wrapped(const QByteArray& key) const { return encodeBase64(root->encryptEncryptionKey(key)); }
+    QString sealed(const std::shared_ptr<const Encryptor>& encryptor, const QJsonValue& value) const {
+        return SessionEncryption("x", encryptor, root->cache()).encryptRaw(value);
+    }
+    SessionListRecord record(const QString& id, std::optional<QString> key, std::optional<QString> metadata,
+                             std::optional<QString> state) const {
+        SessionListRecord r;
+        r.record = QJsonObject{{"id", id}, {"metadataVersion", 3}, {"agentStateVersion", 4}};
+        r.metadata = std::move(metadata);
+        r.agentState = std::move(state);
+        r.dataEncryptionKey = std::move(key);
+        return r;
+    }
+    SessionListKeys keys() const {
+        SessionListKeys k;
+        k.contentSecretKey = root->getContentSecretKey();
+        k.legacy = root->legacyEncryption();
+        return k;
+    }
+};
+
+} // namespace
+
+class TestSessionListOpening : public QObject {
+    Q_OBJECT
+private slots:
+    void eachRecordOpensAsTheRootWould() {
+        Fixture f;
+        const auto aes = AES256Encryption::create(f.dataKey);
+        const auto legacy = f.root->legacyEncryption();
+        const auto other = AES256Encryption::create(QByteArray(32, '\x03'));
+        QList<SessionListRecord> records{
+            f.record("usual", f.wrapped(f.dataKey), f.sealed(aes, kMetadata), f.sealed(aes, kState)),
+            f.record("key does not open", "AAEC", f.sealed(aes, kMetadata), std::nullopt),
+            f.record("key too short", f.wrapped(QByteArray(16, '\x02')), f.sealed(aes, kMetadata),
+                     std::nullopt),
+            f.record("no key", std::nullopt, f.sealed(legacy, kMetadata), f.sealed(legacy, kState)),
+            f.record("", f.wrapped(f.dataKey), f.sealed(aes, kMetadata), std::nullopt),
+            f.record("sealed under another key", f.wrapped(f.dataKey), f.sealed(other, kMetadata),
+                     f.sealed(other, kState)),
+            f.record("metadata off its schema", f.wrapped(f.dataKey), f.sealed(aes, QJsonObject{{"path", 1}}),
+                     std::nullopt),
+            f.record("known", f.wrapped(QByteArray(32, '\x09')), f.sealed(other, kMetadata), std::nullopt),
+        };
+        SessionListKeys keys = f.keys();
+        keys.known.insert("known", other);
+        const auto opened = openSessionRecords(records, 0, records.size(), keys);
+        QCOMPARE(opened.size(), size_t(records.size()));
+
+        QCOMPARE(opened[0].id, QString("usual"));
+        QCOMPARE(opened[0].key, Key::Opened);
+        QCOMPARE(opened[0].dataKey->view(), QByteArrayView(f.dataKey));
+        QCOMPARE(opened[0].metadata, std::optional<QJsonValue>(kMetadata));
+        QCOMPARE(opened[0].agentState, std::optional<QJsonValue>(kState));
+        QVERIFY(opened[0].opened && !opened[0].knownEncryptor);
+
+        for (const int failed : {1, 2}) {
+            QCOMPARE(opened[failed].key, Key::Failed);
+            QVERIFY(!opened[failed].opened && !opened[failed].dataKey && !opened[failed].metadata);
+        }
+
+        QCOMPARE(opened[3].key, Key::None);
+        QCOMPARE(opened[3].knownEncryptor, legacy.get());
+        QCOMPARE(opened[3].metadata, std::optional<QJsonValue>(kMetadata));
+        QCOMPARE(opened[3].agentState, std::optional<QJsonValue>(kState));
+
+        QVERIFY(opened[4].id.isEmpty() && !opened[4].opened && !opened[4].dataKey);
+
+        for (const int unreadable : {5, 6}) {
+            QCOMPARE(opened[unreadable].key, Key::Opened);
+            QVERIFY(opened[unreadable].opened);
+            QVERIFY(!opened[unreadable].metadata && !opened[unreadable].agentState);
+        }
+
+        // A known session keeps its encryptor whatever key comes with it.
+        QCOMPARE(opened[7].key, Key::Opened);
+        QCOMPARE(opened[7].knownEncryptor, other.get());
+        QCOMPARE(opened[7].metadata, std::optional<QJsonValue>(kMetadata));
+    }
+
+    // Slices across the pool come back in the list's order, each record as opening it alone gives.
+    void slicesKeepTheOrder_data() {
+        QTest::addColumn<int>("count");
+        for (const int count : {0, 1, 63, 64, 65, 500, 1001})
+            QTest::newRow(qPrintable(QString::number(count))) << count;
+    }
+    void slicesKeepTheOrder() {
+        QFETCH(int, count);
+        Fixture f;
+        const auto aes = AES256Encryption::create(f.dataKey);
+        const QString key = f.wrapped(f.dataKey);
+        const QString metadata = f.sealed(aes, kMetadata);
+        QList<SessionListRecord> records;
+        for (int i = 0; i < count; ++i)
+            records.append(f.record(QString("s%1").arg(i), i % 7 == 3 ? std::optional<QString>("AA") : key,
+                                    metadata, std::nullopt));
+        const auto keys = std::make_shared<const SessionListKeys>(f.keys());
+        const auto opened = QCoro::waitFor(openSessionRecordsOnPool(records, keys));
+        QCOMPARE(opened.size(), size_t(count));
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(opened[size_t(i)].id, QString("s%1").arg(i));
+            QCOMPARE(opened[size_t(i)].key, i % 7 == 3 ? Key::Failed : Key::Opened);
+            QCOMPARE(opened[size_t(i)].metadata.has_value(), i % 7 != 3);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionListOpening)
+#include "test_session_list_opening.moc"
