@@ -69,12 +69,8 @@ std::optional<Session> ResourceFetchers::sessionFromOpened(const SessionListReco
     if (!encryptor)
         return std::nullopt;
     // What the pool opened holds when the session's encryptor is the one it used.
-    const auto sameKey = [&] {
-        const std::optional<SecureBytes> key = m_sync.encryption()->getSessionDataKey(opened.id);
-        return key && opened.dataKey && key->view() == opened.dataKey->view();
-    };
-    const bool same = opened.opened &&
-                      (opened.knownEncryptor ? &encryptor->encryptor() == opened.knownEncryptor : sameKey());
+    const bool same =
+        openedWith(opened, encryptor->encryptor(), m_sync.encryption()->getSessionDataKey(opened.id));
     const QJsonObject& fields = record.record;
     EncryptionCache& cache = *m_sync.encryption()->cache();
     Session session;

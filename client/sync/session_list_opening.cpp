@@ -20,6 +20,15 @@ constexpr qsizetype kSmallestSlice = 64;
 
 } // namespace
 
+bool openedWith(const OpenedSessionRecord& opened, const Encryptor& current,
+                const std::optional<SecureBytes>& currentKey) {
+    if (!opened.opened)
+        return false;
+    if (opened.knownEncryptor)
+        return &current == opened.knownEncryptor.get();
+    return currentKey && opened.dataKey && currentKey->view() == opened.dataKey->view();
+}
+
 std::vector<OpenedSessionRecord> openSessionRecords(const QList<SessionListRecord>& records, qsizetype from,
                                                     qsizetype to, const SessionListKeys& keys) {
     // Successes go to a cache of this call's own, never to the loop's.
@@ -53,7 +62,7 @@ std::vector<OpenedSessionRecord> openSessionRecords(const QList<SessionListRecor
             encryptor = keys.legacy;
         if (encryptor) {
             if (encryptor == keys.legacy || keys.known.contains(out.id))
-                out.knownEncryptor = encryptor.get();
+                out.knownEncryptor = encryptor;
             const SessionEncryption session(out.id, encryptor, cache);
             const QJsonObject& fields = record.record;
             if (record.metadata)

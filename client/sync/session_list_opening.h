@@ -30,12 +30,18 @@ struct OpenedSessionRecord {
     enum class Key { None, Opened, Failed };
     Key key = Key::None; // none sent, opened to 32 bytes, or not opened
     std::optional<SecureBytes> dataKey;
-    const Encryptor* knownEncryptor = nullptr; // the known or legacy one it was opened with, if any
-    bool opened = false;                       // metadata and agent state below were tried
+    // The known or legacy one it was opened with, if any: held, so that no later one can take its address.
+    std::shared_ptr<const Encryptor> knownEncryptor;
+    bool opened = false; // metadata and agent state below were tried
     std::optional<QJsonValue>
         metadata; // what opened, as the session's encryption gives it (nullopt: nothing)
     std::optional<QJsonValue> agentState; // likewise
 };
+
+// Whether what the pool opened of a record holds for the session as it is now, with encryptor `current`
+// and data key `currentKey`: the pool used that very encryptor, or made one over that same key.
+bool openedWith(const OpenedSessionRecord& opened, const Encryptor& current,
+                const std::optional<SecureBytes>& currentKey);
 
 // Opens each record (unwrapping its data key, then its metadata and agent state): a pure function of its
 // input, for any thread.

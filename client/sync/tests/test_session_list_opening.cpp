@@ -85,7 +85,7 @@ private slots:
         }
 
         QCOMPARE(opened[3].key, Key::None);
-        QCOMPARE(opened[3].knownEncryptor, legacy.get());
+        QCOMPARE(opened[3].knownEncryptor.get(), legacy.get());
         QCOMPARE(opened[3].metadata, std::optional<QJsonValue>(kMetadata));
         QCOMPARE(opened[3].agentState, std::optional<QJsonValue>(kState));
 
@@ -99,8 +99,39 @@ private slots:
 
         // A known session keeps its encryptor whatever key comes with it.
         QCOMPARE(opened[7].key, Key::Opened);
-        QCOMPARE(opened[7].knownEncryptor, other.get());
+        QCOMPARE(opened[7].knownEncryptor.get(), other.get());
         QCOMPARE(opened[7].metadata, std::optional<QJsonValue>(kMetadata));
+    }
+
+    // Once back, a record holds only for the encryptor it was opened with: not for another made later, even
+    // one the allocator places where the first one was after it went (a session removed and made again
+    // while the pool worked), nor for one over another key.
+    void openedHoldsOnlyForItsOwnEncryptor() {
+        Fixture f;
+        auto known = std::shared_ptr<const Encryptor>(AES256Encryption::create(QByteArray(32, '\x09')));
+        const QList<SessionListRecord> records{
+            f.record("known", f.wrapped(f.dataKey), f.sealed(known, kMetadata), std::nullopt),
+            f.record("new", f.wrapped(f.dataKey), std::nullopt, std::nullopt)};
+        std::vector<OpenedSessionRecord> opened;
+        {
+            SessionListKeys keys = f.keys();
+            keys.known.insert("known", known);
+            opened = openSessionRecords(records, 0, records.size(), keys);
+        }
+        QVERIFY(openedWith(opened[0], *known, std::nullopt));
+        const Encryptor* const first = known.get();
+        known.reset();
+        std::vector<std::shared_ptr<AES256Encryption>> later;
+        for (int i = 0; i < 64; ++i)
+            later.push_back(AES256Encryption::create(QByteArray(32, char(0x20 + i))));
+        for (const auto& encryptor : later)
+            QVERIFY2(!openedWith(opened[0], *encryptor, std::nullopt),
+                     encryptor.get() == first ? "made where the first one was" : "another one");
+
+        const auto current = AES256Encryption::create(f.dataKey);
+        QVERIFY(openedWith(opened[1], *current, SecureBytes(f.dataKey)));
+        QVERIFY(!openedWith(opened[1], *current, SecureBytes(QByteArray(32, '\x05'))));
+        QVERIFY(!openedWith(opened[1], *current, std::nullopt));
     }
 
     // Slices across the pool come back in the list's order, each record as opening it alone gives.
