@@ -112,6 +112,10 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
     const HttpResponse response = co_await engineGet(m_sync, QString::fromUtf8("/v1/sessions"));
     if (!response.ok())
         throw std::runtime_error("Failed to fetch sessions: " + std::to_string(response.status));
+    // Reads can overlap (an update asks for one while the runner's is out) and their opening on the pool can
+    // end in either order: a list whose opening ends after a later-come list was applied is older than what
+    // the store holds, and is dropped.
+    const quint64 arrival = ++m_sessionListsArrived;
     const QList<SessionListRecord> records = readSessionList(response.body);
     // Unwrapping thousands of data keys and opening their metadata takes longer than many frames: it runs on
     // Qt's thread pool over copies of the keys, and what it opened is checked against the encryptors the
@@ -126,6 +130,9 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
     }
     const std::vector<OpenedSessionRecord> opened =
         co_await whileAlive(m_sync.lifetime(), openSessionRecordsOnPool(records, std::move(keys)));
+    if (arrival < m_sessionListApplied)
+        co_return;
+    m_sessionListApplied = arrival;
     QHash<QString, std::optional<SecureBytes>> dataKeys;
     QSet<QString> skipped;
     for (const OpenedSessionRecord& record : opened) {

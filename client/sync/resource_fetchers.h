@@ -47,6 +47,9 @@ private:
     SyncServices m_services;
     MessageSender& m_sender;
     QHash<QString, QSet<QString>> m_received;
+    // Lists of sessions in the order their answers came, and the latest of them applied.
+    quint64 m_sessionListsArrived = 0;
+    quint64 m_sessionListApplied = 0;
 };
 
 } // namespace tandry

@@ -179,6 +179,7 @@ public:
     InvalidateSync& feedSync() { return *m_feedSync; }
     InvalidateSync& artifactsSync() { return *m_artifactsSync; }
     InvalidateSync& todosSync() { return *m_todosSync; }
+    ResourceFetchers& fetchers() { return *m_fetchers; }
 
     // Loads the whole task list into the store; a load that fails applies the empty list.
     QCoro::Task<> initializeTodoSync();

@@ -1,0 +1,125 @@
+// Two reads of the list of sessions at once (the runner's and one an update asks for): whatever order their
+// opening on the pool ends in, the store keeps the list that came last.
+#include "connection/life_guard.h"
+#include "encryption/encoding.h"
+#include "encryption/encryption.h"
+#include "encryption/session_encryption.h"
+#include "store/storage.h"
+#include "support/engine_rig.h"
+#include "support/rest_peer.h"
+#include "sync/resource_fetchers.h"
+#include "sync/sync.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <deque>
+
+using namespace tandry;
+using namespace tandry::testing;
+
+class SessionListFetchesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    RestPeer peer;
+    QNetworkAccessManager network;
+    std::unique_ptr<EngineRig> rig;
+    std::deque<QByteArray> lists; // the next answers to GET /v1/sessions; none left: held
+
+    static std::shared_ptr<bool> started(QCoro::Task<> task) {
+        auto ended = std::make_shared<bool>(false);
+        [](QCoro::Task<> task, std::shared_ptr<bool> ended) -> QCoro::Task<> {
+            try {
+                co_await task;
+            } catch (const OwnerGone&) {
+                throw;
+            } catch (...) {
+            }
+            *ended = true;
+        }(std::move(task), ended);
+        return ended;
+    }
+
+    QJsonObject record(const QString& id, const QString& key, const QString& metadata, int version) const {
+        return QJsonObject{{"id", id},
+                           {"seq", version},
+                           {"createdAt", 1},
+                           {"updatedAt", version},
+                           {"active", true},
+                           {"metadata", metadata},
+                           {"metadataVersion", version},
+                           {"dataEncryptionKey", key}};
+    }
+
+private slots:
+    void init() {
+        peer.onRequest([this](const RestPeer::Request& request) -> std::optional<RestPeer::Answer> {
+            if (!request.target.startsWith("/v1/sessions"))
+                return RestPeer::Answer{404, "{}"}; // nothing held, so no call waits for a connection
+            if (lists.empty())
+                return std::nullopt;
+            RestPeer::Answer answer{200, lists.front()};
+            lists.pop_front();
+            return answer;
+        });
+        EngineRig::Options options;
+        options.folder = dir.path();
+        options.network = &network;
+        options.clock = nullptr;
+        options.serverUrl = peer.endpoint();
+        options.keychain = "TandrySessionListFetches";
+        lists.push_back(R"({"sessions":[]})"); // the runner's own read at the start
+        rig = std::make_unique<EngineRig>(options);
+        QVERIFY(rig->start());
+        QTRY_VERIFY_WITH_TIMEOUT(lists.empty() && !rig->sync->sessionsSync().isRunning(), 20000);
+    }
+
+    void cleanup() {
+        rig.reset();
+        lists.clear();
+        QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+    }
+
+    // The first list is long, its second half slow to open; the second, read while the first is still
+    // opening, is short and done first. The first must not then put its older record back.
+    void theListThatCameLastStays() {
+        QThreadPool::globalInstance()->setMaxThreadCount(2); // two slices: a quick half and a slow one
+        const QByteArray dataKey(32, '\x07');
+        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
+        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
+        const auto sealed = [&](const QString& path) {
+            return SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
+                .encryptRaw(QJsonObject{{"path", path}, {"host", "box"}});
+        };
+        QJsonArray older;
+        for (int i = 0; i < 3000; ++i)
+            older.append(QJsonObject()); // no id: nothing to open
+        const QString oldMetadata = sealed("/old");
+        for (int i = 0; i < 2999; ++i)
+            older.append(record(QString("other-%1").arg(i), key, oldMetadata, 1));
+        older.append(record("s", key, oldMetadata, 1));
+        const QJsonArray newer{record("s", key, sealed("/new"), 2)};
+
+        lists.push_back(QJsonDocument(QJsonObject{{"sessions", older}}).toJson(QJsonDocument::Compact));
+        const auto first = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(lists.empty() && QThreadPool::globalInstance()->activeThreadCount() > 0,
+                                 20000);
+        lists.push_back(QJsonDocument(QJsonObject{{"sessions", newer}}).toJson(QJsonDocument::Compact));
+        const auto second = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(*first && *second, 60000);
+
+        const Session* session = rig->storage->session("s");
+        QVERIFY(session);
+        QCOMPARE(session->metadataText("path"), QString("/new"));
+        QCOMPARE(session->record.value("metadataVersion").toInt(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionListFetchesTest)
+#include "test_session_list_fetches.moc"
