@@ -10,6 +10,7 @@
 #include "sync/resource_fetchers.h"
 #include "sync/sync.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -86,6 +87,17 @@ private slots:
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     }
 
+    // A long list whose second half (under two threads, the second slice) takes a while to open.
+    QJsonArray longList(const QString& key, const QString& metadata) const {
+        QJsonArray list;
+        for (int i = 0; i < 3000; ++i)
+            list.append(QJsonObject()); // no id: nothing to open
+        for (int i = 0; i < 2999; ++i)
+            list.append(record(QString("other-%1").arg(i), key, metadata, 1));
+        list.append(record("s", key, metadata, 1));
+        return list;
+    }
+
     // The first list is long, its second half slow to open; the second, read while the first is still
     // opening, is short and done first. The first must not then put its older record back.
     void theListThatCameLastStays() {
@@ -97,13 +109,7 @@ private slots:
             return SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
                 .encryptRaw(QJsonObject{{"path", path}, {"host", "box"}});
         };
-        QJsonArray older;
-        for (int i = 0; i < 3000; ++i)
-            older.append(QJsonObject()); // no id: nothing to open
-        const QString oldMetadata = sealed("/old");
-        for (int i = 0; i < 2999; ++i)
-            older.append(record(QString("other-%1").arg(i), key, oldMetadata, 1));
-        older.append(record("s", key, oldMetadata, 1));
+        const QJsonArray older = longList(key, sealed("/old"));
         const QJsonArray newer{record("s", key, sealed("/new"), 2)};
 
         lists.push_back(QJsonDocument(QJsonObject{{"sessions", older}}).toJson(QJsonDocument::Compact));
@@ -118,6 +124,33 @@ private slots:
         QVERIFY(session);
         QCOMPARE(session->metadataText("path"), QString("/new"));
         QCOMPARE(session->record.value("metadataVersion").toInt(), 2);
+    }
+
+    // The engine ends (a sign-out) while the list opens on the pool: what the pool then gives back touches
+    // nothing (run under the asan preset, where any touch of the gone engine is a failure).
+    void endingWhileTheListOpensTouchesNothing() {
+        QThreadPool::globalInstance()->setMaxThreadCount(2);
+        const QByteArray dataKey(32, '\x07');
+        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
+        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
+        const QString metadata = SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
+                                     .encryptRaw(QJsonObject{{"path", "/p"}, {"host", "box"}});
+        lists.push_back(
+            QJsonDocument(QJsonObject{{"sessions", longList(key, metadata)}}).toJson(QJsonDocument::Compact));
+        const auto fetch = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(lists.empty() && QThreadPool::globalInstance()->activeThreadCount() > 0,
+                                 20000);
+        const auto changes = std::make_shared<int>(0);
+        connect(rig->storage.get(), &Storage::changed, this, [changes] { ++*changes; });
+
+        rig->sync.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 60000);
+        for (int turn = 0; turn < 20; ++turn) // the pool's answers reach the loop, one slice a turn
+            QCoreApplication::processEvents();
+
+        QCOMPARE(*fetch, false); // unwound, not resumed into the gone engine
+        QCOMPARE(*changes, 0);
+        QVERIFY(!rig->storage->session("s"));
     }
 };
 
