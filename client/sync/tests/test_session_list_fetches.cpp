@@ -32,6 +32,7 @@ class SessionListFetchesTest : public QObject {
     QNetworkAccessManager network;
     std::unique_ptr<EngineRig> rig;
     std::deque<QByteArray> lists; // the next answers to GET /v1/sessions; none left: held
+    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
 
     static std::shared_ptr<bool> started(QCoro::Task<> task) {
         auto ended = std::make_shared<bool>(false);
@@ -84,7 +85,7 @@ private slots:
     void cleanup() {
         rig.reset();
         lists.clear();
-        QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+        QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
     }
 
     // A long list whose second half (under two threads, the second slice) takes a while to open.
