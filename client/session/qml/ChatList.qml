@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Qt.labs.qmlmodels
 import Tandry.Ui
 import Tandry.Session
 import Tandry.Cards
@@ -65,7 +66,7 @@ ListView {
     verticalLayoutDirection: ListView.BottomToTop
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
-    reuseItems: false
+    reuseItems: true
     cacheBuffer: 600
     clip: true
     pixelAligned: true
@@ -176,67 +177,14 @@ ListView {
     // At the far end: room to scroll the oldest message clear of the header.
     footer: Item { width: list.width; height: list.farEndSpace }
 
-    delegate: Item {
-        id: row
-        required property int index
-        required property var message
-        required property string separator
-        required property string clockTime
-        required property string messageId
-        required property var plainBody
-
-        width: list.width
-        // Heights are bound directly (no positioner, whose layout waits for the next frame), so that the list
-        // knows each row's size as soon as it is made and creates only the rows it shows.
-        height: separatorHeight + cardBox.height
-        readonly property real separatorHeight: row.separator !== "" ? separator.implicitHeight + 16 : 0
-
-        // The day line and the clock time are made only for the rows that show them.
-        Loader {
-            id: separator
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 8
-            active: row.separator !== ""
-            sourceComponent: UiText {
-                objectName: "daySeparator"
-                text: row.separator
-                size: 12
-                weight: Font.DemiBold
-                color: Theme.colors.textSecondary
-            }
-        }
-
-        Item {
-            id: cardBox
-            y: row.separatorHeight
-            width: Math.min(row.width, Typography.maxWidth)
-            x: (row.width - width) / 2
-            height: Math.max(card.height, 1)
-            MessageView {
-                id: card
-                x: 16 + list.revealShift
-                width: parent.width - 32
-                height: implicitHeight
-                message: row.message
-                plainBody: row.plainBody
-                metadata: list.metadata
-                sessionId: list.sessionId
-                client: list.client
-            }
-            Loader {
-                anchors { right: parent.right; top: parent.top; topMargin: 8 }
-                width: 60
-                active: list.revealOpacity > 0
-                sourceComponent: UiText {
-                    objectName: "clockTime"
-                    horizontalAlignment: Text.AlignHCenter
-                    opacity: list.revealOpacity
-                    text: row.clockTime
-                    size: 11
-                    color: Theme.colors.textSecondary
-                }
-            }
-        }
+    // One pool of rows per kind of message, so that a row taken from the pool for another message keeps its card
+    // and only rebinds it.
+    delegate: DelegateChooser {
+        role: "kind"
+        DelegateChoice { roleValue: "user-text"; ChatRow { view: list } }
+        DelegateChoice { roleValue: "agent-text"; ChatRow { view: list } }
+        DelegateChoice { roleValue: "tool-call"; ChatRow { view: list } }
+        DelegateChoice { ChatRow { view: list } }
     }
 
     // The sideways drag that reveals the times: left only, at most 72 points; back to rest in 180 ms.

@@ -168,6 +168,47 @@ QString SessionScreenFixture::makeLongSession(int count) {
     return loaded ? id : QString();
 }
 
+QString SessionScreenFixture::makeToolSession(int calls) {
+    const QString id =
+        m_client
+            ->control("POST", "/sessions",
+                      QJsonObject{{"machineId", m_machineId},
+                                  {"folder", QStringLiteral("tools-%1").arg(calls)},
+                                  {"metadata", QJsonObject{{"host", "ada-macbook"}, {"os", "darwin"}}}})
+            .toObject()
+            .value("id")
+            .toString();
+    if (id.isEmpty())
+        return {};
+    QStringList output;
+    for (int line = 1; line <= 20; ++line)
+        output << QStringLiteral("line %1 of the build").arg(line);
+    for (int i = 0; i < calls; ++i) {
+        const QString call = QStringLiteral("b%1").arg(i);
+        const QJsonArray records{
+            toolCall(call, "Build", {{"step", QStringLiteral("step-%1").arg(i)}}),
+            toolResult(call, output.join('\n')),
+            QJsonObject{{"text", QStringLiteral("Step %1 built.").arg(i)}},
+        };
+        for (const QJsonValue& record : records) {
+            m_client->control("POST", "/sessions/" + id + "/messages",
+                              QJsonObject{{"records", QJsonArray{record}}});
+            QTest::qWait(3);
+        }
+    }
+    Sync& engine = *m_client->sync;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            if (!m_client->storage->session(id))
+                return false;
+            engine.resyncSessionMessages(id);
+            const SessionMessages* shown = m_client->storage->sessionMessages(id);
+            return shown && shown->messages.size() >= 2 * calls;
+        },
+        60000);
+    return loaded ? id : QString();
+}
+
 QString SessionScreenFixture::makeWorkSession() {
     const QString id = m_client
                            ->control("POST", "/sessions",

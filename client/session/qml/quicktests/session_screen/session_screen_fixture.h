@@ -39,6 +39,10 @@ public:
     // A new session holding `count` messages and a last one, "The newest message.", loaded into the store;
     // its id (empty on failure).
     Q_INVOKABLE QString makeLongSession(int count);
+    // A new session of `calls` calls of a tool with no view of its own (its card shows the plain input and
+    // output), each with 20 lines of output and followed by the agent's line, loaded into the store; its id
+    // (empty on failure).
+    Q_INVOKABLE QString makeToolSession(int calls);
     // A new session of a day's work, loaded into the store: the user's request, the agent's markdown, an Edit
     // with a diff, a Bash call with its output and a call still running; its id (empty on failure).
     Q_INVOKABLE QString makeWorkSession();

@@ -350,6 +350,80 @@ Item {
             compare(same.mapToItem(list, 0, 0).y, before)
         }
 
+        // Rows scrolled away are re-used for other messages of their kind: output opened in one card is never
+        // shown opened in a card that takes over its row, and a row waiting in the pool is hidden.
+        function test_reusedRowsKeepNoOtherMessagesState() {
+            const id = fixture.makeToolSession(30)
+            verify(id !== "")
+            const screen = openWithList(id)
+            const list = screen.chatList
+            tryCompare(list, "settling", false, 10000)
+            list.positionViewAtIndex(1, ListView.Center)
+            // The newest call's output, opened in full (as its "show all" does for a long one).
+            let output = null
+            tryVerify(() => {
+                const row = list.itemAtIndex(1)
+                output = row ? outputBlock(row) : null
+                return output !== null
+            }, 10000)
+            const openedId = list.itemAtIndex(1).messageId
+            output.showAll = true
+
+            const leaks = () => {
+                const rows = list.contentItem.children
+                for (let i = 0; i < rows.length; ++i) {
+                    const row = rows[i]
+                    if (row.messageId !== undefined && row.visible && row.messageId !== openedId && anyOpened(row))
+                        return row.messageId
+                }
+                return ""
+            }
+            const pooled = () => {
+                let count = 0
+                const rows = list.contentItem.children
+                for (let i = 0; i < rows.length; ++i)
+                    count += rows[i].messageId !== undefined && !rows[i].visible ? 1 : 0
+                return count
+            }
+            // A screen at a time to the oldest message and back.
+            for (let step = 0; step < 200 && !list.atYBeginning; ++step) {
+                list.contentY = Math.max(list.originY, list.contentY - list.height)
+                waitForRendering(list)
+                compare(leaks(), "", "a re-used row shows another message's opened output")
+            }
+            verify(list.atYBeginning)
+            verify(pooled() > 0, "no row waits in the pool")
+            for (let step = 0; step < 200 && !list.atYEnd; ++step) {
+                list.contentY = Math.min(list.originY + list.contentHeight - list.height, list.contentY + list.height)
+                waitForRendering(list)
+                compare(leaks(), "", "a re-used row shows another message's opened output")
+            }
+            verify(list.atYEnd)
+        }
+
+        // A card's block of its tool's output.
+        function outputBlock(item) {
+            if (item.showAll !== undefined && (item.code || "").startsWith("line 1 "))
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = outputBlock(children[i])
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function anyOpened(item) {
+            if (item.showAll === true)
+                return true
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i)
+                if (anyOpened(children[i]))
+                    return true
+            return false
+        }
+
         // 10,000 messages: the list opens at the newest and creates only the rows near the visible part.
         function test_tenThousandMessages() {
             const id = fixture.makeLongSession(10000)
