@@ -238,6 +238,27 @@ void QuestionPickerModel::setSync(Sync* engine) {
     emit inputChanged();
 }
 
+void QuestionPickerModel::setSessionId(const QString& id) {
+    if (sessionId_ == id)
+        return;
+    sessionId_ = id;
+    clearChoices();
+    emit inputChanged();
+}
+
+void QuestionPickerModel::setPermissionId(const QString& id) {
+    if (permissionId_ == id)
+        return;
+    permissionId_ = id;
+    clearChoices();
+    emit inputChanged();
+}
+
+void QuestionPickerModel::clearChoices() {
+    answers_ = QuestionAnswers(answers_.questions());
+    ++revision_;
+}
+
 void QuestionPickerModel::setStatus(const QString& status) {
     if (status_ == status)
         return;

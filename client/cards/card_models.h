@@ -117,8 +117,8 @@ private:
 class QuestionPickerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputChanged)
-    Q_PROPERTY(QString sessionId MEMBER sessionId_ NOTIFY inputChanged)
-    Q_PROPERTY(QString permissionId MEMBER permissionId_ NOTIFY inputChanged)
+    Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY inputChanged)
+    Q_PROPERTY(QString permissionId READ permissionId WRITE setPermissionId NOTIFY inputChanged)
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY stateChanged)
     Q_PROPERTY(QJsonValue toolInput READ toolInput WRITE setToolInput NOTIFY inputChanged)
     Q_PROPERTY(QVariantList questions READ questions NOTIFY inputChanged) // stable while choosing
@@ -132,6 +132,12 @@ public:
     explicit QuestionPickerModel(QObject* parent = nullptr);
     Sync* sync() const { return sync_; }
     void setSync(Sync* engine);
+    QString sessionId() const { return sessionId_; }
+    void setSessionId(const QString& id);
+    QString permissionId() const { return permissionId_; }
+    // Another request starts with nothing chosen, even when it asks the same questions (a list re-uses its
+    // rows for other messages).
+    void setPermissionId(const QString& id);
     QString status() const { return status_; }
     void setStatus(const QString& status);
     QJsonValue toolInput() const { return toolInput_; }
@@ -153,6 +159,8 @@ signals:
     void stateChanged();
 
 private:
+    void clearChoices();
+
     QPointer<Sync> sync_;
     QPointer<PermissionLedger> ledger_;
     QString sessionId_, permissionId_, status_;

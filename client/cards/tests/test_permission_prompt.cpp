@@ -43,6 +43,37 @@ class PermissionPromptTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A row re-used for another request with the same questions must not carry the last one's choices.
+    void questionChoicesBelongToTheirRequest() {
+        const QJsonObject input = QJsonDocument::fromJson(R"({"questions": [
+            {"question": "Ship it today?", "options": [{"label": "Yes"}, {"label": "No"}]}]})")
+                                      .object();
+        QuestionPickerModel picker;
+        picker.setSessionId("s1");
+        picker.setPermissionId("q1");
+        picker.setStatus("pending");
+        picker.setToolInput(input);
+        picker.choose(0, 1);
+        QVERIFY(picker.isSelected(0, 1));
+
+        picker.setPermissionId("q1"); // the same request: the choice stays
+        picker.setToolInput(input);
+        QVERIFY(picker.isSelected(0, 1));
+
+        QSignalSpy inputs(&picker, &QuestionPickerModel::inputChanged);
+        picker.setPermissionId("q2");
+        picker.setToolInput(input);
+        QVERIFY(!picker.isSelected(0, 1));
+        QVERIFY(picker.summary().isEmpty());
+        QVERIFY(!picker.canSend());
+        QCOMPARE(inputs.count(), 1);
+        QCOMPARE(picker.questions().size(), 1);
+
+        picker.choose(0, 0);
+        picker.setSessionId("s2");
+        QVERIFY(!picker.isSelected(0, 0));
+    }
+
     void buttons_data() {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("flavor");

@@ -136,7 +136,7 @@ Item {
 
     SuggestionEngine {
         id: engine
-        sync: root.sync
+        sync: root.sync ?? null
         sessionId: root.sessionId
         prefixes: root.autocompletePrefixes
         mentionCandidates: root.mentionCandidates
@@ -144,7 +144,7 @@ Item {
 
     GitBadgeModel {
         id: gitBadge
-        sync: root.sync
+        sync: root.sync ?? null
         sessionId: root.sessionId
     }
 

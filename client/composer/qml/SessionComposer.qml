@@ -29,7 +29,7 @@ Item {
 
     SessionComposerModel {
         id: composerModel
-        sync: root.client ? root.client.sync : null
+        sync: root.client?.sync ?? null
         sessionId: root.sessionId
         onAbortFinished: (ok) => agentInput.abortFinished(ok)
         onAlert: (titleKey, message) => Modal.alert(Translations.t(titleKey), message)
@@ -38,7 +38,7 @@ Item {
     AgentInput {
         id: agentInput
         anchors.fill: parent
-        sync: root.client ? root.client.sync : null
+        sync: root.client?.sync ?? null
         value: root.value
         placeholder: Translations.t("session.inputPlaceholder")
         sessionId: root.sessionId
