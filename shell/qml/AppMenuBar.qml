@@ -27,7 +27,16 @@ MenuBar {
         Action {
             text: qsTr("Sign Out")
             enabled: bar.client !== null && bar.client.signedIn === true && bar.client.signingOut !== true
-            onTriggered: bar.client.signOut()
+            // As from the palette: when something typed would be lost, the user is told what and decides.
+            onTriggered: {
+                const target = bar.client
+                const loss = typeof target.signOutWarning === "function" ? target.signOutWarning() : ""
+                if (loss === "")
+                    target.signOut()
+                else
+                    Modal.confirm(qsTr("Sign Out"), loss, { confirmText: qsTr("Sign Out"), destructive: true },
+                                  (ok) => { if (ok) target.signOut() })
+            }
         }
         MenuSeparator {}
         Action { text: qsTr("Quit %1").arg(bar.productName); shortcut: StandardKey.Quit; onTriggered: Qt.quit() }

@@ -113,6 +113,16 @@ private:
     }
 };
 
+// A signed-in client that says what signing out would lose, and counts the sign-outs asked of it.
+class LosingClient : public SignedInClient {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString signOutWarning() const { return loss; }
+    Q_INVOKABLE void signOut() { ++signOuts; }
+    QString loss;
+    int signOuts = 0;
+};
+
 class TestShellWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<ApplicationContext> context;
@@ -365,6 +375,52 @@ private slots:
                 edge,
                 contrast(picture.pixelColor(int((left.x() + dx) * scale), int(left.y() * scale)), card));
         QVERIFY2(edge >= 3, qPrintable(QString("the OK button's edge has a contrast of %1").arg(edge)));
+    }
+
+    // The menu's Sign Out asks first when something typed would be lost, as the palette does, and signs out
+    // at once when nothing would.
+    void theMenusSignOutAsksBeforeLosingWhatWasTyped_data() {
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("a draft would be lost")
+            << QString("If you sign out now, 1 draft typed into a session and "
+                       "not sent will be lost.");
+        QTest::newRow("nothing would be lost") << QString();
+    }
+    void theMenusSignOutAsksBeforeLosingWhatWasTyped() {
+        QFETCH(QString, loss);
+        LosingClient client;
+        client.loss = loss;
+        ShellWindow shell(*context, themeSettings, status);
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* bar = window->property("menuBar").value<QQuickItem*>();
+        QVERIFY(bar);
+        QObject* appMenu = QQmlListReference(bar, "menus").at(0);
+        QObject* signOut = nullptr;
+        for (int i = 0; i < appMenu->property("count").toInt() && !signOut; ++i) {
+            QQuickItem* item = nullptr;
+            QVERIFY(
+                QMetaObject::invokeMethod(appMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i)));
+            QObject* action = item ? item->property("action").value<QObject*>() : nullptr;
+            if (action && action->property("text").toString() == "Sign Out")
+                signOut = action;
+        }
+        QVERIFY(signOut);
+        QVERIFY(signOut->property("enabled").toBool());
+        QVERIFY(QMetaObject::invokeMethod(signOut, "trigger"));
+        if (loss.isEmpty()) {
+            QTRY_COMPARE(client.signOuts, 1);
+            return;
+        }
+        QQuickItem* question = nullptr;
+        QTRY_VERIFY((question = textItem(window->contentItem(), loss)));
+        QCOMPARE(client.signOuts, 0);
+        QTest::keyClick(window, Qt::Key_Escape); // cancelled: nothing happens
+        QTRY_VERIFY(!textItem(window->contentItem(), loss) ||
+                    !textItem(window->contentItem(), loss)->isVisible());
+        QCOMPARE(client.signOuts, 0);
     }
 
     // Every menu in the bar opens onto items; a menu with none (Help) has no title there to open an empty
