@@ -71,7 +71,6 @@ Item {
         }
     }
 
-
     // Output a user opened with "show all" closes again.
     function closeAll(item) {
         if (item.showAll === true)
