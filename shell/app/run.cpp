@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -140,6 +141,31 @@ void followWindowCondition(QWindow& window, ClientRoot& client) {
     report();
 }
 
+// How long a start waits for the stored account before it makes the window all the same.
+constexpr std::chrono::milliseconds kWindowWaitForAccount(150);
+
+// Runs `then` once: on the loop's turn after `client` has decided whether an account is signed in, or after
+// `limit`, whichever comes first; never once `context` is gone.
+void whenStartDecided(ClientRoot& client, QObject* context, std::chrono::milliseconds limit,
+                      std::function<void()> then) {
+    auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    const auto runOnce = [pending] {
+        if (!*pending)
+            return;
+        const auto run = std::move(*pending);
+        *pending = nullptr;
+        run();
+    };
+    QObject::connect(
+        &client, &ClientRoot::accountChanged, context,
+        [&client, runOnce] {
+            if (client.decided())
+                runOnce();
+        },
+        Qt::QueuedConnection);
+    QTimer::singleShot(client.decided() ? std::chrono::milliseconds(0) : limit, context, runOnce);
+}
+
 // Starts the fonts' registration and sees it finished before the application object goes.
 struct BackgroundUiFonts {
     BackgroundUiFonts() { startLoadingUiFonts(); }
@@ -213,7 +239,25 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     // the page's Rooms store and go before it.
     std::unique_ptr<rooms::RoomsNotices> roomsNotices;
     std::function<void(bool)> reload;
-    const auto loadPage = [&](const QString& startLink, std::optional<QRect> geometry) -> bool {
+    // Makes the page's window and starts what follows it; false when the window could not be made.
+    const auto showPage = [&](const QString& startLink, std::optional<QRect> geometry) -> bool {
+        ClientRoot& client = page->client();
+        if (!page->createWindow(geometry)) {
+            std::fprintf(stderr, "the main window could not be created\n");
+            QCoreApplication::exit(101);
+            return false;
+        }
+        if (QQuickWindow* window = page->shell().mainWindow()) {
+            followWindowCondition(*window, client);
+            reportReadyFrames(*window, client);
+        }
+        if (!startLink.isEmpty())
+            page->shell().openLink(startLink);
+        return true;
+    };
+    // Starts a page; `shown` runs once its window is up (not when the window could not be made).
+    const auto loadPage = [&](const QString& startLink, std::optional<QRect> geometry,
+                              std::function<void()> shown) {
         page = std::make_unique<AppPage>(*context, *clientInstance, status);
         ClientRoot& client = page->client();
         QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
@@ -230,23 +274,20 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
             QGuiApplication::setWindowIcon(active ? waitingIcon : normalIcon);
         });
         QObject::connect(page.get(), &AppPage::reloadRequested, &app, [&](bool signOut) { reload(signOut); });
-        if (!page->createWindow(geometry)) {
-            std::fprintf(stderr, "the main window could not be created\n");
-            QCoreApplication::exit(101);
-            return false;
-        }
-        if (QQuickWindow* window = page->shell().mainWindow()) {
-            followWindowCondition(*window, client);
-            reportReadyFrames(*window, client);
-        }
         // Running inside the desktop program is what lets the Siri extension read a snapshot. It reads one,
         // the user's own account's: a named instance (the demo) never replaces it.
         if (ownInstance)
             client.startSiriBridge([](const QString& json) { return siri_write_state(json); });
-        if (!startLink.isEmpty())
-            page->shell().openLink(startLink);
+        // The client starts before the window: the stored account is read and its engine sends its first
+        // requests, which the server answers while the window's QML loads, and the window's first frame is
+        // the screen the account decides rather than a start screen replaced a moment later. A keychain that
+        // takes its time does not hold the window back for longer than `kWindowWaitForAccount`.
         client.start();
-        return true;
+        whenStartDecided(client, page.get(), kWindowWaitForAccount,
+                         [&showPage, startLink, geometry, shown = std::move(shown)] {
+                             if (showPage(startLink, geometry) && shown)
+                                 shown();
+                         });
     };
     bool reloading = false;
     reload = [&](bool signOut) {
@@ -261,7 +302,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
             QGuiApplication::setQuitOnLastWindowClosed(false);
             co_await current->end(signOut);
             current.reset();
-            load(QString(), geometry);
+            load(QString(), geometry, nullptr);
             QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
             busy = false;
         }(page, signOut, loadPage, reloading);
@@ -292,13 +333,10 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
                 page->shell().openLink(message);
         });
 
-    // Once the loop is ready: the window, the start link and the client behind the window, then the set-up
-    // hook (the app-group probe). (Starting the client first gains nothing: the keychain read it begins is
-    // only sent on the loop's next turn, after the window has been made.)
-    QTimer::singleShot(0, &app, [&loadPage, link] {
-        if (loadPage(link, std::nullopt))
-            runAppGroupProbe();
-    });
+    // Once the loop is ready: the client, the window with the start link, then the set-up hook (the
+    // app-group probe).
+    QTimer::singleShot(0, &app,
+                       [&loadPage, link] { loadPage(link, std::nullopt, [] { runAppGroupProbe(); }); });
     return app.exec();
 }
 

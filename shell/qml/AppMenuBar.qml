@@ -14,62 +14,110 @@ MenuBar {
         UiRules.runEditAction(bar.window.activeFocusItem, name)
     }
 
-    // A menu without items (Help, on this platform) has no title in the bar: it would open an empty strip.
+    // A menu without entries (Help, on this platform) has no title in the bar: it would open an empty strip.
     delegate: MenuBarItem {
-        visible: menu !== null && menu.count > 0
+        visible: menu !== null && menu.entries.length > 0
         width: visible ? implicitWidth : 0
     }
 
-    Menu {
-        title: bar.productName
-        Action { text: qsTr("About %1").arg(bar.productName); onTriggered: bar.aboutRequested() }
-        MenuSeparator {}
-        Action {
-            text: qsTr("Sign Out")
-            enabled: bar.client !== null && bar.client.signedIn === true && bar.client.signingOut !== true
-            // As from the palette: when something typed would be lost, the user is told what and decides.
-            onTriggered: {
-                const target = bar.client
-                const loss = typeof target.signOutWarning === "function" ? target.signOutWarning() : ""
-                if (loss === "")
-                    target.signOut()
+    // A menu that makes its items the first time it opens: the bar's titles are all the first frame needs.
+    // Its actions are there from the start.
+    component LazyMenu: Menu {
+        id: lazy
+        default property list<QtObject> entries
+
+        function fill() {
+            if (lazy.count > 0)
+                return
+            for (let i = 0; i < lazy.entries.length; ++i) {
+                const entry = lazy.entries[i]
+                if (entry.separator === true)
+                    lazy.addItem(separator.createObject(lazy))
                 else
-                    Modal.confirm(qsTr("Sign Out"), loss, { confirmText: qsTr("Sign Out"), destructive: true },
-                                  (ok) => { if (ok) target.signOut() })
+                    lazy.addAction(entry)
             }
         }
+        onAboutToShow: fill()
+    }
+    // The application menu's actions, and the two with shortcuts, which belong to the bar so that their keys
+    // work before any menu has made its items.
+    Action {
+        id: about
+        text: qsTr("About %1").arg(bar.productName)
+        onTriggered: bar.aboutRequested()
+    }
+    Action {
+        id: signOut
+        text: qsTr("Sign Out")
+        enabled: bar.client !== null && bar.client.signedIn === true && bar.client.signingOut !== true
+        // As from the palette: when something typed would be lost, the user is told what and decides.
+        onTriggered: {
+            const target = bar.client
+            const loss = typeof target.signOutWarning === "function" ? target.signOutWarning() : ""
+            if (loss === "")
+                target.signOut()
+            else
+                Modal.confirm(qsTr("Sign Out"), loss, { confirmText: qsTr("Sign Out"), destructive: true },
+                              (ok) => { if (ok) target.signOut() })
+        }
+    }
+    Action {
+        id: quit
+        text: qsTr("Quit %1").arg(bar.productName)
+        shortcut: StandardKey.Quit
+        onTriggered: Qt.quit()
+    }
+    Action {
+        id: closeWindow
+        text: qsTr("Close Window")
+        shortcut: StandardKey.Close
+        onTriggered: bar.window.close()
+    }
+
+    component Separator: QtObject {
+        readonly property bool separator: true
+    }
+    Separator {
+        id: separatorMark
+    }
+    Component {
+        id: separator
         MenuSeparator {}
-        Action { text: qsTr("Quit %1").arg(bar.productName); shortcut: StandardKey.Quit; onTriggered: Qt.quit() }
     }
-    Menu {
+
+    LazyMenu {
+        title: bar.productName
+        entries: [about, separatorMark, signOut, separatorMark, quit]
+    }
+    LazyMenu {
         title: qsTr("File")
-        Action { text: qsTr("Close Window"); shortcut: StandardKey.Close; onTriggered: bar.window.close() }
+        entries: [closeWindow]
     }
-    Menu {
+    LazyMenu {
         title: qsTr("Edit")
         Action { text: qsTr("Undo"); onTriggered: bar.editAction("undo") }
         Action { text: qsTr("Redo"); onTriggered: bar.editAction("redo") }
-        MenuSeparator {}
+        Separator {}
         Action { text: qsTr("Cut"); onTriggered: bar.editAction("cut") }
         Action { text: qsTr("Copy"); onTriggered: bar.editAction("copy") }
         Action { text: qsTr("Paste"); onTriggered: bar.editAction("paste") }
         Action { text: qsTr("Select All"); onTriggered: bar.editAction("selectAll") }
     }
-    Menu {
+    LazyMenu {
         title: qsTr("View")
         Action {
             text: bar.window.visibility === Window.FullScreen ? qsTr("Exit Full Screen") : qsTr("Enter Full Screen")
             onTriggered: bar.window.visibility === Window.FullScreen ? bar.window.showNormal() : bar.window.showFullScreen()
         }
     }
-    Menu {
+    LazyMenu {
         title: qsTr("Window")
         Action { text: qsTr("Minimize"); onTriggered: bar.window.showMinimized() }
         Action { text: qsTr("Maximize"); onTriggered: bar.window.showMaximized() }
-        MenuSeparator {}
+        Separator {}
         Action { text: qsTr("Close Window"); onTriggered: bar.window.close() }
     }
-    Menu {
+    LazyMenu {
         title: qsTr("Help")
     }
 }

@@ -398,6 +398,8 @@ private slots:
         auto* bar = window->property("menuBar").value<QQuickItem*>();
         QVERIFY(bar);
         QObject* appMenu = QQmlListReference(bar, "menus").at(0);
+        QVERIFY(QMetaObject::invokeMethod(appMenu, "open"));
+        QTRY_VERIFY(appMenu->property("opened").toBool());
         QObject* signOut = nullptr;
         for (int i = 0; i < appMenu->property("count").toInt() && !signOut; ++i) {
             QQuickItem* item = nullptr;
@@ -407,6 +409,7 @@ private slots:
             if (action && action->property("text").toString() == "Sign Out")
                 signOut = action;
         }
+        QVERIFY(QMetaObject::invokeMethod(appMenu, "close"));
         QVERIFY(signOut);
         QVERIFY(signOut->property("enabled").toBool());
         QVERIFY(QMetaObject::invokeMethod(signOut, "trigger"));
@@ -423,8 +426,8 @@ private slots:
         QCOMPARE(client.signOuts, 0);
     }
 
-    // Every menu in the bar opens onto items; a menu with none (Help) has no title there to open an empty
-    // strip.
+    // Every menu in the bar opens onto its items, made when it first opens; a menu with none (Help) has no
+    // title there to open an empty strip.
     void theMenuBarShowsOnlyMenusWithItems() {
         ShellWindow shell(*context, themeSettings, status);
         QVERIFY(shell.create());
@@ -439,7 +442,8 @@ private slots:
             QObject* menu = menus.at(i);
             QQuickItem* title = titleOf(bar, menu);
             QVERIFY(title);
-            QCOMPARE(title->isVisible(), menu->property("count").toInt() > 0);
+            const qsizetype entries = QQmlListReference(menu, "entries").count();
+            QCOMPARE(title->isVisible(), entries > 0);
             if (!title->isVisible()) {
                 QCOMPARE(title->width(), 0.0);
                 continue;
@@ -447,7 +451,11 @@ private slots:
             shown << menu->property("title").toString();
             QVERIFY(QMetaObject::invokeMethod(menu, "open"));
             QTRY_VERIFY(menu->property("opened").toBool());
-            QVERIFY(menu->property("count").toInt() > 0);
+            QCOMPARE(menu->property("count").toInt(), int(entries));
+            // Its items, made as it opened, are laid out in it: the menu is as tall as they are.
+            QTRY_VERIFY(menu->property("height").toReal() > menu->property("count").toInt() * 10);
+            QVERIFY(window->grabWindow().save(QDir::currentPath() + "/screenshots/menu-" +
+                                              menu->property("title").toString() + ".png"));
             QVERIFY(QMetaObject::invokeMethod(menu, "close"));
             QTRY_VERIFY(!menu->property("visible").toBool());
         }
@@ -496,6 +504,27 @@ private slots:
                            [quit] { QMetaObject::invokeMethod(quit, "trigger", Q_ARG(QObject*, nullptr)); });
         QTimer::singleShot(10000, qGuiApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QGuiApplication::exec(), 0);
+    }
+
+    // The menus make their items when first opened, but their shortcuts work from the start.
+    void theMenusShortcutsWorkBeforeAnyMenuHasOpened() {
+        ShellWindow shell(*context, themeSettings, status);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QObject* bar = window->property("menuBar").value<QObject*>();
+        const QQmlListReference menus(bar, "menus");
+        for (qsizetype i = 0; i < menus.count(); ++i)
+            QCOMPARE(menus.at(i)->property("count").toInt(), 0);
+        // Close Window's: the offscreen platform binds no key to Quit, whose action sits beside it.
+        QVERIFY(!QKeySequence::keyBindings(QKeySequence::Close).isEmpty());
+        QSignalSpy lastClosed(qGuiApp, &QGuiApplication::lastWindowClosed);
+        QTimer::singleShot(0, window, [window] { QTest::keySequence(window, QKeySequence::Close); });
+        QTimer::singleShot(10000, qGuiApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QGuiApplication::exec(), 0);
+        QCOMPARE(lastClosed.size(), 1);
     }
 
     void linksInTextOpenThroughTheOpener() {
