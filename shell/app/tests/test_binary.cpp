@@ -1,9 +1,27 @@
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+
+namespace {
+
+// Writes `value` as the JSON file `name` of `folder`, readable by its owner only, as the program keeps them.
+bool writePrivateJson(const QString& folder, const QString& name, const QJsonObject& value) {
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile file(folder + "/" + name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return file.write(QJsonDocument(value).toJson()) > 0;
+}
+
+} // namespace
 
 // Runs the real program with its own HOME and socket folder, so that tests in parallel never meet.
 class TestBinary : public QObject {
@@ -88,6 +106,41 @@ private slots:
         const QString errors = QString::fromUtf8(program.readAllStandardError());
         QVERIFY2(errors.contains("running the application failed: ") && errors.contains("platform plugin"),
                  qPrintable(errors));
+    }
+
+    // With an account stored, the window is made once the start-up has read it: its first frame is already
+    // the signed-in view, not a start screen replaced a moment later. (The account's server refuses every
+    // connection; reading the account does not wait for it.)
+    void theFirstFrameShowsTheStoredAccount() {
+        const QTemporaryDir data;
+        const QString folder = data.path() + "/Tandry";
+        QVERIFY(
+            writePrivateJson(folder, "server-config.json", {{"custom-server-url", "http://127.0.0.1:9"}}));
+        const QByteArray payload =
+            QJsonDocument(QJsonObject{{"sub", "account-1"}}).toJson(QJsonDocument::Compact);
+        const QString token = "e30." +
+                              QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding |
+                                                                   QByteArray::OmitTrailingEquals)) +
+                              ".c2lnbmF0dXJl";
+        const QString secret = QString::fromLatin1(
+            QByteArray(32, 7).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        QVERIFY(writePrivateJson(folder, "auth_credentials.json", {{"token", token}, {"secret", secret}}));
+
+        QProcess program;
+        prepare(program, TANDRY_BINARY);
+        QProcessEnvironment env = program.processEnvironment();
+        env.insert("XDG_DATA_HOME", data.path());
+        env.insert("TANDRY_REPORT_READY", "1");
+        program.setProcessEnvironment(env);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (errors += program.readAllStandardError()).contains("tandry: main view shown"), 20000);
+        QVERIFY2(errors.contains("tandry: first frame: signed in\n"), errors.constData());
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
     }
 
     void signInReadsTheSecretFromStandardInputOnly() {
