@@ -123,6 +123,7 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
     auto keys = std::make_shared<SessionListKeys>();
     keys->contentSecretKey = m_sync.encryption()->getContentSecretKey();
     keys->legacy = m_sync.encryption()->legacyEncryption();
+    keys->unwrapped = m_unwrappedKeys;
     for (const SessionListRecord& record : records) {
         const QString id = record.record.value(QLatin1StringView("id")).toString();
         if (const auto known = m_sync.encryption()->getSessionEncryption(id))
@@ -135,13 +136,17 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
     m_sessionListApplied = arrival;
     QHash<QString, std::optional<SecureBytes>> dataKeys;
     QSet<QString> skipped;
-    for (const OpenedSessionRecord& record : opened) {
+    m_unwrappedKeys.clear();
+    for (size_t i = 0; i < opened.size(); ++i) {
+        const OpenedSessionRecord& record = opened[i];
         if (record.id.isEmpty())
             continue;
         if (record.key == OpenedSessionRecord::Key::Failed)
             skipped.insert(record.id);
         else
             dataKeys.insert(record.id, record.dataKey);
+        if (record.dataKey)
+            m_unwrappedKeys.insert(record.id, {*records[qsizetype(i)].dataEncryptionKey, *record.dataKey});
     }
     m_sync.encryption()->initializeSessions(dataKeys);
     std::vector<Session> sessions;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/session.h"
+#include "sync/session_list_opening.h"
 #include "sync/sync_services.h"
 
 #include <QCoroTask>
@@ -50,6 +51,8 @@ private:
     // Lists of sessions in the order their answers came, and the latest of them applied.
     quint64 m_sessionListsArrived = 0;
     quint64 m_sessionListApplied = 0;
+    // The data keys the last applied list opened, so that the next list does not unseal them again.
+    QHash<QString, UnwrappedDataKey> m_unwrappedKeys;
 };
 
 } // namespace tandry

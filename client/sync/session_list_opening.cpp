@@ -44,8 +44,11 @@ std::vector<OpenedSessionRecord> openSessionRecords(const QList<SessionListRecor
             continue;
         }
         if (record.dataEncryptionKey) {
-            auto key =
-                Encryption::decryptEncryptionKey(*record.dataEncryptionKey, keys.contentSecretKey.view());
+            const auto earlier = keys.unwrapped.constFind(out.id);
+            auto key = earlier != keys.unwrapped.cend() && earlier->wrapped == *record.dataEncryptionKey
+                           ? std::optional<SecureBytes>(earlier->key)
+                           : Encryption::decryptEncryptionKey(*record.dataEncryptionKey,
+                                                              keys.contentSecretKey.view());
             if (key && key->size() == 32) {
                 out.key = OpenedSessionRecord::Key::Opened;
                 out.dataKey = std::move(key);

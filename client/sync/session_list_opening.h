@@ -14,6 +14,12 @@
 
 namespace tandry {
 
+// A session's data key as the last list sent it, sealed, and as it opened.
+struct UnwrappedDataKey {
+    QString wrapped;
+    SecureBytes key;
+};
+
 // What opening the list's records needs, copied so that it can run away from the loop: nothing here is
 // changed by the loop while a worker reads it.
 struct SessionListKeys {
@@ -21,6 +27,9 @@ struct SessionListKeys {
     std::shared_ptr<const Encryptor> legacy;
     // The encryptors of the listed sessions known when the list came; they keep these whatever key comes.
     QHash<QString, std::shared_ptr<const Encryptor>> known;
+    // The data keys an earlier list opened, by session: the same sealed key opens to the same key, so it is
+    // not unsealed again (each one costs a key agreement).
+    QHash<QString, UnwrappedDataKey> unwrapped;
 };
 
 // One record of the list, opened: its data key, and its metadata and agent state opened with the encryptor

@@ -134,6 +134,30 @@ private slots:
         QVERIFY(!openedWith(opened[1], *current, std::nullopt));
     }
 
+    // A data key sealed exactly as the last list sent it is taken from what that list opened, not unsealed
+    // again; one sealed anew is unsealed.
+    void aKeySealedAsBeforeIsNotUnsealedAgain() {
+        Fixture f;
+        const QString sealedKey = f.wrapped(f.dataKey);
+        // What "the last list" opened is given here as another key, to tell a reuse from an unsealing.
+        const QByteArray remembered(32, '\x07');
+        const auto rememberedAes = AES256Encryption::create(remembered);
+        const QList<SessionListRecord> records{
+            f.record("as before", sealedKey, f.sealed(rememberedAes, kMetadata), std::nullopt),
+            f.record("sealed anew", f.wrapped(f.dataKey),
+                     f.sealed(AES256Encryption::create(f.dataKey), kMetadata), std::nullopt)};
+        SessionListKeys keys = f.keys();
+        keys.unwrapped.insert("as before", {sealedKey, SecureBytes(remembered)});
+        keys.unwrapped.insert("sealed anew", {sealedKey, SecureBytes(remembered)});
+        const auto opened = openSessionRecords(records, 0, records.size(), keys);
+        QCOMPARE(opened[0].key, Key::Opened);
+        QCOMPARE(opened[0].dataKey->view(), QByteArrayView(remembered));
+        QCOMPARE(opened[0].metadata, std::optional<QJsonValue>(kMetadata));
+        QCOMPARE(opened[1].key, Key::Opened);
+        QCOMPARE(opened[1].dataKey->view(), QByteArrayView(f.dataKey));
+        QCOMPARE(opened[1].metadata, std::optional<QJsonValue>(kMetadata));
+    }
+
     // Slices across the pool come back in the list's order, each record as opening it alone gives.
     void slicesKeepTheOrder_data() {
         QTest::addColumn<int>("count");
