@@ -32,7 +32,7 @@ MenuBar {
             for (let i = 0; i < lazy.entries.length; ++i) {
                 const entry = lazy.entries[i]
                 if (entry.separator === true)
-                    lazy.addItem(separator.createObject(lazy))
+                    lazy.addItem(separator.createObject(lazy.contentItem))
                 else
                     lazy.addAction(entry)
             }

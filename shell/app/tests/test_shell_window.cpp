@@ -19,6 +19,7 @@
 #include <QQmlExpression>
 #include <QQmlListReference>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -426,9 +427,10 @@ private slots:
         QCOMPARE(client.signOuts, 0);
     }
 
-    // Every menu in the bar opens onto its items, made when it first opens; a menu with none (Help) has no
-    // title there to open an empty strip.
+    // Every menu in the bar opens onto its items, made when it first opens, without a warning; a menu with
+    // none (Help) has no title there to open an empty strip.
     void theMenuBarShowsOnlyMenusWithItems() {
+        QTest::failOnWarning(QRegularExpression("."));
         ShellWindow shell(*context, themeSettings, status);
         QVERIFY(shell.create());
         QQuickWindow* window = shell.mainWindow();
