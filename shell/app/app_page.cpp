@@ -17,6 +17,8 @@ AppPage::AppPage(const ApplicationContext& context, const ClientInstance& instan
     const FixedThemeSettings themeSettings = storedThemeSettings(m_client->persistence());
     m_shell = std::make_unique<ShellWindow>(context, themeSettings, status);
     m_shell->setClient(m_client.get());
+    // The window's QML compiles on the loader thread while the client starts; the window waits for it.
+    m_shell->startCompiling();
     m_waiting = std::make_unique<frame::PermissionIndicator>(&m_client->storage());
     connect(m_waiting.get(), &frame::PermissionIndicator::activeChanged, this,
             &AppPage::permissionWaitingChanged);

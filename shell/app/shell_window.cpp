@@ -87,6 +87,13 @@ void keepAtLeastMinimumSize(QQuickWindow* window) {
 
 } // namespace
 
+void ShellWindow::startCompiling() {
+    const WindowConfig& config = m_context.config.windows.first();
+    if (config.createAtStart && !m_compiling)
+        m_compiling =
+            std::make_unique<QQmlComponent>(&m_engine, QUrl(config.rootView), QQmlComponent::Asynchronous);
+}
+
 bool ShellWindow::create() {
     const WindowConfig& config = m_context.config.windows.first();
     if (!config.createAtStart)

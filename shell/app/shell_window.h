@@ -8,7 +8,9 @@
 
 #include <QObject>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
+#include <memory>
 
 namespace tandry::shell {
 
@@ -20,6 +22,9 @@ public:
     ShellWindow(const ApplicationContext& context, const ThemeSettingsSource& themeSettings,
                 RootStatus& status, QObject* parent = nullptr);
 
+    // Starts compiling the window's QML on the engine's loader thread, while the caller does other work;
+    // create() then finds it compiled, or waits for what is left.
+    void startCompiling();
     // Creates the windows marked to be created at start. False when the window could not be created.
     bool create();
 
@@ -43,6 +48,7 @@ private:
     CommandBridge m_bridge;
     UiContext m_ui;
     QQmlApplicationEngine m_engine;
+    std::unique_ptr<QQmlComponent> m_compiling;
     QQuickWindow* m_window = nullptr;
     QObject* m_client = nullptr;
 };
