@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
@@ -64,11 +63,10 @@ Item {
                 color: screen.registering ? "transparent" : "#FFFFFF"
                 radius: 8
 
-                QQC.BusyIndicator {
+                Spinner {
                     anchors.centerIn: parent
                     width: 24; height: 24
                     visible: screen.registering
-                    running: visible
                 }
                 QRCode {
                     objectName: "linkQrCode"

@@ -32,7 +32,14 @@ Rectangle {
         spacing: 14
 
         UiText { Layout.alignment: Qt.AlignHCenter; text: "Connect to Claude"; color: "#FFFFFF"; size: 20; weight: Font.DemiBold }
-        QQC.BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: screen.flow !== null && (screen.flow.busy || screen.flow.waiting); visible: running; palette.dark: "#FFFFFF" }
+        Spinner {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+            running: screen.flow !== null && (screen.flow.busy || screen.flow.waiting)
+            visible: running
+            color: "#FFFFFF"
+        }
         UiText {
             objectName: "claudeStatus"
             Layout.fillWidth: true

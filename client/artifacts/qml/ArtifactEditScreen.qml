@@ -52,7 +52,7 @@ Rectangle {
         anchors.centerIn: parent
         text: Translations.t("artifacts.notFound")
     }
-    QQC.BusyIndicator { anchors.centerIn: parent; visible: editor.loading; running: visible }
+    Spinner { anchors.centerIn: parent; width: 32; height: 32; visible: editor.loading }
 
     Flickable {
         id: flick

@@ -58,7 +58,7 @@ Rectangle {
         }
     }
 
-    QQC.BusyIndicator { anchors.centerIn: parent; visible: artifact.loading && artifact.error === ""; running: visible }
+    Spinner { anchors.centerIn: parent; width: 32; height: 32; visible: artifact.loading && artifact.error === "" }
 
     Column {
         objectName: "errorState"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Artifacts
@@ -49,7 +48,7 @@ Rectangle {
         visible: artifacts.count === 0
         anchors.centerIn: parent
         spacing: 12
-        QQC.BusyIndicator { visible: artifacts.loading; running: visible; anchors.horizontalCenter: parent.horizontalCenter }
+        Spinner { visible: artifacts.loading; width: 32; height: 32; anchors.horizontalCenter: parent.horizontalCenter }
         Icon { visible: !artifacts.loading; name: "ionicons/document-text-outline"; size: 64; color: Theme.colors.textSecondary; anchors.horizontalCenter: parent.horizontalCenter }
         UiText {
             anchors.horizontalCenter: parent.horizontalCenter

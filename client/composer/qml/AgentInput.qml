@@ -587,12 +587,12 @@ Item {
                             size: 18
                             color: Theme.colors.button.primary.tint
                         }
-                        QQC.BusyIndicator {
+                        Spinner {
                             anchors.centerIn: parent
                             visible: root.isSending
-                            running: visible
                             width: 22
                             height: 22
+                            color: Theme.colors.button.primary.tint
                         }
                         MouseArea {
                             id: sendMouse

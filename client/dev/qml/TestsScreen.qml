@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Dev
 
@@ -122,7 +121,7 @@ Rectangle {
             visible: tests.running
             width: parent.width
             spacing: 8
-            QQC.BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: tests.running }
+            Spinner { anchors.horizontalCenter: parent.horizontalCenter; width: 32; height: 32; running: tests.running }
             UiText { anchors.horizontalCenter: parent.horizontalCenter; text: "Running tests..."; color: Theme.colors.textSecondary }
         }
     }

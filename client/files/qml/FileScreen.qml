@@ -35,10 +35,11 @@ Rectangle {
             visible: viewer.loading
             anchors.centerIn: parent
             spacing: 12
-            QQC.BusyIndicator {
+            Spinner {
                 anchors.horizontalCenter: parent.horizontalCenter
-                running: parent.visible
-                palette.dark: Theme.colors.textSecondary
+                width: 32
+                height: 32
+                color: Theme.colors.textSecondary
             }
             UiText {
                 anchors.horizontalCenter: parent.horizontalCenter

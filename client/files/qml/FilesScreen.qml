@@ -91,15 +91,13 @@ Rectangle {
             border.color: Theme.colors.divider
 
             // Reloading (the screen regained focus) keeps the list and spins here.
-            QQC.BusyIndicator {
+            Spinner {
                 objectName: "reloadSpinner"
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 width: 24
                 height: 24
-                padding: 0
                 visible: filesModel.loading
-                running: visible
-                palette.dark: Theme.colors.textSecondary
+                color: Theme.colors.textSecondary
             }
 
             Column {
@@ -149,10 +147,11 @@ Rectangle {
             visible: area.shows === "loading" || area.shows === "searching"
             anchors.centerIn: parent
             spacing: 12
-            QQC.BusyIndicator {
+            Spinner {
                 anchors.horizontalCenter: parent.horizontalCenter
-                running: parent.visible
-                palette.dark: Theme.colors.textSecondary
+                width: 32
+                height: 32
+                color: Theme.colors.textSecondary
             }
             UiText {
                 visible: area.shows === "searching"

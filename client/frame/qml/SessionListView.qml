@@ -23,7 +23,8 @@ Item {
         selectedSessionId: view.wide && view.navigator ? view.navigator.selectedSessionId : ""
     }
 
-    BusyIndicator {
+    Spinner {
+        objectName: "sessionListSpinner"
         anchors.centerIn: parent
         running: !view.model.ready
         visible: running

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tandry.Ui
 import Tandry.Frame
 
@@ -14,6 +13,6 @@ Rectangle {
     color: Theme.colors.surface
 
     RouteActions { id: actions; client: screen.client }
-    BusyIndicator { anchors.centerIn: parent; running: true }
+    Spinner { anchors.centerIn: parent; width: 32; height: 32 }
     Component.onCompleted: Qt.callLater(actions.runVoiceShortcut)
 }

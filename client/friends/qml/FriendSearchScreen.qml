@@ -58,14 +58,12 @@ Rectangle {
                     onTextChanged: search.query = text
                     FocusRing { radius: 8 }
                 }
-                QQC.BusyIndicator {
+                Spinner {
                     id: spinner
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 16 }
                     width: search.searching ? 20 : 0
                     height: 20
-                    padding: 0
                     visible: search.searching
-                    running: visible
                 }
             }
         }
@@ -76,7 +74,7 @@ Rectangle {
             width: parent.width
             topPadding: 24
             spacing: 12
-            QQC.BusyIndicator { running: parent.visible; width: 48; height: 48; anchors.horizontalCenter: parent.horizontalCenter }
+            Spinner { width: 48; height: 48; anchors.horizontalCenter: parent.horizontalCenter }
             UiText { text: screen.tr("friends.searching"); color: Theme.colors.textSecondary; anchors.horizontalCenter: parent.horizontalCenter }
         }
 
@@ -132,7 +130,7 @@ Rectangle {
                             weight: Font.Medium
                             color: button.enabledNow ? (Theme.dark ? Theme.colors.surface : Theme.colors.button.primary.tint) : Theme.colors.textSecondary
                         }
-                        QQC.BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: result.modelData.buttonBusy; running: visible }
+                        Spinner { anchors.centerIn: parent; width: 20; height: 20; visible: result.modelData.buttonBusy }
                         MouseArea { anchors.fill: parent; enabled: button.enabledNow; cursorShape: Qt.PointingHandCursor; onClicked: search.sendRequest(result.modelData.id) }
                         FocusRing { radius: 19 }
                     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Friends
@@ -48,12 +47,11 @@ Rectangle {
         }
     }
 
-    QQC.BusyIndicator {
+    Spinner {
         objectName: "profileSpinner"
         anchors.centerIn: parent
         width: 48; height: 48
         visible: profile.loading
-        running: visible
     }
 
     UiText {
@@ -162,6 +160,6 @@ Rectangle {
     // lose the keyboard while its action runs.
     Component {
         id: busySpinner
-        QQC.BusyIndicator { width: 20; height: 20; padding: 0; running: true }
+        Spinner { width: 20; height: 20 }
     }
 }

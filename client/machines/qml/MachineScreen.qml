@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
@@ -200,11 +199,10 @@ Rectangle {
                         size: 16
                         color: screen.canLaunch ? Theme.colors.surface : Theme.colors.textSecondary
                     }
-                    QQC.BusyIndicator {
+                    Spinner {
                         anchors.centerIn: parent
-                        width: 22; height: 22; padding: 0
+                        width: 22; height: 22
                         visible: machine.spawning
-                        running: visible
                     }
                     PressArea {
                         enabled: screen.canLaunch
@@ -286,11 +284,10 @@ Rectangle {
                             size: 24
                             color: machine.daemonStatus === "stopped" ? "#999" : "#FF9500"
                         }
-                        QQC.BusyIndicator {
+                        Spinner {
                             anchors.centerIn: parent
-                            width: 20; height: 20; padding: 0
+                            width: 20; height: 20
                             visible: machine.stopping
-                            running: visible
                         }
                     }
                 }

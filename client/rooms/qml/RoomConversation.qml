@@ -245,7 +245,7 @@ Rectangle {
                         }
                     }
                     UiText { text: room.workingSummary; size: 13; color: Theme.colors.rooms.textDim; anchors.verticalCenter: parent.verticalCenter }
-                    QQC.BusyIndicator { width: 18; height: 18; running: parent.visible; anchors.verticalCenter: parent.verticalCenter }
+                    Spinner { width: 18; height: 18; anchors.verticalCenter: parent.verticalCenter }
                 }
                 PressArea { height: 36; anchors.fill: undefined; width: parent.width; name: "Live work"; onActivated: screen.liveOpen = !screen.liveOpen }
                 Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Rooms
 
@@ -48,7 +47,7 @@ Column {
                 Icon { visible: step.modelData.kind !== "run" && step.modelData.icon !== ""; name: "ionicons/" + (step.modelData.icon || "ellipse"); size: 13; color: Theme.colors.rooms.textDim; anchors.verticalCenter: parent.verticalCenter }
                 UiText { text: step.modelData.text; face: step.modelData.kind === "run" ? Typography.mono : Typography.body; size: 13; color: Theme.colors.rooms.textDim; width: Math.min(implicitWidth, row.width - 120); elide: Text.ElideRight }
                 UiText { visible: step.modelData.outcome !== ""; text: "→ " + step.modelData.outcome; size: 12; color: step.modelData.tone === "good" ? Theme.colors.rooms.green : step.modelData.tone === "bad" ? Theme.colors.rooms.peach : Theme.colors.rooms.textFaint }
-                QQC.BusyIndicator { visible: step.modelData.running && row.fullLog; running: visible; width: 14; height: 14 }
+                Spinner { visible: step.modelData.running && row.fullLog; width: 14; height: 14 }
                 ThinkingOrb { objectName: "stepOrb"; visible: step.modelData.running && !row.fullLog; size: 20; orbState: step.modelData.orb || "working"; anchors.verticalCenter: parent.verticalCenter }
             }
             UiText { visible: step.open; text: step.modelData.detail; width: row.width - 60; wrapMode: Text.Wrap; face: Typography.mono; size: 12; color: Theme.colors.rooms.textFaint }

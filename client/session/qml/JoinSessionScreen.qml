@@ -44,10 +44,11 @@ Rectangle {
         visible: join.state === "checking"
         anchors.centerIn: parent
         spacing: 12
-        QQC.BusyIndicator {
+        Spinner {
             anchors.horizontalCenter: parent.horizontalCenter
-            running: parent.visible
-            palette.dark: Theme.colors.textSecondary
+            width: 32
+            height: 32
+            color: Theme.colors.textSecondary
         }
         UiText {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -147,13 +148,11 @@ Rectangle {
                         Row {
                             spacing: 8
                             anchors.centerIn: parent
-                            QQC.BusyIndicator {
+                            Spinner {
                                 visible: join.busy
-                                running: join.busy
                                 width: 20
                                 height: 20
-                                padding: 0
-                                palette.dark: Theme.colors.button.primary.tint
+                                color: Theme.colors.button.primary.tint
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             UiText {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
@@ -101,12 +100,11 @@ Rectangle {
     }
 
     // Before the data is ready.
-    QQC.BusyIndicator {
+    Spinner {
         objectName: "sessionLoading"
         anchors.centerIn: parent
         width: 32; height: 32
         visible: sessionModel.state === "loading"
-        running: visible
     }
 
     // The session is gone.
@@ -173,11 +171,10 @@ Rectangle {
                 path: sessionModel.subtitle
                 createdText: sessionModel.createdText
             }
-            QQC.BusyIndicator {
+            Spinner {
                 anchors.centerIn: parent
                 width: 28; height: 28
                 visible: !sessionModel.hasMessages && !sessionModel.messagesLoaded && sessionModel.state === "body"
-                running: visible
             }
 
             SessionUpdatePill {

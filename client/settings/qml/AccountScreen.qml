@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
@@ -255,6 +254,6 @@ Rectangle {
     // lose the keyboard while its action runs.
     Component {
         id: busySpinner
-        QQC.BusyIndicator { width: 20; height: 20; padding: 0; running: true }
+        Spinner { width: 20; height: 20 }
     }
 }

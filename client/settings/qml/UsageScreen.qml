@@ -81,10 +81,9 @@ Rectangle {
                 color: Theme.colors.textSecondary
             }
 
-            QQC.BusyIndicator {
+            Spinner {
                 objectName: "usageSpinner"
                 visible: usage.authenticated && usage.loading
-                running: visible
                 width: 48; height: 48
                 anchors.horizontalCenter: parent.horizontalCenter
             }

@@ -46,7 +46,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 12
         visible: screen.loading
-        QQC.BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: screen.loading }
+        Spinner { anchors.horizontalCenter: parent.horizontalCenter; width: 32; height: 32; running: screen.loading }
         UiText { anchors.horizontalCenter: parent.horizontalCenter; text: screen.tr("settingsVoice.voiceSelection.loading", "Loading voices..."); color: Theme.colors.textSecondary }
     }
 

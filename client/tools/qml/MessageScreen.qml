@@ -60,14 +60,13 @@ Rectangle {
     property bool bodyReady: false
     Timer { interval: 10; running: true; onTriggered: screen.bodyReady = true }
 
-    QQC.BusyIndicator {
+    Spinner {
         objectName: "loading"
         anchors.centerIn: parent
         visible: !message.found
-        running: visible
         width: 28
         height: 28
-        palette.dark: Theme.colors.textSecondary
+        color: Theme.colors.textSecondary
     }
 
     Flickable {

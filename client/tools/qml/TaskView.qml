@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Tools
 
@@ -35,15 +34,13 @@ Column {
                 color: Theme.colors.textSecondary
                 elide: Text.ElideRight
             }
-            QQC.BusyIndicator {
+            Spinner {
                 visible: modelData.state === "running"
-                running: visible
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 14
                 height: 14
-                padding: 0
-                palette.dark: Theme.colors.warning
+                color: Theme.colors.warning
             }
             Icon {
                 visible: modelData.state !== "running"

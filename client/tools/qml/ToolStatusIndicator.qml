@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Tools
 
@@ -13,13 +12,11 @@ Item {
     implicitWidth: 22
     implicitHeight: 22
 
-    QQC.BusyIndicator {
+    Spinner {
         objectName: "statusSpinner"
         visible: indicator.mark === "spinner"
-        running: visible
         anchors.fill: parent
-        padding: 0
-        palette.dark: "#007AFF"
+        color: "#007AFF"
     }
     StatusDot {
         objectName: "statusWaiting"

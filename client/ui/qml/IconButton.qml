@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 
 // A button that shows only an icon. Its `name` is both what assistive tools read and the tooltip sighted
@@ -40,10 +39,9 @@ FocusScope {
         size: button.iconSize
         color: button.enabled ? button.color : Qt.alpha(button.color, 0.4)
     }
-    QQC.BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
         visible: button.busy
-        running: visible
         width: button.iconSize
         height: button.iconSize
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 
 // A scrolling column of groups on the grouped background, 16 points of space under the content. With
@@ -28,18 +27,16 @@ Flickable {
 
     Rectangle { parent: list; anchors.fill: parent; z: -1; color: Theme.colors.groupped.background }
 
-    QQC.BusyIndicator {
+    Spinner {
         objectName: "refreshSpinner"
         parent: list
         visible: list.refreshEnabled && (list.refreshing || list.pulledBy > 0)
-        running: visible
         anchors.horizontalCenter: parent.horizontalCenter
         y: list.refreshing ? 12 : Math.min(list.pulledBy, 64) / 2 - 12
         width: 24
         height: 24
-        padding: 0
         opacity: list.refreshing ? 1 : Math.min(1, list.pulledBy / 64)
-        palette.dark: Theme.colors.textSecondary
+        color: Theme.colors.textSecondary
     }
 
     Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 
 // One row of a grouped list: left slot, title and subtitle, then detail, spinner, right element or chevron.
@@ -136,12 +135,10 @@ Rectangle {
                 elide: Text.ElideRight
                 color: Theme.colors.textSecondary
             }
-            QQC.BusyIndicator {
+            Spinner {
                 visible: row.loading
-                running: row.loading
                 width: 20; height: 20
-                padding: 0
-                palette.dark: Theme.colors.textSecondary
+                color: Theme.colors.textSecondary
                 anchors.verticalCenter: parent.verticalCenter
             }
             Loader { sourceComponent: row.rightElement; anchors.verticalCenter: parent.verticalCenter }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QQC
 import Tandry.Ui
 
 // A pill button. `onPress`-style callers connect to pressed(); `action` may return a promise, during which a
@@ -63,13 +62,12 @@ Item {
         maximumLineCount: 1
         elide: Text.ElideRight
     }
-    QQC.BusyIndicator {
+    Spinner {
         visible: button.busy
-        running: button.busy
         anchors.centerIn: parent
         width: button.metrics.height * 0.6
         height: width
-        palette.dark: button.textColor
+        color: button.textColor
     }
 
     MouseArea {

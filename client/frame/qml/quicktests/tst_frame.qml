@@ -198,10 +198,16 @@ Item {
         }
 
         function test_sessionRowOpensTheSession() {
+            // Until the list is ready a spinner steps a few times a second; then it stops asking for frames.
+            const spinner = findChild(frame, "sessionListSpinner")
+            verify(spinner)
+            tryVerify(() => spinner.turning === true, 10000)
             testClient.seed(6, 3)
             const list = findChild(frame, "sessionList")
             verify(list)
             tryVerify(() => list.count > 0)
+            tryVerify(() => spinner.turning === false, 10000)
+            verify(!spinner.visible)
             let delegate = null
             tryVerify(() => (delegate = list.itemAtIndex(list.model.rowOf("session-s1"))) !== null)
             const row = delegate.children[0].item

@@ -21,6 +21,8 @@ Item {
             const ctx = getContext("2d")
             ctx.reset()
             const r = Math.min(width, height) / 2 - 2
+            if (r <= 0)
+                return // collapsed to nothing: a negative radius is an error
             ctx.lineWidth = 2
             ctx.lineCap = "round"
             ctx.strokeStyle = Qt.rgba(spinner.color.r, spinner.color.g, spinner.color.b, 0.25)

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Tandry.Ui
-import Tandry.Cards
 
 // The spinner turns in a few steps a second and only where it can be seen turning.
 Item {
