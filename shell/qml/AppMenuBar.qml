@@ -14,10 +14,13 @@ MenuBar {
         UiRules.runEditAction(bar.window.activeFocusItem, name)
     }
 
-    // A menu without entries (Help, on this platform) has no title in the bar: it would open an empty strip.
-    delegate: MenuBarItem {
-        visible: menu !== null && menu.entries.length > 0
-        width: visible ? implicitWidth : 0
+    // A menu without entries (Help, on this platform) leaves the bar: its title would open an empty strip,
+    // and the arrow keys, which go through every menu in the bar, hidden or not, would open it too.
+    Component.onCompleted: {
+        for (let i = bar.count - 1; i >= 0; --i) {
+            if (bar.menuAt(i).entries.length === 0)
+                bar.removeMenu(bar.menuAt(i))
+        }
     }
 
     // A menu that makes its items the first time it opens: the bar's titles are all the first frame needs.

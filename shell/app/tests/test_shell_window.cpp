@@ -438,6 +438,7 @@ private slots:
         auto* bar = window->property("menuBar").value<QQuickItem*>();
         QVERIFY(bar);
         QStringList shown;
+        QDir().mkpath(QDir::currentPath() + "/screenshots");
         const QQmlListReference menus(bar, "menus");
         QVERIFY(menus.count() > 0);
         for (qsizetype i = 0; i < menus.count(); ++i) {
@@ -462,6 +463,62 @@ private slots:
             QTRY_VERIFY(!menu->property("visible").toBool());
         }
         QCOMPARE(shown, (QStringList{"Tandry", "File", "Edit", "View", "Window"}));
+    }
+
+    // A click opens a menu; the arrow keys go from one menu to the next, never onto an empty one, and each
+    // opens onto its items in order, separators included; Escape closes the menu.
+    void theMenuBarWorksFromTheKeyboard() {
+        ShellWindow shell(*context, themeSettings, status);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* bar = window->property("menuBar").value<QQuickItem*>();
+        QVERIFY(bar);
+        const QQmlListReference menus(bar, "menus");
+        const auto openMenu = [&]() -> QObject* {
+            for (qsizetype i = 0; i < menus.count(); ++i)
+                if (menus.at(i)->property("visible").toBool())
+                    return menus.at(i);
+            return nullptr;
+        };
+        const auto itemsOf = [](QObject* menu) {
+            QStringList texts;
+            for (int i = 0; i < menu->property("count").toInt(); ++i) {
+                QQuickItem* item = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+                texts << (!item                                   ? QStringLiteral("?")
+                          : item->inherits("QQuickMenuSeparator") ? QStringLiteral("-")
+                                                                  : item->property("text").toString());
+            }
+            return texts;
+        };
+        QObject* file = menus.at(1);
+        QCOMPARE(file->property("title").toString(), QStringLiteral("File"));
+        QQuickItem* title = titleOf(bar, file);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+        QTRY_COMPARE(openMenu(), file);
+        QCOMPARE(itemsOf(file), (QStringList{"Close Window"}));
+
+        const QList<QPair<QString, QStringList>> rightwards{
+            {"Edit", {"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"}},
+            {"View", {"Enter Full Screen"}},
+            {"Window", {"Minimize", "Maximize", "-", "Close Window"}},
+            {"Tandry", {"About Tandry", "-", "Sign Out", "-", "Quit Tandry"}},
+            {"File", {"Close Window"}}};
+        for (const auto& [name, items] : rightwards) {
+            QTest::keyClick(window, Qt::Key_Right);
+            QTRY_VERIFY(openMenu() && openMenu()->property("opened").toBool());
+            QCOMPARE(openMenu()->property("title").toString(), name);
+            QCOMPARE(itemsOf(openMenu()), items);
+        }
+        QTest::keyClick(window, Qt::Key_Left);
+        QTRY_VERIFY(openMenu() && openMenu()->property("opened").toBool());
+        QCOMPARE(openMenu()->property("title").toString(), QStringLiteral("Tandry"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!openMenu());
     }
 
     void aboutShowsNameAndVersion() {
