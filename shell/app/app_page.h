@@ -28,6 +28,8 @@ public:
 
     ClientRoot& client() { return *m_client; }
     ShellWindow& shell() { return *m_shell; }
+    // The page has begun to end: its window and shell are gone, though a sign-out may still be running.
+    bool ending() const { return !m_shell; }
     // Where the window was, to put the next page's window in the same place.
     std::optional<QRect> windowGeometry() const;
 

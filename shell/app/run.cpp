@@ -283,7 +283,8 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         // the screen the account decides rather than a start screen replaced a moment later. A keychain that
         // takes its time does not hold the window back for longer than `kWindowWaitForAccount`.
         client.start();
-        whenStartDecided(client, page.get(), kWindowWaitForAccount,
+        // Bound to the page's shell, which goes first when the page ends: an ending page makes no window.
+        whenStartDecided(client, &page->shell(), kWindowWaitForAccount,
                          [&showPage, startLink, geometry, shown = std::move(shown)] {
                              if (showPage(startLink, geometry) && shown)
                                  shown();
@@ -310,7 +311,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
 
     // A click brings the window forward and opens the session the notification belongs to.
     QObject::connect(&notifier, &DesktopNotifier::activated, &app, [&page](const QJsonObject& data) {
-        if (!page)
+        if (!page || page->ending())
             return;
         if (QQuickWindow* window = page->shell().mainWindow()) {
             window->showNormal();
@@ -329,7 +330,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     });
     if (instance)
         QObject::connect(&*instance, &SingleInstance::messageReceived, &app, [&page](const QString& message) {
-            if (page)
+            if (page && !page->ending())
                 page->shell().openLink(message);
         });
 
