@@ -31,12 +31,15 @@ Item {
         width: 28; height: 28
     }
 
-    EmptySessions {
+    // Made only once the list is known to be empty, not while it loads.
+    Loader {
         anchors.fill: parent
-        visible: view.model.ready && view.model.count === 0
-        client: view.client
-        wide: view.wide
-        anyMachineOnline: view.model.anyMachineOnline
+        active: view.model.ready && view.model.count === 0
+        sourceComponent: EmptySessions {
+            client: view.client
+            wide: view.wide
+            anyMachineOnline: view.model.anyMachineOnline
+        }
     }
 
     ListView {

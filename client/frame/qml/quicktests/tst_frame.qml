@@ -197,6 +197,16 @@ Item {
             tryVerify(() => findChild(tabs, "tabNewSession").mapToItem(frame, 0, 0).y < 32)
         }
 
+        // The empty list's hint is made once the list is known to be empty, not while it loads.
+        function test_anEmptyListShowsItsHintOnceReady() {
+            tryVerify(() => findChild(frame, "sessionListSpinner") !== null)
+            compare(findChild(frame, "emptySessions"), null)
+            testClient.seed(0, 0)
+            let empty = null
+            tryVerify(() => (empty = findChild(frame, "emptySessions")) !== null && empty.visible)
+            tryVerify(() => findChild(empty, "emptyNewSession") !== null)
+        }
+
         function test_sessionRowOpensTheSession() {
             // Until the list is ready a spinner steps a few times a second; then it stops asking for frames.
             const spinner = findChild(frame, "sessionListSpinner")

@@ -25,7 +25,7 @@ Item {
         function test_one_turn_draws_a_few_frames() {
             const spinner = createTemporaryObject(spinnerComponent, root)
             tryVerify(() => spinner.turning, 2000)
-            const arc = spinner.children[0]
+            const arc = findChild(spinner, "spinnerArc")
             let turns = 0
             const watch = () => { if (arc.rotation === 0) ++turns }
             arc.rotationChanged.connect(watch)
@@ -45,6 +45,16 @@ Item {
             tryVerify(() => spinner.turning, 2000)
             spinner.visible = false
             verify(!spinner.turning)
+        }
+
+        // A hidden spinner, as most wait in buttons and rows, makes no arc and no clock until it shows.
+        function test_a_hidden_spinner_makes_its_arc_only_when_shown() {
+            const spinner = createTemporaryObject(spinnerComponent, root, { visible: false })
+            verify(findChild(spinner, "spinnerArc") === null)
+            verify(!spinner.turning)
+            spinner.visible = true
+            verify(findChild(spinner, "spinnerArc") !== null)
+            tryVerify(() => spinner.turning, 2000)
         }
     }
 }
