@@ -106,9 +106,18 @@ std::optional<Session> ResourceFetchers::sessionFromOpened(const SessionListReco
     return session;
 }
 
+void ResourceFetchers::sessionRemovedLocally(const QString& sessionId) {
+    m_removedAt.insert(sessionId, ++m_removals);
+}
+
 QCoro::Task<> ResourceFetchers::fetchSessions() {
     if (!m_sync.credentials())
         co_return;
+    // A session removed while this list is out was still in it when the server made it.
+    const quint64 removalsBefore = m_removals;
+    const auto removedSince = [this, removalsBefore](const QString& id) {
+        return m_removedAt.value(id, 0) > removalsBefore;
+    };
     const HttpResponse response = co_await engineGet(m_sync, QString::fromUtf8("/v1/sessions"));
     if (!response.ok())
         throw std::runtime_error("Failed to fetch sessions: " + std::to_string(response.status));
@@ -139,7 +148,7 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
     m_unwrappedKeys.clear();
     for (size_t i = 0; i < opened.size(); ++i) {
         const OpenedSessionRecord& record = opened[i];
-        if (record.id.isEmpty())
+        if (record.id.isEmpty() || removedSince(record.id))
             continue;
         if (record.key == OpenedSessionRecord::Key::Failed)
             skipped.insert(record.id);
@@ -152,7 +161,7 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
     std::vector<Session> sessions;
     sessions.reserve(opened.size());
     for (size_t i = 0; i < opened.size(); ++i) {
-        if (skipped.contains(opened[i].id))
+        if (skipped.contains(opened[i].id) || removedSince(opened[i].id))
             continue;
         if (auto session = sessionFromOpened(records[qsizetype(i)], opened[i]))
             sessions.push_back(std::move(*session));

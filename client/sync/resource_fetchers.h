@@ -35,6 +35,10 @@ public:
     // Looks up the profiles of users the store does not know yet (a failed one counts as unknown).
     QCoro::Task<> assumeUsers(QStringList userIds);
 
+    // A session removed here (deleted, or gone from the server): a list asked for before that must not bring
+    // it back.
+    void sessionRemovedLocally(const QString& sessionId);
+
     // The ids of a session's messages already applied, from fetches and realtime updates.
     QSet<QString>& received(const QString& sessionId) { return m_received[sessionId]; }
 
@@ -53,6 +57,9 @@ private:
     quint64 m_sessionListApplied = 0;
     // The data keys the last applied list opened, so that the next list does not unseal them again.
     QHash<QString, UnwrappedDataKey> m_unwrappedKeys;
+    // Sessions removed here, each by the count of removals when it went.
+    quint64 m_removals = 0;
+    QHash<QString, quint64> m_removedAt;
 };
 
 } // namespace tandry

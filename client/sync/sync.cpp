@@ -420,6 +420,7 @@ void Sync::removeSessionLocally(const QString& sessionId) {
     m_deps.storage->projectManager().removeSession(sessionId);
     m_gitStatus->clearForSession(sessionId);
     m_sender->forgetSession(sessionId);
+    m_fetchers->sessionRemovedLocally(sessionId);
 }
 
 // ---- sending ----

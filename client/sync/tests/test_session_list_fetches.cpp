@@ -1,5 +1,6 @@
 // Two reads of the list of sessions at once (the runner's and one an update asks for): whatever order their
-// opening on the pool ends in, the store keeps the list that came last.
+// opening on the pool ends in, the store keeps the list that came last. A session removed while a list is out
+// is not brought back by it.
 #include "connection/life_guard.h"
 #include "encryption/encoding.h"
 #include "encryption/encryption.h"
@@ -125,6 +126,35 @@ private slots:
         QVERIFY(session);
         QCOMPARE(session->metadataText("path"), QString("/new"));
         QCOMPARE(session->record.value("metadataVersion").toInt(), 2);
+    }
+
+    // A session deleted while a list is out stays deleted: that list was made before the deletion. A list
+    // asked for afterwards is the server's word again.
+    void aSessionRemovedWhileAListIsOutStaysRemoved() {
+        const QByteArray dataKey(32, '\x07');
+        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
+        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
+        const QString metadata = SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
+                                     .encryptRaw(QJsonObject{{"path", "/p"}, {"host", "box"}});
+        const QByteArray list =
+            QJsonDocument(QJsonObject{{"sessions", QJsonArray{record("s", key, metadata, 1)}}})
+                .toJson(QJsonDocument::Compact);
+        lists.push_back(list);
+        const auto first = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(*first, 20000);
+        QVERIFY(rig->storage->session("s"));
+
+        lists.push_back(list);
+        const auto out = started(rig->sync->fetchers().fetchSessions());
+        rig->sync->removeSessionLocally("s");
+        QTRY_VERIFY_WITH_TIMEOUT(*out, 20000);
+        QVERIFY(!rig->storage->session("s"));
+        QVERIFY(!rig->sync->encryption()->getSessionEncryption("s"));
+
+        lists.push_back(list);
+        const auto later = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(*later, 20000);
+        QVERIFY(rig->storage->session("s"));
     }
 
     // The engine ends (a sign-out) while the list opens on the pool: what the pool then gives back touches
