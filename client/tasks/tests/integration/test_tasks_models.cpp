@@ -128,8 +128,15 @@ private slots:
         QVERIFY(other.restoreConnected());
         QTRY_COMPARE_WITH_TIMEOUT(titleOf(other, id), QStringLiteral("Call the plumber before Friday"),
                                   kWait);
+        // The add's write reaches the server before the test ends, so that nothing is left waiting on it.
+        const auto storedTasks = [&client] {
+            return client.control("GET", "/state").toObject().value("kv").toObject().size();
+        };
+        const auto before = storedTasks();
         QCOMPARE(newTask.add(), true);
         QVERIFY(!typedDraft(client.sync->anonID(), "new-task"));
+        QTRY_VERIFY_WITH_TIMEOUT(storedTasks() > before, kWait);
+        QTest::qWait(100); // and the server's answer reaches the client's loop
     }
 };
 
