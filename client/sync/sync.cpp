@@ -287,6 +287,8 @@ void Sync::onChannelConnected() {
     m_artifactsSync->invalidate();
     m_friendsSync->invalidate();
     m_feedSync->invalidate();
+    // The task list too: a change written while the channel was away reached no one here.
+    m_todosSync->invalidate();
     if (const auto& items = m_deps.storage->state().sessionsData) {
         for (const auto& item : *items) {
             if (item.sessionId.isEmpty())

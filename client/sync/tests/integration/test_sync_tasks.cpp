@@ -114,6 +114,44 @@ private slots:
         QCOMPARE(state.value("versions").toObject().value("todo.a").toDouble(), 2.0);
         QCOMPARE(state.value("versions").toObject().value("todo.index").toDouble(), 2.0);
     }
+
+    // Another device renames a task after this client read the list but before its channel was let in, so
+    // the rename's update reached no one here: the list is read again once the channel connects.
+    void aChangeMadeBeforeTheChannelJoinsIsReadWhenItConnects() {
+        const StandIn::Account account = standIn.createAccount();
+        const auto sealer = Encryption::create(account.secretBytes);
+        QVERIFY(sealer);
+        const auto sealed = [&](const QJsonValue& value) {
+            return std::optional(sealer->encryptRaw(value));
+        };
+        QVERIFY(write(standIn, account, {{"todo.a", sealed(task("a", "Call the plumber", false)), -1}})
+                    .value("success")
+                    .toBool());
+        const auto titleOfA = [](const SyncHarness& client) {
+            return todoState(client)
+                .value("todos")
+                .toObject()
+                .value("a")
+                .toObject()
+                .value("title")
+                .toString();
+        };
+
+        SyncHarness client(standIn, account);
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 1000}});
+        QCOMPARE(client.restore(), QString());
+        await(client.sync->todosSync().awaitQueue());
+        QCOMPARE(titleOfA(client), QString("Call the plumber"));
+        QVERIFY(client.storage->socketStatus() != QString("connected"));
+
+        QVERIFY(write(standIn, account,
+                      {{"todo.a", sealed(task("a", "Call the plumber before Friday", false)), 1}})
+                    .value("success")
+                    .toBool());
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+        QTRY_COMPARE_WITH_TIMEOUT(client.storage->socketStatus(), QString("connected"), 2 * kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(titleOfA(client), QString("Call the plumber before Friday"), kWaitMs);
+    }
 };
 
 QTEST_GUILESS_MAIN(SyncTasksTest)
