@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Tandry.Ui
 
-// The default application menu: the application submenu, File, Edit, View, Window and Help.
+// The default application menu: the application submenu, File, Edit, View and Window. Help has no entries on
+// this platform, so it has no title in the bar: that would open an empty strip, and the arrow keys, which go
+// through every menu in the bar, would open it too.
 MenuBar {
     id: bar
     required property ApplicationWindow window
@@ -12,15 +14,6 @@ MenuBar {
 
     function editAction(name) {
         UiRules.runEditAction(bar.window.activeFocusItem, name)
-    }
-
-    // A menu without entries (Help, on this platform) leaves the bar: its title would open an empty strip,
-    // and the arrow keys, which go through every menu in the bar, hidden or not, would open it too.
-    Component.onCompleted: {
-        for (let i = bar.count - 1; i >= 0; --i) {
-            if (bar.menuAt(i).entries.length === 0)
-                bar.removeMenu(bar.menuAt(i))
-        }
     }
 
     // A menu that makes its items the first time it opens: the bar's titles are all the first frame needs.
@@ -41,6 +34,16 @@ MenuBar {
             }
         }
         onAboutToShow: fill()
+        // The style's list, less its scroll indicator: these menus are short, and the first frame makes them
+        // all.
+        contentItem: ListView {
+            implicitHeight: contentHeight
+            model: lazy.contentModel
+            interactive: Window.window ? contentHeight + lazy.topPadding + lazy.bottomPadding > Window.window.height
+                                       : false
+            clip: true
+            currentIndex: lazy.currentIndex
+        }
     }
     // The application menu's actions, and the two with shortcuts, which belong to the bar so that their keys
     // work before any menu has made its items.
@@ -119,8 +122,5 @@ MenuBar {
         Action { text: qsTr("Maximize"); onTriggered: bar.window.showMaximized() }
         Separator {}
         Action { text: qsTr("Close Window"); onTriggered: bar.window.close() }
-    }
-    LazyMenu {
-        title: qsTr("Help")
     }
 }

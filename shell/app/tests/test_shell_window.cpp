@@ -427,8 +427,8 @@ private slots:
         QCOMPARE(client.signOuts, 0);
     }
 
-    // Every menu in the bar opens onto its items, made when it first opens, without a warning; a menu with
-    // none (Help) has no title there to open an empty strip.
+    // Every menu in the bar opens onto its items, made when it first opens, without a warning; no title in
+    // the bar opens an empty strip.
     void theMenuBarShowsOnlyMenusWithItems() {
         QTest::failOnWarning(QRegularExpression("."));
         ShellWindow shell(*context, themeSettings, status);
