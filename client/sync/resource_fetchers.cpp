@@ -16,6 +16,7 @@
 #include "sync/session_list_opening.h"
 #include "sync/sync.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <stdexcept>
 
@@ -125,6 +126,13 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
     // end in either order: a list whose opening ends after a later-come list was applied is older than what
     // the store holds, and is dropped.
     const quint64 arrival = ++m_sessionListsArrived;
+    const QByteArray digest = QCryptographicHash::hash(response.body, QCryptographicHash::Blake2b_256);
+    if (digest == m_appliedListDigest && m_removals == m_appliedListRemovals) {
+        m_sessionListApplied = arrival;
+        m_services.log(QString::fromUtf8("📥 fetchSessions completed - processed %1 sessions")
+                           .arg(m_appliedListSessions));
+        co_return;
+    }
     const QList<SessionListRecord> records = readSessionList(response.body);
     // Unwrapping thousands of data keys and opening their metadata takes longer than many frames: it runs on
     // Qt's thread pool over copies of the keys, and what it opened is checked against the encryptors the
@@ -167,6 +175,9 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
             sessions.push_back(std::move(*session));
     }
     m_sync.applySessions(sessions);
+    m_appliedListDigest = digest;
+    m_appliedListRemovals = removalsBefore;
+    m_appliedListSessions = qsizetype(sessions.size());
     m_services.log(
         QString::fromUtf8("📥 fetchSessions completed - processed %1 sessions").arg(sessions.size()));
     if (!skipped.isEmpty())

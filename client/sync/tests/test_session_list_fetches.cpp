@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -155,6 +156,37 @@ private slots:
         const auto later = started(rig->sync->fetchers().fetchSessions());
         QTRY_VERIFY_WITH_TIMEOUT(*later, 20000);
         QVERIFY(rig->storage->session("s"));
+    }
+
+    // The list read again with nothing changed on the server (as the channel connects at start) leaves the
+    // store as it is: not opened, not applied again; a list that differs in anything is.
+    void theSameListAgainChangesNothing() {
+        const QByteArray dataKey(32, '\x07');
+        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
+        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
+        const QString metadata = SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
+                                     .encryptRaw(QJsonObject{{"path", "/p"}, {"host", "box"}});
+        const auto listOf = [&](int version) {
+            return QJsonDocument(QJsonObject{{"sessions", QJsonArray{record("s", key, metadata, version)}}})
+                .toJson(QJsonDocument::Compact);
+        };
+        lists.push_back(listOf(1));
+        const auto first = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(*first, 20000);
+        QVERIFY(rig->storage->session("s"));
+
+        QSignalSpy replaced(rig->storage.get(), &Storage::sessionsChanged);
+        QSignalSpy updated(rig->storage.get(), &Storage::sessionUpdated);
+        lists.push_back(listOf(1));
+        const auto again = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(*again, 20000);
+        QCOMPARE(replaced.size() + updated.size(), 0);
+
+        lists.push_back(listOf(2));
+        const auto changed = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(*changed, 20000);
+        QVERIFY(replaced.size() + updated.size() > 0);
+        QCOMPARE(rig->storage->session("s")->record.value("metadataVersion").toInt(), 2);
     }
 
     // The engine ends (a sign-out) while the list opens on the pool: what the pool then gives back touches
