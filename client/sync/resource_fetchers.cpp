@@ -56,6 +56,19 @@ QHash<QString, std::optional<SecureBytes>> openDataKeys(const Encryption& encryp
     }
     return keys;
 }
+// Whether the store's session is what applying the listed one over it would leave: the store keeps its own
+// draft and modes, and takes everything else from the list.
+bool storeHoldsAsListed(const Session* stored, const Session& listed) {
+    if (!stored)
+        return false;
+    Session applied = listed;
+    applied.draft = stored->draft;
+    applied.permissionMode = stored->permissionMode.value_or(QStringLiteral("default"));
+    applied.modelMode = stored->modelMode;
+    applied.effortMode = stored->effortMode;
+    applied.modesAt = stored->modesAt;
+    return applied == *stored;
+}
 } // namespace
 
 ResourceFetchers::ResourceFetchers(Sync& sync, SyncServices services, MessageSender& sender)
@@ -129,8 +142,17 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
     const QByteArray digest = QCryptographicHash::hash(response.body, QCryptographicHash::Blake2b_256);
     if (digest == m_appliedListDigest && m_removals == m_appliedListRemovals) {
         m_sessionListApplied = arrival;
+        // Nothing to open again, but what changed here since (activity, updates, usage from messages) goes
+        // back to the list's word, as applying the list again would do.
+        std::vector<Session> changed;
+        for (const Session& listed : m_appliedSessions) {
+            if (!storeHoldsAsListed(m_sync.storage().session(listed.id()), listed))
+                changed.push_back(listed);
+        }
+        if (!changed.empty())
+            m_sync.applySessions(changed);
         m_services.log(QString::fromUtf8("📥 fetchSessions completed - processed %1 sessions")
-                           .arg(m_appliedListSessions));
+                           .arg(m_appliedSessions.size()));
         co_return;
     }
     const QList<SessionListRecord> records = readSessionList(response.body);
@@ -175,11 +197,11 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
             sessions.push_back(std::move(*session));
     }
     m_sync.applySessions(sessions);
-    m_appliedListDigest = digest;
-    m_appliedListRemovals = removalsBefore;
-    m_appliedListSessions = qsizetype(sessions.size());
     m_services.log(
         QString::fromUtf8("📥 fetchSessions completed - processed %1 sessions").arg(sessions.size()));
+    m_appliedListDigest = digest;
+    m_appliedListRemovals = removalsBefore;
+    m_appliedSessions = std::move(sessions);
     if (!skipped.isEmpty())
         m_services.log(QString::fromUtf8("🔑 Skipped %1 sessions whose key did not open").arg(skipped.size()));
 }

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace tandry {
 
@@ -60,12 +61,12 @@ private:
     // Sessions removed here, each by the count of removals when it went.
     quint64 m_removals = 0;
     QHash<QString, quint64> m_removedAt;
-    // The last applied list's answer by its digest, the count of removals when it was asked for, and its
-    // sessions: the same answer again, with nothing removed here since (the list read anew as the channel
-    // connects), would change nothing and is not opened again.
+    // The last applied list's answer by its digest, the count of removals when it was asked for, and the
+    // sessions it gave: the same answer again, with nothing removed here since (the list read anew as the
+    // channel connects), is not opened again; only the sessions changed here since are put back.
     QByteArray m_appliedListDigest;
     quint64 m_appliedListRemovals = 0;
-    qsizetype m_appliedListSessions = 0;
+    std::vector<Session> m_appliedSessions;
 };
 
 } // namespace tandry

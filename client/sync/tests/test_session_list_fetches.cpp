@@ -189,6 +189,45 @@ private slots:
         QCOMPARE(rig->storage->session("s")->record.value("metadataVersion").toInt(), 2);
     }
 
+    // The same list again after the store changed here (an activity event: the agent thinking, the session
+    // seen later) puts that session back as the list has it, thinking no more, as a fresh read of the list
+    // does; the sessions nothing touched are left alone.
+    void theSameListAgainPutsBackWhatChangedSince() {
+        const QByteArray dataKey(32, '\x07');
+        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
+        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
+        const QString metadata = SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
+                                     .encryptRaw(QJsonObject{{"path", "/p"}, {"host", "box"}});
+        const QByteArray list =
+            QJsonDocument(QJsonObject{{"sessions", QJsonArray{record("s", key, metadata, 1),
+                                                              record("t", key, metadata, 1)}}})
+                .toJson(QJsonDocument::Compact);
+        lists.push_back(list);
+        const auto first = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(*first, 20000);
+        QVERIFY(rig->storage->session("s") && rig->storage->session("t"));
+
+        Session active = *rig->storage->session("s");
+        active.record.insert("activeAt", 99);
+        active.thinking = true;
+        active.thinkingAt = 99;
+        rig->sync->applySessions({active});
+        QVERIFY(rig->storage->session("s")->thinking);
+
+        QSignalSpy updated(rig->storage.get(), &Storage::sessionUpdated);
+        lists.push_back(list);
+        const auto again = started(rig->sync->fetchers().fetchSessions());
+        QTRY_VERIFY_WITH_TIMEOUT(*again, 20000);
+        const Session* s = rig->storage->session("s");
+        QVERIFY(s);
+        QVERIFY(!s->thinking);
+        QCOMPARE(s->thinkingAt, 0.0);
+        QCOMPARE(s->activeAt(), 0.0);
+        QCOMPARE(s->metadataText("path"), QString("/p"));
+        QCOMPARE(updated.size(), 1);
+        QCOMPARE(updated.at(0).at(0).toString(), QString("s"));
+    }
+
     // The engine ends (a sign-out) while the list opens on the pool: what the pool then gives back touches
     // nothing (run under the asan preset, where any touch of the gone engine is a failure).
     void endingWhileTheListOpensTouchesNothing() {
