@@ -466,7 +466,8 @@ private slots:
     }
 
     // A click opens a menu; the arrow keys go from one menu to the next, never onto an empty one, and each
-    // opens onto its items in order, separators included; Escape closes the menu.
+    // opens onto its items in order, separators included; Escape closes the menu and only the menu: the image
+    // viewer open under it stays, and the next Escape is its own again.
     void theMenuBarWorksFromTheKeyboard() {
         ShellWindow shell(*context, themeSettings, status);
         QVERIFY(shell.create());
@@ -474,6 +475,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        QQmlComponent component(qmlEngine(window));
+        component.setData("import QtQuick\nimport Tandry.Cards\nQtObject {\n"
+                          "    readonly property string source: ImageViewer.source\n"
+                          "    function open(address) { ImageViewer.open(address) }\n}",
+                          QUrl("qrc:/viewer-probe.qml"));
+        const std::unique_ptr<QObject> viewer(component.create());
+        QVERIFY2(viewer, qPrintable(component.errorString()));
+        QVERIFY(
+            QMetaObject::invokeMethod(viewer.get(), "open", Q_ARG(QVariant, "qrc:/tandry/icons/32x32.png")));
+        QQuickItem* host = nullptr;
+        QTRY_VERIFY((host = viewerHost(window)));
+        QTRY_VERIFY(host->hasActiveFocus());
         auto* bar = window->property("menuBar").value<QQuickItem*>();
         QVERIFY(bar);
         const QQmlListReference menus(bar, "menus");
@@ -519,6 +532,11 @@ private slots:
         QCOMPARE(openMenu()->property("title").toString(), QStringLiteral("Tandry"));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!openMenu());
+        QTest::qWait(100);
+        QCOMPARE(viewer->property("source").toString(), QString("qrc:/tandry/icons/32x32.png"));
+        QVERIFY(host->isVisible());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(viewer->property("source").toString(), QString());
     }
 
     void aboutShowsNameAndVersion() {
