@@ -61,6 +61,31 @@ class SessionListFetchesTest : public QObject {
                            {"dataEncryptionKey", key}};
     }
 
+    // One data key for every listed session, as the list carries it sealed for this account, and metadata
+    // sealed with it.
+    struct ListKey {
+        QString key;
+        std::shared_ptr<const Encryptor> aes;
+        QString metadata(const QString& path = QStringLiteral("/p")) const {
+            return SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
+                .encryptRaw(QJsonObject{{"path", path}, {"host", "box"}});
+        }
+    };
+    ListKey listKey() const {
+        const QByteArray dataKey(32, '\x07');
+        return {encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey)),
+                std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey))};
+    }
+    // The server's answer listing `ids`, each at `version`.
+    QByteArray listOf(const QStringList& ids, int version = 1) const {
+        const ListKey sealing = listKey();
+        const QString metadata = sealing.metadata();
+        QJsonArray sessions;
+        for (const QString& id : ids)
+            sessions.append(record(id, sealing.key, metadata, version));
+        return QJsonDocument(QJsonObject{{"sessions", sessions}}).toJson(QJsonDocument::Compact);
+    }
+
 private slots:
     void init() {
         peer.onRequest([this](const RestPeer::Request& request) -> std::optional<RestPeer::Answer> {
@@ -105,15 +130,9 @@ private slots:
     // opening, is short and done first. The first must not then put its older record back.
     void theListThatCameLastStays() {
         QThreadPool::globalInstance()->setMaxThreadCount(2); // two slices: a quick half and a slow one
-        const QByteArray dataKey(32, '\x07');
-        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
-        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
-        const auto sealed = [&](const QString& path) {
-            return SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
-                .encryptRaw(QJsonObject{{"path", path}, {"host", "box"}});
-        };
-        const QJsonArray older = longList(key, sealed("/old"));
-        const QJsonArray newer{record("s", key, sealed("/new"), 2)};
+        const ListKey sealing = listKey();
+        const QJsonArray older = longList(sealing.key, sealing.metadata("/old"));
+        const QJsonArray newer{record("s", sealing.key, sealing.metadata("/new"), 2)};
 
         lists.push_back(QJsonDocument(QJsonObject{{"sessions", older}}).toJson(QJsonDocument::Compact));
         const auto first = started(rig->sync->fetchers().fetchSessions());
@@ -132,14 +151,7 @@ private slots:
     // A session deleted while a list is out stays deleted: that list was made before the deletion. A list
     // asked for afterwards is the server's word again.
     void aSessionRemovedWhileAListIsOutStaysRemoved() {
-        const QByteArray dataKey(32, '\x07');
-        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
-        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
-        const QString metadata = SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
-                                     .encryptRaw(QJsonObject{{"path", "/p"}, {"host", "box"}});
-        const QByteArray list =
-            QJsonDocument(QJsonObject{{"sessions", QJsonArray{record("s", key, metadata, 1)}}})
-                .toJson(QJsonDocument::Compact);
+        const QByteArray list = listOf({"s"});
         lists.push_back(list);
         const auto first = started(rig->sync->fetchers().fetchSessions());
         QTRY_VERIFY_WITH_TIMEOUT(*first, 20000);
@@ -161,28 +173,20 @@ private slots:
     // The list read again with nothing changed on the server (as the channel connects at start) leaves the
     // store as it is: not opened, not applied again; a list that differs in anything is.
     void theSameListAgainChangesNothing() {
-        const QByteArray dataKey(32, '\x07');
-        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
-        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
-        const QString metadata = SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
-                                     .encryptRaw(QJsonObject{{"path", "/p"}, {"host", "box"}});
-        const auto listOf = [&](int version) {
-            return QJsonDocument(QJsonObject{{"sessions", QJsonArray{record("s", key, metadata, version)}}})
-                .toJson(QJsonDocument::Compact);
-        };
-        lists.push_back(listOf(1));
+        const QByteArray list = listOf({"s"});
+        lists.push_back(list);
         const auto first = started(rig->sync->fetchers().fetchSessions());
         QTRY_VERIFY_WITH_TIMEOUT(*first, 20000);
         QVERIFY(rig->storage->session("s"));
 
         QSignalSpy replaced(rig->storage.get(), &Storage::sessionsChanged);
         QSignalSpy updated(rig->storage.get(), &Storage::sessionUpdated);
-        lists.push_back(listOf(1));
+        lists.push_back(list);
         const auto again = started(rig->sync->fetchers().fetchSessions());
         QTRY_VERIFY_WITH_TIMEOUT(*again, 20000);
         QCOMPARE(replaced.size() + updated.size(), 0);
 
-        lists.push_back(listOf(2));
+        lists.push_back(listOf({"s"}, 2));
         const auto changed = started(rig->sync->fetchers().fetchSessions());
         QTRY_VERIFY_WITH_TIMEOUT(*changed, 20000);
         QVERIFY(replaced.size() + updated.size() > 0);
@@ -193,15 +197,7 @@ private slots:
     // seen later) puts that session back as the list has it, thinking no more, as a fresh read of the list
     // does; the sessions nothing touched are left alone.
     void theSameListAgainPutsBackWhatChangedSince() {
-        const QByteArray dataKey(32, '\x07');
-        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
-        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
-        const QString metadata = SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
-                                     .encryptRaw(QJsonObject{{"path", "/p"}, {"host", "box"}});
-        const QByteArray list =
-            QJsonDocument(QJsonObject{{"sessions", QJsonArray{record("s", key, metadata, 1),
-                                                              record("t", key, metadata, 1)}}})
-                .toJson(QJsonDocument::Compact);
+        const QByteArray list = listOf({"s", "t"});
         lists.push_back(list);
         const auto first = started(rig->sync->fetchers().fetchSessions());
         QTRY_VERIFY_WITH_TIMEOUT(*first, 20000);
@@ -232,11 +228,9 @@ private slots:
     // nothing (run under the asan preset, where any touch of the gone engine is a failure).
     void endingWhileTheListOpensTouchesNothing() {
         QThreadPool::globalInstance()->setMaxThreadCount(2);
-        const QByteArray dataKey(32, '\x07');
-        const QString key = encodeBase64(rig->sync->encryption()->encryptEncryptionKey(dataKey));
-        const auto aes = std::shared_ptr<const Encryptor>(AES256Encryption::create(dataKey));
-        const QString metadata = SessionEncryption("x", aes, std::make_shared<EncryptionCache>())
-                                     .encryptRaw(QJsonObject{{"path", "/p"}, {"host", "box"}});
+        const ListKey sealing = listKey();
+        const QString key = sealing.key;
+        const QString metadata = sealing.metadata();
         lists.push_back(
             QJsonDocument(QJsonObject{{"sessions", longList(key, metadata)}}).toJson(QJsonDocument::Compact));
         const auto fetch = started(rig->sync->fetchers().fetchSessions());
