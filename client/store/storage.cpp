@@ -192,6 +192,39 @@ QList<MessagePtr> Storage::mergeChanged(const QString& sessionId,
 
 // ---- sessions ----
 
+Session Storage::withLocalFields(const Session& incoming, const Session* old,
+                                 const QHash<QString, QString>& persistedDrafts,
+                                 const QHash<QString, QString>& persistedModes) {
+    const QString id = incoming.id();
+    Session next = incoming;
+    if (old && old->draft)
+        next.draft = old->draft;
+    else if (persistedDrafts.contains(id))
+        next.draft = persistedDrafts.value(id);
+    if (old && old->permissionMode)
+        next.permissionMode = old->permissionMode;
+    else if (persistedModes.contains(id))
+        next.permissionMode = persistedModes.value(id);
+    if (!next.permissionMode)
+        next.permissionMode = QStringLiteral("default");
+    if (old) {
+        if (old->modelMode)
+            next.modelMode = old->modelMode;
+        if (old->effortMode)
+            next.effortMode = old->effortMode;
+        if (old->modesAt)
+            next.modesAt = old->modesAt;
+    }
+    return next;
+}
+
+bool Storage::holdsAsApplied(const Session& session) const {
+    const auto stored = state_.sessions.constFind(session.id());
+    if (stored == state_.sessions.constEnd())
+        return false;
+    return withLocalFields(session, &stored.value(), {}, {}) == stored.value();
+}
+
 void Storage::applySessions(const std::vector<Session>& incoming) {
     const QHash<QString, QString> persistedDrafts =
         state_.sessions.isEmpty() ? persistedDrafts_ : QHash<QString, QString>();
@@ -208,25 +241,7 @@ void Storage::applySessions(const std::vector<Session>& incoming) {
         const QString id = in.id();
         const auto stored = state_.sessions.constFind(id);
         const Session* old = stored == state_.sessions.constEnd() ? nullptr : &stored.value();
-        Session next = in;
-        if (old && old->draft)
-            next.draft = old->draft;
-        else if (persistedDrafts.contains(id))
-            next.draft = persistedDrafts.value(id);
-        if (old && old->permissionMode)
-            next.permissionMode = old->permissionMode;
-        else if (persistedModes.contains(id))
-            next.permissionMode = persistedModes.value(id);
-        if (!next.permissionMode)
-            next.permissionMode = QStringLiteral("default");
-        if (old) {
-            if (old->modelMode)
-                next.modelMode = old->modelMode;
-            if (old->effortMode)
-                next.effortMode = old->effortMode;
-            if (old->modesAt)
-                next.modesAt = old->modesAt;
-        }
+        Session next = withLocalFields(in, old, persistedDrafts, persistedModes);
         previous.emplace_back(id, old ? std::optional<Session>(*old) : std::nullopt);
         order_.place(next);
         state_.sessions.insert(id, std::move(next));

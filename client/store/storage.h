@@ -116,6 +116,8 @@ public:
 
     // Sessions and messages.
     void applySessions(const std::vector<Session>& sessions);
+    // Whether applying `session` would leave the store's copy as it is.
+    bool holdsAsApplied(const Session& session) const;
     void applyReady();
     ApplyMessagesResult applyMessages(const QString& sessionId,
                                       const std::vector<NormalizedMessage>& records);
@@ -224,6 +226,10 @@ signals:
     void projectsChanged();
 
 private:
+    // `incoming` as applying it leaves it: the local draft and modes are kept over what came.
+    static Session withLocalFields(const Session& incoming, const Session* old,
+                                   const QHash<QString, QString>& persistedDrafts,
+                                   const QHash<QString, QString>& persistedModes);
     void rebuildSessionsData();
     void rebuildSessionListViewData();
     // Every session's project, or only those of `changed` when nothing else can have moved.

@@ -56,19 +56,6 @@ QHash<QString, std::optional<SecureBytes>> openDataKeys(const Encryption& encryp
     }
     return keys;
 }
-// Whether the store's session is what applying the listed one over it would leave: the store keeps its own
-// draft and modes, and takes everything else from the list.
-bool storeHoldsAsListed(const Session* stored, const Session& listed) {
-    if (!stored)
-        return false;
-    Session applied = listed;
-    applied.draft = stored->draft;
-    applied.permissionMode = stored->permissionMode.value_or(QStringLiteral("default"));
-    applied.modelMode = stored->modelMode;
-    applied.effortMode = stored->effortMode;
-    applied.modesAt = stored->modesAt;
-    return applied == *stored;
-}
 } // namespace
 
 ResourceFetchers::ResourceFetchers(Sync& sync, SyncServices services, MessageSender& sender)
@@ -146,7 +133,7 @@ QCoro::Task<> ResourceFetchers::fetchSessions() {
         // back to the list's word, as applying the list again would do.
         std::vector<Session> changed;
         for (const Session& listed : m_appliedSessions) {
-            if (!storeHoldsAsListed(m_sync.storage().session(listed.id()), listed))
+            if (!m_sync.storage().holdsAsApplied(listed))
                 changed.push_back(listed);
         }
         if (!changed.empty())
