@@ -174,6 +174,19 @@ class TestShellWindow : public QObject {
         return nullptr;
     }
 
+    // What the cards reach the one image viewer through: its shown source, and open(address).
+    static std::unique_ptr<QObject> viewerProbe(QQuickWindow* window) {
+        QQmlComponent component(qmlEngine(window));
+        component.setData("import QtQuick\nimport Tandry.Cards\nQtObject {\n"
+                          "    readonly property string source: ImageViewer.source\n"
+                          "    function open(address) { ImageViewer.open(address) }\n}",
+                          QUrl("qrc:/viewer-probe.qml"));
+        std::unique_ptr<QObject> probe(component.create());
+        if (!probe)
+            qWarning("viewer probe: %s", qPrintable(component.errorString()));
+        return probe;
+    }
+
 private slots:
     void initTestCase() {
         context = buildApplicationContext();
@@ -245,13 +258,8 @@ private slots:
         QQuickWindow* window = shell.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(find(window, "welcomeScreen"));
-        QQmlComponent component(qmlEngine(window));
-        component.setData("import QtQuick\nimport Tandry.Cards\nQtObject {\n"
-                          "    readonly property string source: ImageViewer.source\n"
-                          "    function open(address) { ImageViewer.open(address) }\n}",
-                          QUrl("qrc:/viewer-probe.qml"));
-        const std::unique_ptr<QObject> viewer(component.create());
-        QVERIFY2(viewer, qPrintable(component.errorString()));
+        const std::unique_ptr<QObject> viewer = viewerProbe(window);
+        QVERIFY(viewer);
 
         QVERIFY(
             QMetaObject::invokeMethod(viewer.get(), "open", Q_ARG(QVariant, "qrc:/tandry/icons/32x32.png")));
@@ -475,13 +483,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QQmlComponent component(qmlEngine(window));
-        component.setData("import QtQuick\nimport Tandry.Cards\nQtObject {\n"
-                          "    readonly property string source: ImageViewer.source\n"
-                          "    function open(address) { ImageViewer.open(address) }\n}",
-                          QUrl("qrc:/viewer-probe.qml"));
-        const std::unique_ptr<QObject> viewer(component.create());
-        QVERIFY2(viewer, qPrintable(component.errorString()));
+        const std::unique_ptr<QObject> viewer = viewerProbe(window);
+        QVERIFY(viewer);
         QVERIFY(
             QMetaObject::invokeMethod(viewer.get(), "open", Q_ARG(QVariant, "qrc:/tandry/icons/32x32.png")));
         QQuickItem* host = nullptr;
