@@ -9,9 +9,18 @@ const { spawn } = require('node:child_process');
 
 const MAX_OUTPUT = 8 * 1024 * 1024;
 
-// The absolute path of `given` (relative to `root` unless absolute) when it lies inside root, else null.
-function resolveInside(root, given) {
-  const candidate = path.resolve(root, typeof given === 'string' && given !== '' ? given : '.');
+// A path that starts with "~" means the user's home, as a shell on the user's computer reads it.
+function expandHome(given, home) {
+  if (given === '~') return home;
+  if (typeof given === 'string' && given.startsWith('~/')) return path.join(home, given.slice(2));
+  return given;
+}
+
+// The absolute path of `given` (relative to `root` unless absolute, "~" being `home`) when it lies inside root,
+// else null.
+function resolveInside(root, given, home = root) {
+  const expanded = expandHome(given, home);
+  const candidate = path.resolve(root, typeof expanded === 'string' && expanded !== '' ? expanded : '.');
   // Resolve links in the part that exists; the missing rest cannot hold links.
   const rest = [];
   let existing = candidate;
@@ -141,4 +150,4 @@ async function gitInit(folder) {
   }
 }
 
-module.exports = { resolveInside, run, bash, readFile, writeFile, listDirectory, ripgrep, gitInit };
+module.exports = { expandHome, resolveInside, run, bash, readFile, writeFile, listDirectory, ripgrep, gitInit };

@@ -183,6 +183,15 @@ test('remote calls relayed to the companion', async (t) => {
     const metadata = c.encryptorFor(key, null).open(created.metadata);
     assert.equal(metadata.flavor, 'codex');
     assert.match(metadata.path, /\/new\/dir$/);
+    // "~" is the machine's home, as the companion's shell reads it: no folder named "~" is made.
+    const home = await rpc(socket, machineEnc, machineId, 'spawn-tandry-session', { type: 'spawn-in-directory', directory: '~/projects/website', approvedNewDirectoryCreation: true });
+    assert.equal(home.result.type, 'success');
+    const listed = (await fx.api('GET', '/v1/sessions', undefined, account.token)).body.sessions.find((s) => s.id === home.result.sessionId);
+    const homePath = c.encryptorFor(c.unwrapDataKey(c.fromBase64(listed.dataEncryptionKey), contentSecret), null).open(listed.metadata).path;
+    assert.match(homePath, /\/projects\/website$/);
+    assert.doesNotMatch(homePath, /~/);
+    const rootListing = await rpc(socket, machineEnc, machineId, 'listDirectory', { path: '~' });
+    assert.deepEqual(rootListing.result.entries.map((e) => e.name).sort(), ['new', 'project-1', 'projects']);
     const stop = await rpc(socket, machineEnc, machineId, 'stop-daemon', {});
     assert.equal(typeof stop.result.message, 'string');
     const machine = (await fx.api('GET', '/v1/machines', undefined, account.token)).body[0];
