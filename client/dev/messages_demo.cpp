@@ -26,13 +26,25 @@ AgentContent agent(NormalizedAgentItem item) {
     return AgentContent{{std::move(item)}, std::nullopt};
 }
 
+// A tool call and, in a later record, its result.
+void addToolUse(std::vector<NormalizedMessage>& records, double calledAt, double answeredAt,
+                const QString& id, const QString& name, const QJsonObject& input, const QString& output) {
+    const int number = int(records.size()) + 1;
+    records.push_back(
+        record(number, calledAt,
+               agent(NormalizedToolCall{id, name, input, std::nullopt, id + QStringLiteral("-call"), {}})));
+    records.push_back(record(
+        number + 1, answeredAt,
+        agent(NormalizedToolResult{id, output, false, id + QStringLiteral("-result"), {}, std::nullopt})));
+}
+
 } // namespace
 
 std::vector<NormalizedMessage> demoMessageRecords(double now) {
     const auto at = [now](int secondsAgo) {
         return now - secondsAgo * 1000.0;
     };
-    return {
+    std::vector<NormalizedMessage> records{
         record(1, at(60),
                UserContent{
                    QStringLiteral("The tokenizer returns empty tokens for double spaces. Can you fix it?"),
@@ -45,44 +57,23 @@ std::vector<NormalizedMessage> demoMessageRecords(double now) {
                    {}})),
         record(3, at(40),
                CompanionEvent{QStringLiteral("message"), {}, QStringLiteral("Context compacted"), 0}),
-        record(4, at(30),
-               agent(NormalizedToolCall{QStringLiteral("demo-edit"),
-                                        QStringLiteral("Edit"),
-                                        QJsonObject{{"file_path", "src/tokenizer.ts"},
-                                                    {"old_string", "split(/\\s+/)"},
-                                                    {"new_string", "split(/\\s+/).filter(Boolean)"}},
-                                        std::nullopt,
-                                        QStringLiteral("demo-edit-call"),
-                                        {}})),
-        record(5, at(29),
-               agent(NormalizedToolResult{QStringLiteral("demo-edit"),
-                                          QStringLiteral("ok"),
-                                          false,
-                                          QStringLiteral("demo-edit-result"),
-                                          {},
-                                          std::nullopt})),
-        record(6, at(20),
-               agent(NormalizedToolCall{QStringLiteral("demo-bash"),
-                                        QStringLiteral("Bash"),
-                                        QJsonObject{{"command", "npm test"}},
-                                        std::nullopt,
-                                        QStringLiteral("demo-bash-call"),
-                                        {}})),
-        record(7, at(15),
-               agent(NormalizedToolResult{QStringLiteral("demo-bash"),
-                                          QStringLiteral("Tests: 12 passed, 12 total"),
-                                          false,
-                                          QStringLiteral("demo-bash-result"),
-                                          {},
-                                          std::nullopt})),
-        record(8, at(0),
+    };
+    addToolUse(records, at(30), at(29), QStringLiteral("demo-edit"), QStringLiteral("Edit"),
+               QJsonObject{{"file_path", "src/tokenizer.ts"},
+                           {"old_string", "split(/\\s+/)"},
+                           {"new_string", "split(/\\s+/).filter(Boolean)"}},
+               QStringLiteral("ok"));
+    addToolUse(records, at(20), at(15), QStringLiteral("demo-bash"), QStringLiteral("Bash"),
+               QJsonObject{{"command", "npm test"}}, QStringLiteral("Tests: 12 passed, 12 total"));
+    records.push_back(
+        record(int(records.size()) + 1, at(0),
                agent(NormalizedText{
                    QStringLiteral("All tests pass now. The tokenizer drops empty tokens, and a test "
                                   "covers it:\n\n```ts\nexpect(tokenize(\"a  b\")).toEqual([\"a\", "
                                   "\"b\"])\n```"),
                    QStringLiteral("demo-text-2"),
-                   {}})),
-    };
+                   {}})));
+    return records;
 }
 
 MessagesDemoModel::MessagesDemoModel(QObject* parent)

@@ -41,6 +41,19 @@ QString detailOf(const QVariantList& groups, const QString& group, const QString
     return QStringLiteral("<missing>");
 }
 
+// A client's store with no sync engine behind it.
+struct ClientStore {
+    static Storage::Hooks standalone() {
+        Storage::Hooks hooks;
+        hooks.standalone = true;
+        return hooks;
+    }
+    QTemporaryDir dir;
+    KeyValueStore values{dir.path(), QStringLiteral("default")};
+    Persistence persistence{values};
+    Storage storage{persistence, standalone()};
+};
+
 QJsonObject parsed(const char* json) {
     return QJsonDocument::fromJson(json).object();
 }
@@ -313,12 +326,8 @@ private slots:
     // While the demo is shown its samples are a loaded session of the client's store, newest first, each kind
     // drawn; closing the demo takes the session out, and showing it again starts afresh.
     void theMessagesDemoLivesInTheStoreWhileShown() {
-        QTemporaryDir dir;
-        KeyValueStore values(dir.path(), QStringLiteral("default"));
-        Persistence persistence(values);
-        Storage::Hooks hooks;
-        hooks.standalone = true;
-        Storage store(persistence, hooks);
+        ClientStore client;
+        Storage& store = client.storage;
         const QString id = QStringLiteral("demo-messages-session");
         const auto demo = std::make_unique<MessagesDemoModel>();
         QVERIFY(!store.sessionMessages(id));
@@ -356,12 +365,8 @@ private slots:
     }
 
     void aClosedMessagesDemoLeavesNothingInTheStore() {
-        QTemporaryDir dir;
-        KeyValueStore values(dir.path(), QStringLiteral("default"));
-        Persistence persistence(values);
-        Storage::Hooks hooks;
-        hooks.standalone = true;
-        Storage store(persistence, hooks);
+        ClientStore client;
+        Storage& store = client.storage;
         {
             MessagesDemoModel demo;
             demo.show(&store);
@@ -375,7 +380,7 @@ private slots:
         MessagesDemoModel alone;
         alone.show(nullptr);
         QCOMPARE(alone.messages()->rowCount(), 6);
-        auto* shortLived = new Storage(persistence, hooks);
+        auto* shortLived = new Storage(client.persistence, ClientStore::standalone());
         alone.show(shortLived);
         delete shortLived;
         QVERIFY(!alone.messages());
