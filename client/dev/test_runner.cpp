@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QTimer>
 
-#include <chrono>
 #include <cmath>
 
 namespace tandry::devtests {
@@ -99,7 +98,8 @@ bool truthy(const QVariant& value) {
     throw TestFailure(text.toStdString());
 }
 
-QCoro::Task<> now(std::function<void()> test) {
+// A synchronous test, finished by the time its task is handed back.
+QCoro::Task<> atOnce(std::function<void()> test) {
     test();
     co_return;
 }
@@ -168,7 +168,7 @@ void addTest(const QString& name, TestFunction test) {
 
 TestFunction synchronously(std::function<void()> test) {
     return [test = std::move(test)] {
-        return now(test);
+        return atOnce(test);
     };
 }
 
