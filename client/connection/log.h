@@ -18,6 +18,8 @@ public:
     void log(const QString& line);
     QStringList getLogs() const;
     int getCount() const { return int(m_lines.size()); }
+    // The line written last (empty when there is none), without copying the others.
+    QString newest() const { return m_lines.empty() ? QString() : m_lines.back(); }
     void clear();
     // Listeners run synchronously inside log() and clear(); the returned function unsubscribes.
     std::function<void()> onChange(Listener listener);

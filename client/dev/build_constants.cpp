@@ -1,5 +1,6 @@
 #include "dev/build_constants.h"
 
+#include "dev/app_configuration.h"
 #include "dev/app_identity.h"
 #include "dev/dev_texts.h"
 
@@ -18,6 +19,8 @@ QJsonValue maskSecrets(const QJsonValue& value) {
             masked.append(maskSecrets(item));
         return masked;
     }
+    if (value.isString())
+        return maskedAddresses(value.toString());
     if (!value.isObject())
         return value;
     QJsonObject masked;
@@ -91,6 +94,11 @@ QString sectionText(const QJsonObject& data) {
         line = QString(spaces / 2, u' ') + line.mid(spaces);
     }
     return lines.join(u'\n');
+}
+
+BuildConstantsModel::BuildConstantsModel(QObject* parent)
+    : QObject(parent)
+    , m_appConfig(tandry::appConfig()) {
 }
 
 void BuildConstantsModel::setAppConfig(const QVariantMap& config) {

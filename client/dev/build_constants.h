@@ -7,7 +7,8 @@
 
 namespace tandry {
 
-// The value with every member whose name speaks of a secret (key, token, password...) masked, at any depth.
+// The value with every member whose name speaks of a secret (key, token, password...) masked, at any depth,
+// and the secrets of the addresses in every other text (user info, secret query parameters).
 QJsonValue maskSecrets(const QJsonValue& value);
 
 struct ConstantSection {
@@ -23,14 +24,15 @@ QList<ConstantSection> buildConstantSections(const QJsonObject& appConfig);
 // A section's JSON as the screen shows and copies it: pretty-printed with a two-space indent, secrets masked.
 QString sectionText(const QJsonObject& data);
 
-// The sections for QML: [{title, text, available, expanded}].
+// The sections for QML: [{title, text, available, expanded}]. The app configuration is the one the program
+// loaded (appConfig()) unless another is set.
 class BuildConstantsModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap appConfig READ appConfig WRITE setAppConfig NOTIFY changed)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    explicit BuildConstantsModel(QObject* parent = nullptr);
     QVariantMap appConfig() const { return m_appConfig.toVariantMap(); }
     void setAppConfig(const QVariantMap& config);
     QVariantList sections() const;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace tandry {
 
@@ -51,12 +52,58 @@ void seedLog(Log& log) {
     log.log(QStringLiteral("Application started successfully"));
 }
 
-QString maskedConstant(const QString& name, const QString& value) {
+namespace {
+
+const QString kMask = QStringLiteral("••••••••");
+
+bool namesASecret(const QString& name) {
     static const QRegularExpression secret(QStringLiteral("key|secret|token|password|credential|auth"),
                                            QRegularExpression::CaseInsensitiveOption);
-    if (value.isEmpty() || !secret.match(name).hasMatch())
+    return secret.match(name).hasMatch();
+}
+
+// "a=1&token=x" -> "a=1&token=••••••••": a parameter's name is read as a form field would be.
+QString maskedQuery(const QString& query) {
+    QStringList pairs = query.split(u'&');
+    for (QString& pair : pairs) {
+        const qsizetype equals = pair.indexOf(u'=');
+        if (equals <= 0 || equals == pair.size() - 1)
+            continue;
+        QString name = pair.left(equals);
+        name.replace(u'+', u' ');
+        if (namesASecret(QUrl::fromPercentEncoding(name.toUtf8())))
+            pair = pair.left(equals + 1) + kMask;
+    }
+    return pairs.join(u'&');
+}
+
+} // namespace
+
+QString maskedAddresses(const QString& text) {
+    // scheme "://" authority, then the path, the query and the fragment, up to the first white space.
+    static const QRegularExpression address(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://)([^\s/?#]*)([^\s?#]*)(?:\?([^\s#]*))?)"));
+    QString masked;
+    qsizetype from = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        masked += text.mid(from, match.capturedStart() - from);
+        QString authority = match.captured(2);
+        const qsizetype at = authority.lastIndexOf(u'@');
+        if (at > 0)
+            authority = kMask + authority.mid(at);
+        masked += match.captured(1) + authority + match.captured(3);
+        if (match.capturedStart(4) >= 0)
+            masked += u'?' + maskedQuery(match.captured(4));
+        from = match.capturedEnd();
+    }
+    return masked + text.mid(from);
+}
+
+QString maskedConstant(const QString& name, const QString& value) {
+    if (value.isEmpty())
         return value;
-    return QStringLiteral("••••••••");
+    return namesASecret(name) ? kMask : maskedAddresses(value);
 }
 
 } // namespace tandry

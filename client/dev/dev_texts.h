@@ -21,7 +21,12 @@ QString socketIconKind(const QString& status);
 // The log viewer's first lines, written only into an empty log.
 void seedLog(Log& log);
 
-// A build constant as the screen shows it: the values of names that hold secrets are masked.
+// A build constant as the screen shows it: the values of names that hold secrets are masked, and so are
+// the secrets of the addresses in any other value (see maskedAddresses).
 QString maskedConstant(const QString& name, const QString& value);
+
+// The text with the secrets of every address in it masked: the user name and password before a host
+// ("https://me:pw@host"), and the value of each query parameter whose name speaks of a secret ("?token=...").
+QString maskedAddresses(const QString& text);
 
 } // namespace tandry

@@ -23,40 +23,69 @@ LogFeed::~LogFeed() {
 }
 
 void LogFeed::setLog(Log* log) {
+    stopFollowing();
+    m_log = log;
+    if (following())
+        startFollowing();
+}
+
+void LogFeed::show() {
+    if (m_viewers++ == 0)
+        startFollowing();
+}
+
+void LogFeed::hide() {
+    if (m_viewers == 0)
+        return;
+    if (--m_viewers == 0)
+        stopFollowing();
+}
+
+void LogFeed::startFollowing() {
+    if (!m_log)
+        return;
+    resetTo(m_log->getLogs());
+    m_unsubscribe = m_log->onChange([this] { follow(); });
+}
+
+void LogFeed::stopFollowing() {
     if (m_unsubscribe)
         m_unsubscribe();
     m_unsubscribe = nullptr;
-    m_log = log;
-    beginResetModel();
-    m_lines = m_log ? m_log->getLogs() : QStringList();
-    endResetModel();
-    if (m_log)
-        m_unsubscribe = m_log->onChange([this] { follow(); });
-    emit countChanged();
+    resetTo({});
 }
 
-// The log changes one line at a time: one appended (the oldest dropped once full) or all cleared.
-void LogFeed::follow() {
-    const QStringList now = m_log->getLogs();
+void LogFeed::resetTo(const QStringList& lines) {
+    if (lines.isEmpty() && m_lines.isEmpty())
+        return;
     const qsizetype before = m_lines.size();
-    if (!now.isEmpty() && now.size() == before + 1 && (before == 0 || now[before - 1] == m_lines.last())) {
-        beginInsertRows({}, int(before), int(before));
-        m_lines.append(now.last());
+    beginResetModel();
+    m_lines = lines;
+    endResetModel();
+    if (m_lines.size() != before)
+        emit countChanged();
+}
+
+// The log tells each change as it happens, one at a time: one line written (the oldest dropped once the log
+// is full) or every line cleared.
+void LogFeed::follow() {
+    const int now = m_log->getCount();
+    const int before = int(m_lines.size());
+    if (now == before + 1) {
+        beginInsertRows({}, before, before);
+        m_lines.append(m_log->newest());
         endInsertRows();
-    } else if (!now.isEmpty() && now.size() == before && before > 1 && now[before - 2] == m_lines.last()) {
+        emit countChanged();
+    } else if (now == before && now == Log::maxLogs) {
         beginRemoveRows({}, 0, 0);
         m_lines.removeFirst();
         endRemoveRows();
-        beginInsertRows({}, int(before - 1), int(before - 1));
-        m_lines.append(now.last());
+        beginInsertRows({}, before - 1, before - 1);
+        m_lines.append(m_log->newest());
         endInsertRows();
     } else {
-        beginResetModel();
-        m_lines = now;
-        endResetModel();
+        resetTo(m_log->getLogs());
     }
-    if (m_lines.size() != before)
-        emit countChanged();
 }
 
 int LogFeed::rowCount(const QModelIndex& parent) const {
@@ -90,7 +119,7 @@ void LogFeed::clear() {
 }
 
 QString LogFeed::allText() const {
-    return m_lines.join(u'\n');
+    return m_log ? m_log->getLogs().join(u'\n') : QString();
 }
 
 } // namespace tandry

@@ -1,11 +1,12 @@
 #include "dev/test_runner.h"
 
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QtConcurrent>
+#include <QTimer>
 
 #include <cmath>
 
@@ -97,27 +98,48 @@ bool truthy(const QVariant& value) {
     throw TestFailure(text.toStdString());
 }
 
-TestResult runOne(const QString& name, const TestFunction& test) {
+// A synchronous test, finished by the time its task is handed back.
+QCoro::Task<> atOnce(std::function<void()> test) {
+    test();
+    co_return;
+}
+
+// One turn of the event loop: what the window has waiting is drawn and handled before the next test.
+QCoro::Task<> nextTurn() {
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+}
+
+QCoro::Task<TestResult> runOne(QString name, TestFunction test) {
     TestResult result{name, false, 0, {}};
     QElapsedTimer clock;
     clock.start();
     try {
-        test();
+        co_await test();
         result.passed = true;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (const std::exception& error) {
         result.error = QString::fromUtf8(error.what());
     } catch (...) {
         result.error = QStringLiteral("Unknown error");
     }
     result.duration = double(clock.nsecsElapsed()) / 1e6;
-    return result;
+    co_return result;
 }
 
-SuiteResult runSuiteOf(const TestRunner::Suite& suite) {
+QCoro::Task<SuiteResult> runSuiteOf(TestRunner::Suite suite, LifeGuard::Token owner) {
     SuiteResult result{suite.name, {}};
-    for (const auto& [name, test] : suite.tests)
-        result.tests.append(runOne(name, test));
-    return result;
+    for (const auto& test : suite.tests) {
+        co_await nextTurn();
+        co_await stayAlive(owner);
+        TestResult one = co_await runOne(test.first, test.second);
+        co_await stayAlive(owner);
+        result.tests.append(std::move(one));
+    }
+    co_return result;
 }
 
 } // namespace
@@ -138,10 +160,16 @@ void describe(const QString& name, const std::function<void()>& body) {
         testRunner().add(TestRunner::Suite{done.name, done.tests});
 }
 
-void it(const QString& name, TestFunction test) {
+void addTest(const QString& name, TestFunction test) {
     if (declaring().isEmpty())
         throw std::logic_error("it() must be called inside describe()");
     declaring().last().tests.append({name, std::move(test)});
+}
+
+TestFunction synchronously(std::function<void()> test) {
+    return [test = std::move(test)] {
+        return atOnce(test);
+    };
 }
 
 // A number as a script prints it: the shortest text that reads back the same, plain between 1e-7 and 1e21,
@@ -326,19 +354,26 @@ void TestRunner::add(Suite suite) {
     m_suites.append(std::move(suite));
 }
 
-QList<SuiteResult> TestRunner::runAll() const {
+QCoro::Task<QList<SuiteResult>> TestRunner::runAll(LifeGuard::Token owner) const {
+    const QList<Suite> suites = m_suites;
     QList<SuiteResult> results;
-    for (const Suite& suite : m_suites)
-        results.append(runSuiteOf(suite));
-    return results;
+    for (const Suite& suite : suites) {
+        SuiteResult result = co_await runSuiteOf(suite, owner);
+        results.append(std::move(result));
+    }
+    co_return results;
 }
 
-std::optional<SuiteResult> TestRunner::runSuite(const QString& name) const {
+QCoro::Task<std::optional<SuiteResult>> TestRunner::runSuite(QString name, LifeGuard::Token owner) const {
+    std::optional<Suite> found;
     for (const Suite& suite : m_suites) {
         if (suite.name == name)
-            return runSuiteOf(suite);
+            found = suite;
     }
-    return std::nullopt;
+    if (!found)
+        co_return std::nullopt;
+    SuiteResult result = co_await runSuiteOf(*found, owner);
+    co_return result;
 }
 
 QStringList TestRunner::getSuites() const {
@@ -350,28 +385,6 @@ QStringList TestRunner::getSuites() const {
 
 void TestRunner::clear() {
     m_suites.clear();
-}
-
-QFuture<QList<SuiteResult>> TestRunner::runAllInBackground() const {
-    return QtConcurrent::run([suites = m_suites] {
-        QList<SuiteResult> results;
-        for (const Suite& suite : suites)
-            results.append(runSuiteOf(suite));
-        return results;
-    });
-}
-
-QFuture<std::optional<SuiteResult>> TestRunner::runSuiteInBackground(const QString& name) const {
-    std::optional<Suite> found;
-    for (const Suite& suite : m_suites) {
-        if (suite.name == name)
-            found = suite;
-    }
-    return QtConcurrent::run([found]() -> std::optional<SuiteResult> {
-        if (!found)
-            return std::nullopt;
-        return runSuiteOf(*found);
-    });
 }
 
 TestRunner& testRunner() {

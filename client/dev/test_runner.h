@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QFuture>
+#include "connection/life_guard.h"
+
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace tandry::devtests {
 
@@ -30,14 +33,26 @@ struct SuiteResult {
     QList<TestResult> tests;
 };
 
-using TestFunction = std::function<void()>;
+// Every test runs as a coroutine; a synchronous one finishes before its task is handed back.
+using TestFunction = std::function<QCoro::Task<>()>;
 
 // Makes `name` the current suite while `body` declares its tests, then registers it (again: replaced in
 // place). Suites declared inside another are registered on their own; the enclosing one only when it
 // declares tests of its own.
 void describe(const QString& name, const std::function<void()>& body);
 // Fails with "it() must be called inside describe()" outside a suite.
-void it(const QString& name, TestFunction test);
+void addTest(const QString& name, TestFunction test);
+// A synchronous test as a coroutine.
+TestFunction synchronously(std::function<void()> test);
+
+// Adds a test to the current suite: a function that returns nothing, or a coroutine (`QCoro::Task<>`) that
+// the runner awaits before the next test starts.
+template <std::invocable Function> void it(const QString& name, Function test) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Function&>>)
+        addTest(name, synchronously(std::function<void()>(std::move(test))));
+    else
+        addTest(name, TestFunction(std::move(test)));
+}
 
 class Expectation {
 public:
@@ -71,15 +86,16 @@ QString jsonOf(const QVariant& value);
 // values (a byte array equals an object with its index keys).
 bool deepEqual(const QVariant& a, const QVariant& b);
 
+// Runs the registered suites on the calling thread's event loop: one test at a time, each awaited before the
+// next starts, with a turn of the loop between two tests so that a window stays live. A run works on the
+// suites as they were when it started, and unwinds with OwnerGone between two tests once `owner` has ended.
 class TestRunner {
 public:
-    QList<SuiteResult> runAll() const;
-    std::optional<SuiteResult> runSuite(const QString& name) const;
+    QCoro::Task<QList<SuiteResult>> runAll(LifeGuard::Token owner = {}) const;
+    // Null for an unknown name.
+    QCoro::Task<std::optional<SuiteResult>> runSuite(QString name, LifeGuard::Token owner = {}) const;
     QStringList getSuites() const;
     void clear();
-    // The same runs on a worker thread: the suites are pure functions of their own data.
-    QFuture<QList<SuiteResult>> runAllInBackground() const;
-    QFuture<std::optional<SuiteResult>> runSuiteInBackground(const QString& name) const;
 
     struct Suite {
         QString name;

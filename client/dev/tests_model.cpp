@@ -10,6 +10,10 @@ TestsModel::TestsModel(QObject* parent)
     devtests::registerCryptoSuites();
 }
 
+TestsModel::~TestsModel() {
+    m_guard.end();
+}
+
 const SuiteResult* TestsModel::resultOf(const QString& name) const {
     for (const SuiteResult& result : m_results) {
         if (result.name == name)
@@ -85,38 +89,47 @@ QString TestsModel::resultsText() const {
 }
 
 void TestsModel::runAll() {
-    if (m_running)
-        return;
-    m_running = true;
-    m_results.clear();
-    emit changed();
-    auto* watcher = new QFutureWatcher<QList<SuiteResult>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        m_results = watcher->result();
-        m_running = false;
-        watcher->deleteLater();
-        emit changed();
-    });
-    watcher->setFuture(testRunner().runAllInBackground());
+    if (!m_running)
+        runAllNow();
 }
 
 void TestsModel::runSuite(const QString& name) {
-    if (m_running)
-        return;
+    if (!m_running)
+        runSuiteNow(name);
+}
+
+QCoro::Task<> TestsModel::runAllNow() {
+    const LifeGuard::Token token = m_guard.token();
+    m_running = true;
+    m_results.clear();
+    emit changed();
+    try {
+        QList<SuiteResult> results = co_await testRunner().runAll(token);
+        co_await stayAlive(token);
+        m_results = std::move(results);
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        // A run that fails as a whole leaves no results.
+        m_results.clear();
+    }
+    m_running = false;
+    emit changed();
+}
+
+QCoro::Task<> TestsModel::runSuiteNow(QString name) {
+    const LifeGuard::Token token = m_guard.token();
     m_running = true;
     emit changed();
-    auto* watcher = new QFutureWatcher<std::optional<SuiteResult>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        if (const std::optional<SuiteResult> result = watcher->result()) {
-            // A suite run again replaces its earlier result, at the end of the list.
-            m_results.removeIf([&](const SuiteResult& old) { return old.name == result->name; });
-            m_results.append(*result);
-        }
-        m_running = false;
-        watcher->deleteLater();
-        emit changed();
-    });
-    watcher->setFuture(testRunner().runSuiteInBackground(name));
+    std::optional<SuiteResult> result = co_await testRunner().runSuite(name, token);
+    co_await stayAlive(token);
+    if (result) {
+        // A suite run again replaces its earlier result, at the end of the list.
+        m_results.removeIf([&](const SuiteResult& old) { return old.name == result->name; });
+        m_results.append(std::move(*result));
+    }
+    m_running = false;
+    emit changed();
 }
 
 } // namespace tandry

@@ -2,14 +2,15 @@
 
 #include "dev/test_runner.h"
 
-#include <QFutureWatcher>
+#include "connection/life_guard.h"
+
 #include <QObject>
 #include <QVariantList>
 
 namespace tandry {
 
-// The test screen (/dev/tests): the registered suites, their results and the totals. Runs go to a worker
-// thread, one at a time, so the window stays responsive; the results can be copied as text.
+// The test screen (/dev/tests): the registered suites, their results and the totals. One run at a time, on
+// the window's event loop; a run ends when the screen goes. The results can be copied as text.
 class TestsModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList suites READ suites NOTIFY changed)
@@ -22,6 +23,7 @@ class TestsModel : public QObject {
 
 public:
     explicit TestsModel(QObject* parent = nullptr);
+    ~TestsModel() override;
 
     QVariantList suites() const;
     QVariantList results() const;
@@ -39,9 +41,12 @@ signals:
 
 private:
     const devtests::SuiteResult* resultOf(const QString& name) const;
+    QCoro::Task<> runAllNow();
+    QCoro::Task<> runSuiteNow(QString name);
 
     QList<devtests::SuiteResult> m_results;
     bool m_running = false;
+    LifeGuard m_guard;
 };
 
 } // namespace tandry

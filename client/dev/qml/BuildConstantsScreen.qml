@@ -5,7 +5,7 @@ import Tandry.Markdown
 
 // Build constants (/dev/build-constants): the build configuration, the manifest, the toolkit's runtime
 // constants and the loaded app configuration, each a collapsible JSON section with a copy button. Values
-// whose names speak of secrets are masked.
+// whose names speak of secrets are masked, and so are the secrets of addresses (user info, query tokens).
 Rectangle {
     id: screen
 
@@ -16,10 +16,8 @@ Rectangle {
 
     color: Theme.colors.groupped.background
 
-    BuildConstantsModel {
-        id: constants
-        appConfig: screen.client && screen.client.serverUrl ? { serverUrl: screen.client.serverUrl } : ({})
-    }
+    // The app configuration is what the program loaded from its build-time configuration.
+    BuildConstantsModel { id: constants }
 
     function copy(text) {
         if (Clipboard.copy(text))

@@ -20,7 +20,28 @@ Rectangle {
     // Without a client (a test, a preview) the viewer shows a log of its own.
     LogFeed { id: ownFeed }
 
-    Component.onCompleted: feed.seed()
+    // The feed follows the log only while this viewer is in view. A hidden feed holds no lines: the rows'
+    // states go by the lines only while they are followed, so that hiding changes no control.
+    property var followed: null
+    readonly property bool noLines: followed !== null && feed.count === 0
+    function followWhileShown(shown) {
+        const wanted = shown ? feed : null
+        if (wanted === followed)
+            return
+        const before = followed
+        if (wanted)
+            wanted.show()
+        followed = wanted
+        if (before)
+            before.hide()
+    }
+    onVisibleChanged: followWhileShown(visible)
+    onFeedChanged: followWhileShown(visible)
+    Component.onCompleted: {
+        followWhileShown(visible)
+        feed.seed()
+    }
+    Component.onDestruction: followWhileShown(false)
 
     function copyAll() {
         if (Clipboard.copy(feed.allText()))
@@ -57,8 +78,8 @@ Rectangle {
                 objectName: "logsGroup"
                 title: "Logs (" + screen.feed.count + ")"
                 ItemRow { objectName: "addTestLog"; title: "Add Test Log"; subtitle: "Add a test log entry with timestamp"; icon: "ionicons/add-circle-outline"; pressable: true; showChevron: false; onPressed: screen.feed.addTestEntry() }
-                ItemRow { objectName: "copyLogs"; title: "Copy All Logs"; icon: "ionicons/copy-outline"; pressable: true; showChevron: false; disabled: screen.feed.count === 0; onPressed: screen.copyAll() }
-                ItemRow { objectName: "clearLogs"; title: "Clear All Logs"; icon: "ionicons/trash-outline"; destructive: true; pressable: true; showChevron: false; disabled: screen.feed.count === 0; onPressed: screen.clearAll() }
+                ItemRow { objectName: "copyLogs"; title: "Copy All Logs"; icon: "ionicons/copy-outline"; pressable: true; showChevron: false; disabled: screen.noLines; onPressed: screen.copyAll() }
+                ItemRow { objectName: "clearLogs"; title: "Clear All Logs"; icon: "ionicons/trash-outline"; destructive: true; pressable: true; showChevron: false; disabled: screen.noLines; onPressed: screen.clearAll() }
             }
             Item { width: 1; height: 16 }
             // The top of the lines' card; with no lines, the whole card holds the empty state.

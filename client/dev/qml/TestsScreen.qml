@@ -3,7 +3,7 @@ import Tandry.Ui
 import Tandry.Dev
 
 // The in-app test runner (/dev/tests): run every suite or one, see each test's outcome; the results are
-// selectable text and can be copied whole. Runs happen off the window's thread.
+// selectable text and can be copied whole. Tests run one at a time on the window's event loop.
 Rectangle {
     id: screen
 
@@ -15,6 +15,13 @@ Rectangle {
     color: Theme.colors.groupped.background
 
     TestsModel { id: tests }
+
+    // A suite's mark: not run, every test passed, or some failed.
+    readonly property var suiteMarks: ({
+        none: ["ionicons/ellipse-outline", "#8E8E93"],
+        passed: ["ionicons/checkmark-circle", "#34C759"],
+        failed: ["ionicons/close-circle", "#FF3B30"]
+    })
 
     // Copies through a text field of its own: the results stay selectable where they are.
     TextEdit { id: copier; visible: false }
@@ -28,14 +35,20 @@ Rectangle {
     ItemList {
         anchors.fill: parent
 
-        Row {
+        // The totals, over the same column as the groups below.
+        Item {
             objectName: "summary"
             visible: tests.total > 0
             width: parent.width
-            height: 84
-            SummaryNumber { width: parent.width / 3; label: "Total Tests"; value: tests.total; tint: Theme.colors.text }
-            SummaryNumber { width: parent.width / 3; label: "Passed"; value: tests.passed; tint: "#34C759" }
-            SummaryNumber { width: parent.width / 3; label: "Failed"; value: tests.failed; tint: tests.failed > 0 ? "#FF3B30" : "#8E8E93" }
+            height: visible ? 96 : 0
+            Row {
+                width: Math.min(parent.width, Typography.maxWidth) - 32
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 20
+                SummaryNumber { width: parent.width / 3; label: "Total Tests"; value: tests.total; tint: Theme.colors.text }
+                SummaryNumber { width: parent.width / 3; label: "Passed"; value: tests.passed; tint: "#34C759" }
+                SummaryNumber { width: parent.width / 3; label: "Failed"; value: tests.failed; tint: tests.failed > 0 ? "#FF3B30" : "#8E8E93" }
+            }
         }
 
         ItemGroup {
@@ -67,14 +80,23 @@ Rectangle {
             Repeater {
                 model: tests.suites
                 ItemRow {
+                    id: suiteRow
                     required property var modelData
                     objectName: "suite:" + modelData.name
                     title: modelData.name
                     subtitle: modelData.subtitle
-                    icon: modelData.state === "passed" ? "ionicons/checkmark-circle" : modelData.state === "failed" ? "ionicons/close-circle" : "ionicons/ellipse-outline"
                     disabled: tests.running
                     pressable: true
                     onPressed: tests.runSuite(modelData.name)
+                    leftElement: Icon {
+                        readonly property var looks: screen.suiteMarks[suiteRow.modelData.state] || screen.suiteMarks.none
+                        objectName: "suiteMark"
+                        name: looks[0]
+                        color: looks[1]
+                        size: 28
+                        x: 2
+                        y: 2
+                    }
                 }
             }
         }

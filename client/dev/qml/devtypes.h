@@ -4,6 +4,7 @@
 #include "dev/dev_index_model.h"
 #include "dev/device_info.h"
 #include "dev/log_feed.h"
+#include "dev/messages_demo.h"
 #include "dev/tests_model.h"
 #include "dev/todo_demo_model.h"
 
@@ -40,6 +41,12 @@ struct BuildConstantsModelForeign {
     Q_GADGET
     QML_FOREIGN(tandry::BuildConstantsModel)
     QML_NAMED_ELEMENT(BuildConstantsModel)
+};
+
+struct MessagesDemoModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::MessagesDemoModel)
+    QML_NAMED_ELEMENT(MessagesDemoModel)
 };
 
 struct TodoDemoModelForeign {

@@ -1,17 +1,31 @@
-// The log viewer's list model following the log, the device info groups and the build constants' masking.
+// The log viewer's list model following the log while shown, the device info groups, the build constants'
+// masking and app configuration, the console switch, and the messages demo's session in the store.
+#include "connection/app_config.h"
 #include "connection/log.h"
+#include "dev/app_configuration.h"
 #include "dev/build_constants.h"
 #include "dev/device_info.h"
 #include "dev/log_feed.h"
+#include "dev/messages_demo.h"
 #include "dev/todo_demo_model.h"
+#include "store/key_value_store.h"
+#include "store/message_list_model.h"
+#include "store/persistence.h"
+#include "store/storage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
+
+namespace tandry::testing {
+// The two files of tests/data, embedded as the build embeds the program's configuration.
+QList<QByteArray> fixtureAppConfigCopies();
+} // namespace tandry::testing
 
 namespace {
 
@@ -26,6 +40,19 @@ QString detailOf(const QVariantList& groups, const QString& group, const QString
     }
     return QStringLiteral("<missing>");
 }
+
+// A client's store with no sync engine behind it.
+struct ClientStore {
+    static Storage::Hooks standalone() {
+        Storage::Hooks hooks;
+        hooks.standalone = true;
+        return hooks;
+    }
+    QTemporaryDir dir;
+    KeyValueStore values{dir.path(), QStringLiteral("default")};
+    Persistence persistence{values};
+    Storage storage{persistence, standalone()};
+};
 
 QJsonObject parsed(const char* json) {
     return QJsonDocument::fromJson(json).object();
@@ -60,6 +87,7 @@ private slots:
         for (int i = 0; i < before; ++i)
             log.log(QStringLiteral("line %1").arg(i));
         LogFeed feed(&log);
+        feed.show();
         QCOMPARE(feed.count(), before);
         QSignalSpy inserted(&feed, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&feed, &QAbstractItemModel::rowsRemoved);
@@ -83,6 +111,42 @@ private slots:
         QCOMPARE(feed.allText(), log.getLogs().join('\n'));
         if (step == "test")
             QVERIFY(feed.lines().value(0).startsWith("Test log entry at "));
+    }
+
+    // With no viewer shown the feed keeps no copy of the log and a new line costs it nothing; a viewer coming
+    // into view reads the log once, and the feed follows until the last viewer has gone.
+    void theFeedFollowsOnlyWhileShown() {
+        Log log;
+        for (int i = 0; i < Log::maxLogs; ++i)
+            log.log(QStringLiteral("line %1").arg(i));
+        LogFeed feed(&log);
+        QSignalSpy changes(&feed, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(&feed, &QAbstractItemModel::modelReset);
+        QCOMPARE(feed.count(), 0);
+        log.log(QStringLiteral("while hidden"));
+        QCOMPARE(feed.count(), 0);
+        QCOMPARE(changes.count() + resets.count(), 0);
+        // Copying takes the whole log, shown or not.
+        QCOMPARE(feed.allText(), log.getLogs().join('\n'));
+
+        feed.show();
+        feed.show(); // a second viewer
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(feed.lines(), log.getLogs());
+        log.log(QStringLiteral("while shown"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(feed.lines().last(), QStringLiteral("while shown"));
+        feed.hide();
+        log.log(QStringLiteral("one viewer left"));
+        QCOMPARE(feed.lines(), log.getLogs());
+
+        feed.hide();
+        feed.hide(); // more hides than shows change nothing
+        QCOMPARE(feed.count(), 0);
+        log.log(QStringLiteral("hidden again"));
+        QCOMPARE(feed.count(), 0);
+        feed.show();
+        QCOMPARE(feed.lines(), log.getLogs());
     }
 
     void theViewerSeedsOnceAcrossOpenings() {
@@ -158,6 +222,24 @@ private slots:
                                                    << R"({"pin_password":"••••••••","secret":"••••••••"})";
         QTest::newRow("an empty secret shows empty") << R"({"apiKey":""})"
                                                      << R"({"apiKey":""})";
+        // Under a name that says nothing of secrets, an address still hides its own.
+        QTest::newRow("user and password of an address")
+            << R"({"serverUrl":"https://me:hunter2@api.example/v1"})"
+            << R"({"serverUrl":"https://••••••••@api.example/v1"})";
+        QTest::newRow("a user name alone") << R"({"mirror":"ssh://git@example.org/repo"})"
+                                           << R"({"mirror":"ssh://••••••••@example.org/repo"})";
+        QTest::newRow("secret query parameters, the rest kept")
+            << R"({"logs":"https://logs.example/in?project=7&access_token=abc&sig=&apiKey=k#top"})"
+            << R"({"logs":"https://logs.example/in?project=7&access_token=••••••••&sig=&apiKey=••••••••#top"})";
+        QTest::newRow("a parameter name percent-encoded")
+            << R"({"u":"wss://relay.example/ws?api%5Fkey=k1&p%61ssword=x&q=1"})"
+            << R"({"u":"wss://relay.example/ws?api%5Fkey=••••••••&p%61ssword=••••••••&q=1"})";
+        QTest::newRow("addresses in arrays and inside text")
+            << R"({"notes":["see http://u:p@h.example/x and https://ok.example/?page=2",{"to":"ftp://a@b"}]})"
+            << R"({"notes":["see http://••••••••@h.example/x and https://ok.example/?page=2",{"to":"ftp://••••••••@b"}]})";
+        QTest::newRow("an address without secrets stays as it is")
+            << R"({"serverUrl":"https://api.example:8443/v1/x?page=2&sort=asc#frag"})"
+            << R"({"serverUrl":"https://api.example:8443/v1/x?page=2&sort=asc#frag"})";
     }
     void masking() {
         QFETCH(QString, in);
@@ -172,7 +254,6 @@ private slots:
 
     void theSectionsInOrder() {
         BuildConstantsModel model;
-        model.setAppConfig({{"serverUrl", "https://api.example"}, {"postHogKey", "phc_live"}});
         const QVariantList sections = model.sections();
         QStringList titles;
         for (const QVariant& s : sections)
@@ -181,13 +262,128 @@ private slots:
                  (QStringList{"Build Configuration", "Manifest", "Runtime Constants", "App Configuration"}));
         QCOMPARE(sections[0].toMap().value("expanded").toBool(), true);
         QCOMPARE(sections[1].toMap().value("expanded").toBool(), false);
-        const QVariantMap app = sections[3].toMap();
-        QVERIFY(app.value("expanded").toBool());
-        QVERIFY(app.value("text").toString().contains("https://api.example"));
-        QVERIFY(!app.value("text").toString().contains("phc_live"));
+        QVERIFY(sections[3].toMap().value("expanded").toBool());
         // An empty configuration is "Not available", not an empty object.
         model.setAppConfig({});
         QCOMPARE(model.sections()[3].toMap().value("available").toBool(), false);
+    }
+
+    // The App Configuration section is what was loaded from the build-time configuration: by default the
+    // program's own, and for configuration files like the fixture's, their members merged and masked.
+    void theAppConfigurationIsWhatWasLoaded() {
+        const auto appSection = [](const BuildConstantsModel& model) {
+            return model.sections().at(3).toMap();
+        };
+        const BuildConstantsModel program;
+        QCOMPARE(appSection(program).value("available").toBool(), !appConfig().isEmpty());
+        if (!appConfig().isEmpty())
+            QCOMPARE(appSection(program).value("text").toString(), sectionText(appConfig()));
+
+        const QJsonObject loaded = loadAppConfig(tandry::testing::fixtureAppConfigCopies());
+        QCOMPARE(loaded.keys(), (QStringList{"postHogKey", "région", "serverUrl"}));
+        QCOMPARE(loaded.value("région").toString(), QString::fromUtf8("Zürich ✓"));
+        BuildConstantsModel model;
+        model.setAppConfig(loaded.toVariantMap());
+        const QString text = appSection(model).value("text").toString();
+        QCOMPARE(text.split('\n'),
+                 (QStringList{"{", "  \"postHogKey\": \"••••••••\",", "  \"région\": \"Zürich ✓\",",
+                              "  \"serverUrl\": \"http://••••••••@127.0.0.1:8787/ingest?project=tandry&"
+                              "access_token=••••••••\"",
+                              "}"}));
+    }
+
+    // The switch silences the console only in a build made for it and while a log server is named; the
+    // program's own call follows its build and configuration.
+    void theConsoleSwitch() {
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { printed << text; });
+        const QJsonObject server{{"serverUrl", "http://127.0.0.1:8787"}};
+        QVERIFY(!silenceConsoleForServerLogging(false, server));
+        QVERIFY(!silenceConsoleForServerLogging(true, {}));
+        QVERIFY(!silenceConsoleForServerLogging(true, {{"serverUrl", ""}}));
+        qWarning("still printed");
+        QCOMPARE(printed, QStringList{"still printed"});
+
+        monkeyPatchConsoleForRemoteLoggingForFasterAiAutoDebuggingOnlyInLocalBuilds();
+        qWarning("after the program's call");
+        const bool silencedByTheProgram =
+            consoleRelayBuild() && !appConfig().value("serverUrl").toString().isEmpty();
+        QCOMPARE(printed.contains("after the program's call"), !silencedByTheProgram);
+
+        printed.clear();
+        QVERIFY(silenceConsoleForServerLogging(true, server));
+        QVERIFY(silenceConsoleForServerLogging(true, server)); // twice is once
+        qDebug("debug");
+        qInfo("info");
+        qWarning("warn");
+        qCritical("error");
+        QCOMPARE(printed, QStringList());
+        qInstallMessageHandler(before);
+    }
+
+    // While the demo is shown its samples are a loaded session of the client's store, newest first, each kind
+    // drawn; closing the demo takes the session out, and showing it again starts afresh.
+    void theMessagesDemoLivesInTheStoreWhileShown() {
+        ClientStore client;
+        Storage& store = client.storage;
+        const QString id = QStringLiteral("demo-messages-session");
+        const auto demo = std::make_unique<MessagesDemoModel>();
+        QVERIFY(!store.sessionMessages(id));
+
+        demo->show(&store);
+        const SessionMessages* shown = store.sessionMessages(id);
+        QVERIFY(shown);
+        QVERIFY(shown->isLoaded);
+        QStringList kinds;
+        double newer = std::numeric_limits<double>::infinity();
+        for (qsizetype i = 0; i < shown->messages.size(); ++i) {
+            const MessagePtr& message = shown->messages.at(i);
+            kinds << messageKindName(message->kind);
+            QVERIFY(message->createdAt <= newer);
+            newer = message->createdAt;
+        }
+        QCOMPARE(kinds, (QStringList{"agent-text", "tool-call", "tool-call", "agent-event", "agent-text",
+                                     "user-text"}));
+        const MessagePtr bash = shown->messages.at(1);
+        QCOMPARE(bash->tool->name, QStringLiteral("Bash"));
+        QCOMPARE(bash->tool->state, QStringLiteral("completed"));
+        // The screen draws the store's list of that session.
+        QAbstractItemModel* rows = demo->messages();
+        QVERIFY(rows);
+        QCOMPARE(rows->rowCount(), int(shown->messages.size()));
+        QCOMPARE(rows->index(5, 0).data(MessageListModel::KindRole).toString(), QStringLiteral("user-text"));
+        // Not a session of the session list.
+        QVERIFY(!store.session(id));
+
+        demo->close();
+        QVERIFY(!store.sessionMessages(id));
+        QVERIFY(!demo->messages());
+        demo->show(&store);
+        QCOMPARE(store.sessionMessages(id)->messages.size(), 6);
+    }
+
+    void aClosedMessagesDemoLeavesNothingInTheStore() {
+        ClientStore client;
+        Storage& store = client.storage;
+        {
+            MessagesDemoModel demo;
+            demo.show(&store);
+            QVERIFY(store.sessionMessages(QStringLiteral("demo-messages-session")));
+        }
+        QVERIFY(!store.sessionMessages(QStringLiteral("demo-messages-session")));
+        QVERIFY(store.lastMessageTimes().isEmpty());
+
+        // Without the client's store the demo keeps its samples in one of its own; a store that goes first
+        // takes the list with it.
+        MessagesDemoModel alone;
+        alone.show(nullptr);
+        QCOMPARE(alone.messages()->rowCount(), 6);
+        auto* shortLived = new Storage(client.persistence, ClientStore::standalone());
+        alone.show(shortLived);
+        delete shortLived;
+        QVERIFY(!alone.messages());
     }
 
     void todoAdd_data() {

@@ -79,6 +79,9 @@ private slots:
         QCOMPARE(maskedConstant("analyticsKey", "phc_123"), QString("••••••••"));
         QCOMPARE(maskedConstant("AUTH_TOKEN", "abc"), QString("••••••••"));
         QCOMPARE(maskedConstant("serverUrl", "https://x"), QString("https://x"));
+        // Any other value: the secrets of its addresses.
+        QCOMPARE(maskedConstant("serverUrl", "https://me:pw@x.example/in?project=7&token=t"),
+                 QString("https://••••••••@x.example/in?project=7&token=••••••••"));
         QCOMPARE(maskedConstant("apiKey", ""), QString(""));
     }
 };

@@ -1,16 +1,19 @@
-// The in-app test runner: its matchers' failure texts, the registry, failures that do not stop a run, and
-// the built-in suites passing on this platform.
+// The in-app test runner: its matchers' failure texts, the registry, tests awaited one after another on the
+// event loop, failures that do not stop a run, and the built-in suites passing on this platform.
 #include "dev/test_runner.h"
 
 #include "encryption/encryptors.h"
 #include "encryption/key_tree.h"
 
+#include <QCoroTask>
+#include <QCoroTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <QThreadPool>
+#include <QThread>
+#include <QTimer>
 
 using namespace tandry::devtests;
 
@@ -31,10 +34,6 @@ class TestRunnerTest : public QObject {
 
 private slots:
     void cleanup() { testRunner().clear(); }
-
-    // The suites run on the thread pool: its threads end before the program does, and with them what the
-    // crypto library keeps per thread (the leak check at exit would count it otherwise).
-    void cleanupTestCase() { QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000)); }
 
     void matcherTexts_data() {
         QTest::addColumn<int>("which");
@@ -121,13 +120,86 @@ private slots:
             it(QStringLiteral("throws"), [] { throw std::runtime_error("boom"); });
             it(QStringLiteral("passes"), [] { expect(1).toBe(1); });
         });
-        const QList<SuiteResult> results = testRunner().runAll();
+        const QList<SuiteResult> results = QCoro::waitFor(testRunner().runAll());
         QCOMPARE(results.size(), 1);
         QCOMPARE(results[0].tests.size(), 2);
         QVERIFY(!results[0].tests[0].passed);
         QCOMPARE(results[0].tests[0].error, QStringLiteral("boom"));
         QVERIFY(results[0].tests[1].passed);
-        QVERIFY(!testRunner().runSuite(QStringLiteral("unknown")));
+        QVERIFY(!QCoro::waitFor(testRunner().runSuite(QStringLiteral("unknown"))));
+    }
+
+    // An asynchronous test is awaited before the next one starts, on the thread that runs the suites; one
+    // that fails after a wait is recorded with its error, and the run goes on.
+    void testsAreAwaitedOneAfterAnotherOnTheCallingThread() {
+        static QStringList events;
+        static QList<QThread*> threads;
+        events.clear();
+        threads.clear();
+        const auto wait = [](int ms) -> QCoro::Task<> {
+            QTimer timer;
+            timer.setTimerType(Qt::PreciseTimer);
+            timer.setSingleShot(true);
+            timer.start(ms);
+            co_await timer;
+        };
+        describe(QStringLiteral("async"), [wait] {
+            it(QStringLiteral("waits"), [wait]() -> QCoro::Task<> {
+                events << QStringLiteral("waits: start");
+                threads << QThread::currentThread();
+                co_await wait(30);
+                events << QStringLiteral("waits: end");
+            });
+            it(QStringLiteral("fails late"), [wait]() -> QCoro::Task<> {
+                events << QStringLiteral("fails late: start");
+                co_await wait(5);
+                threads << QThread::currentThread();
+                expect(1).toBe(2);
+                events << QStringLiteral("fails late: not reached");
+            });
+            it(QStringLiteral("plain"), [] {
+                events << QStringLiteral("plain");
+                threads << QThread::currentThread();
+            });
+        });
+        const QList<SuiteResult> results = QCoro::waitFor(testRunner().runAll());
+        QCOMPARE(events, (QStringList{"waits: start", "waits: end", "fails late: start", "plain"}));
+        QCOMPARE(threads, (QList<QThread*>(3, QThread::currentThread())));
+        const QList<TestResult>& tests = results.at(0).tests;
+        QVERIFY(tests[0].passed);
+        QVERIFY2(tests[0].duration >= 30, qPrintable(QString::number(tests[0].duration)));
+        QVERIFY(!tests[1].passed);
+        QCOMPARE(tests[1].error, QStringLiteral("Expected 2 but got 1"));
+        QVERIFY(tests[2].passed);
+    }
+
+    // A run whose owner ends stops before the next test, and what it had is dropped.
+    void aRunStopsWhenItsOwnerEnds() {
+        static int ran = 0;
+        ran = 0;
+        auto owner = std::make_unique<tandry::LifeGuard>();
+        static tandry::LifeGuard* ending = nullptr;
+        ending = owner.get();
+        describe(QStringLiteral("ended"), [] {
+            it(QStringLiteral("ends the owner"), [] {
+                ++ran;
+                ending->end();
+            });
+            it(QStringLiteral("never runs"), [] { ++ran; });
+        });
+        bool finished = false;
+        bool unwound = false;
+        [](QCoro::Task<QList<SuiteResult>> run, bool& finished, bool& unwound) -> QCoro::Task<> {
+            try {
+                co_await std::move(run);
+                finished = true;
+            } catch (const tandry::OwnerGone&) {
+                unwound = true;
+            }
+        }(testRunner().runAll(owner->token()), finished, unwound);
+        QTRY_VERIFY(finished || unwound);
+        QVERIFY(unwound);
+        QCOMPARE(ran, 1);
     }
 
     void aSuiteDeclaredAgainIsReplacedInPlace() {
@@ -135,7 +207,8 @@ private slots:
         describe(QStringLiteral("b"), [] { it(QStringLiteral("two"), [] {}); });
         describe(QStringLiteral("a"), [] { it(QStringLiteral("three"), [] {}); });
         QCOMPARE(testRunner().getSuites(), (QStringList{"a", "b"}));
-        QCOMPARE(testRunner().runSuite(QStringLiteral("a"))->tests.at(0).name, QStringLiteral("three"));
+        QCOMPARE(QCoro::waitFor(testRunner().runSuite(QStringLiteral("a")))->tests.at(0).name,
+                 QStringLiteral("three"));
     }
 
     // The enclosing base64 suite is not listed with the last inner suite's tests a second time.
@@ -146,11 +219,8 @@ private slots:
                               "AES256Encryption", "AES Tests", "Standard Base64 Encoding/Decoding",
                               "Base64URL Encoding/Decoding", "Cross-format compatibility",
                               "Performance and edge cases"}));
-        // Off the calling thread, as the screen runs them.
-        QFuture<QList<SuiteResult>> running = testRunner().runAllInBackground();
-        running.waitForFinished();
         int tests = 0;
-        for (const SuiteResult& suite : running.result()) {
+        for (const SuiteResult& suite : QCoro::waitFor(testRunner().runAll())) {
             for (const TestResult& test : suite.tests) {
                 ++tests;
                 QVERIFY2(test.passed, qPrintable(suite.name + ": " + test.name + ": " + test.error));

@@ -13,14 +13,14 @@ Rectangle {
     property var client: null
     readonly property var titles: ({
         index: "Developer Tools", idle: "Unit Tests", ran: "Unit Tests", logs: "Logs", device: "Device Info",
-        constants: "Build Constants", list: "List Components Demo", typography: "Typography", colors: "Colors",
+        constants: "Build Constants", configured: "Build Constants", list: "List Components Demo", typography: "Typography", colors: "Colors",
         messages: "Message Demos", inverted: "Inverted List Test", tools: "Tool Views Demo",
         shimmer: "Shimmer View Demo", multi: "Multi Text Input", inputs: "Input Styles", modal: "Modal System",
         styles: "Styles Demo", qr: "QR Code Test", todo: "Todo Demo"
     })
     readonly property var files: ({
         index: "DevToolsScreen", idle: "TestsScreen", ran: "TestsScreen", logs: "LogsScreen", device: "DeviceInfoScreen",
-        constants: "BuildConstantsScreen", list: "ListDemoScreen", typography: "TypographyScreen", colors: "ColorsScreen",
+        constants: "BuildConstantsScreen", configured: "BuildConstantsScreen", list: "ListDemoScreen", typography: "TypographyScreen", colors: "ColorsScreen",
         messages: "MessagesDemoScreen", inverted: "InvertedListScreen", tools: "ToolsDemoScreen",
         shimmer: "ShimmerDemoScreen", multi: "MultiTextInputScreen", inputs: "InputStylesScreen", modal: "ModalDemoScreen",
         styles: "StylesDemoScreen", qr: "QrTestScreen", todo: "TodoDemoScreen"
@@ -36,6 +36,11 @@ Rectangle {
         screen.anchors.fill = holder
         if (scene === "ran")
             screen.model.runAll()
+        if (scene === "configured")
+            screen.model.appConfig = {
+                postHogKey: "phc_live_key",
+                serverUrl: "http://dev:hunter2@127.0.0.1:8787/ingest?project=tandry&access_token=tok_local"
+            }
         if (scene === "inverted")
             screen.list.model.append({ text: "Hello! This list grows from the bottom.", at: "12:00" })
     }

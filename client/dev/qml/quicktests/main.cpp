@@ -1,3 +1,4 @@
+#include "dev_fixture.h"
 #include "quick_test_gate.h"
 #include "screen_test_setup.h"
 
@@ -13,6 +14,6 @@ Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TasksPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_DevPlugin)
 
-using Setup = tandry::testing::ScreenTestSetupFor<QObject>;
+using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::DevFixture>;
 
 TANDRY_QUICK_TEST_MAIN(dev, Setup)

@@ -21,6 +21,7 @@ Item {
         readonly property var log: sharedLog
         readonly property var navigator: navigator
         readonly property string serverUrl: "https://api.example.test"
+        readonly property var storage: fixture.storage
     }
 
     Component { id: indexScreen; DevToolsScreen { anchors.fill: parent } }
@@ -32,6 +33,7 @@ Item {
     Component { id: invertedScreen; InvertedListScreen { anchors.fill: parent } }
     Component { id: stylesScreen; StylesDemoScreen { anchors.fill: parent } }
     Component { id: toolsScreen; ToolsDemoScreen { anchors.fill: parent } }
+    Component { id: messagesScreen; MessagesDemoScreen { anchors.fill: parent } }
     ModalHost { anchors.fill: parent; z: 100 }
 
     function find(item, name) {
@@ -143,6 +145,37 @@ Item {
             checkTabReachesAll(screen)
         }
 
+        // The shared feed follows the log while a viewer is in view, and not once it is closed or covered.
+        function test_theLogIsFollowedWhileTheViewerIsShown() {
+            sharedLog.clear()
+            const screen = createTemporaryObject(logsScreen, root, { client: fakeClient })
+            compare(sharedLog.count, 3)
+            find(screen, "copyLogs").forceActiveFocus()
+            screen.visible = false
+            compare(sharedLog.count, 0, "covered: nothing held")
+            verify(!find(screen, "copyLogs").disabled, "hiding changes no control")
+            sharedLog.addTestEntry()
+            compare(sharedLog.count, 0)
+            screen.visible = true
+            compare(sharedLog.count, 4)
+            tryCompare(screen.list, "count", 4)
+            screen.destroy()
+            tryCompare(sharedLog, "count", 0)
+        }
+
+        // While shown, the demo's samples are a session of the client's store, drawn from there; closing the
+        // demo takes them out.
+        function test_messagesDemoKeepsItsSamplesInTheStoreWhileShown() {
+            compare(fixture.storedMessages("demo-messages-session"), -1)
+            const screen = createTemporaryObject(messagesScreen, root, { client: fakeClient })
+            waitForRendering(screen)
+            compare(fixture.storedMessages("demo-messages-session"), 6)
+            compare(screen.list.count, 6)
+            tryVerify(() => screen.list.contentHeight > 0)
+            screen.destroy()
+            tryVerify(() => fixture.storedMessages("demo-messages-session") === -1, 5000, "taken out on close")
+        }
+
         function test_theLogViewerSeedsOnceAndFollowsTheLog() {
             sharedLog.clear()
             const screen = createTemporaryObject(logsScreen, root, { client: fakeClient })
@@ -201,9 +234,7 @@ Item {
             find(manifest, "toggle").forceActiveFocus()
             keyClick(Qt.Key_Space)
             verify(find(manifest, "json").visible)
-            const app = find(screen, "section:App Configuration")
-            verify(find(app, "json").text.indexOf("https://api.example.test") >= 0)
-            find(app, "copy").forceActiveFocus()
+            find(build, "copy").forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(Modal.top.title, "Copied")
             compare(Modal.top.message, "JSON data copied to clipboard")
@@ -211,11 +242,18 @@ Item {
             checkTabReachesAll(screen)
         }
 
-        function test_appConfigurationWithoutAClientIsNotAvailable() {
-            const screen = createTemporaryObject(constantsScreen, root)
-            const app = find(screen, "section:App Configuration")
-            verify(!find(app, "json").visible)
-            verify(!find(app, "copy").visible)
+        // The App Configuration section is what the program loaded from its build-time configuration, with or
+        // without a client: the server address in use is not part of it.
+        function test_appConfigurationIsWhatTheProgramLoaded() {
+            const withClient = createTemporaryObject(constantsScreen, root, { client: fakeClient })
+            const alone = createTemporaryObject(constantsScreen, root)
+            const sections = [withClient, alone].map((screen) => find(screen, "section:App Configuration"))
+            compare(find(sections[0], "json").text, find(sections[1], "json").text)
+            compare(find(sections[0], "copy").visible, find(sections[1], "copy").visible)
+            verify(find(sections[0], "json").text.indexOf("api.example.test") < 0)
+            const section = withClient.model.sections[3]
+            compare(find(sections[0], "copy").visible, section.available)
+            compare(find(sections[0], "json").text, section.text)
         }
 
         function test_todoDemoAddsAtTheTopAndShuffles() {

@@ -44,5 +44,20 @@ Item {
             verify(find(screen, "summary").visible)
             verify(screen.model.resultsText.indexOf("hmac_sha512 Results") === 0)
         }
+
+        // A suite's mark: a grey circle before it runs, a green check once every test passed.
+        function test_suiteMarksInColour() {
+            const screen = createTemporaryObject(testsScreen, root)
+            // The rows are made anew as the results change: each look finds the row again.
+            const row = () => find(screen, "suite:hmac_sha512")
+            const mark = () => find(row(), "suiteMark")
+            compare(mark().name, "ionicons/ellipse-outline")
+            verify(Qt.colorEqual(mark().color, "#8E8E93"))
+            row().pressed()
+            tryCompare(screen.model, "running", false, 20000)
+            tryCompare(mark(), "name", "ionicons/checkmark-circle")
+            verify(Qt.colorEqual(mark().color, "#34C759"), mark().color)
+            compare(screen.model.suites.find((suite) => suite.name === "hmac_sha512").state, "passed")
+        }
     }
 }
