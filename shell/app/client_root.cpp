@@ -7,6 +7,7 @@
 #include "connection/auth.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
+#include "dev/app_configuration.h"
 #include "dev/log_feed.h"
 #include "encryption/encoding.h"
 #include "encryption/random_source.h"
@@ -174,6 +175,7 @@ void ClientRoot::startSiriBridge(SiriWriter write) {
 QCoro::Task<> ClientRoot::start() {
     if (m_startup)
         co_return;
+    monkeyPatchConsoleForRemoteLoggingForFasterAiAutoDebuggingOnlyInLocalBuilds();
     frame::StartupSteps steps;
     steps.readCredentials = m_readCredentials ? m_readCredentials : CredentialsReader([this] {
         return m_tokens->getCredentials(TokenStorage::Wait::AsLongAsItTakes);
