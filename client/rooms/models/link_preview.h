@@ -17,7 +17,7 @@ class LinkPreview : public QObject {
     Q_OBJECT
     Q_PROPERTY(tandry::RoomsClient* rooms READ rooms WRITE setRooms NOTIFY roomsChanged)
     Q_PROPERTY(QString url MEMBER m_url WRITE setUrl NOTIFY urlChanged)
-    Q_PROPERTY(bool shown READ shown NOTIFY changed)           // it has a title, an image or a description
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)       // it has a title, an image or a description
     Q_PROPERTY(bool answered READ answered NOTIFY changed) // the server said what it knows (or nothing)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)

@@ -63,8 +63,9 @@ void RoomsNotices::check(const QString& threadId, const QList<QJsonObject>& mess
                                   ? owner.title
                                   : author + QStringLiteral(" in ") + owner.title;
         const QString body = messagePreview(message);
-        emit notificationRequested(title, body.isEmpty() ? QStringLiteral("New reply") : body,
-                                   QJsonObject{{"roomsThreadId", threadId}, {"messageId", message.value("id")}});
+        emit notificationRequested(
+            title, body.isEmpty() ? QStringLiteral("New reply") : body,
+            QJsonObject{{"roomsThreadId", threadId}, {"messageId", message.value("id")}});
     }
 }
 

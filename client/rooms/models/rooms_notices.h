@@ -14,9 +14,9 @@ namespace rooms {
 // Asks for a desktop notification for every agent reply that is new to the account, in a channel's or agent's
 // thread, except in the thread on screen while the program is in front. New to the account means it came to
 // this device first: a live reply, one taken from the server's reply inbox, a watcher's post. What another
-// device's copy brings through sync is history and never notifies (a device just linked would otherwise get one
-// notification per old reply). The notification's data carries `roomsThreadId`; routeFor() turns it back into
-// the screen that shows the thread.
+// device's copy brings through sync is history and never notifies (a device just linked would otherwise get
+// one notification per old reply). The notification's data carries `roomsThreadId`; routeFor() turns it back
+// into the screen that shows the thread.
 class RoomsNotices : public QObject {
     Q_OBJECT
 public:

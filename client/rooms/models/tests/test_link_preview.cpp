@@ -36,8 +36,8 @@ private:
     void answer(QTcpSocket* socket) {
         const QByteArray head = socket->readAll();
         const QByteArray target = head.mid(4, head.indexOf(' ', 4) - 4);
-        const QString link = QUrlQuery(QUrl(QString::fromLatin1(target)).query()).queryItemValue(
-            "url", QUrl::FullyDecoded);
+        const QString link =
+            QUrlQuery(QUrl(QString::fromLatin1(target)).query()).queryItemValue("url", QUrl::FullyDecoded);
         ++m_asked[link];
         const QString kind = link.section('/', -1);
         QByteArray reply;
@@ -84,8 +84,12 @@ private slots:
         m_store = std::make_unique<KeyValueStore>(m_dir.path(), "rooms");
         RoomsClient::Dependencies deps;
         deps.network = &m_network;
-        deps.serverUrl = [this] { return m_server.url(); };
-        deps.credentials = [] { return std::optional<AuthCredentials>(AuthCredentials{"token", "secret"}); };
+        deps.serverUrl = [this] {
+            return m_server.url();
+        };
+        deps.credentials = [] {
+            return std::optional<AuthCredentials>(AuthCredentials{"token", "secret"});
+        };
         deps.store = m_store.get();
         m_rooms = std::make_unique<RoomsClient>(deps);
     }
