@@ -8,6 +8,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_RoomsPlugin)
 
 int main(int argc, char** argv) {
