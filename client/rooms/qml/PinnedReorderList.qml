@@ -95,10 +95,12 @@ Item {
                 width: parent.width - handle.width
                 height: parent.height
                 Component.onCompleted: {
-                    if (list.renderRow)
-                        row = list.renderRow.createObject(rowHolder, { modelData: slot.modelData, index: slot.index, width: width })
+                    if (!list.renderRow)
+                        return
+                    row = list.renderRow.createObject(rowHolder, { modelData: slot.modelData, index: slot.index })
+                    // The row leaves the handle its room, whatever width its component gives it.
+                    row.width = Qt.binding(() => rowHolder.width)
                 }
-                onWidthChanged: if (row) row.width = width
                 Connections {
                     target: slot
                     function onModelDataChanged() { if (rowHolder.row) rowHolder.row.modelData = slot.modelData }
@@ -110,10 +112,12 @@ Item {
                 id: handle
                 objectName: "handle"
                 anchors.right: parent.right
-                width: 22
+                width: 28
                 height: parent.height
                 Column {
-                    anchors.centerIn: parent
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
                     spacing: 3
                     Repeater {
                         model: 3

@@ -20,6 +20,7 @@ Rectangle {
     height: 160
     radius: 8
     color: "black"
+    border.color: Theme.colors.rooms.divider
     clip: true
 
     function toggle() {
@@ -112,6 +113,25 @@ Rectangle {
                 Accessible.name: "Position"
                 onMoved: media.position = value
                 FocusRing { radius: 8 }
+                // A thin line with a small knob, as a player's own controls draw them.
+                background: Rectangle {
+                    x: seek.leftPadding
+                    y: seek.topPadding + seek.availableHeight / 2 - height / 2
+                    width: seek.availableWidth
+                    height: 3
+                    radius: 1.5
+                    color: Qt.rgba(1, 1, 1, 0.35)
+                    Rectangle { width: seek.visualPosition * parent.width; height: parent.height; radius: 1.5; color: "white" }
+                }
+                handle: Rectangle {
+                    x: seek.leftPadding + seek.visualPosition * (seek.availableWidth - width)
+                    y: seek.topPadding + seek.availableHeight / 2 - height / 2
+                    width: 12
+                    height: 12
+                    radius: 6
+                    color: "white"
+                    opacity: seek.enabled ? 1 : 0.6
+                }
             }
             UiText {
                 id: time

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     run.scenes = {"conversation", "thread",      "empty",           "long",
                   "search",       "automations", "audit",           "new-agent",
                   "edit-agent",   "new-channel", "edit-channel",    "profile",
-                  "teams",        "team-editor", "workflow-editor", "memory"};
+                  "teams",        "team-editor", "workflow-editor", "memory",
+                  "video",        "pinned-drag", "avatar-picker"};
     fixture.setProperty("online", false); // pictures of what is seeded, with no sync in between
     run.fixture = &fixture;
     run.desktop = {1400, 900};
