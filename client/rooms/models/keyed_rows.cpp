@@ -35,7 +35,8 @@ void KeyedRows::setRows(const QVariantList& rows) {
         endRemoveRows();
         changed = true;
     }
-    // Then each place in turn: the row that belongs there is already there, moved up from further down, or new.
+    // Then each place in turn: the row that belongs there is already there, moved up from further down, or
+    // new.
     for (int i = 0; i < rows.size(); ++i) {
         const QString id = wanted.at(i);
         int at = i;

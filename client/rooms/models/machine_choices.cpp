@@ -26,7 +26,8 @@ QList<MachineChoice> machineChoices(const std::vector<QJsonObject>& machines) {
         QString label = firstOf(metadata, {"displayName", "host"});
         if (label.isEmpty())
             label = id.left(8);
-        out.append({id, label, label, firstOf(metadata, {"host", "platform"}), machine.value("active").toBool()});
+        out.append(
+            {id, label, label, firstOf(metadata, {"host", "platform"}), machine.value("active").toBool()});
     }
     return out;
 }

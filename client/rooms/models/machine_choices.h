@@ -20,8 +20,8 @@ struct MachineChoice {
 };
 
 // "This machine (local)" (always online), then each of the account's machines (their records as the store
-// keeps them): the display name, else the host, else the first 8 characters of the id; below it the host, else
-// the platform; online while the machine is active.
+// keeps them): the display name, else the host, else the first 8 characters of the id; below it the host,
+// else the platform; online while the machine is active.
 QList<MachineChoice> machineChoices(const std::vector<QJsonObject>& machines);
 
 // The device's preferred gateway machine when it is one of the choices, else "local".

@@ -135,25 +135,29 @@ Rectangle {
                     }
                 }
                 FieldLabel { text: "HARNESS — which agent to connect" }
-                Repeater {
-                    model: editors.harnesses
-                    Rectangle {
-                        required property var modelData
-                        required property int index
-                        objectName: "harness:" + modelData.label
-                        width: parent.width
-                        height: 56
-                        radius: 8
-                        color: screen.harness === index ? Theme.colors.rooms.surface2 : "transparent"
-                        border.color: screen.harness === index ? Theme.colors.rooms.accent : Theme.colors.rooms.divider
-                        Column {
-                            x: 12
-                            width: parent.width - 24
-                            anchors.verticalCenter: parent.verticalCenter
-                            UiText { text: modelData.label; size: 15; color: Theme.colors.rooms.text }
-                            UiText { width: parent.width; elide: Text.ElideRight; text: modelData.hint; size: 12; color: Theme.colors.rooms.textFaint }
+                Column {
+                    width: parent.width
+                    spacing: 6
+                    Repeater {
+                        model: editors.harnesses
+                        Rectangle {
+                            required property var modelData
+                            required property int index
+                            objectName: "harness:" + modelData.label
+                            width: parent.width
+                            height: 56
+                            radius: 8
+                            color: screen.harness === index ? Theme.colors.rooms.surface2 : "transparent"
+                            border.color: screen.harness === index ? Theme.colors.rooms.accent : Theme.colors.rooms.divider
+                            Column {
+                                x: 12
+                                width: parent.width - 24
+                                anchors.verticalCenter: parent.verticalCenter
+                                UiText { text: modelData.label; size: 15; color: Theme.colors.rooms.text }
+                                UiText { width: parent.width; elide: Text.ElideRight; text: modelData.hint; size: 12; color: Theme.colors.rooms.textFaint }
+                            }
+                            PressArea { name: modelData.label; onActivated: screen.harness = index }
                         }
-                        PressArea { name: modelData.label; onActivated: screen.harness = index }
                     }
                 }
                 UiText {

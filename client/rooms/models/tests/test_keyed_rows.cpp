@@ -32,11 +32,14 @@ private slots:
         QTest::addColumn<int>("moved");
         QTest::addColumn<int>("changed");
         QTest::newRow("same") << QStringList{"a", "b"} << QStringList{"a", "b"} << 0 << 0 << 0 << 0;
-        QTest::newRow("one edited") << QStringList{"a", "b", "c"} << QStringList{"a", "b=new", "c"} << 0 << 0 << 0 << 1;
+        QTest::newRow("one edited") << QStringList{"a", "b", "c"} << QStringList{"a", "b=new", "c"} << 0 << 0
+                                    << 0 << 1;
         QTest::newRow("one gone") << QStringList{"a", "b", "c"} << QStringList{"a", "c"} << 1 << 0 << 0 << 0;
         QTest::newRow("one new") << QStringList{"a", "c"} << QStringList{"a", "b", "c"} << 0 << 1 << 0 << 0;
-        QTest::newRow("last to first") << QStringList{"a", "b", "c"} << QStringList{"c", "a", "b"} << 0 << 0 << 1 << 0;
-        QTest::newRow("all at once") << QStringList{"a", "b", "c"} << QStringList{"d", "c=x", "a"} << 1 << 1 << 1 << 1;
+        QTest::newRow("last to first")
+            << QStringList{"a", "b", "c"} << QStringList{"c", "a", "b"} << 0 << 0 << 1 << 0;
+        QTest::newRow("all at once") << QStringList{"a", "b", "c"} << QStringList{"d", "c=x", "a"} << 1 << 1
+                                     << 1 << 1;
     }
     void refreshesChangeOnlyWhatChanged() {
         QFETCH(QStringList, before);

@@ -32,6 +32,11 @@ Rectangle {
             client.fillThread(ids.devThreadId, 200)
         if (scene === "video")
             client.addMediaReply(ids.threadId, [], [client.serve(client.videoFile())])
+        if (scene === "new-agent") {
+            client.setMachines([{ id: "m-atlas", displayName: "Atlas", host: "atlas.local", platform: "linux" },
+                                { id: "m-build", host: "build-box", platform: "darwin" }])
+            client.setPreferredMachine("m-atlas")
+        }
         if (scene === "automations")
             client.addWatcher(ids.threadId, ids.coderId)
         if (scene === "audit")
