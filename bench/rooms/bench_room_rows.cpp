@@ -22,6 +22,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_RoomsPlugin)
 
 using namespace tandry;

@@ -6,8 +6,11 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <openssl/evp.h>
+
+#include <algorithm>
 
 namespace tandry::rooms {
 
@@ -116,9 +119,13 @@ QString oneLine(const QString& text, int limit) {
     QString line = text;
     line.replace(breaks, QStringLiteral(" "));
     line = line.trimmed();
-    if (line.size() > limit)
-        return line.left(limit - 1) + QStringLiteral("…");
-    return line;
+    if (line.size() <= limit)
+        return line;
+    // Cut where a character ends: never inside an emoji's surrogate pair or its joined sequence.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    characters.setPosition(std::max(0, limit - 1));
+    const qsizetype cut = characters.isAtBoundary() ? characters.position() : characters.toPreviousBoundary();
+    return line.left(std::max<qsizetype>(0, cut)) + QStringLiteral("…");
 }
 
 } // namespace tandry::rooms

@@ -31,7 +31,8 @@ ChainCheck verifyStoredChain(const RoomsStorage& storage);
 // "Chain intact" or "Broken @" + seq, as the audit badge shows it.
 QString chainBadge(const ChainCheck& check);
 
-// A text as one line (runs of line breaks become one blank, trimmed), cut to `limit` with "…".
+// A text as one line (runs of line breaks become one blank, trimmed), cut to `limit` UTF-16 units with "…",
+// at a character's end (an emoji is kept whole or left out whole).
 QString oneLine(const QString& text, int limit);
 
 } // namespace rooms

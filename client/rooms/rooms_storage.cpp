@@ -138,6 +138,16 @@ void RoomsStorage::unsubscribeThreads(int id) {
     threadListeners_.erase(id);
 }
 
+int RoomsStorage::subscribeAppended(AppendListener listener) {
+    const int id = nextListener_++;
+    appendListeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void RoomsStorage::unsubscribeAppended(int id) {
+    appendListeners_.erase(id);
+}
+
 QJsonObject RoomsStorage::readObject(const QString& key) const {
     const auto text = store_.get(key);
     if (!text)
@@ -467,6 +477,17 @@ QJsonObject RoomsStorage::appendMessagesToThread(const QString& threadId, const 
     }
     record.insert("updatedAt", now);
     saveThread(record);
+    if (!messages.isEmpty()) {
+        // A listener may unsubscribe (or subscribe) while it is told.
+        std::vector<int> ids;
+        for (const auto& [id, listener] : appendListeners_)
+            ids.push_back(id);
+        for (int id : ids)
+            if (const auto it = appendListeners_.find(id); it != appendListeners_.end()) {
+                const AppendListener listener = it->second;
+                listener(threadId, messages);
+            }
+    }
     return record;
 }
 

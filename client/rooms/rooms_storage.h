@@ -58,6 +58,13 @@ public:
     // for unsubscribeThreads().
     int subscribeThreads(std::function<void(const QStringList& threadIds)> listener);
     void unsubscribeThreads(int id);
+    // Told, after the write, of the messages appendMessagesToThread added to a thread: what arrives here and
+    // now (a reply, a watcher's post, the user's own line). A write of the whole threads document (sync's
+    // merge of another device's copy) tells nothing here: that is history. Returns an id for
+    // unsubscribeAppended().
+    using AppendListener = std::function<void(const QString& threadId, const QList<QJsonObject>& messages)>;
+    int subscribeAppended(AppendListener listener);
+    void unsubscribeAppended(int id);
 
     // Documents as stored; a missing or unreadable document reads as the empty one of its kind.
     QJsonObject readObject(const QString& key) const;
@@ -171,6 +178,7 @@ private:
     QSet<QString> busy_;
     std::map<int, std::function<void(const QSet<QString>&)>> activityListeners_;
     std::map<int, std::function<void(const QStringList&)>> threadListeners_;
+    std::map<int, AppendListener> appendListeners_;
 
     // Kept parsed between operations while the stored text is the one they were made from: the threads per
     // thread, the other documents whole, and the unread counts per thread version.

@@ -17,6 +17,18 @@ QHash<QString, QVariantMap>& cache() {
     return previews;
 }
 
+// Whether the server gave its whole answer: a preview or a refusal (a 4xx), kept for the run. A call that was
+// cut off (its row scrolled away, its address changed, its time ran out), that failed on the way or that met
+// a server in trouble (a 5xx) says nothing about the link: it is asked again next time.
+bool serverAnswered(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply.error();
+    if (status == 0 || status >= 500)
+        return false;
+    return error == QNetworkReply::NoError ||
+           (error >= QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProtocolFailure);
+}
+
 bool isWeb(const QString& address) {
     const QUrl url(address);
     return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
@@ -112,9 +124,9 @@ void LinkPreview::load() {
         reply->deleteLater();
         if (m_reply == reply)
             m_reply = nullptr;
+        if (!serverAnswered(*reply))
+            return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0)
-            return; // no answer (network, time-out): asked again next time
         QVariantMap preview;
         if (status >= 200 && status < 300)
             preview = QJsonDocument::fromJson(reply->readAll()).object().toVariantMap();

@@ -304,6 +304,19 @@ bool RoomScreenModel::send(const QString& typed, const QVariantList& images, con
     // The client runs commands so that a plain "/remind" reaches the desktop's notifications.
     if (m_rooms->runCommand(m_threadId, text, attached))
         return true;
+    return dispatch(text, images, files, replyToId);
+}
+
+bool RoomScreenModel::sendReply(const QString& typed, const QString& rootId) {
+    const QString text = typed.trimmed();
+    if (!m_rooms || !found() || text.isEmpty() || rootId.isEmpty())
+        return false;
+    // Typed under a message, it is a reply to that message and never a command for the thread.
+    return dispatch(text, {}, {}, rootId);
+}
+
+bool RoomScreenModel::dispatch(const QString& text, const QVariantList& images, const QVariantList& files,
+                               const QString& replyToId) {
     // A channel whose agents are all gone has nobody to answer.
     if (threadAgents().isEmpty())
         return false;

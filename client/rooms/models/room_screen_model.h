@@ -71,6 +71,8 @@ public:
     // could be sent (signed out, no agent, nothing to send).
     Q_INVOKABLE bool send(const QString& text, const QVariantList& images = {},
                           const QVariantList& files = {}, const QString& replyToId = {});
+    // Sends what the thread view's field holds as a reply to its root message (never a command).
+    Q_INVOKABLE bool sendReply(const QString& text, const QString& rootId);
     Q_INVOKABLE void toggleReaction(const QString& messageId, const QString& emoji);
     Q_INVOKABLE void togglePin(const QString& messageId);
     Q_INVOKABLE void deleteMessage(const QString& messageId);
@@ -105,6 +107,8 @@ signals:
     void workingChanged();
 
 private:
+    bool dispatch(const QString& text, const QVariantList& images, const QVariantList& files,
+                  const QString& replyToId);
     void reload();
     void reloadMessages();
     void subscribe();

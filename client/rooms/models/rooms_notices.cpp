@@ -4,7 +4,7 @@
 #include "rooms/models/sidebar_rows.h"
 #include "rooms/rooms_storage.h"
 
-#include <QJsonArray>
+#include <QHash>
 
 namespace tandry::rooms {
 
@@ -34,14 +34,12 @@ RoomsNotices::RoomsNotices(RoomsStorage& storage, std::function<bool()> appActiv
     : QObject(parent)
     , m_storage(storage)
     , m_appActive(std::move(appActive)) {
-    // What is already there when the program starts was seen before.
-    for (const QJsonObject& thread : m_storage.threadList().threads)
-        m_seen.insert(thread.value("id").toString(), thread.value("messages").toArray().size());
-    m_listener = m_storage.subscribe(kThreadsKey, [this](const QString&) { check(); });
+    m_listener = m_storage.subscribeAppended(
+        [this](const QString& threadId, const QList<QJsonObject>& messages) { check(threadId, messages); });
 }
 
 RoomsNotices::~RoomsNotices() {
-    m_storage.unsubscribe(m_listener);
+    m_storage.unsubscribeAppended(m_listener);
 }
 
 QString RoomsNotices::routeFor(const RoomsStorage& storage, const QString& threadId) {
@@ -49,32 +47,25 @@ QString RoomsNotices::routeFor(const RoomsStorage& storage, const QString& threa
     return owner.route.isEmpty() ? QStringLiteral("/rooms") : owner.route;
 }
 
-void RoomsNotices::check() {
+void RoomsNotices::check(const QString& threadId, const QList<QJsonObject>& messages) {
     const QHash<QString, Owner> byThread = owners(m_storage);
+    if (!byThread.contains(threadId))
+        return;
     const bool inFront = !m_appActive || m_appActive();
-    for (const QJsonObject& thread : m_storage.threadList().threads) {
-        const QString id = thread.value("id").toString();
-        const QJsonArray messages = thread.value("messages").toArray();
-        const qsizetype seen = m_seen.value(id, 0);
-        m_seen.insert(id, messages.size());
-        if (messages.size() <= seen || !byThread.contains(id))
+    if (inFront && threadId == activeRoomsThread())
+        return;
+    const Owner owner = byThread.value(threadId);
+    for (const QJsonObject& message : messages) {
+        if (message.value("role").toString() == u"user" || message.value("system").toBool())
             continue;
-        if (inFront && id == activeRoomsThread())
-            continue;
-        const Owner owner = byThread.value(id);
-        for (qsizetype i = seen; i < messages.size(); ++i) {
-            const QJsonObject message = messages.at(i).toObject();
-            if (message.value("role").toString() == u"user" || message.value("system").toBool())
-                continue;
-            const QString author = message.value("authorName").toString();
-            const QString title = author.isEmpty() || author == owner.title
-                                      ? owner.title
-                                      : author + QStringLiteral(" in ") + owner.title;
-            const QString body = messagePreview(message);
-            emit notificationRequested(
-                title, body.isEmpty() ? QStringLiteral("New reply") : body,
-                QJsonObject{{"roomsThreadId", id}, {"messageId", message.value("id")}});
-        }
+        const QString author = message.value("authorName").toString();
+        const QString title = author.isEmpty() || author == owner.title
+                                  ? owner.title
+                                  : author + QStringLiteral(" in ") + owner.title;
+        const QString body = messagePreview(message);
+        emit notificationRequested(
+            title, body.isEmpty() ? QStringLiteral("New reply") : body,
+            QJsonObject{{"roomsThreadId", threadId}, {"messageId", message.value("id")}});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "rooms/models/rooms_panels.h"
 
 #include "rooms/audit_log.h"
+#include "rooms/models/machine_choices.h"
 #include "rooms/models/room_search.h"
 #include "rooms/models/sidebar_rows.h"
 #include "rooms/relative_time.h"
@@ -9,6 +10,7 @@
 #include "rooms/rooms_storage.h"
 #include "rooms/schedule.h"
 #include "rooms/watchers.h"
+#include "store/storage.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -115,6 +117,15 @@ void RoomsSidebarModel::refresh() {
         m_selfName = selfNameOf(storage);
         m_selfAvatar = storage.selfProfile().value("avatarUrl").toString();
     }
+    const auto split = [](const QVariantList& rows, KeyedRows& pinned, KeyedRows& others) {
+        QVariantList on, off;
+        for (const QVariant& row : rows)
+            (row.toMap().value("pinned").toBool() ? on : off).append(row);
+        pinned.setRows(on);
+        others.setRows(off);
+    };
+    split(m_channels, m_pinnedChannelRows, m_channelRows);
+    split(m_agents, m_pinnedAgentRows, m_agentRows);
     emit changed();
 }
 
@@ -128,6 +139,14 @@ void RoomsSidebarModel::reorder(const QString& kind, const QStringList& ids) {
     if (RoomsClient* rooms = client())
         kind == u"channel" ? rooms->storage().reorderPinnedChannels(ids)
                            : rooms->storage().reorderPinnedAgents(ids);
+}
+
+int RoomsSidebarModel::pinnedSlot(int from, qreal distance, int count) const {
+    return pinnedDragSlot(from, distance, count);
+}
+
+QStringList RoomsSidebarModel::movedTo(const QStringList& ids, int from, int to) const {
+    return rooms::movedTo(ids, from, to);
 }
 
 void RoomsSidebarModel::move(const QString& kind, const QString& id, int delta) {
@@ -155,6 +174,8 @@ bool RoomsSidebarModel::remove(const QString& kind, const QString& id) {
     const bool open = !threadId.isEmpty() && threadId == m_active;
     storage.setThreadArchived(threadId, true);
     kind == u"channel" ? storage.deleteChannel(id) : storage.deleteAgent(id);
+    if (open)
+        emit openedRemoved();
     return open;
 }
 
@@ -235,6 +256,53 @@ QJsonValue textOrNull(const QString& text) {
 
 } // namespace
 
+QObject* RoomsEditorModel::storage() const {
+    return m_storage.data();
+}
+
+void RoomsEditorModel::setStorage(QObject* object) {
+    auto* storage = qobject_cast<Storage*>(object);
+    if (storage == m_storage)
+        return;
+    if (m_storage)
+        m_storage->disconnect(this);
+    m_storage = storage;
+    if (m_storage) {
+        connect(m_storage, &Storage::machinesChanged, this, &RoomsEditorModel::machinesChanged);
+        connect(m_storage, &Storage::isDataReadyChanged, this, &RoomsEditorModel::machinesChanged);
+        connect(m_storage, &Storage::localSettingsChanged, this, &RoomsEditorModel::machinesChanged);
+    }
+    emit storageChanged();
+    emit machinesChanged();
+}
+
+namespace {
+
+QList<MachineChoice> machineChoicesOf(const Storage* storage) {
+    return machineChoices(storage ? storage->allMachines() : std::vector<QJsonObject>());
+}
+
+} // namespace
+
+QVariantList RoomsEditorModel::machines() const {
+    QVariantList out;
+    for (const MachineChoice& choice : machineChoicesOf(m_storage))
+        out.append(QVariantMap{{"id", choice.id},
+                               {"label", choice.label},
+                               {"title", choice.title},
+                               {"detail", choice.detail},
+                               {"online", choice.online}});
+    return out;
+}
+
+QString RoomsEditorModel::defaultMachineId() const {
+    const QString preferred = m_storage ? m_storage->state()
+                                              .localSettings.text(QStringLiteral("preferredGatewayMachineId"))
+                                              .value_or(QString())
+                                        : QString();
+    return defaultMachineChoice(machineChoicesOf(m_storage), preferred);
+}
+
 void RoomsEditorModel::refresh() {
     m_agents.clear();
     if (RoomsClient* rooms = client())
@@ -267,12 +335,15 @@ QString RoomsEditorModel::createAgent(const QString& name, const QString& avatar
     return rooms->storage().createAgent(fields).value("id").toString();
 }
 
-void RoomsEditorModel::saveAgent(const QString& id, const QString& name, const QString& avatarUrl,
+void RoomsEditorModel::saveAgent(const QString& id, const QString& name, const QVariant& avatarUrl,
                                  const QString& persona) {
-    if (RoomsClient* rooms = client(); rooms && !name.trimmed().isEmpty())
-        rooms->storage().updateAgent(id, {{"name", name.trimmed()},
-                                          {"avatarUrl", textOrNull(avatarUrl)},
-                                          {"persona", textOrNull(persona)}});
+    RoomsClient* rooms = client();
+    if (!rooms || name.trimmed().isEmpty())
+        return;
+    QJsonObject fields{{"name", name.trimmed()}, {"persona", textOrNull(persona)}};
+    if (avatarUrl.isValid())
+        fields.insert("avatarUrl", textOrNull(avatarUrl.toString()));
+    rooms->storage().updateAgent(id, fields);
 }
 
 void RoomsEditorModel::deleteAgent(const QString& id) {
@@ -336,11 +407,15 @@ QVariantMap RoomsEditorModel::profile() const {
             {"voiceName", voice.trimmed().isEmpty() ? QStringLiteral("Pebbo") : voice}};
 }
 
-void RoomsEditorModel::saveProfile(const QString& name, const QString& avatarUrl, const QString& voiceName) {
+void RoomsEditorModel::saveProfile(const QString& name, const QVariant& avatarUrl, const QString& voiceName) {
     RoomsClient* rooms = client();
     if (!rooms)
         return;
-    rooms->storage().saveSelfProfile(name, avatarUrl);
+    // A picture the user did not touch stays as it is stored now (a picked one, say, which the field never
+    // shows), whatever the screen read when it opened.
+    const QString avatar = avatarUrl.isValid() ? avatarUrl.toString()
+                                               : rooms->storage().selfProfile().value("avatarUrl").toString();
+    rooms->storage().saveSelfProfile(name, avatar);
     QJsonObject voice = rooms->storage().readObject(kVoiceAgentKey);
     voice.insert("name", voiceName.trimmed().isEmpty() ? QStringLiteral("Pebbo") : voiceName.trimmed());
     rooms->storage().writeJson(kVoiceAgentKey, voice);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tandry::rooms {
 
@@ -126,6 +127,20 @@ QList<SidebarRow> sidebarRows(const RoomsStorage& storage, bool channels, const 
         return a.time > b.time;
     });
     return rows;
+}
+
+int pinnedDragSlot(int startIndex, double dragDistance, int count) {
+    if (count <= 0)
+        return 0;
+    const double top = startIndex * kPinnedRowHeight + dragDistance;
+    return std::clamp(int(std::lround(top / kPinnedRowHeight)), 0, count - 1);
+}
+
+QStringList movedTo(QStringList ids, int from, int to) {
+    if (from < 0 || from >= ids.size() || to < 0 || to >= ids.size())
+        return ids;
+    ids.move(from, to);
+    return ids;
 }
 
 } // namespace tandry::rooms

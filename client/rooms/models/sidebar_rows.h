@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace tandry {
 
@@ -36,6 +37,14 @@ QString agentKindLabel(const QJsonObject& agent);
 QString messagePreview(const QJsonObject& message);
 // The unread badge: the count, "9+" above nine.
 QString unreadBadge(int count);
+
+// The height of a pinned row in the reorder list.
+inline constexpr double kPinnedRowHeight = 52;
+// The place a dragged pinned row takes: its start position plus the drag distance, in whole rows (rounded),
+// kept inside a list of `count` rows.
+int pinnedDragSlot(int startIndex, double dragDistance, int count);
+// `ids` with the one at `from` moved to `to` (the rows between move up or down by one).
+QStringList movedTo(QStringList ids, int from, int to);
 
 // The rows of the channel or agent section, in their order: pinned rows by their index, then busy, then
 // unread, then the most recently active.

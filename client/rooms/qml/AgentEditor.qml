@@ -17,9 +17,24 @@ Rectangle {
     readonly property alias model: editors
     property int harness: 0
     property bool confirmDelete: false
+    readonly property alias avatarPicker: picker
+    // What the user made of the picture: undefined until they type an address or pick one, so a picture
+    // they did not touch (a picked one the field never shows) is never written.
+    property var avatarChoice: undefined
+    readonly property string avatar: avatarChoice !== undefined ? avatarChoice : (agent.avatarUrl || "")
     color: Theme.colors.rooms.bg
 
-    RoomsEditorModel { id: editors; rooms: screen.client ? screen.client.rooms : null }
+    RoomsEditorModel {
+        id: editors
+        rooms: screen.client ? screen.client.rooms : null
+        storage: screen.client && screen.client.storage ? screen.client.storage : null
+    }
+    // The machine picked here; until then the device's preferred one (which may arrive with the machines).
+    property string machinePicked
+    readonly property var machine: {
+        const id = machinePicked !== "" ? machinePicked : editors.defaultMachineId
+        return editors.machines.find(m => m.id === id) || editors.machines[0]
+    }
     function close() { if (client && client.navigator) client.navigator.back() }
     Keys.onEscapePressed: close()
     Component.onCompleted: {
@@ -34,14 +49,16 @@ Rectangle {
         if (nameField.text.trim() === "")
             return
         if (editing)
-            editors.saveAgent(agentId, nameField.text, avatarField.text !== "" || !agent.avatarUrl.startsWith("data:") ? avatarField.text : agent.avatarUrl, personaField.text)
+            editors.saveAgent(agentId, nameField.text, avatarChoice, personaField.text)
         else
-            editors.createAgent(nameField.text, avatarField.text, "local", "localhost", harness)
+            editors.createAgent(nameField.text, avatarField.text, machine.id, machine.label, harness)
         close()
     }
 
     ModalHeader {
         id: header
+        // Under the picker the screen is out of the keyboard's way.
+        visible: !picker.cropping
         width: parent.width
         title: screen.title
         actionText: screen.known ? (screen.editing ? "Save" : "Create") : ""
@@ -51,7 +68,7 @@ Rectangle {
     }
     UiText { visible: !screen.known; anchors.centerIn: parent; text: "Agent not found."; size: 15; color: Theme.colors.rooms.textFaint }
     QQC.ScrollView {
-        visible: screen.known
+        visible: screen.known && !picker.cropping
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         width: parent.width
@@ -65,62 +82,89 @@ Rectangle {
                 visible: screen.editing
                 spacing: 14
                 topPadding: 12
-                RoomAvatar { size: 72; name: nameField.text; color: screen.agent.color || Theme.colors.rooms.accent; avatarUrl: avatarField.text !== "" ? avatarField.text : (screen.agent.avatarUrl || ""); isAgent: true }
+                RoomAvatar {
+                    objectName: "agentAvatar"
+                    size: 72
+                    name: nameField.text
+                    color: screen.agent.color || Theme.colors.rooms.accent
+                    avatarUrl: screen.avatar
+                    isAgent: true
+                    PressArea { radius: 24; name: "Choose a picture"; onActivated: picker.open() }
+                }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
                     UiText { text: nameField.text; size: 17; weight: Font.DemiBold; color: Theme.colors.rooms.text }
                     UiText { text: (screen.agent.kind || "") + " · " + (screen.agent.machineLabel || ""); size: 13; color: Theme.colors.rooms.textFaint }
+                    Item { width: 1; height: 6 }
+                    RoomButton { objectName: "chooseFromDevice"; text: "Choose from device"; onClicked: picker.open() }
                 }
             }
             FieldLabel { text: "NAME" }
             RoomField { id: nameField; width: parent.width; placeholderText: screen.editing ? "Agent name" : "e.g. Pebbo, CI, Reviewer"; label: "Name" }
             FieldLabel { text: screen.editing ? "PROFILE PICTURE URL (or pick above)" : "PROFILE PICTURE URL (optional)" }
-            RoomField { id: avatarField; width: parent.width; placeholderText: "https://…/avatar.png"; label: "Profile picture URL" }
+            RoomField { id: avatarField; objectName: "avatarField"; width: parent.width; placeholderText: "https://…/avatar.png"; label: "Profile picture URL"; onTextEdited: screen.avatarChoice = text }
             Column {
                 visible: !screen.editing
                 width: parent.width
                 FieldLabel { text: "MACHINE — where this agent runs" }
-                Rectangle {
+                Column {
                     width: parent.width
-                    height: 52
-                    radius: 8
-                    color: Theme.colors.rooms.surface2
-                    border.color: Theme.colors.rooms.accent
-                    Column {
-                        x: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        UiText { text: "This machine (local)"; size: 15; color: Theme.colors.rooms.text }
-                        UiText { text: "localhost"; size: 12; color: Theme.colors.rooms.textFaint }
+                    spacing: 6
+                    Repeater {
+                        model: editors.machines
+                        Rectangle {
+                            required property var modelData
+                            readonly property bool chosen: screen.machine.id === modelData.id
+                            objectName: "machine:" + modelData.id
+                            width: parent.width
+                            height: 52
+                            radius: 8
+                            color: chosen ? Theme.colors.rooms.surface2 : "transparent"
+                            border.color: chosen ? Theme.colors.rooms.accent : Theme.colors.rooms.divider
+                            Column {
+                                x: 12
+                                width: parent.width - 50
+                                anchors.verticalCenter: parent.verticalCenter
+                                UiText { width: parent.width; elide: Text.ElideRight; text: modelData.title; size: 15; color: Theme.colors.rooms.text }
+                                UiText { visible: text !== ""; width: parent.width; elide: Text.ElideRight; text: modelData.detail; size: 12; color: Theme.colors.rooms.textFaint }
+                            }
+                            Rectangle { visible: modelData.online; anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 4; color: Theme.colors.rooms.green }
+                            PressArea { name: modelData.title; onActivated: screen.machinePicked = modelData.id }
+                        }
                     }
-                    Rectangle { anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 4; color: Theme.colors.rooms.green }
                 }
                 FieldLabel { text: "HARNESS — which agent to connect" }
-                Repeater {
-                    model: editors.harnesses
-                    Rectangle {
-                        required property var modelData
-                        required property int index
-                        objectName: "harness:" + modelData.label
-                        width: parent.width
-                        height: 56
-                        radius: 8
-                        color: screen.harness === index ? Theme.colors.rooms.surface2 : "transparent"
-                        border.color: screen.harness === index ? Theme.colors.rooms.accent : Theme.colors.rooms.divider
-                        Column {
-                            x: 12
-                            width: parent.width - 24
-                            anchors.verticalCenter: parent.verticalCenter
-                            UiText { text: modelData.label; size: 15; color: Theme.colors.rooms.text }
-                            UiText { width: parent.width; elide: Text.ElideRight; text: modelData.hint; size: 12; color: Theme.colors.rooms.textFaint }
+                Column {
+                    width: parent.width
+                    spacing: 6
+                    Repeater {
+                        model: editors.harnesses
+                        Rectangle {
+                            required property var modelData
+                            required property int index
+                            objectName: "harness:" + modelData.label
+                            width: parent.width
+                            height: 56
+                            radius: 8
+                            color: screen.harness === index ? Theme.colors.rooms.surface2 : "transparent"
+                            border.color: screen.harness === index ? Theme.colors.rooms.accent : Theme.colors.rooms.divider
+                            Column {
+                                x: 12
+                                width: parent.width - 24
+                                anchors.verticalCenter: parent.verticalCenter
+                                UiText { text: modelData.label; size: 15; color: Theme.colors.rooms.text }
+                                UiText { width: parent.width; elide: Text.ElideRight; text: modelData.hint; size: 12; color: Theme.colors.rooms.textFaint }
+                            }
+                            PressArea { name: modelData.label; onActivated: screen.harness = index }
                         }
-                        PressArea { name: modelData.label; onActivated: screen.harness = index }
                     }
                 }
                 UiText {
                     topPadding: 12
                     width: parent.width
                     wrapMode: Text.Wrap
-                    text: "The agent joins your Rooms as a member. Messages route to it through localhost. Stored only on this device."
+                    text: "The agent joins your Rooms as a member. Messages route to it through " + screen.machine.label + ". Stored only on this device."
                     size: 13
                     color: Theme.colors.rooms.textFaint
                 }
@@ -157,5 +201,12 @@ Rectangle {
                 }
             }
         }
+    }
+
+    AvatarPicker {
+        id: picker
+        anchors.fill: parent
+        onPicked: (uri) => { screen.avatarChoice = uri; avatarField.text = "" }
+        onClosed: nameField.forceActiveFocus()
     }
 }

@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls as QQC
 import Tandry.Ui
+import Tandry.Cards
 import Tandry.Rooms
 
-// One message of the conversation. Hovering shows its action bar; the "more" button opens the action sheet.
+// One message of the conversation. Hovering or a long press (300 ms) shows its action bar; the "more" button
+// opens the action sheet.
 Item {
     id: row
 
@@ -34,13 +36,19 @@ Item {
     property var conversation: null // RoomConversation
     readonly property color nameColor: isUser ? Theme.colors.rooms.peach
                                               : authorColor !== "" ? authorColor : Theme.colors.rooms.accent
-    readonly property bool actionsShown: hover.hovered || actions.activeFocus || moreMenu.opened
+    readonly property bool held: conversation !== null && conversation.heldMessageId === messageId
+    readonly property bool actionsShown: hover.hovered || actions.activeFocus || moreMenu.opened || held
     readonly property alias menu: moreMenu
+    readonly property alias actionBar: actions
 
     width: ListView.view ? ListView.view.width : 400
     height: system ? systemLine.implicitHeight + 12 : body.implicitHeight + 16
 
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+        // The mouse on another message puts away the bar a long press left open.
+        onHoveredChanged: if (hovered && row.conversation && !row.held) row.conversation.heldMessageId = ""
+    }
 
     UiText {
         id: systemLine
@@ -145,16 +153,29 @@ Item {
                         asynchronous: true
                         sourceSize.width: 280
                     }
-                    PressArea { name: "Open image"; onActivated: Links.open(modelData) }
+                    PressArea { objectName: "openImage"; name: "Open image"; onActivated: ImageViewer.open(modelData) }
+                }
+            }
+        }
+
+        Flow {
+            visible: row.videos.length > 0
+            width: body.width
+            spacing: 6
+            Repeater {
+                model: row.videos
+                RoomVideoPlayer {
+                    required property string modelData
+                    objectName: "videoPlayer"
+                    source: modelData
                 }
             }
         }
 
         Repeater {
-            model: row.videos.concat(row.files.map(f => f))
+            model: row.files
             Rectangle {
                 required property var modelData
-                readonly property bool video: typeof modelData === "string"
                 width: Math.min(body.width, chipRow.implicitWidth + 20)
                 height: 34
                 radius: 8
@@ -165,12 +186,12 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 10
                     spacing: 8
-                    Icon { name: "ionicons/" + (parent.parent.video ? "play-outline" : parent.parent.modelData.icon); size: 16; color: Theme.colors.rooms.textDim; anchors.verticalCenter: parent.verticalCenter }
-                    UiText { text: parent.parent.video ? "Video" : parent.parent.modelData.name; size: 14; color: Theme.colors.rooms.text; elide: Text.ElideMiddle; width: Math.min(implicitWidth, body.width - 56) }
+                    Icon { name: "ionicons/" + parent.parent.modelData.icon; size: 16; color: Theme.colors.rooms.textDim; anchors.verticalCenter: parent.verticalCenter }
+                    UiText { text: parent.parent.modelData.name; size: 14; color: Theme.colors.rooms.text; elide: Text.ElideMiddle; width: Math.min(implicitWidth, body.width - 56) }
                 }
                 PressArea {
-                    name: parent.video ? "Open video" : "Open " + parent.modelData.name
-                    onActivated: Links.open(parent.video ? parent.modelData : parent.modelData.url)
+                    name: "Open " + parent.modelData.name
+                    onActivated: Links.open(parent.modelData.url)
                 }
             }
         }
@@ -254,14 +275,26 @@ Item {
         }
     }
 
-    // The action bar: four quick reactions, reply and more. Hidden, it stays in the Tab order (only its
-    // opacity goes), and focus inside it shows it: the keyboard reaches every message's actions.
+    // Above the message, watching without taking the press (links, buttons and text under it keep theirs): a
+    // hold of 300 ms shows the action bar (where no mouse hovers, a touch screen); a press elsewhere puts it away.
+    LongPress {
+        visible: !row.system
+        ms: 300
+        onPressStarted: if (row.conversation && !row.held) row.conversation.heldMessageId = ""
+        onHeld: if (row.conversation) row.conversation.heldMessageId = row.messageId
+    }
+
+    // The action bar: four quick reactions (a further button shows all seven), reply and more. Hidden, it
+    // stays in the Tab order (only its opacity goes), and focus inside it shows it: the keyboard reaches every
+    // message's actions.
     FocusScope {
         id: actions
         objectName: "actionBar"
         readonly property bool shown: visible && opacity > 0
+        property bool allReactions: false
         visible: !row.system
         opacity: row.actionsShown ? 1 : 0
+        onOpacityChanged: if (opacity === 0) allReactions = false
         anchors.right: parent.right
         anchors.rightMargin: 16
         y: 2
@@ -278,13 +311,32 @@ Item {
             anchors.centerIn: parent
             spacing: 2
             Repeater {
-                model: RoomQuick.reactions.slice(0, 4)
+                id: quick
+                model: actions.allReactions ? RoomQuick.reactions : RoomQuick.reactions.slice(0, 4)
                 Item {
                     required property string modelData
+                    readonly property alias press: press
                     width: 28
                     height: 28
                     UiText { anchors.centerIn: parent; text: parent.modelData; size: 15 }
-                    PressArea { name: "React " + parent.modelData; tip: true; onActivated: row.conversation.model.toggleReaction(row.messageId, parent.modelData) }
+                    PressArea { id: press; name: "React " + parent.modelData; tip: true; onActivated: row.conversation.model.toggleReaction(row.messageId, parent.modelData) }
+                }
+            }
+            IconButton {
+                objectName: "allReactions"
+                visible: !actions.allReactions
+                icon: "ionicons/happy-outline"
+                name: "All reactions"
+                iconSize: 18
+                width: 28
+                height: 28
+                color: Theme.colors.rooms.textDim
+                onClicked: {
+                    const byKeyboard = activeFocus
+                    actions.allReactions = true
+                    // The keyboard goes on to the first of the reactions that were hidden.
+                    if (byKeyboard)
+                        Qt.callLater(() => { if (quick.count > 4) quick.itemAt(4).press.forceActiveFocus() })
                 }
             }
             IconButton { objectName: "replyButton"; icon: "ionicons/arrow-undo-outline"; name: "Reply"; iconSize: 18; width: 28; height: 28; color: Theme.colors.rooms.textDim; onClicked: row.conversation.replyTo(row.messageId) }

@@ -104,8 +104,9 @@ Column {
         }
     }
 
-    Row {
+    Flow {
         visible: composer.images.length + composer.files.length > 0
+        width: parent.width
         spacing: 6
         Repeater {
             model: composer.images

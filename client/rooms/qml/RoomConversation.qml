@@ -15,8 +15,11 @@ Rectangle {
     property bool shown: true
     readonly property alias model: room
     readonly property alias memoryPane: memoryPane
+    readonly property alias composer: composer
     property string replyToId
     property string threadRootId
+    // The message whose action bar a long press left open (where no mouse hovers); empty for none.
+    property string heldMessageId
     property bool canvasOpen: false
     property bool liveOpen: false
     signal navigate(string path)
@@ -62,13 +65,14 @@ Rectangle {
             composer.images = draft.images
             composer.files = draft.files
             screen.replyToId = draft.replyTo
+            screen.heldMessageId = ""
             Qt.callLater(screen.focusComposer)
         }
     }
 
     function openAgentEditor(id) { navigate("/rooms/edit?agentId=" + id) }
     function openThread(id) { threadRootId = id; threadField.forceActiveFocus() }
-    function replyTo(id) { replyToId = id; composer.focusField() }
+    function replyTo(id) { replyToId = id; heldMessageId = ""; composer.focusField() }
     function sendComposer() {
         const text = composer.text
         const images = composer.images
@@ -86,12 +90,13 @@ Rectangle {
             replyToId = reply
         }
     }
+    // Ten images a pick; what is not attached is said, never dropped in silence.
     function attach(urls) {
         const prepared = RoomAttachments.prepare(urls)
-        composer.images = composer.images.concat(prepared.images).slice(0, 10)
+        composer.images = composer.images.concat(prepared.images)
         composer.files = composer.files.concat(prepared.files)
-        if (prepared.skipped.length > 0)
-            Modal.alert("File too large", RoomAttachments.skippedText(prepared.skipped))
+        for (const notice of prepared.notices)
+            Modal.alert(notice.title, notice.message)
     }
 
     // Nothing open.
@@ -354,7 +359,7 @@ Rectangle {
             x: 12
             bottomPadding: 12
             spacing: 8
-            RoomField { id: threadField; width: screen.width - 80; placeholderText: "Reply in thread…"; onAccepted: sendThread.clicked() }
+            RoomField { id: threadField; objectName: "threadField"; width: screen.width - 80; placeholderText: "Reply in thread…"; onAccepted: sendThread.clicked() }
             IconButton {
                 id: sendThread
                 icon: "ionicons/arrow-up"
@@ -362,7 +367,7 @@ Rectangle {
                 filled: true
                 color: Theme.colors.rooms.accent
                 anchors.verticalCenter: threadField.verticalCenter
-                onClicked: { if (threadField.text.trim() !== "" && room.send(threadField.text, [], [], screen.threadRootId)) threadField.text = "" }
+                onClicked: { if (room.sendReply(threadField.text, screen.threadRootId)) threadField.text = "" }
             }
         }
     }

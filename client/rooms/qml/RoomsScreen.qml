@@ -45,8 +45,8 @@ Rectangle {
         height: parent.height
         client: screen.client
         activeThreadId: conversation.model.found ? conversation.model.threadId : ""
+        // Deleting the open thread's row leaves this screen by itself.
         onNavigate: (path) => screen.go(path)
-        onOpenedRemoved: screen.leave()
     }
     RoomConversation {
         id: conversation

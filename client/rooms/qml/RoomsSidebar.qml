@@ -3,14 +3,17 @@ import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Rooms
 
-// Channels and agents with their state, the ways to search, automations and audit, and the user's row.
+// Channels and agents with their state, the ways to search, automations and audit, and the user's row. Wherever
+// it is shown (beside a thread, or in the window's own sidebar) it marks the thread on screen, and deleting
+// that thread's channel or agent here leaves its screen for the empty Rooms screen.
 Rectangle {
     id: sidebar
 
     property var client: null
-    property string activeThreadId
+    property string activeThreadId: RoomsActiveThread.threadId
     readonly property alias model: sideRows
     signal navigate(string path)
+    // After the open thread's channel or agent was deleted here and its screen left.
     signal openedRemoved()
 
     color: Theme.colors.rooms.sidebar
@@ -19,10 +22,39 @@ Rectangle {
         id: sideRows
         rooms: sidebar.client ? sidebar.client.rooms : null
         activeThreadId: sidebar.activeThreadId
+        onOpenedRemoved: sidebar.leaveRemoved()
     }
     Component.onCompleted: if (client && client.rooms) client.rooms.start()
 
-    function pinnedCount(list) { return list.filter(r => r.pinned).length }
+    function leaveRemoved() {
+        const navigator = client ? client.navigator : null
+        if (navigator && navigator.replace)
+            navigator.replace("/rooms")
+        else if (navigator)
+            navigator.push("/rooms")
+        openedRemoved()
+    }
+
+    Component {
+        id: channelRow
+        SidebarRow {
+            width: sidebar.width - 16
+            rows: sideRows
+            pinnedCount: sideRows.pinnedChannelRows.count
+            onOpen: sidebar.navigate("/rooms?channelId=" + modelData.id)
+            onEdit: sidebar.navigate("/rooms/edit-channel?channelId=" + modelData.id)
+        }
+    }
+    Component {
+        id: agentRow
+        SidebarRow {
+            width: sidebar.width - 16
+            rows: sideRows
+            pinnedCount: sideRows.pinnedAgentRows.count
+            onOpen: sidebar.navigate("/rooms?agentId=" + modelData.id)
+            onEdit: sidebar.navigate("/rooms/edit?agentId=" + modelData.id)
+        }
+    }
 
     QQC.ScrollView {
         anchors.fill: parent
@@ -65,16 +97,17 @@ Rectangle {
                 IconButton { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; icon: "ionicons/add"; name: "New channel"; iconSize: 18; width: 28; height: 28; color: Theme.colors.rooms.textDim; onClicked: sidebar.navigate("/rooms/new-channel") }
             }
             UiText { visible: sideRows.channels.length === 0; x: 6; text: "No channels"; size: 13; color: Theme.colors.rooms.textFaint }
+            PinnedReorderList {
+                objectName: "pinnedChannels"
+                width: sidebar.width - 16
+                items: sideRows.pinnedChannelRows
+                slots: sideRows
+                renderRow: channelRow
+                onReorder: (ids) => sideRows.reorder("channel", ids)
+            }
             Repeater {
-                model: sideRows.channels
-                SidebarRow {
-                    width: sidebar.width - 16
-                    rows: sideRows
-                    pinnedCount: sidebar.pinnedCount(sideRows.channels)
-                    onOpen: sidebar.navigate("/rooms?channelId=" + modelData.id)
-                    onEdit: sidebar.navigate("/rooms/edit-channel?channelId=" + modelData.id)
-                    onRemoved: sidebar.openedRemoved()
-                }
+                model: sideRows.channelRows
+                delegate: channelRow
             }
 
             Item {
@@ -90,16 +123,17 @@ Rectangle {
                 UiText { text: "No agents yet."; size: 13; color: Theme.colors.rooms.textFaint }
                 RoomButton { text: "New Agent"; onClicked: sidebar.navigate("/rooms/new") }
             }
+            PinnedReorderList {
+                objectName: "pinnedAgents"
+                width: sidebar.width - 16
+                items: sideRows.pinnedAgentRows
+                slots: sideRows
+                renderRow: agentRow
+                onReorder: (ids) => sideRows.reorder("agent", ids)
+            }
             Repeater {
-                model: sideRows.agents
-                SidebarRow {
-                    width: sidebar.width - 16
-                    rows: sideRows
-                    pinnedCount: sidebar.pinnedCount(sideRows.agents)
-                    onOpen: sidebar.navigate("/rooms?agentId=" + modelData.id)
-                    onEdit: sidebar.navigate("/rooms/edit?agentId=" + modelData.id)
-                    onRemoved: sidebar.openedRemoved()
-                }
+                model: sideRows.agentRows
+                delegate: agentRow
             }
 
             Item { width: 1; height: 8 }

@@ -3,7 +3,8 @@ import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Rooms
 
-// A channel or agent of the Rooms sidebar. A long press or a right click opens its actions.
+// A channel or agent of the Rooms sidebar. A long press (400 ms), a right click or the menu key opens its
+// actions.
 Rectangle {
     id: row
     required property var modelData
@@ -12,12 +13,23 @@ Rectangle {
     property var rows: null
     signal open()
     signal edit()
-    signal removed()
 
     objectName: "row:" + modelData.name
     height: 52
     radius: 8
     color: modelData.active ? Theme.colors.rooms.surface2 : area.hovered ? Theme.colors.rooms.surface1 : "transparent"
+
+    // The open thread's row: filled, with the accent at its edge.
+    Rectangle {
+        objectName: "activeMark"
+        visible: row.modelData.active
+        x: 0
+        width: 3
+        height: parent.height - 16
+        anchors.verticalCenter: parent.verticalCenter
+        radius: 1.5
+        color: Theme.colors.rooms.accent
+    }
 
     property int dots: 0
     Timer { interval: 400; repeat: true; running: row.modelData.busy; onTriggered: row.dots = (row.dots + 1) % 4 }
@@ -64,10 +76,18 @@ Rectangle {
         Rectangle { visible: row.modelData.unread === 0 && row.modelData.busy; anchors.centerIn: parent; width: 8; height: 8; radius: 4; color: Theme.colors.rooms.green }
         Icon { visible: row.modelData.unread === 0 && !row.modelData.busy && row.modelData.kind === "agent"; anchors.centerIn: parent; name: "ionicons/sparkles"; size: 12; color: Theme.colors.rooms.textFaint }
     }
+    // Set by a long press, so that letting go does not also open the row.
+    property bool held: false
+    readonly property alias menu: menu
     PressArea {
         id: area
         name: (row.modelData.kind === "channel" ? "#" : "") + row.modelData.name
-        onActivated: row.open()
+        onActivated: {
+            if (row.held)
+                row.held = false
+            else
+                row.open()
+        }
         Keys.onMenuPressed: menu.popup()
     }
     MouseArea {
@@ -75,22 +95,42 @@ Rectangle {
         acceptedButtons: Qt.RightButton
         onClicked: menu.popup()
     }
-    TapHandler { onLongPressed: menu.popup() }
+    // Above the row's press area, watching without taking the press: a hold opens the actions.
+    LongPress {
+        ms: 400
+        onPressStarted: row.held = false
+        onHeld: {
+            row.held = true
+            menu.popup()
+        }
+    }
 
     QQC.Menu {
         id: menu
+        objectName: "rowMenu"
         title: (row.modelData.kind === "channel" ? "#" : "") + row.modelData.name
+        onClosed: Qt.callLater(() => row.held = false)
+        // The sheet's title: the channel or agent it acts on.
+        QQC.MenuItem { objectName: "menuTitle"; text: menu.title; enabled: false; font.bold: true }
+        QQC.MenuSeparator {}
         QQC.MenuItem { text: row.modelData.pinned ? "Unpin" : "Pin to top"; onTriggered: row.rows.togglePinned(row.modelData.kind, row.modelData.id) }
         QQC.MenuItem { visible: row.modelData.pinned && row.index > 0; height: visible ? implicitHeight : 0; text: "Move up"; onTriggered: row.rows.move(row.modelData.kind, row.modelData.id, -1) }
         QQC.MenuItem { visible: row.modelData.pinned && row.index < row.pinnedCount - 1; height: visible ? implicitHeight : 0; text: "Move down"; onTriggered: row.rows.move(row.modelData.kind, row.modelData.id, 1) }
         QQC.MenuItem { text: row.modelData.kind === "channel" ? "Edit name & agents" : "Edit agent"; onTriggered: row.edit() }
         QQC.MenuItem {
+            objectName: "deleteItem"
             text: "Delete"
-            onTriggered: Modal.confirm((row.modelData.kind === "channel" ? "Delete #" : "Delete ") + row.modelData.name + "?",
-                                       row.modelData.kind === "channel" ? "This removes the channel and its conversation."
-                                                                        : "This removes the agent and clears its conversation.",
-                                       { confirmText: "Delete", cancelText: "Cancel", destructive: true },
-                                       function (ok) { if (ok && row.rows.remove(row.modelData.kind, row.modelData.id)) row.removed() })
+            // The model says when the row was the open one (openedRemoved): this row is gone by then.
+            onTriggered: {
+                const rows = row.rows
+                const kind = row.modelData.kind
+                const id = row.modelData.id
+                Modal.confirm((kind === "channel" ? "Delete #" : "Delete ") + row.modelData.name + "?",
+                              kind === "channel" ? "This removes the channel and its conversation."
+                                                 : "This removes the agent and clears its conversation.",
+                              { confirmText: "Delete", cancelText: "Cancel", destructive: true },
+                              function (ok) { if (ok) rows.remove(kind, id) })
+            }
         }
         QQC.MenuItem { text: "Cancel" }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rooms/models/active_thread.h"
 #include "rooms/models/link_preview.h"
 #include "rooms/models/room_screen_model.h"
 #include "rooms/models/rooms_panels.h"
@@ -45,6 +46,13 @@ struct RoomsTeamsModelForeign {
     Q_GADGET
     QML_FOREIGN(tandry::rooms::RoomsTeamsModel)
     QML_NAMED_ELEMENT(RoomsTeamsModel)
+};
+
+struct ActiveRoomsThreadForeign {
+    Q_GADGET
+    QML_FOREIGN(tandry::rooms::ActiveRoomsThread)
+    QML_NAMED_ELEMENT(RoomsActiveThread)
+    QML_SINGLETON
 };
 
 } // namespace tandry::rooms

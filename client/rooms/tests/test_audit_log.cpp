@@ -151,6 +151,12 @@ private slots:
         QTest::newRow("breaks joined") << " a\n\n\nb\r\nc " << 40 << "a b c";
         QTest::newRow("at the limit") << QString(40, 'x') << 40 << QString(40, 'x');
         QTest::newRow("past the limit") << QString(51, 'y') << 50 << QString(49, 'y') + "…";
+        // The cut falls inside an emoji: the emoji goes whole, never half a surrogate pair.
+        QTest::newRow("emoji at the cut") << "ab😀cd" << 4 << "ab…";
+        QTest::newRow("emoji before the cut") << "a😀bcd" << 4 << "a😀…";
+        QTest::newRow("emoji at the limit") << "ab😀" << 4 << "ab😀";
+        QTest::newRow("joined family") << "hi 👨‍👩‍👧 there" << 8 << "hi …";
+        QTest::newRow("flag") << "go 🇫🇷🇫🇷" << 8 << "go 🇫🇷…";
     }
     void oneLineCuts() {
         QFETCH(QString, text);

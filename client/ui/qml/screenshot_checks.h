@@ -13,12 +13,15 @@ inline int& warningCount() {
     return count;
 }
 
-// Qt's own notes that say nothing about the screen: where standard paths live, and a list view on a loaded
-// machine dropping a delegate it was still creating for a row that has gone meanwhile.
+// Qt's own notes that say nothing about the screen: where standard paths live, a list view on a loaded
+// machine dropping a delegate it was still creating for a row that has gone meanwhile, and a video's sound
+// finding no sound server on a machine without one.
 inline bool isQtNoise(const QString& message) {
     return message.startsWith(u"QStandardPaths") ||
            message.startsWith(u"DelegateModel::cancel: index out range") ||
-           message.contains(u"OpenType support missing for ");
+           message.contains(u"OpenType support missing for ") ||
+           message.startsWith(u"PulseAudioService: pa_context_connect() failed") ||
+           message == u"Warning: \"Failed to connect: Connection refused\"";
 }
 
 // Counts every warning from here on (Qt's noise aside) and passes it on as before.

@@ -1,7 +1,10 @@
+#include "../../tests/support/fake_rooms_remote.h"
 #include "../../tests/support/rooms_fixture.h"
 #include "rooms/models/active_thread.h"
 #include "rooms/models/rooms_notices.h"
+#include "rooms/rooms_sync.h"
 
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,6 +56,41 @@ private slots:
         QCOMPARE(RoomsNotices::routeFor(f.rooms, coderThread),
                  "/rooms?agentId=" + coder.value("id").toString());
         QCOMPARE(RoomsNotices::routeFor(f.rooms, "nothing"), "/rooms");
+    }
+
+    // A device just linked pulls the account's threads: forty old replies are history, not forty
+    // notifications. A reply that reaches the account through this device (here from the reply inbox)
+    // still notifies, once.
+    void historyFromSyncNeverNotifies() {
+        FakeRoomsRemote server;
+        FakeScheduler oldTimers, newTimers;
+        RoomsFixture old;
+        RoomsSync oldSync(old.rooms, server, accountSealer(), oldTimers, "old");
+        const QJsonObject coder = old.rooms.createAgent({{"name", "Coder"}});
+        const QString thread = coder.value("threadId").toString();
+        QList<QJsonObject> history;
+        for (int i = 0; i < 40; ++i)
+            history.append(reply(QString("a-%1-x-abcd").arg(old.now - 40000 + i * 1000), "Coder",
+                                 QString("reply %1").arg(i)));
+        old.rooms.appendMessagesToThread(thread, "local", history);
+        QCoro::waitFor(oldSync.pull());
+
+        RoomsFixture linked;
+        linked.now = old.now + 60000;
+        RoomsSync sync(linked.rooms, server, accountSealer(), newTimers, "linked");
+        RoomsNotices notices(linked.rooms, [] { return false; });
+        QSignalSpy spy(&notices, &RoomsNotices::notificationRequested);
+        QCoro::waitFor(sync.pull());
+        QCOMPARE(linked.rooms.thread(thread)->value("messages").toArray().size(), 40);
+        QCOMPARE(spy.size(), 0);
+
+        server.inbox = {InboxReply{"r-1", thread, coder.value("id").toString(), "Fresh from the relay.", 0}};
+        QCoro::waitFor(sync.drainReplyInbox());
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(1).toString(), "Fresh from the relay.");
+        // The same inbox again (the next drain): nothing new.
+        QCoro::waitFor(sync.drainReplyInbox());
+        QCOMPARE(spy.size(), 1);
     }
 };
 

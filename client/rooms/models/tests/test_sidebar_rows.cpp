@@ -1,4 +1,5 @@
 #include "../../tests/support/rooms_fixture.h"
+#include "rooms/models/machine_choices.h"
 #include "rooms/models/sidebar_rows.h"
 
 #include <QJsonArray>
@@ -126,6 +127,62 @@ private slots:
         QCOMPARE(agentKindLabel({{"gatewayType", "openclaw"}, {"engine", "pi"}}), "OpenClaw");
         QCOMPARE(agentKindLabel({{"gatewayType", "tui"}, {"engine", "pi"}}), "Pi");
         QCOMPARE(agentKindLabel({{"gatewayType", "tui"}}), "Claude Code");
+    }
+
+    // A dragged pinned row lands on round((its top + the drag) / 52), inside the list.
+    void dragSlots_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<int>("slot");
+        QTest::newRow("held still") << 1 << 0.0 << 1;
+        QTest::newRow("under half a row") << 1 << 25.0 << 1;
+        QTest::newRow("half a row down") << 1 << 26.0 << 2;
+        QTest::newRow("two rows up") << 2 << -104.0 << 0;
+        QTest::newRow("past the top") << 1 << -400.0 << 0;
+        QTest::newRow("past the end") << 0 << 900.0 << 3;
+    }
+    void dragSlots() {
+        QFETCH(int, from);
+        QFETCH(double, distance);
+        QFETCH(int, slot);
+        QCOMPARE(pinnedDragSlot(from, distance, 4), slot);
+    }
+
+    void movedRowsShiftByOne() {
+        const QStringList ids{"a", "b", "c", "d"};
+        QCOMPARE(movedTo(ids, 0, 2), (QStringList{"b", "c", "a", "d"}));
+        QCOMPARE(movedTo(ids, 3, 1), (QStringList{"a", "d", "b", "c"}));
+        QCOMPARE(movedTo(ids, 1, 1), ids);
+        QCOMPARE(movedTo(ids, 4, 0), ids); // not a row
+    }
+
+    // The new-agent editor's machines: this machine, then the account's, named and described by what their
+    // metadata has; the preferred one is chosen only while it is among them.
+    void machineChoicesAndTheDefault() {
+        const std::vector<QJsonObject> machines{
+            {{"id", "m-atlas-0001"},
+             {"active", true},
+             {"metadata",
+              QJsonObject{{"displayName", "Atlas"}, {"host", "atlas.local"}, {"platform", "linux"}}}},
+            {{"id", "m-build-0002"},
+             {"active", false},
+             {"metadata", QJsonObject{{"host", "build-box"}, {"platform", "darwin"}}}},
+            {{"id", "m-bare-0003-long"}, {"active", true}, {"metadata", QJsonObject{{"platform", "win32"}}}},
+            {{"active", true}}, // no id: not a machine to run on
+        };
+        const QList<MachineChoice> choices = machineChoices(machines);
+        const QList<MachineChoice> expected{
+            {"local", "localhost", "This machine (local)", "localhost", true},
+            {"m-atlas-0001", "Atlas", "Atlas", "atlas.local", true},
+            {"m-build-0002", "build-box", "build-box", "build-box", false},
+            {"m-bare-0003-long", "m-bare-0", "m-bare-0", "win32", true},
+        };
+        QCOMPARE(choices.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY2(choices.at(i) == expected.at(i), qPrintable(choices.at(i).id));
+        QCOMPARE(defaultMachineChoice(choices, "m-build-0002"), "m-build-0002");
+        QCOMPARE(defaultMachineChoice(choices, ""), "local");
+        QCOMPARE(defaultMachineChoice(choices, "m-gone"), "local");
     }
 };
 

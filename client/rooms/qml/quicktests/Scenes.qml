@@ -10,7 +10,9 @@ Rectangle {
     property string themeId: "light"
     property var client: null
     property var ids: ({})
-    readonly property bool ready: loader.item !== null && loader.status === Loader.Ready && settled
+    readonly property bool ready: loader.item !== null && loader.status === Loader.Ready && settled && sceneReady
+    // A scene that needs a moment of its own (a video to show its first frames) holds this until then.
+    property bool sceneReady: scene !== "video"
 
     property bool settled: false
     Timer { running: loader.item !== null; interval: 300; onTriggered: root.settled = true }
@@ -28,6 +30,13 @@ Rectangle {
         }
         if (scene === "long" || scene === "search")
             client.fillThread(ids.devThreadId, 200)
+        if (scene === "video")
+            client.addMediaReply(ids.threadId, [], [client.serve(client.videoFile())])
+        if (scene === "new-agent") {
+            client.setMachines([{ id: "m-atlas", displayName: "Atlas", host: "atlas.local", platform: "linux" },
+                                { id: "m-build", host: "build-box", platform: "darwin" }])
+            client.setPreferredMachine("m-atlas")
+        }
         if (scene === "automations")
             client.addWatcher(ids.threadId, ids.coderId)
         if (scene === "audit")
@@ -38,6 +47,7 @@ Rectangle {
 
     function sourceFor(s) {
         const files = { conversation: "RoomsScreen", memory: "RoomsScreen", thread: "RoomsScreen", empty: "RoomsScreen", long: "RoomsScreen",
+                        video: "RoomsScreen", "pinned-drag": "RoomsScreen", "avatar-picker": "ProfileScreen",
                         search: "SearchScreen", automations: "AutomationsScreen", audit: "AuditScreen",
                         "new-agent": "NewAgentScreen", "edit-agent": "EditAgentScreen", "new-channel": "NewChannelScreen",
                         "edit-channel": "EditChannelScreen", profile: "ProfileScreen",
@@ -45,11 +55,50 @@ Rectangle {
         return "qrc:/qt/qml/Tandry/Rooms/" + files[s] + ".qml"
     }
     function propsFor(s) {
-        const params = s === "conversation" || s === "thread" || s === "memory" ? { channelId: ids.channelId }
+        const params = s === "conversation" || s === "thread" || s === "memory" || s === "video" || s === "pinned-drag" ? { channelId: ids.channelId }
                      : s === "long" ? { channelId: ids.devId }
                      : s === "edit-agent" ? { agentId: ids.coderId }
                      : s === "edit-channel" ? { channelId: ids.channelId } : {}
         return { routeParams: params, client: root.client }
+    }
+
+    function find(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = find(item.children[i], name)
+            if (found)
+                return found
+        }
+        if (item.contentItem && item.contentItem !== item)
+            return find(item.contentItem, name)
+        return null
+    }
+
+    // The video plays, then pauses on a frame with its controls showing.
+    Timer {
+        id: videoStart
+        interval: 200
+        onTriggered: {
+            const player = root.find(loader.item, "videoPlayer")
+            if (!player)
+                return restart()
+            player.toggle()
+            videoPause.start()
+        }
+    }
+    Timer {
+        id: videoPause
+        interval: 200
+        repeat: true
+        onTriggered: {
+            const player = root.find(loader.item, "videoPlayer")
+            if (player.media.position < 700)
+                return
+            player.media.pause()
+            stop()
+            root.sceneReady = true
+        }
     }
 
     Loader {
@@ -68,6 +117,21 @@ Rectangle {
                 item.conversation.model.saveMemory(root.ids.coderId, "• prefers tabs over spaces\n• the release goes out on Fridays")
                 Qt.callLater(() => item.conversation.memoryPane.open())
             }
+            if (root.scene === "pinned-drag") {
+                const rows = item.sidebar.model
+                rows.togglePinned("channel", root.ids.channelId)
+                rows.togglePinned("channel", root.ids.devId)
+                rows.togglePinned("agent", root.ids.coderId)
+                Qt.callLater(() => {
+                    const list = root.find(item.sidebar, "pinnedChannels")
+                    list.lift(root.ids.channelId)
+                    list.dragTo(40)
+                })
+            }
+            if (root.scene === "avatar-picker")
+                item.avatarPicker.crop(client.makePicture("portrait.png", 900, 600))
+            if (root.scene === "video")
+                videoStart.start()
             if (root.scene === "team-editor")
                 item.teamEditor.open(item.model.teams[0])
             if (root.scene === "workflow-editor")

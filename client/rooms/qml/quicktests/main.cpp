@@ -7,6 +7,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_RoomsPlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::RoomsScreenFixture>;

@@ -4,8 +4,16 @@
 #include "rooms/rooms_storage.h"
 #include "rooms/watchers.h"
 
+#include "store/storage.h"
+
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
+#include <QPainter>
+#include <QTcpSocket>
+#include <QUrl>
 
 namespace tandry::testing {
 
@@ -243,6 +251,164 @@ void RoomsScreenFixture::makeWatchersDue(QObject* rooms) {
 void RoomsScreenFixture::tickWatchers(QObject* rooms) {
     if (auto* client = qobject_cast<RoomsClient*>(rooms))
         client->service().watchers().tick();
+}
+
+QObject* RoomsScreenFixture::storage() const {
+    return m_client ? m_client->storage.get() : nullptr;
+}
+
+void RoomsScreenFixture::setMachines(const QVariantList& machines) {
+    QList<QJsonObject> records;
+    for (const QVariant& value : machines) {
+        const QVariantMap machine = value.toMap();
+        QJsonObject metadata;
+        for (const char* key : {"displayName", "host", "platform"})
+            if (machine.contains(key))
+                metadata.insert(key, machine.value(key).toString());
+        records.append({{"id", machine.value("id").toString()},
+                        {"active", machine.value("active", true).toBool()},
+                        {"createdAt", double(records.size())},
+                        {"metadata", metadata}});
+    }
+    m_client->storage->applyMachines(records, true);
+    m_client->storage->applyReady();
+}
+
+void RoomsScreenFixture::setPreferredMachine(const QString& machineId) {
+    m_client->storage->applyLocalSettings(QJsonObject{{"preferredGatewayMachineId", machineId}});
+}
+
+void RoomsScreenFixture::setSelfProfile(const QString& name, const QString& avatarUrl) {
+    m_rooms->storage().saveSelfProfile(name, avatarUrl);
+}
+
+QVariantMap RoomsScreenFixture::selfProfile() const {
+    return m_rooms->storage().selfProfile().toVariantMap();
+}
+
+void RoomsScreenFixture::setAgentAvatar(const QString& agentId, const QString& avatarUrl) {
+    m_rooms->storage().updateAgent(agentId, {{"avatarUrl", avatarUrl}});
+}
+
+QString RoomsScreenFixture::agentAvatar(const QString& agentId) const {
+    const auto agent = m_rooms->storage().agent(agentId);
+    return agent ? agent->value("avatarUrl").toString() : QString();
+}
+
+QString RoomsScreenFixture::makePicture(const QString& name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height, QColor("#ff0000"));
+    painter.fillRect(width / 2, 0, width - width / 2, height, QColor("#0000ff"));
+    painter.end();
+    const QString path = m_dir.filePath(name);
+    image.save(path);
+    return QUrl::fromLocalFile(path).toString();
+}
+
+QString RoomsScreenFixture::makeFile(const QString& name, qint64 bytes) {
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.resize(bytes);
+    return QUrl::fromLocalFile(path).toString();
+}
+
+QVariantMap RoomsScreenFixture::pictureOf(const QString& dataUri, int x, int y) const {
+    const qsizetype comma = dataUri.indexOf(u',');
+    const QImage image = QImage::fromData(QByteArray::fromBase64(dataUri.mid(comma + 1).toLatin1()));
+    if (image.isNull())
+        return {};
+    const QColor color = image.pixelColor(x, y);
+    return {{"width", image.width()},
+            {"height", image.height()},
+            {"red", color.red()},
+            {"green", color.green()},
+            {"blue", color.blue()}};
+}
+
+void RoomsScreenFixture::addMediaReply(const QString& threadId, const QStringList& images,
+                                       const QStringList& videos) {
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    QJsonObject message{{"id", QString("a-%1-x-media").arg(ms)},
+                        {"role", "assistant"},
+                        {"authorName", "Coder"},
+                        {"content", "Here is what I found."}};
+    if (!images.isEmpty())
+        message.insert("imageUris", QJsonArray::fromStringList(images));
+    if (!videos.isEmpty())
+        message.insert("videoUris", QJsonArray::fromStringList(videos));
+    m_rooms->storage().appendMessagesToThread(threadId, QStringLiteral("local"), {message});
+}
+
+QString RoomsScreenFixture::serve(const QString& fileUrl) {
+    if (!m_files.isListening()) {
+        m_files.listen(QHostAddress::LocalHost);
+        // One request a connection: the whole file (or the asked range of it), then the connection closes.
+        connect(&m_files, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_files.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray head = socket->peek(8192);
+                    if (!head.contains("\r\n\r\n"))
+                        return;
+                    socket->readAll();
+                    const QByteArray path = head.mid(4, head.indexOf(' ', 4) - 4);
+                    QFile file(m_served.value(QString::fromUtf8(path)));
+                    if (!file.open(QIODevice::ReadOnly)) {
+                        socket->write(
+                            "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    const QByteArray body = file.readAll();
+                    qint64 from = 0;
+                    qint64 to = body.size() - 1;
+                    const qsizetype range = head.indexOf("Range: bytes=");
+                    if (range >= 0) {
+                        const QList<QByteArray> ends =
+                            head.mid(range + 13, head.indexOf("\r\n", range) - range - 13).split('-');
+                        from = ends.value(0).toLongLong();
+                        if (!ends.value(1).isEmpty())
+                            to = std::min(to, ends.value(1).toLongLong());
+                    }
+                    const QByteArray type = path.endsWith(".webm") ? "video/webm" : "image/png";
+                    QByteArray reply =
+                        (range >= 0 ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n");
+                    reply += "Content-Type: " + type + "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n";
+                    if (range >= 0)
+                        reply += QByteArray("Content-Range: bytes %1-%2/%3\r\n")
+                                     .replace("%1", QByteArray::number(from))
+                                     .replace("%2", QByteArray::number(to))
+                                     .replace("%3", QByteArray::number(body.size()));
+                    reply += "Content-Length: " + QByteArray::number(to - from + 1) + "\r\n\r\n";
+                    socket->write(reply + body.mid(from, to - from + 1));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    const QString local = QUrl(fileUrl).toLocalFile();
+    const QString path = QStringLiteral("/") + QFileInfo(local).fileName();
+    m_served.insert(path, local);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_files.serverPort()).arg(path);
+}
+
+QString RoomsScreenFixture::videoFile() const {
+    return QUrl::fromLocalFile(QStringLiteral(ROOMS_FIXTURES "/bars.webm")).toString();
+}
+
+QStringList RoomsScreenFixture::threadLines(const QString& threadId) const {
+    QStringList out;
+    const auto thread = m_rooms->storage().thread(threadId);
+    if (!thread)
+        return out;
+    for (const QJsonValue& value : thread->value("messages").toArray()) {
+        const QJsonObject message = value.toObject();
+        out.append(message.value("role").toString() + "|" + message.value("content").toString() + "|" +
+                   message.value("rootId").toString());
+    }
+    return out;
 }
 
 } // namespace tandry::testing

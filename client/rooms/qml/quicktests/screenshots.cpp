@@ -8,6 +8,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_CardsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_RoomsPlugin)
 
 int main(int argc, char** argv) {
@@ -20,10 +21,10 @@ int main(int argc, char** argv) {
     tandry::screenshots::SceneRun run;
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);
-    run.scenes = {"conversation", "thread",      "empty",           "long",
-                  "search",       "automations", "audit",           "new-agent",
-                  "edit-agent",   "new-channel", "edit-channel",    "profile",
-                  "teams",        "team-editor", "workflow-editor", "memory"};
+    run.scenes = {"conversation", "thread",  "empty",       "long",         "search",
+                  "automations",  "audit",   "new-agent",   "edit-agent",   "new-channel",
+                  "edit-channel", "profile", "teams",       "team-editor",  "workflow-editor",
+                  "memory",       "video",   "pinned-drag", "avatar-picker"};
     fixture.setProperty("online", false); // pictures of what is seeded, with no sync in between
     run.fixture = &fixture;
     run.desktop = {1400, 900};

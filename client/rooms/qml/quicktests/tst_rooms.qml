@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
+import QtMultimedia
 import Tandry.Ui
+import Tandry.Cards
 import Tandry.Rooms
 import "../../../ui/qml/testing/screen_checks.js" as Checks
 
@@ -14,6 +16,19 @@ Item {
     Component { id: searchScreen; SearchScreen { anchors.fill: parent } }
     Component { id: profileScreen; ProfileScreen { anchors.fill: parent } }
     Component { id: teamsScreen; TeamsScreen { anchors.fill: parent } }
+    Component { id: newAgentScreen; NewAgentScreen { anchors.fill: parent } }
+    Component { id: editAgentScreen; EditAgentScreen { anchors.fill: parent } }
+    // The Rooms list as the window's own sidebar shows it (given only the client), beside a thread.
+    Component {
+        id: sidebarBesideThread
+        Row {
+            anchors.fill: parent
+            property alias sidebar: list
+            property alias conversation: thread
+            RoomsSidebar { id: list; width: 280; height: parent.height; client: fixture }
+            RoomConversation { id: thread; width: parent.width - 280; height: parent.height; client: fixture }
+        }
+    }
 
     function findAll(item, name, found) {
         if (item.objectName === name)
@@ -541,6 +556,327 @@ Item {
             verify(button.visible)
             mouseClick(button)
             compare(fixture.navigator.lastRoute, "/rooms/teams")
+        }
+
+        // Typed in the thread view, "/clear" is a reply to the root like any other text: the conversation
+        // stays, and the reply is in the thread.
+        function test_aThreadReplyIsNeverACommand() {
+            const ids = fixture.seed()
+            fixture.showcase(ids.threadId)
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const messages = screen.conversation.model.messages
+            tryVerify(() => messages.count === 5)
+            // The opened thread's composer takes the keyboard first; the thread view then has it.
+            tryVerify(() => find(screen, "composerField").activeFocus)
+            const rootId = messages.data(messages.index(1, 0), 257)
+            screen.conversation.openThread(rootId)
+            const field = find(screen, "threadField")
+            tryVerify(() => field.activeFocus)
+            type("/clear")
+            keyClick(Qt.Key_Return)
+            tryCompare(field, "text", "")
+            tryVerify(() => fixture.threadLines(ids.threadId).length === 6)
+            compare(fixture.threadLines(ids.threadId)[5], "user|/clear|" + rootId)
+            verify(screen.conversation.model.threadOf(rootId).some(m => m.content === "/clear" && !m.root))
+        }
+
+        // A picture stored as a data URI (picked on this or another device) shows in no field: saving the
+        // profile or the agent with other changes keeps it.
+        function test_savingKeepsAPictureNobodyTouched() {
+            const ids = fixture.seed()
+            const picture = RoomAttachments.avatarDataUri(fixture.makePicture("me.png", 64, 64), 0, 0, 1)
+            verify(picture.startsWith("data:image/jpeg;base64,"))
+            fixture.setSelfProfile("Ada", picture)
+            const profile = createTemporaryObject(profileScreen, root, { client: fixture })
+            compare(find(profile, "avatarField").text, "")
+            const name = find(profile, "nameField")
+            name.selectAll()
+            type("Ada L")
+            mouseClick(find(profile, "headerAction"))
+            compare(fixture.selfProfile().name, "Ada L")
+            compare(fixture.selfProfile().avatarUrl, picture)
+
+            fixture.setAgentAvatar(ids.coderId, picture)
+            const editor = createTemporaryObject(editAgentScreen, root, { client: fixture, routeParams: { agentId: ids.coderId } })
+            compare(find(editor, "avatarField").text, "")
+            mouseClick(find(editor, "headerAction"))
+            compare(fixture.agentAvatar(ids.coderId), picture)
+            // Cleared on purpose, it goes.
+            const again = createTemporaryObject(profileScreen, root, { client: fixture })
+            const field = find(again, "avatarField")
+            mouseClick(field)
+            type("x")
+            keyClick(Qt.Key_Backspace)
+            mouseClick(find(again, "headerAction"))
+            compare(fixture.selfProfile().avatarUrl, null)
+        }
+
+        // "Choose from device" opens the program's file dialog; the picked picture shows under a square to
+        // move and size, and what is chosen is stored as a 256-pixel JPEG of that square.
+        function test_avatarPickerMakesASquareJpeg() {
+            fixture.seed()
+            const screen = createTemporaryObject(profileScreen, root, { client: fixture })
+            const picker = screen.avatarPicker
+            mouseClick(find(screen, "chooseFromDevice"))
+            tryVerify(() => picker.dialog.visible)
+            picker.dialog.close()
+            verify(!picker.cropping, "cancelling the dialog changes nothing")
+            // Left half red, right half blue, twice as wide as high.
+            picker.crop(fixture.makePicture("wide.png", 800, 400))
+            tryVerify(() => picker.loaded)
+            verify(picker.activeFocus)
+            const square = picker.frame
+            // The largest square, in the middle: half red, half blue.
+            compare(square.width, square.height)
+            fuzzyCompare(square.x + square.width / 2, square.parent.width / 2, 1)
+            // Smaller, then moved all the way left, by the keyboard: red only.
+            for (let i = 0; i < 10; ++i)
+                keyClick(Qt.Key_Minus)
+            fuzzyCompare(picker.side, 0.5, 0.001)
+            for (let i = 0; i < 60; ++i)
+                keyClick(Qt.Key_Left)
+            compare(square.x, 0)
+            keyClick(Qt.Key_Return)
+            verify(!picker.cropping)
+            verify(screen.avatar.startsWith("data:image/jpeg;base64,"))
+            const made = fixture.pictureOf(screen.avatar, 128, 128)
+            compare(made.width, 256)
+            compare(made.height, 256)
+            verify(made.red > 200 && made.blue < 60, "red only: " + JSON.stringify(made))
+            compare(find(screen, "avatarField").text, "")
+            mouseClick(find(screen, "headerAction"))
+            compare(fixture.selfProfile().avatarUrl, screen.avatar)
+            // Escape leaves the square without changing the picture.
+            picker.crop(fixture.makePicture("other.png", 300, 300))
+            tryVerify(() => picker.loaded)
+            keyClick(Qt.Key_Escape)
+            verify(!picker.cropping)
+            compare(fixture.selfProfile().avatarUrl, screen.avatar)
+            compare(fixture.navigator.backs, 1) // the Save, not the Escape
+        }
+
+        // Ten images a pick, each resized to JPEG; the eleventh and later are left out with a word, and a
+        // later pick adds ten more. A file over 12 MB is skipped with its alert.
+        function test_attachingSaysWhatWasLeftOut() {
+            const ids = fixture.seed()
+            Modal.mounted = true
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            tryCompare(screen.conversation.model, "found", true)
+            const pick = []
+            for (let i = 1; i <= 12; ++i)
+                pick.push(fixture.makePicture("p" + i + ".png", 2000, 100))
+            screen.conversation.attach(pick)
+            const images = () => screen.conversation.composer.images
+            compare(images().length, 10)
+            verify(images().every(i => i.mimeType === "image/jpeg"))
+            compare(screen.conversation.composer.files.length, 0, "no picture goes as a raw file")
+            compare(Modal.count, 1)
+            compare(Modal.top.title, "Too many images")
+            compare(Modal.top.message, "Ten images can be added at a time. Left out: p11.png, p12.png")
+            Modal.hideAll()
+            screen.conversation.attach([fixture.makePicture("p13.png", 50, 50), fixture.makeFile("big.bin", 13 * 1024 * 1024),
+                                        fixture.makeFile("notes.txt", 10)])
+            compare(images().length, 11)
+            compare(screen.conversation.composer.files.map(f => f.name), ["notes.txt"])
+            compare(Modal.top.title, "File too large")
+            compare(Modal.top.message, "Skipped (over 12 MB): big.bin")
+            Modal.hideAll()
+        }
+
+        // The new agent runs on this machine or one of the account's, the device's preferred one chosen first.
+        function test_newAgentOffersTheAccountsMachines() {
+            fixture.seed()
+            fixture.setMachines([{ id: "m-atlas", displayName: "Atlas", host: "atlas.local", platform: "linux" },
+                                 { id: "m-build", host: "build-box", platform: "darwin", active: true }])
+            fixture.setPreferredMachine("m-build")
+            const screen = createTemporaryObject(newAgentScreen, root, { client: fixture })
+            const local = find(screen, "machine:local")
+            const atlas = find(screen, "machine:m-atlas")
+            const build = find(screen, "machine:m-build")
+            verify(local && atlas && build)
+            verify(shows(screen, "This machine (local)"))
+            verify(shows(screen, "Atlas"))
+            verify(shows(screen, "atlas.local"))
+            verify(build.chosen)
+            verify(shows(screen, "Messages route to it through build-box."))
+            mouseClick(atlas)
+            verify(atlas.chosen && !build.chosen)
+            type("Scout")
+            mouseClick(find(screen, "headerAction"))
+            const made = screen.model.agents.find(a => a.name === "Scout")
+            verify(made)
+            compare(made.machineLabel, "Atlas")
+            fixture.setPreferredMachine("")
+            fixture.setMachines([])
+        }
+
+        // The window's own Rooms list marks the thread on screen; deleting it there leaves for the empty screen.
+        function test_theOpenRowIsMarkedAndDeletingItLeaves() {
+            const ids = fixture.seed()
+            Modal.mounted = true
+            const view = createTemporaryObject(sidebarBesideThread, root)
+            const general = () => find(view.sidebar, "row:general")
+            tryVerify(() => general() !== undefined)
+            verify(!general().modelData.active)
+            view.conversation.channelId = ids.channelId
+            tryVerify(() => general().modelData.active)
+            verify(!find(view.sidebar, "row:dev").modelData.active)
+            verify(find(general(), "activeMark").visible)
+            view.conversation.channelId = ids.devId
+            tryVerify(() => find(view.sidebar, "row:dev").modelData.active && !general().modelData.active)
+            // Deleting a row that is not open stays here.
+            mouseClick(general(), 20, 20, Qt.RightButton)
+            let menu = general().menu
+            tryVerify(() => menu.opened)
+            mouseClick(find(menu.contentItem, "deleteItem"))
+            compare(Modal.top.title, "Delete #general?")
+            Modal.pressButton(1)
+            tryVerify(() => find(view.sidebar, "row:general") === undefined)
+            compare(fixture.navigator.lastRoute, "")
+            // The open one leaves.
+            const dev = find(view.sidebar, "row:dev")
+            mouseClick(dev, 20, 20, Qt.RightButton)
+            tryVerify(() => dev.menu.opened)
+            mouseClick(find(dev.menu.contentItem, "deleteItem"))
+            Modal.pressButton(1)
+            compare(fixture.navigator.lastRoute, "/rooms")
+            Modal.hideAll()
+        }
+
+        // Held for 400 ms a sidebar row opens its actions, titled with its name, and letting go does not open
+        // it; a short press opens it.
+        function test_longPressOnASidebarRow() {
+            fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture })
+            const row = find(screen.sidebar, "row:general")
+            tryVerify(() => row !== undefined)
+            mousePress(row, 40, 20)
+            wait(250)
+            verify(!row.menu.opened, "not before 400 ms")
+            wait(250)
+            tryVerify(() => row.menu.opened)
+            compare(find(row.menu.contentItem, "menuTitle").text, "#general")
+            mouseRelease(row, 40, 20)
+            wait(50)
+            compare(fixture.navigator.lastRoute, "")
+            row.menu.close()
+            tryVerify(() => !row.held && !row.menu.visible)
+            mouseClick(row, 120, 30)
+            verify(fixture.navigator.lastRoute.startsWith("/rooms?channelId="))
+        }
+
+        // Held for 300 ms by touch (no mouse to hover) a message shows its action bar; the bar's last button
+        // shows all seven reactions.
+        function test_longPressOnAMessageAndAllSevenReactions() {
+            const ids = fixture.seed()
+            fixture.fillThread(ids.threadId, 2)
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const list = find(screen, "messageList")
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const first = list.itemAtIndex(0)
+            verify(!first.actionBar.shown)
+            const touch = touchEvent(first)
+            touch.press(0, first, first.width / 2, first.height / 2).commit()
+            wait(150)
+            verify(!first.held, "not before 300 ms")
+            tryVerify(() => first.held, 1000)
+            verify(first.actionBar.shown)
+            touch.release(0, first, first.width / 2, first.height / 2).commit()
+            verify(first.held && first.actionBar.shown, "it stays after the finger lifts")
+            // All seven.
+            const reactions = () => findAll(first.actionBar, "", []).filter(i => (i.name || "").startsWith("React ") && i.visible).map(i => i.name.slice(6))
+            compare(reactions(), RoomQuick.reactions.slice(0, 4))
+            const all = find(first.actionBar, "allReactions")
+            verify(all.visible)
+            mouseClick(all)
+            compare(reactions(), RoomQuick.reactions)
+            verify(!all.visible)
+            mouseClick(findAll(first.actionBar, "", []).find(i => i.name === "React " + RoomQuick.reactions[6]))
+            tryCompare(first, "reactions", [RoomQuick.reactions[6]])
+            // A tap on another message puts the bar away.
+            const second = list.itemAtIndex(1)
+            // The bar's reaction made the first row taller: the second moves down first.
+            tryVerify(() => second.y >= first.y + first.height)
+            const tap = touchEvent(second)
+            tap.press(0, second, 10, second.height / 2).commit()
+            tap.release(0, second, 10, second.height / 2).commit()
+            tryVerify(() => !first.held)
+        }
+
+        // A pinned row is lifted by holding its handle for 120 ms and follows the pointer, grown and drawn
+        // above the others, which make way; let go, the new order is stored.
+        function test_pinnedRowsReorderByDragging() {
+            const ids = fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture })
+            const rows = screen.sidebar.model
+            const editors = Qt.createQmlObject('import Tandry.Rooms; RoomsEditorModel {}', screen)
+            editors.rooms = fixture.rooms
+            const third = editors.createChannel("release", [ids.coderId])
+            rows.togglePinned("channel", ids.channelId)
+            rows.togglePinned("channel", ids.devId)
+            rows.togglePinned("channel", third)
+            const pinned = () => rows.channels.filter(r => r.pinned).map(r => r.name)
+            tryCompare(rows.channels.filter(r => r.pinned), "length", 3)
+            compare(pinned(), ["general", "dev", "release"])
+            const list = find(screen.sidebar, "pinnedChannels")
+            const slot = (name) => find(list, "pinned:" + name)
+            tryVerify(() => slot("general").y === 0 && slot("dev").y === 52 && slot("release").y === 104, 2000)
+            // Where the first row's handle is, in the list's own terms (the handle moves with its row).
+            const at = find(slot("general"), "handle").mapToItem(list, 11, 26)
+            // A press shorter than 120 ms that moves lifts nothing.
+            mousePress(list, at.x, at.y)
+            mouseMove(list, at.x, at.y + 40)
+            mouseRelease(list, at.x, at.y + 40)
+            verify(!list.dragging)
+            compare(pinned(), ["general", "dev", "release"])
+            // Held, then dragged down past two rows.
+            mousePress(list, at.x, at.y)
+            tryVerify(() => list.dragging, 1000)
+            compare(list.draggedId, ids.channelId)
+            const lifted = slot("general")
+            tryCompare(lifted, "scale", 1.03)
+            compare(lifted.opacity, 0.96)
+            verify(lifted.z > slot("dev").z)
+            for (let dy = 10; dy <= 110; dy += 10)
+                mouseMove(list, at.x, at.y + dy)
+            fuzzyCompare(lifted.y, 110, 2)
+            compare(list.order, [ids.devId, third, ids.channelId])
+            // The others spring into their new places.
+            tryVerify(() => Math.abs(slot("dev").y) < 0.5 && Math.abs(slot("release").y - 52) < 0.5, 2000)
+            mouseRelease(list, at.x, at.y + 110)
+            tryCompare(list, "dragging", false)
+            tryVerify(() => JSON.stringify(pinned()) === JSON.stringify(["dev", "release", "general"]))
+        }
+
+        // A message's picture opens in the program's image viewer; its video plays in place, 220 by 160, with
+        // its controls.
+        function test_picturesOpenInTheViewerAndVideosPlayHere() {
+            const ids = fixture.seed()
+            const chart = fixture.serve(fixture.makePicture("chart.png", 300, 200))
+            fixture.addMediaReply(ids.threadId, [chart], [fixture.serve(fixture.videoFile())])
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const list = find(screen, "messageList")
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            const row = list.itemAtIndex(0)
+            mouseClick(find(row, "openImage"))
+            compare(ImageViewer.source, chart)
+            ImageViewer.close()
+            const player = find(row, "videoPlayer")
+            compare(player.width, 220)
+            compare(player.height, 160)
+            verify(!player.started, "nothing is fetched before play")
+            const play = find(player, "playButton")
+            mouseClick(play)
+            verify(player.started)
+            tryVerify(() => player.media.duration > 0, 10000)
+            tryVerify(() => player.media.position > 0, 10000)
+            verify(!player.failed)
+            mouseClick(play)
+            tryVerify(() => !player.playing)
+            const mute = find(player, "muteButton")
+            mouseClick(mute)
+            compare(mute.name, "Sound on")
+            verify(find(player, "seekBar").enabled)
         }
 
         function test_profileBlanksAreYouAndPebbo() {

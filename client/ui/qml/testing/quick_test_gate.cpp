@@ -17,12 +17,14 @@ namespace tandry::testing {
 namespace {
 
 // Qt's own notes that say nothing of the screens: a test machine's runtime folder, the offscreen platform's
-// missing window features, a list whose rows are reset while it builds one ahead in the background, and the
-// font engine meeting a script that the machine's fonts do not shape (a language's own name in its script).
+// missing window features, a list whose rows are reset while it builds one ahead in the background, the
+// font engine meeting a script that the machine's fonts do not shape (a language's own name in its script),
+// and a video's sound finding no sound server on a machine without one.
 bool harmless(const QString& message) {
     static const QRegularExpression pattern(QStringLiteral(
         "QStandardPaths: |This plugin does not support |DelegateModel::cancel: index out range|"
-        "OpenType support missing for "));
+        "OpenType support missing for |PulseAudioService: pa_context_connect\\(\\) failed|"
+        "(qt\\.multimedia\\.player: )?Warning: \"Failed to connect: Connection refused\""));
     return pattern.match(message).hasMatch();
 }
 
