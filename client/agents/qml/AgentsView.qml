@@ -4,8 +4,10 @@ import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Agents
+import Tandry.Frame
 
-// The agents list: the title with the realtime channel's status, then the chats (a "New chat" card first).
+// The agents list: the title with the realtime channel's status, the update banner, then the chats (a "New
+// chat" card first).
 Rectangle {
     id: view
 
@@ -80,6 +82,10 @@ Rectangle {
                         }
                     }
                 }
+            }
+            UpdateBanner {
+                width: parent.width
+                client: view.client
             }
             ItemGroup {
                 title: Translations.t("agents.chatsListTitle")
