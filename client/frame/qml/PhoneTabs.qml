@@ -61,6 +61,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     status: tabs.storage ? tabs.storage.socketStatus : ""
                     failure: tabs.storage && tabs.storage.socketFailure ? tabs.storage.socketFailure : ""
+                    maxWidth: tabs.width - 128 // between the logo and the header's button
                     canRetry: tabs.client !== null && !!tabs.client.apiSocket
                     onRetry: tabs.client.apiSocket.reconnectNow()
                 }

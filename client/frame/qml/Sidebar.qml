@@ -56,6 +56,7 @@ Rectangle {
                     status: sidebar.storage ? sidebar.storage.socketStatus : ""
                     failure: sidebar.storage && sidebar.storage.socketFailure ? sidebar.storage.socketFailure : ""
                     fontSize: 11
+                    maxWidth: sidebar.width - 96 // between the icon and the collapse button
                     canRetry: sidebar.client !== null && !!sidebar.client.apiSocket
                     onRetry: sidebar.client.apiSocket.reconnectNow()
                 }

@@ -13,6 +13,9 @@ RowLayout {
     // "refused", "unreachable", "badAnswer" or "timedOut" while the status is "error".
     property string failure: ""
     property int fontSize: 12
+    // The most the line may take (0: as much as it needs); the reason is cut short to fit, and shows whole
+    // as a tooltip.
+    property real maxWidth: 0
     // Whether a retry can be asked for here (a channel exists behind the line).
     property bool canRetry: false
     signal retry()
@@ -21,11 +24,13 @@ RowLayout {
     readonly property string reason: status === "error" && failure !== ""
         ? Translations.t("status.error" + failure.charAt(0).toUpperCase() + failure.slice(1)) : ""
 
+    objectName: "statusLine"
     visible: known
     spacing: 4
 
     StatusDot { color: line.tone; isPulsing: line.status === "connecting"; size: 6; Layout.alignment: Qt.AlignVCenter }
     UiText {
+        id: word
         objectName: "statusWord"
         text: line.known ? Translations.t("status." + line.status) : ""
         color: line.tone
@@ -40,12 +45,15 @@ RowLayout {
         color: line.tone
         size: line.fontSize
         elide: Text.ElideRight
-        Layout.maximumWidth: 150
+        Layout.maximumWidth: line.maxWidth > 0
+            ? Math.max(40, line.maxWidth - 6 - word.implicitWidth - (retry.visible ? retry.implicitWidth : 0) - 3 * line.spacing)
+            : 200
         Layout.alignment: Qt.AlignVCenter
         HoverHandler { id: reasonHover }
         UiToolTip { text: line.reason; shown: reasonHover.hovered && reasonText.truncated }
     }
     Item {
+        id: retry
         objectName: "statusRetry"
         visible: line.canRetry && (line.status === "error" || line.status === "disconnected")
         implicitWidth: retryText.implicitWidth + 8

@@ -151,12 +151,12 @@ private slots:
         CommandPaletteModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setStorageObject(&storage);
-        QCOMPARE(model.commandCount(), 11);
+        QCOMPARE(model.commandCount(), 12);
         model.moveUp();
         QCOMPARE(model.selectedIndex(), 0);
         for (int i = 0; i < 20; ++i)
             model.moveDown();
-        QCOMPARE(model.selectedIndex(), 10);
+        QCOMPARE(model.selectedIndex(), 11);
         QCOMPARE(model.selectedCommand().value("id").toString(), QString("sign-out"));
         model.setQuery("sett");
         QCOMPARE(model.selectedIndex(), 0);

@@ -296,8 +296,7 @@ Item {
             // The key first: the account screen opens with it shown, and nobody is signed out.
             Modal.pressButton(1)
             settle()
-            compare(testClient.navigator.currentPath, "/settings/account")
-            compare(page("/settings/account").entry.params.reveal, "secretKey")
+            compare(testClient.navigator.currentPath, "/settings/account?reveal=secretKey")
             compare(testClient.signOuts, 0)
             testClient.navigator.popToHome()
             settle()
@@ -634,7 +633,9 @@ Item {
             tryVerify(() => (tabs = findChild(frame, "phoneTabs")) !== null)
             settle()
             for (const tab of ["rooms", "settings", "sessions"]) {
-                mouseClick(findChild(tabs, "tab:" + tab))
+                let button = null
+                tryVerify(() => (button = findChild(tabs, "tab:" + tab)) !== null && button.width > 0)
+                mouseClick(button)
                 compare(tabs.active, tab)
                 compare(Checks.textsContaining(frame, "later version").length, 0, tab)
             }
@@ -642,6 +643,7 @@ Item {
             compare(findChild(tabs, "tabSettings").screen, "qrc:/qt/qml/Tandry/Settings/SettingsScreen.qml")
 
             mouseClick(findChild(tabs, "tab:settings"))
+            compare(tabs.active, "settings")
             const server = findChild(tabs, "tabServer")
             verify(!server.visible, "the default server: no button")
             testClient.customServer = "selfhosted.example:4443"
@@ -680,6 +682,14 @@ Item {
             compare(findChild(sidebar, "statusWord").text, "error")
             tryVerify(() => reason.visible)
             compare(reason.text, "· " + data.reason)
+            // In the narrowest sidebar the line stays between the icon and the collapse button.
+            root.width = 800
+            root.height = 640
+            tryCompare(sidebar, "width", 250)
+            const line = findChild(sidebar, "statusLine")
+            const left = line.mapToItem(sidebar, 0, 0).x
+            verify(left >= 44 && left + line.width <= 250 - 44, left + " + " + line.width)
+            grabImage(sidebar).save("status-line-" + data.failure + ".png")
             verify(retry.visible)
             const before = testClient.reconnects
             mouseClick(retry)
