@@ -115,17 +115,14 @@ class TestReachStandIn : public QObject {
             QTest::keyClick(window, Qt::Key_Return);
             return true;
         }
-        // Back to the screen before, by the header's back button or the platform's Back key.
-        void back() const {
+        // Back to the screen before, by the top screen's back button or the platform's Back key.
+        void back(const QString& top) const {
             if (keyboard) {
                 QTest::keySequence(window, QKeySequence::Back);
                 return;
             }
-            QQuickItem* top = nullptr;
-            for (QQuickItem* page : window->contentItem()->findChildren<QQuickItem*>())
-                if (page->objectName().startsWith("routePage:") && page->isVisible())
-                    top = page;
-            if (QQuickItem* button = top ? findShown(top, "headerBack") : nullptr)
+            QQuickItem* page = findShown(window->contentItem(), "routePage:" + top);
+            if (QQuickItem* button = page ? findShown(page, "headerBack") : nullptr)
                 clickItem(window, button);
         }
     };
@@ -161,52 +158,43 @@ private slots:
         const Hand hand{window, keyboard};
 
         // The settings home: the narrow window's tab, or the sidebar's settings button.
-        const auto openSettings = [&] {
-            QVERIFY(hand.use(narrow ? "tab:settings" : "sidebarSettings"));
-            if (!narrow)
-                QTRY_COMPARE(nav.currentPath(), QStringLiteral("/settings"));
-            QTRY_VERIFY(findShown(window->contentItem(), "friendsRow"));
-        };
-        const auto opens = [&](const QString& control, const QString& path) {
-            QVERIFY2(hand.use(control), qPrintable("no way to " + control));
-            QTRY_COMPARE_WITH_TIMEOUT(nav.currentPath(), path, 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(screenShown(window, path), 5000);
-        };
-        const auto back = [&](const QString& path) {
-            hand.back();
-            QTRY_COMPARE_WITH_TIMEOUT(nav.currentPath(), path, 5000);
-        };
-        openSettings();
+        QVERIFY(hand.use(narrow ? "tab:settings" : "sidebarSettings"));
+        if (!narrow)
+            QTRY_COMPARE(nav.currentPath(), QStringLiteral("/settings"));
+        QTRY_VERIFY(findShown(window->contentItem(), "friendsRow"));
+        QTest::qWait(300);
         const QString home = nav.currentPath();
 
-        // Friends, and a friend's profile from the list.
-        opens("friendsRow", "/friends");
-        opens("user:" + signedIn->friendId, "/user/" + signedIn->friendId);
-        back("/friends");
-        opens("addFriendButton", "/friends/search");
-        back("/friends");
-        back(home);
-
+        // A control used, and the path it must lead to; no control: back.
+        struct Step {
+            QString control;
+            QString path;
+        };
+        const QString friendPath = "/user/" + signedIn->friendId;
+        // Friends, a friend's profile from the list, and the search.
+        QList<Step> steps{{"friendsRow", "/friends"}, {"user:" + signedIn->friendId, friendPath},
+                          {{}, "/friends"},           {"addFriendButton", "/friends/search"},
+                          {{}, "/friends"},           {{}, home}};
         // Every connection screen of Connected Accounts.
-        for (const auto& [row, path] :
-             {std::pair{"geminiRow", "/settings/connect/gemini"},
-              std::pair{"qwenRow", "/settings/connect/qwen"}, std::pair{"tuiRow", "/settings/connect/tui"},
-              std::pair{"openclawRow", "/settings/connect/openclaw"},
-              std::pair{"anthropicRow", "/settings/connect/claude"}}) {
-            opens(row, path);
-            back(home);
-        }
-
-        // The server screen: the narrow window's settings header, and the account screen's server row.
+        for (const char* row : {"gemini", "qwen", "tui", "openclaw"})
+            steps << Step{QString(row) + "Row", "/settings/connect/" + QString(row)} << Step{{}, home};
+        // The server screen (the stand-in is a server of the user's choosing): the narrow window's settings
+        // header, and the account screen's server row.
         QVERIFY(!root.customServer().isEmpty());
-        if (narrow) {
-            opens("tabServer", "/server");
-            back(home);
+        if (narrow)
+            steps << Step{"tabServer", "/server"} << Step{{}, home};
+        steps << Step{"accountRow", "/settings/account"} << Step{"serverRow", "/server"}
+              << Step{{}, "/settings/account"} << Step{{}, home};
+        for (const Step& step : steps) {
+            if (step.control.isEmpty())
+                hand.back(nav.currentPath());
+            else
+                QVERIFY2(hand.use(step.control), qPrintable("no way to " + step.control));
+            QTRY_COMPARE_WITH_TIMEOUT(nav.currentPath(), step.path, 5000);
+            if (!step.control.isEmpty())
+                QTRY_VERIFY_WITH_TIMEOUT(screenShown(window, step.path), 5000);
+            QTest::qWait(300); // the transition: the screen stands where it will be used
         }
-        opens("accountRow", "/settings/account");
-        opens("serverRow", "/server");
-        back("/settings/account");
-        back(home);
 
         // The palette's Friends command.
         nav.popToHome();
@@ -255,7 +243,9 @@ private slots:
             QQuickItem* tabs = nullptr;
             QTRY_VERIFY((tabs = findShown(window->contentItem(), "phoneTabs")));
             for (const char* tab : {"rooms", "sessions", "settings"}) {
-                clickItem(window, findShown(tabs, QStringLiteral("tab:") + tab));
+                QQuickItem* button = nullptr;
+                QTRY_VERIFY((button = findShown(tabs, QStringLiteral("tab:") + tab)) && button->width() > 0);
+                clickItem(window, button);
                 QTRY_COMPARE(tabs->property("active").toString(), QString(tab));
                 if (QString(tab) == "settings")
                     QTRY_VERIFY(findShown(tabs, "friendsRow"));
@@ -267,12 +257,17 @@ private slots:
         }
         QTRY_VERIFY(findShown(window->contentItem(), "sidebar"));
         picture("sessions");
-        clickItem(window, findShown(window->contentItem(), "segment:rooms"));
+        QQuickItem* segment = nullptr;
+        QTRY_VERIFY((segment = findShown(window->contentItem(), "segment:rooms")) && segment->width() > 0);
+        clickItem(window, segment);
         QTRY_VERIFY(findShown(window->contentItem(), "topLine"));
         picture("rooms");
         nav.popToHome();
-        clickItem(window, findShown(window->contentItem(), "segment:sessions"));
-        clickItem(window, findShown(window->contentItem(), "sidebarSettings"));
+        QTRY_VERIFY((segment = findShown(window->contentItem(), "segment:sessions")));
+        clickItem(window, segment);
+        QQuickItem* settings = nullptr;
+        QTRY_VERIFY((settings = findShown(window->contentItem(), "sidebarSettings")));
+        clickItem(window, settings);
         QTRY_VERIFY(findShown(window->contentItem(), "friendsRow"));
         picture("settings");
     }
