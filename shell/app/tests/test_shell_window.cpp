@@ -428,6 +428,11 @@ private slots:
         QVERIFY2(text.contains("the only way back into this account"), qPrintable(text));
         QVERIFY2(text.endsWith(loss), qPrintable(text));
         QCOMPARE(client.signOuts, 0);
+        QTest::qWait(300); // the dialog's opening transition
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(shots + "/sign-out-" +
+                                          QString(QTest::currentDataTag()).replace(' ', '-') + ".png"));
         QTest::keyClick(window, Qt::Key_Escape); // cancelled: nothing happens
         QTRY_VERIFY(!findItem(window->contentItem(), "alertMessage") ||
                     !findItem(window->contentItem(), "alertMessage")->isVisible());
