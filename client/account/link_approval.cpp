@@ -2,6 +2,7 @@
 
 #include "account/account_door.h"
 #include "encryption/encoding.h"
+#include "text/translations.h"
 
 #include <QUrlQuery>
 
@@ -102,9 +103,9 @@ QCoro::Task<> LinkApproval::run(QString link) {
     const LifeGuard::Token life = m_life.token();
     LinkApprover* approving = approver();
     if (!approving) {
-        emit alert(QStringLiteral("Error"),
-                   m_kind == Kind::Account ? QStringLiteral("Failed to link device")
-                                           : QStringLiteral("Failed to connect terminal"),
+        emit alert(t(QStringLiteral("common.error")),
+                   t(m_kind == Kind::Account ? QStringLiteral("modals.failedToLinkDevice")
+                                             : QStringLiteral("modals.failedToConnectTerminal")),
                    false);
         emit finished(false);
         co_return;
@@ -120,10 +121,10 @@ void LinkApproval::acknowledge() {
 }
 
 void LinkApproval::reportNoCamera() {
-    emit alert(QStringLiteral("Error"),
-               m_kind == Kind::Account
-                   ? QStringLiteral("Camera permissions are required to scan QR codes")
-                   : QStringLiteral("Camera permissions are required to connect terminal"),
+    emit alert(t(QStringLiteral("common.error")),
+               t(m_kind == Kind::Account
+                     ? QStringLiteral("modals.cameraPermissionsRequiredToScanQr")
+                     : QStringLiteral("modals.cameraPermissionsRequiredToConnectTerminal")),
                false);
 }
 

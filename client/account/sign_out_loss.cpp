@@ -1,30 +1,26 @@
 #include "account/sign_out_loss.h"
 
+#include "text/translations.h"
+
 #include <QStringList>
 
 namespace tandry {
 
-QString signOutLossText(int unsentMessages, int unsavedEdits, int unsentDrafts) {
+QString signOutLossText(int unsentMessages, int unsavedEdits, int unsentDrafts, bool roomsUnsynced) {
     QStringList lost;
-    if (unsentMessages == 1)
-        lost << QStringLiteral("1 message that has not been sent yet");
-    else if (unsentMessages > 1)
-        lost << QStringLiteral("%1 messages that have not been sent yet").arg(unsentMessages);
-    if (unsavedEdits == 1)
-        lost << QStringLiteral("1 unsaved edit of a task or artifact");
-    else if (unsavedEdits > 1)
-        lost << QStringLiteral("%1 unsaved edits of tasks or artifacts").arg(unsavedEdits);
-    if (unsentDrafts == 1)
-        lost << QStringLiteral("1 draft typed into a session and not sent");
-    else if (unsentDrafts > 1)
-        lost << QStringLiteral("%1 drafts typed into sessions and not sent").arg(unsentDrafts);
+    const auto count = [&lost](const char* key, int n) {
+        if (n > 0)
+            lost << t(QString::fromLatin1(key), {{QStringLiteral("count"), n}});
+    };
+    count("signOut.unsentMessages", unsentMessages);
+    count("signOut.unsavedEdits", unsavedEdits);
+    count("signOut.unsentDrafts", unsentDrafts);
+    if (roomsUnsynced)
+        lost << t(QStringLiteral("signOut.roomsUnsynced"));
     if (lost.isEmpty())
         return {};
-    const QString last = lost.takeLast();
-    const QString all =
-        lost.isEmpty() ? last : lost.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-    return QStringLiteral("Signing out deletes what this device keeps for the account. %1 will be lost.")
-        .arg(all);
+    return t(QStringLiteral("signOut.lossIntro")) + QStringLiteral("\n• ") +
+           lost.join(QStringLiteral("\n• "));
 }
 
 } // namespace tandry

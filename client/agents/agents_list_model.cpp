@@ -2,6 +2,7 @@
 
 #include "agents/agents_client.h"
 #include "rooms/rooms_storage.h"
+#include "text/translations.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -44,9 +45,9 @@ int AgentsListModel::rowCount(const QModelIndex& parent) const {
 
 QString AgentsListModel::gatewayTitle(const QString& type) {
     if (type == u"openclaw")
-        return QStringLiteral("OpenClaw");
+        return t(QStringLiteral("agents.openclawTitle"));
     if (type == u"tui")
-        return QStringLiteral("Tandry TUI");
+        return t(QStringLiteral("agents.tuiTitle"));
     return {};
 }
 
@@ -60,7 +61,7 @@ QString AgentsListModel::subtitleFor(const QJsonObject& thread, const QDateTime&
     if (!type.isEmpty())
         line += QStringLiteral(" · ") + type;
     line += QStringLiteral(" · ") + QString::number(thread.value("messages").toArray().size()) +
-            QStringLiteral(" messages");
+            QLatin1Char(' ') + t(QStringLiteral("agents.messagesCount"));
     return line;
 }
 
@@ -73,7 +74,7 @@ QVariant AgentsListModel::data(const QModelIndex& index, int role) const {
         return thread.value("id").toString();
     case TitleRole: {
         const QString title = thread.value("title").toString();
-        return title.isEmpty() ? QStringLiteral("Chat") : title;
+        return title.isEmpty() ? t(QStringLiteral("agents.untitledChat")) : title;
     }
     case SubtitleRole:
         return subtitleFor(thread, QDateTime::currentDateTime());

@@ -1,6 +1,7 @@
 #include "agents/claude_connect.h"
 
 #include "connection/http.h"
+#include "text/translations.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -44,7 +45,7 @@ bool ClaudeConnect::start() {
     m_state = generateState();
     m_connected = false;
     if (!m_listener.start(m_state, m_deps.listenerLifetimeMs)) {
-        setStatus(QStringLiteral("Failed to load authentication page"), false);
+        setStatus(t(QStringLiteral("errors.webViewLoadFailed")), false);
         return false;
     }
     m_redirectUri = m_listener.redirectUri();
@@ -81,7 +82,7 @@ void ClaudeConnect::handle(const CallbackParams& params) {
         return;
     }
     m_listener.stop();
-    setStatus(QStringLiteral("Loading…"), true);
+    setStatus(t(QStringLiteral("common.loading")), true);
     exchange(*params.code, *params.state);
 }
 
@@ -123,7 +124,7 @@ QCoro::Task<> ClaudeConnect::exchange(QString code, QString state) {
     }
     co_await stayAlive(token);
     if (failed) {
-        setStatus(QStringLiteral("Failed to exchange authorization code"), false);
+        setStatus(t(QStringLiteral("errors.tokenExchangeFailed")), false);
         co_return;
     }
     if (m_deps.refreshProfile)
@@ -131,7 +132,7 @@ QCoro::Task<> ClaudeConnect::exchange(QString code, QString state) {
     m_verifier.clear();
     m_state.clear();
     m_connected = true;
-    setStatus(QStringLiteral("Successfully connected to Claude"), false);
+    setStatus(t(QStringLiteral("settings.claudeAuthSuccess")), false);
     emit succeeded();
 }
 

@@ -1,5 +1,7 @@
 #include "agents/pkce.h"
 
+#include "text/translations.h"
+
 #include <QCryptographicHash>
 #include <QUrlQuery>
 
@@ -92,11 +94,11 @@ CallbackOutcome judgeCallback(const CallbackParams& params, const QString& store
 QString callbackOutcomeText(CallbackOutcome outcome) {
     switch (outcome) {
     case CallbackOutcome::Denied:
-        return QStringLiteral("Authorization was denied");
+        return t(QStringLiteral("errors.oauthAuthorizationDenied"));
     case CallbackOutcome::Incomplete:
-        return QStringLiteral("Failed to load authentication page");
+        return t(QStringLiteral("errors.webViewLoadFailed"));
     case CallbackOutcome::StateMismatch:
-        return QStringLiteral("Security validation failed. Please try again");
+        return t(QStringLiteral("errors.oauthStateMismatch"));
     case CallbackOutcome::Exchange:
         break;
     }

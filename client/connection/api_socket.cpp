@@ -42,6 +42,10 @@ SocketStatus ApiSocket::status() const {
     return m_transport->status();
 }
 
+ChannelFailure ApiSocket::failure() const {
+    return m_transport->failure();
+}
+
 ApiSocket::Unsubscribe ApiSocket::onStatusChange(std::function<void(SocketStatus)> listener) {
     return m_transport->onStatusChange(std::move(listener));
 }

@@ -46,9 +46,10 @@ public:
     void initialize(ApiSocketConfig config, std::shared_ptr<RemoteCallKeys> keys);
     void connect();
     // While the link is down and waiting to try again: tries now.
-    void reconnectNow();
+    Q_INVOKABLE void reconnectNow();
 
     SocketStatus status() const;
+    ChannelFailure failure() const;
 
     Unsubscribe onStatusChange(std::function<void(SocketStatus)> listener);
     Unsubscribe onReconnected(std::function<void()> listener);

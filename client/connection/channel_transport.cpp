@@ -42,6 +42,22 @@ QString socketStatusName(SocketStatus status) {
     return {};
 }
 
+QString channelFailureName(ChannelFailure failure) {
+    switch (failure) {
+    case ChannelFailure::None:
+        return {};
+    case ChannelFailure::Refused:
+        return QStringLiteral("refused");
+    case ChannelFailure::Unreachable:
+        return QStringLiteral("unreachable");
+    case ChannelFailure::BadAnswer:
+        return QStringLiteral("badAnswer");
+    case ChannelFailure::TimedOut:
+        return QStringLiteral("timedOut");
+    }
+    return {};
+}
+
 ChannelTransport::ChannelTransport(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(dependencies)) {
@@ -101,15 +117,16 @@ void ChannelTransport::openTransport() {
     m_receiveBuffer.clear();
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &ChannelTransport::onFrame);
-    QObject::connect(m_socket, &QWebSocket::disconnected, this, [this] { onTransportLost(m_engineOpen); });
+    QObject::connect(m_socket, &QWebSocket::disconnected, this,
+                     [this] { onTransportLost(m_engineOpen, socketFailure()); });
     QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this] { onTransportLost(m_engineOpen); });
+                     [this] { onTransportLost(m_engineOpen, socketFailure()); });
     QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this,
                      [this] { logLine(QStringLiteral("socket: binary frame ignored")); });
     m_connectTimer = m_deps.scheduler->schedule(QStringLiteral("connect-timeout"), kConnectTimeoutMs, [this] {
         m_connectTimer = 0;
         logLine(QStringLiteral("socket: connection attempt timed out"));
-        onTransportLost(false);
+        onTransportLost(false, ChannelFailure::TimedOut);
     });
     m_socket->open(channelUrl(m_config->endpoint));
 }
@@ -125,7 +142,12 @@ void ChannelTransport::dropTransport() {
     socket->deleteLater();
 }
 
-void ChannelTransport::onTransportLost(bool reachedServer) {
+ChannelFailure ChannelTransport::socketFailure() const {
+    return m_socket && m_socket->error() == QAbstractSocket::SocketTimeoutError ? ChannelFailure::TimedOut
+                                                                                : ChannelFailure::Unreachable;
+}
+
+void ChannelTransport::onTransportLost(bool reachedServer, ChannelFailure why) {
     if (!m_socket)
         return;
     const bool wasConnected = m_namespaceConnected;
@@ -141,7 +163,7 @@ void ChannelTransport::onTransportLost(bool reachedServer) {
     } else {
         logLine(reachedServer ? QStringLiteral("socket: handshake interrupted")
                               : QStringLiteral("socket: could not connect"));
-        setStatus(SocketStatus::Error);
+        setStatus(SocketStatus::Error, why);
     }
     scheduleReconnect();
 }
@@ -152,7 +174,7 @@ void ChannelTransport::onRefused(SocketStatus status, const QString& reason) {
     dropTransport();
     m_engineOpen = false;
     m_namespaceConnected = false;
-    setStatus(status);
+    setStatus(status, status == SocketStatus::Error ? ChannelFailure::Refused : ChannelFailure::None);
     failAcks(reason, false);
     scheduleReconnect();
 }
@@ -184,7 +206,7 @@ void ChannelTransport::armPingTimeout() {
         m_deps.scheduler->schedule(QStringLiteral("ping-timeout"), m_pingInterval + m_pingTimeout, [this] {
             m_pingTimer = 0;
             logLine(QStringLiteral("socket: ping timeout"));
-            onTransportLost(true);
+            onTransportLost(true, ChannelFailure::TimedOut);
         });
 }
 
@@ -199,7 +221,7 @@ void ChannelTransport::onFrame(const QString& frame) {
         const auto open = frames::parseEngineOpen(packet->data);
         if (!open || m_engineOpen) {
             logLine(QStringLiteral("socket: bad open packet"));
-            onTransportLost(true);
+            onTransportLost(true, ChannelFailure::BadAnswer);
             return;
         }
         m_deps.scheduler->cancel(std::exchange(m_connectTimer, 0));
@@ -223,7 +245,7 @@ void ChannelTransport::onFrame(const QString& frame) {
         sendFrame(frames::encodeEnginePacket(EnginePacketType::Pong));
         return;
     case EnginePacketType::Close:
-        onTransportLost(m_engineOpen);
+        onTransportLost(m_engineOpen, ChannelFailure::Refused);
         return;
     case EnginePacketType::Message: {
         const auto socketPacket = frames::parseSocketPacket(packet->data);
@@ -410,10 +432,11 @@ void ChannelTransport::failAcks(const QString& reason, bool includingUnsent) {
     }
 }
 
-void ChannelTransport::setStatus(SocketStatus status) {
-    if (m_status == status)
+void ChannelTransport::setStatus(SocketStatus status, ChannelFailure failure) {
+    if (m_status == status && m_failure == failure)
         return;
     m_status = status;
+    m_failure = failure;
     const auto listeners = m_statusListeners;
     for (const auto& entry : listeners)
         runGuarded(QStringLiteral("a status listener"), [&] { entry.second(status); });

@@ -24,6 +24,12 @@ class Log;
 enum class SocketStatus { Disconnected, Connecting, Connected, Error };
 QString socketStatusName(SocketStatus status);
 
+// Why the last attempt to connect failed, while the status is "error": the server turned the channel away,
+// could not be reached, answered with something that is not this protocol, or did not answer in time.
+enum class ChannelFailure { None, Refused, Unreachable, BadAnswer, TimedOut };
+// "refused", "unreachable", "badAnswer", "timedOut"; empty for None.
+QString channelFailureName(ChannelFailure failure);
+
 struct ApiSocketConfig {
     QString endpoint; // the server address, http(s)://host[:port]
     QString token;
@@ -55,6 +61,8 @@ public:
     void reconnectNow();
 
     SocketStatus status() const { return m_status; }
+    // Why the status is "error" (None otherwise). The status listeners also hear of a new reason.
+    ChannelFailure failure() const { return m_failure; }
 
     Unsubscribe onStatusChange(std::function<void(SocketStatus)> listener);
     Unsubscribe onReconnected(std::function<void()> listener);
@@ -81,8 +89,10 @@ private:
     void onSocketPacket(const frames::SocketPacket& packet);
     void deliverEvent(const QJsonArray& args);
     void onNamespaceConnected(const QJsonValue& handshake);
-    void onTransportLost(bool reachedServer);
+    void onTransportLost(bool reachedServer, ChannelFailure why);
     void onRefused(SocketStatus status, const QString& reason);
+    // Why the WebSocket itself went: the handshake never started, or the link dropped during it.
+    ChannelFailure socketFailure() const;
     void scheduleReconnect();
     void armPingTimeout();
     void armCallWait(qint64 ackId);
@@ -92,7 +102,7 @@ private:
     void dropUnsent(std::vector<Outgoing> dropped);
     bool tooLarge(const QString& frame) const;
     void failAcks(const QString& reason, bool includingUnsent);
-    void setStatus(SocketStatus status);
+    void setStatus(SocketStatus status, ChannelFailure failure = ChannelFailure::None);
     void logLine(const QString& line) const;
     // Runs one handler or listener; a failure inside it is logged and goes no further.
     void runGuarded(const QString& what, const std::function<void()>& call) const;
@@ -119,6 +129,7 @@ private:
     std::vector<QJsonArray> m_receiveBuffer; // events that came before the namespace was confirmed
 
     SocketStatus m_status = SocketStatus::Disconnected;
+    ChannelFailure m_failure = ChannelFailure::None;
     std::map<quint64, std::function<void(SocketStatus)>> m_statusListeners;
     std::map<quint64, std::function<void()>> m_reconnectedListeners;
     std::map<QString, std::pair<quint64, std::function<void(const QJsonValue&)>>> m_handlers;

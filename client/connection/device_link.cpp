@@ -6,6 +6,7 @@
 #include "encryption/encoding.h"
 #include "encryption/json.h"
 #include "encryption/random_source.h"
+#include "text/translations.h"
 
 #include <QJsonObject>
 
@@ -107,7 +108,7 @@ QCoro::Task<bool> linkThisDevice(AuthContext* context, LinkServer server, const 
         }
     }
     if (!cancelled && alert)
-        alert(QStringLiteral("Error"), QStringLiteral("Authentication failed"));
+        alert(t(QStringLiteral("common.error")), t(QStringLiteral("errors.authenticationFailed")));
     co_return false;
 }
 
@@ -157,7 +158,7 @@ void LinkApprover::setLoading(int delta) {
 
 QCoro::Task<bool> LinkApprover::processAuthUrl(QString link) {
     if (!link.startsWith(prefix())) {
-        m_alert(QStringLiteral("Error"), QStringLiteral("Invalid authentication URL"), {});
+        m_alert(t(QStringLiteral("common.error")), t(QStringLiteral("modals.invalidAuthUrl")), {});
         co_return false;
     }
     setLoading(+1);
@@ -175,14 +176,15 @@ QCoro::Task<bool> LinkApprover::processAuthUrl(QString link) {
     setLoading(-1);
     const bool account = m_kind == Kind::Account;
     if (failure.isNull()) {
-        m_alert(QStringLiteral("Success"),
-                account ? QStringLiteral("Device linked successfully")
-                        : QStringLiteral("Terminal connected successfully"),
+        m_alert(t(QStringLiteral("common.success")),
+                t(account ? QStringLiteral("modals.deviceLinkedSuccessfully")
+                          : QStringLiteral("modals.terminalConnectedSuccessfully")),
                 m_callbacks.onSuccess);
         co_return sent;
     }
-    m_alert(QStringLiteral("Error"),
-            account ? QStringLiteral("Failed to link device") : QStringLiteral("Failed to connect terminal"),
+    m_alert(t(QStringLiteral("common.error")),
+            t(account ? QStringLiteral("modals.failedToLinkDevice")
+                      : QStringLiteral("modals.failedToConnectTerminal")),
             {});
     if (m_callbacks.onError)
         m_callbacks.onError(failure);

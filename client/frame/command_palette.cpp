@@ -78,6 +78,14 @@ std::vector<PaletteCommand> paletteCommands(const std::vector<Session>& sessions
          "/artifacts",
          {}},
         {"tasks", "Tasks", "Your task list", "checkbox-outline", {}, "Navigation", "/tand", {}},
+        {"friends",
+         "Friends",
+         "Find people and answer friend requests",
+         "people-outline",
+         {},
+         "Navigation",
+         "/friends",
+         {}},
     };
     std::vector<const Session*> recent;
     for (const Session& session : sessions)

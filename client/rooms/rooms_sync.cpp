@@ -4,6 +4,7 @@
 #include "rooms/markers.h"
 #include "rooms/rooms_merge.h"
 #include "rooms/rooms_storage.h"
+#include "rooms/rooms_sync_marks.h"
 #include "store/key_value_store.h"
 
 #include <QJsonArray>
@@ -149,6 +150,7 @@ QCoro::Task<bool> RoomsSync::syncDocument(QString localKey, QString serverKey, b
             m_storage.setFlag(kSeededPiKey);
         }
         if (read.document && compact(*read.document) == mergedText) {
+            markRoomsDocumentSynced(m_storage.store(), localKey, mergedText);
             setProblem(localKey, {});
             co_return true;
         }
@@ -178,6 +180,7 @@ QCoro::Task<bool> RoomsSync::syncDocument(QString localKey, QString serverKey, b
         }
         co_await stayAlive(token);
         if (!conflict && !failed) {
+            markRoomsDocumentSynced(m_storage.store(), localKey, mergedText);
             setProblem(localKey, {});
             co_return true;
         }

@@ -217,6 +217,14 @@ QCoro::Task<> AccountModel::runDisconnectGitHub() {
         emit alertRequested(QStringLiteral("common.error"), QStringLiteral("errors.unknownError"));
 }
 
+QStringList AccountModel::connectedKeys() const {
+    QStringList keys;
+    for (const QJsonValue& key : profileOf(m_sync).value(QLatin1String("connectedServices")).toArray())
+        if (key.isString())
+            keys << key.toString();
+    return keys;
+}
+
 bool AccountModel::hasService(const QString& key) const {
     return profileOf(m_sync).value(QLatin1String("connectedServices")).toArray().contains(key);
 }

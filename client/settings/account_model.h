@@ -37,6 +37,8 @@ class AccountModel : public QObject {
     // The settings home's rows: whether each vendor is connected, and the machines.
     Q_PROPERTY(bool claudeConnected READ claudeConnected NOTIFY accountChanged)
     Q_PROPERTY(bool zaiConnected READ zaiConnected NOTIFY accountChanged)
+    // The keys of every connected vendor account, as the profile lists them.
+    Q_PROPERTY(QStringList connectedKeys READ connectedKeys NOTIFY accountChanged)
     Q_PROPERTY(bool githubConnected READ githubConnected NOTIFY accountChanged)
     Q_PROPERTY(QString firstName READ firstName NOTIFY accountChanged)
     Q_PROPERTY(QString bio READ bio NOTIFY accountChanged)
@@ -70,6 +72,7 @@ public:
     bool analyticsEnabled() const;
     bool claudeConnected() const { return hasService(QStringLiteral("anthropic")); }
     bool zaiConnected() const { return hasService(QStringLiteral("zai")); }
+    QStringList connectedKeys() const;
     bool githubConnected() const { return !githubLogin().isEmpty(); }
     QString firstName() const;
     QString bio() const;

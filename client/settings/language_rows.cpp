@@ -50,6 +50,15 @@ bool SettingsChoices::languageChanges(const QVariant& stored, const QString& cod
     return storedCode(stored) != code;
 }
 
+QString SettingsChoices::platformKeys(const QString& text) const {
+#ifdef Q_OS_MACOS
+    return text;
+#else
+    QString keys = text;
+    return keys.replace(QStringLiteral("⌘"), QStringLiteral("Ctrl+"));
+#endif
+}
+
 double SettingsChoices::nextSpeed(double current) const {
     return nextPlaybackSpeed(current);
 }

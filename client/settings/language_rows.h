@@ -29,6 +29,10 @@ public:
     // Whether choosing `code` ("" for Automatic) changes anything.
     Q_INVOKABLE bool languageChanges(const QVariant& stored, const QString& code) const;
 
+    // A text naming keys as a Mac writes them ("Press ⌘K to open"), with the keys this platform has: Ctrl
+    // in place of ⌘ except on a Mac.
+    Q_INVOKABLE QString platformKeys(const QString& text) const;
+
     Q_INVOKABLE double nextSpeed(double current) const;
     Q_INVOKABLE QString speedText(double speed) const;
 

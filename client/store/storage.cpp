@@ -737,8 +737,9 @@ void Storage::setScribeStatus(const QString& status) {
     emit changed();
 }
 
-void Storage::setSocketStatus(const QString& status) {
+void Storage::setSocketStatus(const QString& status, const QString& failure) {
     socketStatusReported_ = true;
+    socketFailure_ = status == QLatin1String("error") ? failure : QString();
     state_.socketStatus = status;
     if (status == QLatin1String("connected"))
         state_.socketLastConnectedAt = now();

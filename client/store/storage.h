@@ -87,6 +87,8 @@ class Storage : public QObject {
     Q_PROPERTY(QVariantMap profile READ profileMap NOTIFY profileChanged)
     Q_PROPERTY(bool isDataReady READ isDataReady NOTIFY isDataReadyChanged)
     Q_PROPERTY(QString socketStatus READ socketStatus NOTIFY socketStatusChanged)
+    // Why the channel's status is "error": "refused", "unreachable", "badAnswer", "timedOut"; else empty.
+    Q_PROPERTY(QString socketFailure READ socketFailure NOTIFY socketStatusChanged)
     Q_PROPERTY(QString realtimeStatus READ realtimeStatus NOTIFY realtimeStatusChanged)
     Q_PROPERTY(QString scribeStatus READ scribeStatus NOTIFY scribeStatusChanged)
 public:
@@ -162,7 +164,7 @@ public:
     void applyTodos(const QJsonObject& todoState);
     void setRealtimeStatus(const QString& status);
     void setScribeStatus(const QString& status);
-    void setSocketStatus(const QString& status);
+    void setSocketStatus(const QString& status, const QString& failure = {});
     // Rebuilds the session list's day headers when the calendar day has turned since they were made.
     void refreshDayHeaders();
 
@@ -177,6 +179,7 @@ public:
     QVariantMap profileMap() const { return state_.profile.fields.toVariantMap(); }
     bool isDataReady() const { return state_.isDataReady; }
     QString socketStatus() const { return state_.socketStatus; }
+    QString socketFailure() const { return socketFailure_; }
     // The id in the session's list of the message the user wrote under `localId` (empty when not there).
     QString messageIdOfLocalId(const QString& sessionId, const QString& localId) const {
         const auto reducer = reducers_.constFind(sessionId);
@@ -261,6 +264,7 @@ private:
     QHash<QString, QString> persistedDrafts_;
     QHash<QString, QString> persistedPermissionModes_;
     bool socketStatusReported_ = false; // a channel reports its status here
+    QString socketFailure_;
 };
 
 } // namespace tandry

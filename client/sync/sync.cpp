@@ -122,8 +122,8 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
 
     m_sender->restore();
     ApiSocket& channel = *m_deps.socket;
-    m_unsubscribe.push_back(channel.onStatusChange([this](SocketStatus status) {
-        m_deps.storage->setSocketStatus(socketStatusName(status));
+    m_unsubscribe.push_back(channel.onStatusChange([this, &channel](SocketStatus status) {
+        m_deps.storage->setSocketStatus(socketStatusName(status), channelFailureName(channel.failure()));
         m_sender->onChannelStatus(status);
     }));
     m_unsubscribe.push_back(
@@ -133,7 +133,8 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
     m_unsubscribe.push_back(channel.onReconnected([this] { onChannelConnected(); }));
     channel.initialize(ApiSocketConfig{m_deps.serverUrl, credentials.token},
                        std::make_shared<EncryptionRemoteCallKeys>(m_encryption.get(), lifetime()));
-    m_deps.storage->setSocketStatus(socketStatusName(channel.status()));
+    m_deps.storage->setSocketStatus(socketStatusName(channel.status()),
+                                    channelFailureName(channel.failure()));
 
     m_sessionsSync->invalidate();
     m_settingsSync->invalidate();

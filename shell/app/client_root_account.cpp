@@ -10,6 +10,7 @@
 #include "encryption/encryption.h"
 #include "machines/task_links.h"
 #include "rooms/rooms_client.h"
+#include "rooms/rooms_sync_marks.h"
 #include "siribridge/siri_bridge.h"
 #include "siribridge/siri_snapshot.h"
 #include "store/key_value_store.h"
@@ -92,7 +93,8 @@ QString ClientRoot::signOutWarning() const {
     const int unsent = int(MessageOutbox(m_outbox.get()).load().size());
     // The reply boxes' drafts as kept on this device, also those of sessions not listed yet.
     const int drafts = m_persistence ? int(m_persistence->loadSessionDrafts().size()) : 0;
-    return signOutLossText(unsent, int(typedDraftKeys(m_sync->anonID()).size()), drafts);
+    const bool roomsUnsynced = !rooms::unsyncedRoomsDocuments(*m_keyValues).isEmpty();
+    return signOutLossText(unsent, int(typedDraftKeys(m_sync->anonID()).size()), drafts, roomsUnsynced);
 }
 
 void ClientRoot::changeServer(const QString& url) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tandry.Ui
+import Tandry.Frame
 
 // The default application menu: the application submenu, File, Edit, View and Window. Help has no entries on
 // this platform, so it has no title in the bar: that would open an empty strip, and the arrow keys, which go
@@ -56,16 +57,8 @@ MenuBar {
         id: signOut
         text: qsTr("Sign Out")
         enabled: bar.client !== null && bar.client.signedIn === true && bar.client.signingOut !== true
-        // As from the palette: when something typed would be lost, the user is told what and decides.
-        onTriggered: {
-            const target = bar.client
-            const loss = typeof target.signOutWarning === "function" ? target.signOutWarning() : ""
-            if (loss === "")
-                target.signOut()
-            else
-                Modal.confirm(qsTr("Sign Out"), loss, { confirmText: qsTr("Sign Out"), destructive: true },
-                              (ok) => { if (ok) target.signOut() })
-        }
+        // As from the palette: signing out deletes the secret key's copy here and what was not sent.
+        onTriggered: SignOut.ask(bar.client)
     }
     Action {
         id: quit

@@ -27,21 +27,27 @@ Item {
         onAccepted: (url) => screen.confirmChange(url)
     }
 
-    // The address in use saved again changes nothing and asks nothing; another one signs out, so the
-    // confirmation also says what would be lost with the account's local documents.
+    // Signed in, a change of server is a sign-out: the question also says that it deletes this device's copy
+    // of the secret key, and what would be lost with the account's local documents.
+    function signOutNotes(changing) {
+        if (!changing || !client || !door || door.signedIn !== true)
+            return ""
+        const loss = typeof client.signOutWarning === "function" ? client.signOutWarning() : ""
+        return "\n\n" + Translations.t("signOut.secretKeyWarning") + (loss !== "" ? "\n\n" + loss : "")
+    }
+
+    // The address in use saved again changes nothing and asks nothing.
     function confirmChange(url) {
         if (door && !door.changesServer(url))
             return
-        const loss = client && typeof client.signOutWarning === "function" ? client.signOutWarning() : ""
         Modal.confirm(Translations.t("server.changeServer"),
-                      Translations.t("server.continueWithServer") + (loss !== "" ? "\n\n" + loss : ""),
+                      Translations.t("server.continueWithServer") + signOutNotes(true),
                       { confirmText: Translations.t("common.continue"), destructive: true },
                       (ok) => { if (ok && screen.client) screen.client.changeServer(url) })
     }
 
     function resetToDefault() {
-        const loss = screen.customUrl !== "" && client && typeof client.signOutWarning === "function" ? client.signOutWarning() : ""
-        Modal.confirm(Translations.t("server.resetToDefault"), Translations.t("server.resetServerDefault") + (loss !== "" ? "\n\n" + loss : ""),
+        Modal.confirm(Translations.t("server.resetToDefault"), Translations.t("server.resetServerDefault") + signOutNotes(screen.customUrl !== ""),
                       { confirmText: Translations.t("common.reset"), destructive: true },
                       (ok) => {
                           if (!ok)

@@ -4,8 +4,10 @@ import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Agents
+import Tandry.Frame
 
-// The agents list: the title with the realtime channel's status, then the chats (a "New chat" card first).
+// The agents list: the title with the realtime channel's status, the update banner, then the chats (a "New
+// chat" card first).
 Rectangle {
     id: view
 
@@ -61,25 +63,21 @@ Rectangle {
                         size: 17
                         weight: Font.DemiBold
                     }
-                    Row {
+                    // The channel's status, why it is in error, and a retry.
+                    StatusLine {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        spacing: 6
-                        StatusDot {
-                            anchors.verticalCenter: parent.verticalCenter
-                            color: view.socketStatus === "connected" ? Theme.colors.status.connected
-                                 : view.socketStatus === "connecting" ? Theme.colors.status.connecting
-                                 : view.socketStatus === "error" ? Theme.colors.status.error
-                                 : Theme.colors.status.disconnected
-                            isPulsing: view.socketStatus === "connecting"
-                        }
-                        UiText {
-                            text: Translations.t("status." + (view.socketStatus === "connected" || view.socketStatus === "connecting"
-                                                              || view.socketStatus === "error" ? view.socketStatus : "disconnected"))
-                            size: 12
-                            color: Theme.colors.textSecondary
-                        }
+                        readonly property var storage: view.client && view.client.storage ? view.client.storage : null
+                        status: view.socketStatus
+                        failure: storage && storage.socketFailure ? storage.socketFailure : ""
+                        maxWidth: list.width - 32
+                        canRetry: view.client !== null && !!view.client.apiSocket
+                        onRetry: view.client.apiSocket.reconnectNow()
                     }
                 }
+            }
+            UpdateBanner {
+                width: parent.width
+                client: view.client
             }
             ItemGroup {
                 title: Translations.t("agents.chatsListTitle")

@@ -384,6 +384,44 @@ private slots:
         QCOMPARE(f.scheduler.requested("reconnect"), QList<int>{875});
     }
 
+    // The "error" status says why the attempt failed, for the user: turned away by the server, nothing there
+    // to reach, an answer that is not the channel's protocol, or no answer in time. Once connected, no
+    // reason.
+    void errorStatusSaysWhy_data() {
+        QTest::addColumn<QString>("why");
+        for (const char* why : {"refused", "unreachable", "badAnswer", "timedOut"})
+            QTest::newRow(why) << QString(why);
+    }
+    void errorStatusSaysWhy() {
+        QFETCH(QString, why);
+        Fixture f;
+        QCOMPARE(f.socket.failure(), ChannelFailure::None);
+        if (why == "refused")
+            f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Refuse;
+        if (why == "unreachable")
+            f.server.stopListening();
+        if (why == "badAnswer" || why == "timedOut")
+            f.server.sendOpen = false;
+        f.start();
+        if (why == "badAnswer") {
+            QTRY_COMPARE(f.server.connectionCount(), 1);
+            f.server.sendFrame(QStringLiteral("0not a handshake"));
+        }
+        if (why == "timedOut") {
+            QTRY_COMPARE(f.server.connectionCount(), 1);
+            QVERIFY(f.scheduler.fire("connect-timeout"));
+        }
+        QTRY_COMPARE(f.socket.status(), SocketStatus::Error);
+        QCOMPARE(channelFailureName(f.socket.failure()), why);
+        if (why == "unreachable")
+            return; // nothing listens any more
+        f.server.connectAnswer = ScriptedChannelServer::ConnectAnswer::Accept;
+        f.server.sendOpen = true;
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        QCOMPARE(f.socket.failure(), ChannelFailure::None);
+    }
+
     // This program has no page to reload: a refused handshake and a disconnect by the server are tried again
     // with the usual waits, and what waited in the buffer goes out once the server lets the channel in.
     void refusedHandshakeIsRetried() {

@@ -1,9 +1,12 @@
 #include "connection/device_link.h"
 #include "encryption/tests/support/freed_secret_watch.h"
 #include "support/scripted_http_server.h"
+#include "text/translation_table.h"
+#include "text/translations.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace tandry;
@@ -73,6 +76,45 @@ private slots:
         QCOMPARE(seen, progress);
         QCOMPARE(waits, QList<int>(progress.size(), 1000));
         QCOMPARE(server.requests().first().target, QByteArray("/v1/auth/account/request"));
+    }
+
+    // The approval's alerts are in the interface language: a wrong link, and a link whose key does not open
+    // anything, each with the table's own texts.
+    void approvalAlertsAreTranslated_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("messageKey");
+        QTest::newRow("not a link") << int(LinkApprover::Kind::Terminal) << "https://example.com"
+                                    << "modals.invalidAuthUrl";
+        QTest::newRow("terminal key that is no key")
+            << int(LinkApprover::Kind::Terminal) << "tandry://terminal?AAAA"
+            << "modals.failedToConnectTerminal";
+        QTest::newRow("account key that is no key")
+            << int(LinkApprover::Kind::Account) << "tandry:///account?AAAA"
+            << "modals.failedToLinkDevice";
+    }
+    void approvalAlertsAreTranslated() {
+        QFETCH(int, kind);
+        QFETCH(QString, link);
+        QFETCH(QString, messageKey);
+        initTranslations(QString("ru"), {});
+        const auto english = qScopeGuard([] { initTranslations(QString("en"), {}); });
+        const auto russian = TranslationTable::load(u"ru");
+        QVERIFY(russian);
+        QStringList shown;
+        const LinkServer server{&network, [] {
+                                    return QString("http://127.0.0.1:9");
+                                }};
+        LinkApprover approver(LinkApprover::Kind(kind), server, "token", SecureBytes(QByteArray(32, 'k')),
+                              QByteArray(32, 'c'),
+                              [&](const QString& title, const QString& message, std::function<void()>) {
+                                  shown << title << message;
+                              },
+                              {});
+        QVERIFY(!QCoro::waitFor(approver.processAuthUrl(link)));
+        QCOMPARE(shown, (QStringList{russian->translate(QStringLiteral("common.error")),
+                                     russian->translate(messageKey)}));
+        QVERIFY(shown.last() != TranslationTable::load(u"en")->translate(messageKey));
     }
 };
 

@@ -74,15 +74,8 @@ Rectangle {
             return
         const navigator = client ? client.navigator : null
         if (command.id === "sign-out") {
-            const loss = client && typeof client.signOutWarning === "function" ? client.signOutWarning() : ""
-            if (loss !== "") {
-                // Something would be lost: the user decides, in a dialog that outlives the palette.
-                const target = client
-                Modal.confirm("Sign Out", loss, { confirmText: "Sign Out", destructive: true },
-                              (ok) => { if (ok) target.signOut() })
-            } else if (client && client.signOut) {
-                client.signOut()
-            }
+            // The question outlives the palette, which closes now.
+            SignOut.ask(client)
         } else if (command.sessionId) {
             navigator.navigateToSession(command.sessionId)
         } else if (command.path === "/") {

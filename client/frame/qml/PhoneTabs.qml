@@ -5,7 +5,8 @@ import Tandry.Text
 import Tandry.Frame
 
 // The home route on a narrow window: the tab content over a tab bar (Rooms when enabled, Terminals,
-// Settings). The active tab survives while the home route stays mounted.
+// Settings), each tab the same list or screen the wide window shows. The active tab survives while the home
+// route stays mounted.
 Item {
     id: tabs
 
@@ -17,11 +18,14 @@ Item {
     readonly property int roomsUnread: client && client.rooms ? client.rooms.totalUnread || 0 : 0
     // Whether any Rooms agent is working on a reply.
     readonly property bool roomsWorking: client && client.rooms ? client.rooms.anyThinking === true : false
+    readonly property string customServer: client && client.customServer ? client.customServer : ""
     readonly property var tabList: (roomsEnabled ? [{ id: "rooms", icon: "ionicons/chatbubbles-outline", label: "Rooms" }] : [])
         .concat([{ id: "sessions", icon: "ionicons/terminal-outline", label: Translations.t("tabs.sessions") },
                  { id: "settings", icon: "ionicons/settings-outline", label: Translations.t("tabs.settings") }])
 
     objectName: "phoneTabs"
+    // Rooms switched off while their tab is shown: back to the sessions.
+    onRoomsEnabledChanged: if (!roomsEnabled && active === "rooms") active = "sessions"
 
     ColumnLayout {
         anchors.fill: parent
@@ -53,7 +57,14 @@ Item {
                     size: 17
                     color: Theme.colors.header.tint
                 }
-                StatusLine { anchors.horizontalCenter: parent.horizontalCenter; status: tabs.storage ? tabs.storage.socketStatus : "" }
+                StatusLine {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    status: tabs.storage ? tabs.storage.socketStatus : ""
+                    failure: tabs.storage && tabs.storage.socketFailure ? tabs.storage.socketFailure : ""
+                    maxWidth: tabs.width - 128 // between the logo and the header's button
+                    canRetry: tabs.client !== null && !!tabs.client.apiSocket
+                    onRetry: tabs.client.apiSocket.reconnectNow()
+                }
             }
             IconButton {
                 visible: tabs.active === "sessions"
@@ -66,6 +77,18 @@ Item {
                 hitSlop: 15
                 onClicked: tabs.client.navigator.push("/new")
             }
+            // The server screen, while this device talks to a server of its own choosing.
+            IconButton {
+                visible: tabs.active === "settings" && tabs.customServer !== ""
+                objectName: "tabServer"
+                width: 24; height: 24
+                anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                icon: "ionicons/server-outline"
+                iconSize: 24
+                name: Translations.t("server.serverConfiguration")
+                hitSlop: 12
+                onClicked: tabs.client.navigator.push("/server")
+            }
         }
 
         Item {
@@ -77,24 +100,28 @@ Item {
                 client: tabs.client
                 wide: false
             }
-            UpdateBanner {
-                visible: tabs.active === "settings" && changelog !== null && changelog.hasUnread
-                client: tabs.client
-                anchors { top: parent.top; left: parent.left; right: parent.right; topMargin: 12 }
-            }
-            Notice {
+            // The settings home, as the settings route shows it (the update banner at its top).
+            ScreenSlot {
+                objectName: "tabSettings"
                 anchors.fill: parent
-                visible: tabs.active === "settings"
-                icon: "ionicons/settings-outline"
-                title: Translations.t("tabs.settings")
-                message: "Settings arrive in a later version of Tandry."
+                screen: "qrc:/qt/qml/Tandry/Settings/SettingsScreen.qml"
+                client: tabs.client
+                active: tabs.active === "settings" && url !== ""
+                visible: active
             }
-            Notice {
+            // The Rooms list on its own colour; a row opens its channel or agent over the tabs.
+            Rectangle {
                 anchors.fill: parent
                 visible: tabs.active === "rooms"
-                icon: "ionicons/chatbubbles-outline"
-                title: "Rooms"
-                message: "Rooms arrive in a later version of Tandry."
+                color: Theme.colors.rooms.sidebar
+                ScreenSlot {
+                    objectName: "tabRooms"
+                    anchors.fill: parent
+                    screen: "qrc:/qt/qml/Tandry/Rooms/RoomsSidebar.qml"
+                    client: tabs.client
+                    active: tabs.active === "rooms" && url !== ""
+                    onNavigate: (path) => tabs.client.navigator.push(path)
+                }
             }
         }
 

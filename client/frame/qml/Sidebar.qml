@@ -5,7 +5,8 @@ import Tandry.Text
 import Tandry.Frame
 
 // The permanent sidebar of a wide window: header with the connection status and the collapse button, the
-// segments when Rooms are on, the session list, and the floating footer (new session, profile).
+// segments when Rooms are on, the session list, and the floating footer (new session, the profile row that
+// opens the profile editor).
 Rectangle {
     id: sidebar
 
@@ -53,7 +54,11 @@ Rectangle {
                 StatusLine {
                     anchors.horizontalCenter: parent.horizontalCenter
                     status: sidebar.storage ? sidebar.storage.socketStatus : ""
+                    failure: sidebar.storage && sidebar.storage.socketFailure ? sidebar.storage.socketFailure : ""
                     fontSize: 11
+                    maxWidth: sidebar.width - 96 // between the icon and the collapse button
+                    canRetry: sidebar.client !== null && !!sidebar.client.apiSocket
+                    onRetry: sidebar.client.apiSocket.reconnectNow()
                 }
             }
             IconButton {
@@ -160,26 +165,14 @@ Rectangle {
                 bottomSpace: footer.height + 32
             }
             // The Rooms list is the Rooms module's; a row opens its thread in place of the one on screen.
-            Loader {
-                id: roomsList
-                readonly property string url: WindowRules.presentScreen("qrc:/qt/qml/Tandry/Rooms/RoomsSidebar.qml")
+            ScreenSlot {
                 objectName: "sidebarRooms"
                 anchors.fill: parent
+                screen: "qrc:/qt/qml/Tandry/Rooms/RoomsSidebar.qml"
+                client: sidebar.client
                 active: sidebar.segment === "rooms" && url !== ""
                 visible: active
-                Component.onCompleted: if (url !== "") setSource(url, { client: sidebar.client })
-                Connections {
-                    target: roomsList.item
-                    ignoreUnknownSignals: true
-                    function onNavigate(path) { sidebar.openRoomsPath(path) }
-                }
-            }
-            Notice {
-                anchors.fill: parent
-                visible: sidebar.segment === "rooms" && roomsList.url === ""
-                icon: "ionicons/chatbubbles-outline"
-                title: "Rooms"
-                message: "Rooms arrive in a later version of Tandry."
+                onNavigate: (path) => sidebar.openRoomsPath(path)
             }
 
             Rectangle {
@@ -248,13 +241,24 @@ Rectangle {
                             }
                             UiText { text: Translations.t("sidebar.editProfile"); size: 12; color: Theme.colors.textSecondary }
                         }
-                        Icon { name: "ionicons/settings-outline"; size: 20; color: Theme.colors.textSecondary; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
+                        Item { Layout.preferredWidth: 28; Layout.preferredHeight: 28 } // the settings button's place
                     }
                     PressArea {
                         objectName: "sidebarProfilePress"
                         name: Translations.t("sidebar.editProfile")
                         radius: 12
-                        onActivated: sidebar.navigator.push("/settings")
+                        onActivated: sidebar.navigator.push("/rooms/profile")
+                    }
+                    // The settings home, a button of its own above the row.
+                    IconButton {
+                        objectName: "sidebarSettings"
+                        width: 28; height: 28
+                        anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                        icon: "ionicons/settings-outline"
+                        iconSize: 20
+                        color: Theme.colors.textSecondary
+                        name: Translations.t("settings.title")
+                        onClicked: sidebar.navigator.push("/settings")
                     }
                 }
             }

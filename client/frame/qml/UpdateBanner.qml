@@ -8,7 +8,7 @@ ItemGroup {
     id: banner
 
     property var client: null
-    readonly property var changelog: client ? client.changelog : null
+    readonly property var changelog: client && client.changelog ? client.changelog : null
 
     objectName: "updateBanner"
     visible: changelog !== null && changelog.hasUnread

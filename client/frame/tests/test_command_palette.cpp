@@ -70,18 +70,20 @@ private slots:
         QStringList order;
         for (const auto& command : commands)
             order << command.id;
-        QCOMPARE(order, (QStringList{"new-session", "sessions", "settings", "account", "connect", "agents",
-                                     "artifacts", "tasks", "session-session6abcdef", "session-session5abcdef",
-                                     "session-session4abcdef", "session-session3abcdef",
-                                     "session-session2abcdef", "link-device", "sign-out"}));
+        QCOMPARE(order,
+                 (QStringList{"new-session", "sessions", "settings", "account", "connect", "agents",
+                              "artifacts", "tasks", "friends", "session-session6abcdef",
+                              "session-session5abcdef", "session-session4abcdef", "session-session3abcdef",
+                              "session-session2abcdef", "link-device", "sign-out"}));
         QCOMPARE(commands[5].path, QString("/agents"));
         QCOMPARE(commands[6].path, QString("/artifacts"));
         QCOMPARE(commands[7].path, QString("/tand"));
-        QCOMPARE(commands[8].title, QString("Newest"));
-        QCOMPARE(commands[9].title, QString("Session sessio"));
-        QCOMPARE(commands[9].subtitle, QString("/home/me/web"));
-        QCOMPARE(commands[10].subtitle, QString("Switch to session"));
-        QCOMPARE(commands[8].path, QString("/session/session6abcdef"));
+        QCOMPARE(commands[8].path, QString("/friends"));
+        QCOMPARE(commands[9].title, QString("Newest"));
+        QCOMPARE(commands[10].title, QString("Session sessio"));
+        QCOMPARE(commands[10].subtitle, QString("/home/me/web"));
+        QCOMPARE(commands[11].subtitle, QString("Switch to session"));
+        QCOMPARE(commands[9].path, QString("/session/session6abcdef"));
         // The labels name the keys the window binds, as this platform writes them.
 #ifdef Q_OS_MACOS
         QCOMPARE(commands[0].shortcut, QString("⌘N"));
@@ -96,13 +98,14 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("blank") << "   "
-                               << QStringList{
-                                      "[sessions]", "new-session", "sessions",          "[navigation]",
-                                      "settings",   "account",     "connect",           "agents",
-                                      "artifacts",  "tasks",       "[recent-sessions]", "session-a",
-                                      "session-b",  "[system]",    "link-device",       "sign-out"};
+                               << QStringList{"[sessions]", "new-session", "sessions", "[navigation]",
+                                              "settings",   "account",     "connect",  "agents",
+                                              "artifacts",  "tasks",       "friends",  "[recent-sessions]",
+                                              "session-a",  "session-b",   "[system]", "link-device",
+                                              "sign-out"};
         QTest::newRow("sett") << "sett" << QStringList{"[navigation]", "settings"};
         QTest::newRow("task") << "task" << QStringList{"[navigation]", "tasks"};
+        QTest::newRow("friend") << "friend" << QStringList{"[navigation]", "friends"};
         QTest::newRow("session") << "session"
                                  << QStringList{"[sessions]", "new-session", "sessions", "[recent-sessions]",
                                                 "session-b"};
@@ -148,12 +151,12 @@ private slots:
         CommandPaletteModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setStorageObject(&storage);
-        QCOMPARE(model.commandCount(), 11);
+        QCOMPARE(model.commandCount(), 12);
         model.moveUp();
         QCOMPARE(model.selectedIndex(), 0);
         for (int i = 0; i < 20; ++i)
             model.moveDown();
-        QCOMPARE(model.selectedIndex(), 10);
+        QCOMPARE(model.selectedIndex(), 11);
         QCOMPARE(model.selectedCommand().value("id").toString(), QString("sign-out"));
         model.setQuery("sett");
         QCOMPARE(model.selectedIndex(), 0);

@@ -61,7 +61,7 @@ Rectangle {
             title: screen.tr("friends.pendingRequests")
             Repeater {
                 model: friends.pending
-                UserCard { required property var modelData; user: modelData; pressable: true; onPressed: screen.open("/user/" + encodeURIComponent(modelData.id)) }
+                UserCard { required property var modelData; objectName: "user:" + modelData.id; user: modelData; pressable: true; onPressed: screen.open("/user/" + encodeURIComponent(modelData.id)) }
             }
         }
         ItemGroup {
@@ -70,7 +70,7 @@ Rectangle {
             title: screen.tr("friends.requestPending")
             Repeater {
                 model: friends.requested
-                UserCard { required property var modelData; user: modelData; pressable: true; onPressed: screen.open("/user/" + encodeURIComponent(modelData.id)) }
+                UserCard { required property var modelData; objectName: "user:" + modelData.id; user: modelData; pressable: true; onPressed: screen.open("/user/" + encodeURIComponent(modelData.id)) }
             }
         }
         ItemGroup {
@@ -78,7 +78,7 @@ Rectangle {
             title: screen.tr("friends.myFriends")
             Repeater {
                 model: friends.friends
-                UserCard { required property var modelData; user: modelData; pressable: true; onPressed: screen.open("/user/" + encodeURIComponent(modelData.id)) }
+                UserCard { required property var modelData; objectName: "user:" + modelData.id; user: modelData; pressable: true; onPressed: screen.open("/user/" + encodeURIComponent(modelData.id)) }
             }
             ItemRow {
                 objectName: "noFriends"

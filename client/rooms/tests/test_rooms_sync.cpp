@@ -1,6 +1,7 @@
 #include "rooms/rooms_merge.h"
 #include "rooms/rooms_storage.h"
 #include "rooms/rooms_sync.h"
+#include "rooms/rooms_sync_marks.h"
 #include "rooms/watcher_runner.h"
 #include "rooms/watchers.h"
 #include "support/fake_rooms_remote.h"
@@ -289,6 +290,36 @@ private slots:
         server.failingWrites.clear();
         device.pull();
         QVERIFY(server.entries.contains("rooms.agents"));
+    }
+
+    // What a sign-out would lose: the documents whose present copy never reached the server, also as another
+    // run of the program sees them before Rooms sync again.
+    void documentsTheServerNeverHadAreKnown() {
+        FakeRoomsRemote server;
+        Device device(server, "d", 1700000000000);
+        QCOMPARE(unsyncedRoomsDocuments(*device.store), QStringList()); // Rooms never used here
+        device.rooms.seedDefaultRooms();
+        device.rooms.saveSelfProfile("Ann", {});
+        QVERIFY(unsyncedRoomsDocuments(*device.store).contains(kSelfProfileKey));
+        server.failingWrites.insert("rooms.agents");
+        device.pull();
+        QCOMPARE(unsyncedRoomsDocuments(*device.store), QStringList{kAgentsKey}); // its write failed
+        server.failingWrites.clear();
+        device.pull();
+        QCOMPARE(unsyncedRoomsDocuments(*device.store), QStringList());
+
+        device.rooms.saveSelfProfile("Anna", {}); // changed, push not yet due
+        QCOMPARE(unsyncedRoomsDocuments(*device.store), QStringList{kSelfProfileKey});
+        QVERIFY(device.firePush(kSelfProfileKey));
+        QCOMPARE(unsyncedRoomsDocuments(*device.store), QStringList());
+
+        // Another device's change arrives by a pull: what this device then holds is on the server.
+        Device other(server, "o", 1700000001000);
+        other.pull();
+        other.rooms.saveSelfProfile("Annabel", {});
+        QVERIFY(other.firePush(kSelfProfileKey));
+        device.pull();
+        QCOMPARE(unsyncedRoomsDocuments(*device.store), QStringList());
     }
 
     void aDueWatcherRunsOnOneDevice() {

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Settings
+import Tandry.Frame
 
 // The account screen (/settings/account): ids, profile, connected services, server, the secret key's backup
 // text and the API token (hidden until revealed, copied on a click), analytics, and logging out.
@@ -45,12 +46,21 @@ Rectangle {
                       { confirmText: tr("modals.disconnect"), cancelText: tr("common.cancel"), destructive: true },
                       function (ok) { if (ok) account.disconnectGitHub() })
     }
+    // Signing out here offers to copy the secret key first, the only way back into the account.
     function confirmLogout() {
-        // What would go with the account's local documents (unsent messages, unsaved edits) is said first.
-        const loss = screen.client && typeof screen.client.signOutWarning === "function" ? screen.client.signOutWarning() : ""
-        Modal.confirm(tr("common.logout"), tr("settingsAccount.logoutConfirm") + (loss !== "" ? "\n\n" + loss : ""),
-                      { confirmText: tr("common.logout"), cancelText: tr("common.cancel"), destructive: true },
-                      function (ok) { if (ok && screen.client && typeof screen.client.signOut === "function") screen.client.signOut() })
+        SignOut.ask(screen.client, () => account.copySecret())
+    }
+
+    // Opened to show the secret key (from the question before signing out): revealed and in view.
+    Component.onCompleted: {
+        if (routeParams.reveal !== "secretKey")
+            return
+        account.secretRevealed = true
+        Qt.callLater(() => {
+            const card = secretCard
+            list.contentY = Math.max(0, Math.min(card.mapToItem(list.contentItem, 0, 0).y - 80, list.contentHeight - list.height))
+            card.forceActiveFocus()
+        })
     }
 
     component CopyCard: Rectangle {
@@ -169,7 +179,13 @@ Rectangle {
             objectName: "serverGroup"
             visible: screen.customServer !== ""
             title: screen.tr("settingsAccount.server")
-            ItemRow { title: screen.customServer; icon: "ionicons/server-outline"; showChevron: false }
+            ItemRow {
+                objectName: "serverRow"
+                title: screen.customServer
+                icon: "ionicons/server-outline"
+                pressable: true
+                onPressed: if (screen.client && screen.client.navigator) screen.client.navigator.push("/server")
+            }
         }
 
         ItemGroup {
@@ -187,6 +203,7 @@ Rectangle {
                 onPressed: account.secretRevealed = !account.secretRevealed
             }
             CopyCard {
+                id: secretCard
                 objectName: "secretCard"
                 visible: account.secretRevealed
                 label: screen.tr("settingsAccount.secretKeyLabel")

@@ -1,6 +1,7 @@
 import QtQuick
 import Tandry.Ui
 import Tandry.Text
+import Tandry.Settings
 
 // Features (/settings/features): the experiments group and the command palette.
 Rectangle {
@@ -19,6 +20,8 @@ Rectangle {
         const text = params === undefined ? Translations.t(key) : Translations.t(key, params)
         return text && text !== key ? text : (fallback === undefined ? key : fallback)
     }
+    SettingsChoices { id: choices }
+
     function setSynced(key, on) { if (storage) storage.setSetting(key, on) }
     function setLocal(key, on) { if (storage) storage.setLocalSetting(key, on) }
 
@@ -69,7 +72,7 @@ Rectangle {
             SwitchRow {
                 objectName: "switch:commandPaletteEnabled"
                 title: screen.tr("settingsFeatures.commandPalette")
-                subtitle: screen.localSettings.commandPaletteEnabled === true ? screen.tr("settingsFeatures.commandPaletteEnabled") : screen.tr("settingsFeatures.commandPaletteDisabled")
+                subtitle: screen.localSettings.commandPaletteEnabled === true ? choices.platformKeys(screen.tr("settingsFeatures.commandPaletteEnabled")) : screen.tr("settingsFeatures.commandPaletteDisabled")
                 icon: "ionicons/terminal-outline"
                 checked: screen.localSettings.commandPaletteEnabled === true
                 onToggled: (on) => screen.setLocal("commandPaletteEnabled", on)

@@ -3,9 +3,11 @@ import QtQuick.Layouts
 import Tandry.Ui
 import Tandry.Text
 import Tandry.Settings
+import Tandry.Frame
 
-// The settings home (/settings): profile card, connected accounts, machines, the settings screens, the
-// developer group while developer mode is on, and about (ten quick taps on the version toggle developer mode).
+// The settings home (/settings, and the settings tab of a narrow window): the update banner, profile card,
+// connected accounts (vendors and the agent gateways), machines, the settings screens, the developer group
+// while developer mode is on, and about (ten quick taps on the version toggle developer mode).
 Rectangle {
     id: screen
 
@@ -55,15 +57,16 @@ Rectangle {
         }
     }
 
-    function claudePressed() {
-        if (!account.claudeConnected) {
-            open("/settings/connect/claude")
+    // A vendor row: its connection screen while not connected, else the question whether to disconnect.
+    function servicePressed(key, name, route) {
+        if (account.connectedKeys.indexOf(key) < 0) {
+            open(route)
             return
         }
-        Modal.confirm(tr("modals.disconnectService", "Disconnect Claude", { service: "Claude" }),
-                      tr("modals.disconnectServiceConfirm", "", { service: "Claude" }),
+        Modal.confirm(tr("modals.disconnectService", "Disconnect " + name, { service: name }),
+                      tr("modals.disconnectServiceConfirm", "", { service: name }),
                       { confirmText: tr("modals.disconnect"), cancelText: tr("common.cancel"), destructive: true },
-                      function (ok) { if (ok) account.disconnectService("anthropic") })
+                      function (ok) { if (ok) account.disconnectService(key) })
     }
     function zaiPressed() {
         if (account.zaiConnected) {
@@ -91,6 +94,11 @@ Rectangle {
     ItemList {
         id: list
         anchors.fill: parent
+
+        UpdateBanner {
+            width: parent.width
+            client: screen.client
+        }
 
         Item {
             width: parent.width
@@ -155,14 +163,20 @@ Rectangle {
 
         ItemGroup {
             title: screen.tr("settings.connectedAccounts")
-            ItemRow {
-                objectName: "claudeRow"
-                title: "Claude Code"
-                subtitle: account.claudeConnected ? screen.tr("status.connected") : screen.tr("settings.connectAccount")
-                icon: "ionicons/sparkles-outline"
-                pressable: true
-                rightElement: account.busyService === "anthropic" ? busySpinner : null
-                onPressed: screen.claudePressed()
+            Repeater {
+                model: [{ key: "anthropic", name: "Claude Code", service: "Claude", route: "/settings/connect/claude", icon: "ionicons/sparkles-outline" },
+                        { key: "gemini", name: "Google Gemini", service: "Gemini", route: "/settings/connect/gemini", icon: "ionicons/logo-google" },
+                        { key: "qwen", name: "Qwen Code", service: "Qwen", route: "/settings/connect/qwen", icon: "ionicons/cloud-outline" }]
+                ItemRow {
+                    required property var modelData
+                    objectName: modelData.key + "Row"
+                    title: modelData.name
+                    subtitle: account.connectedKeys.indexOf(modelData.key) >= 0 ? screen.tr("status.connected") : screen.tr("settings.connectAccount")
+                    icon: modelData.icon
+                    pressable: true
+                    rightElement: account.busyService === modelData.key ? busySpinner : null
+                    onPressed: screen.servicePressed(modelData.key, modelData.service, modelData.route)
+                }
             }
             ItemRow {
                 objectName: "zaiRow"
@@ -182,6 +196,23 @@ Rectangle {
                 }
                 pressable: true
                 onPressed: screen.githubPressed()
+            }
+            // The agent gateways of each machine: where agent chat and Rooms reach the agents.
+            ItemRow {
+                objectName: "tuiRow"
+                title: screen.tr("agents.tuiTitle")
+                subtitle: screen.tr("agents.gatewaySectionTitle")
+                icon: "ionicons/terminal-outline"
+                pressable: true
+                onPressed: screen.open("/settings/connect/tui")
+            }
+            ItemRow {
+                objectName: "openclawRow"
+                title: screen.tr("agents.openclawTitle")
+                subtitle: screen.tr("agents.gatewaySectionTitle")
+                icon: "ionicons/git-network-outline"
+                pressable: true
+                onPressed: screen.open("/settings/connect/openclaw")
             }
         }
 
@@ -215,6 +246,7 @@ Rectangle {
         // The desktop has no address bar: these screens have no other way in but the palette.
         ItemGroup {
             objectName: "documentsGroup"
+            ItemRow { objectName: "friendsRow"; title: screen.tr("navigation.friends"); subtitle: screen.tr("settings.friendsSubtitle"); icon: "ionicons/people-outline"; pressable: true; onPressed: screen.open("/friends") }
             ItemRow { objectName: "artifactsRow"; title: "Artifacts"; subtitle: "Your encrypted documents"; icon: "ionicons/document-text-outline"; pressable: true; onPressed: screen.open("/artifacts") }
             ItemRow { objectName: "tasksRow"; title: "Tasks"; subtitle: "Your task list"; icon: "ionicons/checkbox-outline"; pressable: true; onPressed: screen.open("/tand") }
         }

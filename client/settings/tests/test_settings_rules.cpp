@@ -7,6 +7,7 @@
 #include "settings/playback_speed.h"
 #include "settings/voice_choice_groups.h"
 #include "settings/voice_language_rows.h"
+#include "text/translation_table.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -123,6 +124,24 @@ private slots:
         SettingsChoices choices;
         choices.setDeviceLocales(locales);
         QCOMPARE(choices.deviceLanguageName(), name);
+    }
+
+    // The features screen names the palette's key as this platform has it: Ctrl, except on a Mac, in every
+    // language's text.
+    void paletteKeyIsThisPlatforms() {
+        SettingsChoices choices;
+        for (const char* code : {"en", "ru", "zh-Hans"}) {
+            const QString text = TranslationTable::load(QString::fromLatin1(code))
+                                     ->translate(QStringLiteral("settingsFeatures.commandPaletteEnabled"));
+            QVERIFY2(text.contains("⌘K"), qPrintable(text));
+#ifdef Q_OS_MACOS
+            QCOMPARE(choices.platformKeys(text), text);
+#else
+            const QString shown = choices.platformKeys(text);
+            QVERIFY2(shown.contains("Ctrl+K") && !shown.contains("⌘"), qPrintable(shown));
+            QCOMPARE(QString(shown).replace("Ctrl+K", "⌘K"), text);
+#endif
+        }
     }
 
     // The voice screen's language row: a stored code by its display name; none, a blank, another type or an

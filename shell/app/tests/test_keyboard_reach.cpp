@@ -1,5 +1,5 @@
 #include "app/shell_window.h"
-#include "find_item.h"
+#include "keyboard_walk.h"
 #include "test_client.h"
 
 #include <QDir>
@@ -8,6 +8,8 @@
 #include <QTest>
 
 using tandry::testing::findItem;
+using tandry::testing::showsRing;
+using tandry::testing::tabToNext;
 using namespace tandry::shell;
 
 // The signed-in main view inside the program's window, by keyboard alone: Tab reaches every control of the
@@ -16,35 +18,6 @@ class TestKeyboardReach : public QObject {
     Q_OBJECT
     std::unique_ptr<ApplicationContext> context;
     RootStatus status;
-
-    // Whether `item` is `ancestor` or lies within it.
-    static bool within(const QQuickItem* item, const QQuickItem* ancestor) {
-        for (; item; item = item->parentItem())
-            if (item == ancestor)
-                return true;
-        return false;
-    }
-    // A focus ring inside `item` that is shown.
-    static bool showsRing(QQuickItem* item) {
-        if (item->objectName() == QLatin1String("focusRing") && item->isVisible())
-            return true;
-        for (QQuickItem* child : item->childItems())
-            if (showsRing(child))
-                return true;
-        return false;
-    }
-    // Presses Tab until one of the named controls has the keyboard; its name, or empty after a whole round.
-    static QString tabToNext(QQuickWindow* window, const QStringList& names) {
-        for (int presses = 0; presses < 60; ++presses) {
-            QTest::keyClick(window, Qt::Key_Tab);
-            QQuickItem* focused = window->activeFocusItem();
-            for (const QString& name : names)
-                if (QQuickItem* control = findItem(window->contentItem(), name);
-                    control && within(focused, control))
-                    return name;
-        }
-        return {};
-    }
 
     // The program's window signed in to a seeded client, in the given theme, shown.
     struct SignedInWindow {

@@ -386,16 +386,16 @@ private slots:
         QVERIFY2(edge >= 3, qPrintable(QString("the OK button's edge has a contrast of %1").arg(edge)));
     }
 
-    // The menu's Sign Out asks first when something typed would be lost, as the palette does, and signs out
-    // at once when nothing would.
-    void theMenusSignOutAsksBeforeLosingWhatWasTyped_data() {
+    // The menu's Sign Out asks first, as the palette does: signing out deletes this device's copy of the
+    // secret key, the only way back into the account, and whatever typed would be lost is said too.
+    void theMenusSignOutAsksFirst_data() {
         QTest::addColumn<QString>("loss");
         QTest::newRow("a draft would be lost")
-            << QString("If you sign out now, 1 draft typed into a session and "
-                       "not sent will be lost.");
-        QTest::newRow("nothing would be lost") << QString();
+            << QString("It also deletes what this device has not handed to the server yet:\n"
+                       "• 1 draft typed into sessions and not sent");
+        QTest::newRow("nothing else would be lost") << QString();
     }
-    void theMenusSignOutAsksBeforeLosingWhatWasTyped() {
+    void theMenusSignOutAsksFirst() {
         QFETCH(QString, loss);
         LosingClient client;
         client.loss = loss;
@@ -422,16 +422,20 @@ private slots:
         QVERIFY(signOut);
         QVERIFY(signOut->property("enabled").toBool());
         QVERIFY(QMetaObject::invokeMethod(signOut, "trigger"));
-        if (loss.isEmpty()) {
-            QTRY_COMPARE(client.signOuts, 1);
-            return;
-        }
         QQuickItem* question = nullptr;
-        QTRY_VERIFY((question = textItem(window->contentItem(), loss)));
+        QTRY_VERIFY((question = findItem(window->contentItem(), "alertMessage")) && question->isVisible());
+        const QString text = question->property("text").toString();
+        QVERIFY2(text.contains("the only way back into this account"), qPrintable(text));
+        QVERIFY2(text.endsWith(loss), qPrintable(text));
         QCOMPARE(client.signOuts, 0);
+        QTest::qWait(300); // the dialog's opening transition
+        const QString shots = QDir::currentPath() + "/screenshots";
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(shots + "/sign-out-" +
+                                          QString(QTest::currentDataTag()).replace(' ', '-') + ".png"));
         QTest::keyClick(window, Qt::Key_Escape); // cancelled: nothing happens
-        QTRY_VERIFY(!textItem(window->contentItem(), loss) ||
-                    !textItem(window->contentItem(), loss)->isVisible());
+        QTRY_VERIFY(!findItem(window->contentItem(), "alertMessage") ||
+                    !findItem(window->contentItem(), "alertMessage")->isVisible());
         QCOMPARE(client.signOuts, 0);
     }
 

@@ -128,12 +128,14 @@ Item {
         }
 
         function test_aServerChangeSaysWhatWouldBeLost() {
-            fixture.signedIn.signOutLoss = "1 message that has not been sent yet will be lost."
+            fixture.signedIn.signOutLoss = "It also deletes what this device has not handed to the server yet:\n• 1 message not sent yet"
             const screen = createTemporaryObject(serverComponent, root)
             screen.address = fixture.serverUrl
             mouseClick(find(screen, "saveServer"))
             tryCompare(Modal, "count", 1, 10000)
-            verify(Modal.top.message.endsWith("\n\n1 message that has not been sent yet will be lost."), Modal.top.message)
+            // Signed in, a change of server signs out: the secret key's copy here goes too.
+            verify(Modal.top.message.indexOf("the only way back into this account") >= 0, Modal.top.message)
+            verify(Modal.top.message.endsWith("\n\n" + fixture.signedIn.signOutLoss), Modal.top.message)
             Modal.pressButton(0) // cancel: nothing changes
             compare(fixture.signedIn.changedServer, "")
         }
@@ -176,7 +178,7 @@ Item {
             const screen = createTemporaryObject(linkComponent, root)
             mouseClick(find(screen, "scanWithCamera"))
             tryCompare(Modal, "count", 1)
-            compare(Modal.top.message, "Camera permissions are required to scan QR codes")
+            compare(Modal.top.message, "Camera permission is required to scan QR codes")
         }
     }
 }

@@ -82,4 +82,17 @@ int AgentsFixture::activeThreadCount() const {
     return int(m_threads->activeThreads(false).size());
 }
 
+void AgentsFixture::setBehindOnNotes(bool behind) {
+    frame::ChangelogData data;
+    data.latestVersion = 2;
+    data.entries = {QVariantMap{{"version", 2},
+                                {"date", "2026-12-01"},
+                                {"summary", "A new home."},
+                                {"changes", QStringList{"Agent chat"}}}};
+    m_store->set(QStringLiteral("changelog-last-viewed-version"),
+                 behind ? QStringLiteral("1") : QStringLiteral("2"));
+    m_changelog = std::make_unique<frame::Changelog>(m_store.get(), data);
+    emit changelogChanged();
+}
+
 } // namespace tandry::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/agents_client.h"
+#include "frame/changelog.h"
 #include "rooms/rooms_storage.h"
 #include "route_recorder.h"
 #include "store/key_value_store.h"
@@ -19,6 +20,7 @@ class AgentsFixture : public QObject {
     Q_PROPERTY(QObject* agents READ agents CONSTANT)
     Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
     Q_PROPERTY(QString threadId MEMBER m_threadId CONSTANT)
+    Q_PROPERTY(QObject* changelog READ changelog NOTIFY changelogChanged)
 public:
     AgentsFixture();
     ~AgentsFixture() override;
@@ -29,6 +31,12 @@ public:
     Q_INVOKABLE QVariantList storedMessages(const QString& threadId) const;
     Q_INVOKABLE int activeThreadCount() const;
     Q_INVOKABLE QString preferredMachine() const { return m_preferred; }
+    QObject* changelog() { return m_changelog.get(); }
+    // Release notes of which this device has seen version 1 of 2 (`behind`), or none unread.
+    Q_INVOKABLE void setBehindOnNotes(bool behind);
+
+signals:
+    void changelogChanged();
 
 private:
     QTemporaryDir m_dir;
@@ -37,6 +45,7 @@ private:
     std::unique_ptr<RoomsStorage> m_threads;
     std::unique_ptr<agents::AgentsClient> m_agents;
     RouteRecorder m_routes;
+    std::unique_ptr<frame::Changelog> m_changelog;
     QString m_threadId;
     QString m_preferred;
 };

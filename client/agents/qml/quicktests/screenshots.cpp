@@ -10,6 +10,7 @@
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_AgentsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_FramePlugin)
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

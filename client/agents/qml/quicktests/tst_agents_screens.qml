@@ -37,6 +37,18 @@ Item {
             compare(screen.model.chatRoute("", "openclaw"), "/agents/chat?gatewayType=openclaw")
         }
 
+        // The update banner stands under the title, above the chats, while release notes are unread.
+        function test_listShowsTheUpdateBanner() {
+            fixture.setBehindOnNotes(true)
+            const screen = createTemporaryObject(listComponent, root)
+            let banner = null
+            tryVerify(() => (banner = findChild(screen, "updateBanner")) !== null && banner.visible)
+            const newChat = findChild(screen, "newChatRow")
+            verify(banner.mapToItem(screen, 0, 0).y < newChat.mapToItem(screen, 0, 0).y)
+            fixture.setBehindOnNotes(false)
+            tryVerify(() => !findChild(screen, "updateBanner").visible)
+        }
+
         function test_chatShowsThreadAsPlainBubbles() {
             const screen = createTemporaryObject(chatComponent, root,
                 { routeParams: { threadId: " " + fixture.threadId + " ", machineId: "machine-a" } })

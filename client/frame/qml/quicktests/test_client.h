@@ -33,6 +33,14 @@ private:
     bool m_anyThinking = false;
 };
 
+// The realtime channel as the frame sees it: a retry the tests count.
+class TestChannel : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void reconnectNow() { ++reconnects; }
+    int reconnects = 0;
+};
+
 // The application root as the frame sees it, over a store of the tests' own.
 class TestClient : public QObject {
     Q_OBJECT
@@ -40,6 +48,8 @@ class TestClient : public QObject {
     Q_PROPERTY(QObject* navigator READ navigator CONSTANT)
     Q_PROPERTY(QObject* sync READ sync CONSTANT)
     Q_PROPERTY(QObject* rooms READ rooms CONSTANT)
+    Q_PROPERTY(QObject* apiSocket READ apiSocket CONSTANT)
+    Q_PROPERTY(int reconnects READ reconnects NOTIFY changed)
     Q_PROPERTY(QObject* changelog READ changelog NOTIFY changed)
     Q_PROPERTY(bool signedIn MEMBER m_signedIn NOTIFY changed)
     Q_PROPERTY(bool creatingAccount MEMBER m_creating NOTIFY changed)
@@ -58,6 +68,8 @@ public:
     QObject* navigator() { return &m_navigator; }
     QObject* sync() { return nullptr; }
     QObject* rooms() { return &m_rooms; }
+    QObject* apiSocket() { return &m_channel; }
+    int reconnects() const { return m_channel.reconnects; }
     QObject* changelog() { return m_changelog.get(); }
     // Release notes of which this device has seen version 1 of 2.
     Q_INVOKABLE void behindOnNotes() {
@@ -90,6 +102,7 @@ public:
         m_accountRequests = 0;
         m_signOuts = 0;
         m_signOutLoss.clear();
+        m_customServer.clear();
         emit changed();
     }
     // `count` sessions, the first `active` of them online, over two machines, and the data marked ready.
@@ -145,6 +158,10 @@ public:
     }
     // The realtime voice status, as the voice session would set it.
     Q_INVOKABLE void setVoiceStatus(const QString& status) { m_storage->setRealtimeStatus(status); }
+    // The channel's status and why it failed, as the sync engine would report them.
+    Q_INVOKABLE void setChannelStatus(const QString& status, const QString& failure) {
+        m_storage->setSocketStatus(status, failure);
+    }
     Q_INVOKABLE void createAccount() {
         if (m_creating)
             return;
@@ -174,6 +191,7 @@ private:
     std::unique_ptr<tandry::frame::Changelog> m_changelog;
     tandry::frame::Navigator m_navigator;
     TestRooms m_rooms;
+    TestChannel m_channel;
     bool m_signedIn = true;
     bool m_creating = false;
     QString m_refusal;

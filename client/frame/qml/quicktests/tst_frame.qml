@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Tandry.Ui
 import Tandry.Frame
+import "../../../ui/qml/testing/screen_checks.js" as Checks
 
 Item {
     id: root
@@ -264,25 +265,17 @@ Item {
             tryVerify(() => findChild(frame, "commandPalette") === null)
         }
 
-        function test_paletteSignsOut() {
-            testClient.seed(2, 1)
-            testClient.storage.setLocalSetting("commandPaletteEnabled", true)
-            keyClick(Qt.Key_K, Qt.ControlModifier)
-            let palette = null
-            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
-            const input = findChild(palette, "paletteInput")
-            tryVerify(() => input.activeFocus)
-            for (const letter of "sign out")
-                keyClick(letter)
-            keyClick(Qt.Key_Return)
-            tryCompare(testClient, "signOuts", 1)
-            tryVerify(() => findChild(frame, "commandPalette") === null)
+        // The palette's "Sign Out" always asks first: signing out deletes this device's copy of the secret key,
+        // the only way back in. The question says so, offers the key, and says what else would be lost.
+        function test_paletteSignOutWarnsAboutTheSecretKey_data() {
+            return [
+                { tag: "nothing else to lose", loss: "" },
+                { tag: "a message would be lost", loss: "It also deletes what this device has not handed to the server yet:\n• 1 message not sent yet" },
+            ]
         }
-
-        // With something that a sign-out would delete, the palette's "Sign Out" asks first and says what.
-        function test_paletteSignOutSaysWhatWouldBeLost() {
+        function test_paletteSignOutWarnsAboutTheSecretKey(data) {
             testClient.seed(2, 1)
-            testClient.signOutLoss = "1 message that has not been sent yet will be lost."
+            testClient.signOutLoss = data.loss
             testClient.storage.setLocalSetting("commandPaletteEnabled", true)
             keyClick(Qt.Key_K, Qt.ControlModifier)
             let palette = null
@@ -293,9 +286,29 @@ Item {
                 keyClick(letter)
             keyClick(Qt.Key_Return)
             tryCompare(Modal, "count", 1)
-            compare(Modal.top.message, "1 message that has not been sent yet will be lost.")
+            tryVerify(() => findChild(frame, "commandPalette") === null)
+            const message = Modal.top.message
+            verify(message.indexOf("the only way back into this account") >= 0, message)
+            verify(message.indexOf("Settings → Account → Secret Key") >= 0, message)
+            compare(message.endsWith(data.loss), true, message)
+            compare(Modal.top.buttons.map((button) => button.text), ["Cancel", "Show Secret Key", "Log out"])
             compare(testClient.signOuts, 0)
+            // The key first: the account screen opens with it shown, and nobody is signed out.
             Modal.pressButton(1)
+            settle()
+            compare(testClient.navigator.currentPath, "/settings/account?reveal=secretKey")
+            compare(testClient.signOuts, 0)
+            testClient.navigator.popToHome()
+            settle()
+            // Asked again, it signs out.
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            tryVerify(() => (palette = findChild(frame, "commandPalette")) !== null)
+            tryVerify(() => findChild(palette, "paletteInput").activeFocus)
+            for (const letter of "sign out")
+                keyClick(letter)
+            keyClick(Qt.Key_Return)
+            tryCompare(Modal, "count", 1)
+            Modal.pressButton(2)
             tryCompare(testClient, "signOuts", 1)
             testClient.signOutLoss = ""
         }
@@ -606,6 +619,105 @@ Item {
             compare(testClient.navigator.currentPath, "/new")
             compare(testClient.navigator.depth, 2)
             compare(frame.router.depth, 2)
+        }
+
+        // The narrow window's tabs carry the same screens as the wide window: no placeholder of a later version,
+        // the Rooms list and the settings home each in their tab (where the program has their modules), and
+        // the settings tab's server button while a server of the user's own is in use.
+        function test_phoneTabsShowTheirScreens() {
+            testClient.seed(2, 1)
+            testClient.storage.setSetting("roomsEnabled", true)
+            root.width = 800
+            root.height = 560
+            let tabs = null
+            tryVerify(() => (tabs = findChild(frame, "phoneTabs")) !== null)
+            settle()
+            for (const tab of ["rooms", "settings", "sessions"]) {
+                let button = null
+                tryVerify(() => (button = findChild(tabs, "tab:" + tab)) !== null && button.width > 0)
+                mouseClick(button)
+                compare(tabs.active, tab)
+                compare(Checks.textsContaining(frame, "later version").length, 0, tab)
+            }
+            compare(findChild(tabs, "tabRooms").screen, "qrc:/qt/qml/Tandry/Rooms/RoomsSidebar.qml")
+            compare(findChild(tabs, "tabSettings").screen, "qrc:/qt/qml/Tandry/Settings/SettingsScreen.qml")
+
+            mouseClick(findChild(tabs, "tab:settings"))
+            compare(tabs.active, "settings")
+            const server = findChild(tabs, "tabServer")
+            verify(!server.visible, "the default server: no button")
+            testClient.customServer = "selfhosted.example:4443"
+            tryVerify(() => server.visible)
+            server.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            settle()
+            compare(testClient.navigator.currentPath, "/server")
+            testClient.navigator.popToHome()
+            settle()
+            testClient.customServer = ""
+            // Rooms switched off while their tab shows: back to the sessions.
+            mouseClick(findChild(tabs, "tab:rooms"))
+            testClient.storage.setSetting("roomsEnabled", false)
+            compare(tabs.active, "sessions")
+        }
+
+        // The connection's error says why, beside the word, and "Retry" asks the channel to try at once.
+        function test_statusLineSaysWhyAndRetries_data() {
+            return [
+                { tag: "refused", failure: "refused", reason: "refused by the server" },
+                { tag: "unreachable", failure: "unreachable", reason: "server unreachable" },
+                { tag: "bad answer", failure: "badAnswer", reason: "unexpected answer from the server" },
+                { tag: "timed out", failure: "timedOut", reason: "timed out" },
+            ]
+        }
+        function test_statusLineSaysWhyAndRetries(data) {
+            testClient.seed(2, 1)
+            const sidebar = findChild(frame, "sidebar")
+            verify(sidebar)
+            const reason = findChild(sidebar, "statusReason")
+            const retry = findChild(sidebar, "statusRetry")
+            testClient.setChannelStatus("connected", "")
+            verify(!reason.visible && !retry.visible)
+            testClient.setChannelStatus("error", data.failure)
+            compare(findChild(sidebar, "statusWord").text, "error")
+            tryVerify(() => reason.visible)
+            compare(reason.text, "· " + data.reason)
+            // In the narrowest sidebar the line stays between the icon and the collapse button.
+            root.width = 800
+            root.height = 640
+            tryCompare(sidebar, "width", 250)
+            const line = findChild(sidebar, "statusLine")
+            const left = line.mapToItem(sidebar, 0, 0).x
+            verify(left >= 44 && left + line.width <= 250 - 44, left + " + " + line.width)
+            grabImage(sidebar).save("status-line-" + data.failure + ".png")
+            verify(retry.visible)
+            const before = testClient.reconnects
+            mouseClick(retry)
+            compare(testClient.reconnects, before + 1)
+            retry.children[1].forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(testClient.reconnects, before + 2)
+            testClient.setChannelStatus("connected", "")
+            verify(!reason.visible && !retry.visible)
+        }
+
+        // The profile row of the sidebar's footer opens what it says, the profile editor; the settings button
+        // beside it the settings home.
+        function test_editYourProfileOpensTheProfile() {
+            testClient.seed(2, 1)
+            const row = findChild(frame, "sidebarProfilePress")
+            verify(row)
+            settle()
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            settle()
+            compare(testClient.navigator.currentPath, "/rooms/profile")
+            testClient.navigator.popToHome()
+            settle()
+            // Its settings button opens the settings home.
+            mouseClick(findChild(frame, "sidebarSettings"))
+            settle()
+            compare(testClient.navigator.currentPath, "/settings")
         }
 
         function test_changelogMarksTheNotesRead() {

@@ -8,6 +8,7 @@
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_FramePlugin)
 
 using Setup = tandry::testing::ScreenTestSetupFor<tandry::testing::SettingsFixture>;
 

@@ -9,6 +9,7 @@
 Q_IMPORT_QML_PLUGIN(Tandry_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TextPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_FramePlugin)
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

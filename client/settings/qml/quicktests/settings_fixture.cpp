@@ -52,6 +52,23 @@ SettingsFixture::SettingsFixture() {
     }
 }
 
+void SettingsFixture::setBehindOnNotes(bool behind) {
+    frame::ChangelogData data;
+    data.latestVersion = 2;
+    data.entries = {QVariantMap{{"version", 2},
+                                {"date", "2026-12-01"},
+                                {"summary", "A new home."},
+                                {"changes", QStringList{"Sessions grouped by project"}}},
+                    QVariantMap{{"version", 1},
+                                {"date", "2026-03-02"},
+                                {"summary", ""},
+                                {"changes", QStringList{"The first preview"}}}};
+    m_notesStore.set(QStringLiteral("changelog-last-viewed-version"),
+                     behind ? QStringLiteral("1") : QStringLiteral("2"));
+    m_changelog = std::make_unique<frame::Changelog>(&m_notesStore, data);
+    emit changed();
+}
+
 QObject* SettingsFixture::storage() const {
     return m_client ? m_client->storage.get() : nullptr;
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "frame/changelog.h"
 #include "route_recorder.h"
 #include "standin_screen_fixture.h"
+#include "store/key_value_store.h"
+
+#include <QTemporaryDir>
+#include <memory>
 
 namespace tandry::testing {
 
@@ -16,6 +21,7 @@ class SettingsFixture : public StandInScreenFixture {
     Q_PROPERTY(int signOuts MEMBER m_signOuts NOTIFY changed)
     Q_PROPERTY(int reloads MEMBER m_reloads NOTIFY changed)
     Q_PROPERTY(QString signOutLoss MEMBER m_signOutLoss NOTIFY changed)
+    Q_PROPERTY(QObject* changelog READ changelog NOTIFY changed)
 
 public:
     SettingsFixture();
@@ -32,6 +38,9 @@ public:
     }
     // Turns the synced `experiments` setting on or off and waits until the store has it.
     Q_INVOKABLE void setExperiments(bool on);
+    QObject* changelog() { return m_changelog.get(); }
+    // Release notes of which this device has seen version 1 of 2 (`behind`), or none unread.
+    Q_INVOKABLE void setBehindOnNotes(bool behind);
     Q_INVOKABLE void resetCounts() {
         m_signOuts = m_reloads = 0;
         emit changed();
@@ -43,6 +52,9 @@ signals:
 private:
     void registerService(const QString& service);
     RouteRecorder m_routes;
+    QTemporaryDir m_notesDir;
+    KeyValueStore m_notesStore{m_notesDir.path(), QStringLiteral("default")};
+    std::unique_ptr<frame::Changelog> m_changelog;
     QString m_customServer = QStringLiteral("selfhosted.example:4443");
     int m_signOuts = 0;
     QString m_signOutLoss;

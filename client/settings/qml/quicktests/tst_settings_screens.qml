@@ -132,6 +132,7 @@ Item {
             return [
                 { tag: "artifacts", row: "artifactsRow", title: "Artifacts", route: "/artifacts" },
                 { tag: "tasks", row: "tasksRow", title: "Tasks", route: "/tand" },
+                { tag: "friends", row: "friendsRow", title: "Friends", route: "/friends" },
             ]
         }
         function test_homeOpensArtifactsAndTasks(data) {
@@ -142,6 +143,52 @@ Item {
             row.forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(fixture.navigator.lastRoute, data.route)
+        }
+
+        // Every connection screen is reached from Connected Accounts: the vendors not connected open theirs,
+        // the agent gateways theirs (where the agent chat's hint sends the user).
+        function test_homeConnectedAccountsOpenTheirScreens_data() {
+            return [
+                { tag: "gemini", row: "geminiRow", title: "Google Gemini", route: "/settings/connect/gemini" },
+                { tag: "qwen", row: "qwenRow", title: "Qwen Code", route: "/settings/connect/qwen" },
+                { tag: "tui", row: "tuiRow", title: "Tandry TUI", route: "/settings/connect/tui" },
+                { tag: "openclaw", row: "openclawRow", title: "OpenClaw", route: "/settings/connect/openclaw" },
+            ]
+        }
+        function test_homeConnectedAccountsOpenTheirScreens(data) {
+            const screen = createTemporaryObject(homeScreen, root, { client: fixture })
+            const row = find(screen, data.row)
+            verify(row.visible)
+            compare(row.title, data.title)
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(fixture.navigator.lastRoute, data.route)
+            compare(Modal.count, 0)
+        }
+
+        // A connected vendor's row asks whether to disconnect instead of opening its screen.
+        function test_homeConnectedVendorAsksToDisconnect() {
+            const screen = createTemporaryObject(homeScreen, root, { client: fixture })
+            const claude = find(screen, "anthropicRow")
+            tryCompare(claude, "subtitle", "connected")
+            compare(find(screen, "geminiRow").subtitle, "Connect account")
+            claude.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(Modal.count, 1)
+            compare(Modal.top.title, "Disconnect Claude")
+            compare(fixture.navigator.lastRoute, "")
+            Modal.pressButton(0)
+        }
+
+        // The update banner heads the settings home while release notes are unread.
+        function test_homeShowsTheUpdateBannerFirst() {
+            fixture.setBehindOnNotes(true)
+            const screen = createTemporaryObject(homeScreen, root, { client: fixture })
+            const banner = find(screen, "updateBanner")
+            tryVerify(() => banner.visible)
+            verify(banner.mapToItem(screen, 0, 0).y < find(screen, "profileCard").mapToItem(screen, 0, 0).y)
+            fixture.setBehindOnNotes(false)
+            tryVerify(() => !find(screen, "updateBanner").visible)
         }
 
         function test_homeShowsTheProfileCard() {
@@ -180,6 +227,25 @@ Item {
             fixture.customServer = "selfhosted.example:4443"
         }
 
+        // The server row opens the server screen.
+        function test_accountServerRowOpensTheServerScreen() {
+            const screen = createTemporaryObject(accountScreen, root, { client: fixture })
+            const row = find(screen, "serverRow")
+            verify(row.visible)
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(fixture.navigator.lastRoute, "/server")
+        }
+
+        // Opened to show the key (from the question before signing out): the key is revealed and has the
+        // keyboard.
+        function test_accountOpenedToShowTheSecretKey() {
+            const screen = createTemporaryObject(accountScreen, root, { client: fixture, routeParams: { reveal: "secretKey" } })
+            tryVerify(() => find(screen, "secretCard").visible)
+            tryVerify(() => find(screen, "secretCard").activeFocus)
+            verify(screen.model.secretBackup !== "")
+        }
+
         function test_accountRevealsAndCopiesTheSecretKey() {
             const screen = createTemporaryObject(accountScreen, root, { client: fixture })
             verify(!find(screen, "secretCard").visible, "hidden when the screen opens")
@@ -200,26 +266,37 @@ Item {
             verify(!find(again, "secretCard").visible, "hidden again when the screen opens again")
         }
 
+        // Logging out asks first and says that the secret key on this device goes with it, the only way back
+        // into the account; the question copies the key on the spot, and says what else would be lost.
         function test_accountLogoutAsksFirst() {
             const screen = createTemporaryObject(accountScreen, root, { client: fixture })
             const row = find(screen, "logoutRow")
             row.forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(Modal.count, 1)
+            verify(Modal.top.message.indexOf("the only way back into this account") >= 0, Modal.top.message)
+            compare(Modal.top.buttons.map((button) => button.text), ["Cancel", "Copy Secret Key", "Log out"])
             Modal.pressButton(0) // cancel
             compare(fixture.signOuts, 0)
             keyClick(Qt.Key_Return)
-            Modal.pressButton(1)
+            Modal.pressButton(1) // copy the key: copied, nobody signed out
+            compare(Modal.top.title, "Success")
+            compare(screen.copiedMark, "secret")
+            compare(fixture.signOuts, 0)
+            Modal.hideAll()
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            Modal.pressButton(2)
             compare(fixture.signOuts, 1)
         }
 
         function test_accountLogoutSaysWhatWouldBeLost() {
-            fixture.signOutLoss = "2 messages that have not been sent yet will be lost."
+            fixture.signOutLoss = "It also deletes what this device has not handed to the server yet:\n• 2 messages not sent yet"
             const screen = createTemporaryObject(accountScreen, root, { client: fixture })
             find(screen, "logoutRow").forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(Modal.count, 1)
-            verify(Modal.top.message.endsWith("\n\n2 messages that have not been sent yet will be lost."), Modal.top.message)
+            verify(Modal.top.message.endsWith("\n\n" + fixture.signOutLoss), Modal.top.message)
             Modal.pressButton(0)
             compare(fixture.signOuts, 0)
             fixture.signOutLoss = ""
@@ -267,6 +344,10 @@ Item {
 
         function test_featuresSwitchesStoreTheirSettings() {
             const screen = createTemporaryObject(featuresScreen, root, { client: fixture })
+            // The palette's key as this platform has it.
+            fixture.storage.setLocalSetting("commandPaletteEnabled", true)
+            const subtitle = find(screen, "switch:commandPaletteEnabled").subtitle
+            compare(subtitle, Qt.platform.os === "osx" ? "Press ⌘K to open" : "Press Ctrl+K to open")
             const palette = find(screen, "switch:commandPaletteEnabled")
             const before = fixture.storage.localSettings.commandPaletteEnabled === true
             palette.forceActiveFocus()

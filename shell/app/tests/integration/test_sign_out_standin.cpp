@@ -7,6 +7,7 @@
 #include "connection/token_storage.h"
 #include "context/application_context.h"
 #include "encryption/backup_key.h"
+#include "rooms/rooms_client.h"
 #include "standin.h"
 #include "store/storage.h"
 #include "store/typed_drafts.h"
@@ -246,17 +247,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(root.storage().socketStatus(), QString("error"), 10000);
         QCoro::waitFor(sync->sendMessage(sid, "written while the channel was refused"));
         keepTypedDraft(sync->anonID(), "artifact:new", QJsonObject{{"title", "half typed"}});
-        QCOMPARE(
-            root.signOutWarning(),
-            QString("Signing out deletes what this device keeps for the account. 1 message that has not been "
-                    "sent yet and 1 unsaved edit of a task or artifact will be lost."));
-        // A reply typed into the session's box and not sent counts too.
+        const QString head = "It also deletes what this device has not handed to the server yet:";
+        QCOMPARE(root.signOutWarning(),
+                 head + "\n• 1 message not sent yet\n• 1 unsaved edit of tasks or artifacts");
+        // A reply typed into the session's box and not sent counts too, and so do Rooms records that never
+        // reached the server.
         root.storage().updateSessionDraft(sid, "a reply typed and never sent");
-        QCOMPARE(
-            root.signOutWarning(),
-            QString("Signing out deletes what this device keeps for the account. 1 message that has not "
-                    "been sent yet, 1 unsaved edit of a task or artifact and 1 draft typed into a session "
-                    "and not sent will be lost."));
+        auto* rooms = qobject_cast<RoomsClient*>(root.roomsObject());
+        QVERIFY(rooms);
+        rooms->storage().saveSelfProfile("Never synced", {});
+        QCOMPARE(root.signOutWarning(),
+                 head + "\n• 1 message not sent yet\n• 1 unsaved edit of tasks or artifacts\n• 1 draft typed "
+                        "into sessions and not sent\n• Rooms data never synced to the server (channels, "
+                        "agents, conversations)");
         const QString account = sync->anonID();
         QCoro::waitFor(root.signOutNow());
         QVERIFY(!typedDraft(account, "artifact:new"));
