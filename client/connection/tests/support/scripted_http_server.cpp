@@ -47,8 +47,9 @@ void ScriptedHttpServer::onReadable(QTcpSocket* socket) {
     m_requests.append(request);
 
     const Answer answer = m_answers.isEmpty() ? Answer{200, "{}"} : m_answers.takeFirst();
-    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
-                  " Scripted\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+    const QByteArray location = answer.location.isEmpty() ? QByteArray() : "Location: " + answer.location + "\r\n";
+    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " Scripted\r\n" + location +
+                  "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                   QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
     socket->disconnectFromHost();
 }

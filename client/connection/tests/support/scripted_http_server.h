@@ -17,6 +17,7 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body;
+        QByteArray location = {}; // sent as the Location header when set
     };
     struct Request {
         QByteArray method;
