@@ -1,5 +1,7 @@
 #include "rooms/models/link_preview.h"
 
+#include "connection/http.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,8 +106,10 @@ void LinkPreview::load() {
                         QString::fromLatin1(QUrl::toPercentEncoding(m_url)));
     QNetworkRequest request(endpoint);
     request.setRawHeader("Authorization", "Bearer " + credentials->token.toUtf8());
+    keepCredentialsAtOrigin(request);
     request.setTransferTimeout(kTimeoutMs);
     m_reply = deps.network->get(request);
+    limitAnswerSize(m_reply, limits::kPreviewAnswer);
     const QString url = m_url;
     QNetworkReply* reply = m_reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
@@ -113,10 +117,11 @@ void LinkPreview::load() {
         if (m_reply == reply)
             m_reply = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0)
+        const bool tooLarge = answerTooLarge(reply); // a refusal: it would be as large again
+        if (status == 0 && !tooLarge)
             return; // no answer (network, time-out): asked again next time
         QVariantMap preview;
-        if (status >= 200 && status < 300)
+        if (status >= 200 && status < 300 && !tooLarge)
             preview = QJsonDocument::fromJson(reply->readAll()).object().toVariantMap();
         cache().insert(url, preview);
         if (url == m_url) {
