@@ -91,8 +91,8 @@ inline ReplyFinished replyFinished(QNetworkReply* reply) {
 // Sends one request and returns the answer whatever its status. Fails with ConnectionError only when no HTTP
 // answer came back at all: "Network request timed out" when it went quiet for longer than its time-out,
 // "Request cancelled" when its scope ended first. A URL it refuses to send fails with ClientError "Invalid
-// request address"; a body over the request's limit with AnswerTooLarge. A request with an Authorization header
-// (or marked `credential`) follows redirects only within its origin.
+// request address"; a body over the request's limit with AnswerTooLarge. A request with an Authorization
+// header (or marked `credential`) follows redirects only within its origin.
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request);
 
 // The server address followed by a path, as one URL (the path may carry a query); an invalid URL when a path

@@ -6,8 +6,8 @@
 namespace tandry {
 
 // The most the client takes from a peer in one answer or one message. Whatever a peer sends past these is
-// refused with an error ("The answer is larger than ... MB"); nothing grows without bound. Each is generous for
-// real data, far above what the peers send today.
+// refused with an error ("The answer is larger than ... MB"); nothing grows without bound. Each is generous
+// for real data, far above what the peers send today.
 namespace limits {
 
 inline constexpr qint64 kMiB = 1024 * 1024;

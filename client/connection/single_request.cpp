@@ -276,7 +276,8 @@ public:
         if (m_request.scope)
             connect(m_request.scope.data(), &QObject::destroyed, this, [this] {
                 m_answer.aborted = true;
-                m_answer.stage = m_exchange->sent() ? SingleAnswer::Stage::Sent : SingleAnswer::Stage::NotSent;
+                m_answer.stage =
+                    m_exchange->sent() ? SingleAnswer::Stage::Sent : SingleAnswer::Stage::NotSent;
                 fail(QStringLiteral("aborted"));
             });
         ensureCurl();
@@ -342,7 +343,8 @@ void Exchange::hand(Outcome outcome) {
     // Queued to the receiver: a receiver deleted before it runs takes its pending calls with it.
     SingleCall* receiver = m_receiver;
     QMetaObject::invokeMethod(
-        receiver, [receiver, outcome = std::move(outcome)] { receiver->take(outcome); }, Qt::QueuedConnection);
+        receiver, [receiver, outcome = std::move(outcome)] { receiver->take(outcome); },
+        Qt::QueuedConnection);
 }
 
 } // namespace

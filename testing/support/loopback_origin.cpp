@@ -33,7 +33,8 @@ LoopbackOrigin::LoopbackOrigin(QList<QByteArray> answers)
                 request.body = buffer.mid(headEnd + 4, length);
                 socket->setProperty("received", QByteArray());
                 m_requests.append(request);
-                socket->write(m_answers.value(std::min(m_requests.size(), m_answers.size()) - 1));
+                socket->write(m_answer ? m_answer(request)
+                                       : m_answers.value(std::min(m_requests.size(), m_answers.size()) - 1));
                 socket->disconnectFromHost();
             });
         }
@@ -45,8 +46,8 @@ QString LoopbackOrigin::url(const QString& path) const {
 }
 
 QByteArray LoopbackOrigin::ok(const QByteArray& body, const QByteArray& type) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nConnection: close\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+           "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 QByteArray LoopbackOrigin::redirect(int status, const QString& location) {

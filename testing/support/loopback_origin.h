@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
+
 namespace tandry::testing {
 
 // A loopback HTTP origin for tests that need more than one (a redirect from one port to another): it answers
@@ -24,6 +26,8 @@ public:
     explicit LoopbackOrigin(QList<QByteArray> answers = {});
     QString url(const QString& path = {}) const; // http://127.0.0.1:<port><path>
     void script(QList<QByteArray> answers) { m_answers = std::move(answers); }
+    // Answers each request with what `answer` makes of it instead of the script.
+    void answerWith(std::function<QByteArray(const Request&)> answer) { m_answer = std::move(answer); }
     const QList<Request>& requests() const { return m_requests; }
 
     static QByteArray ok(const QByteArray& body, const QByteArray& type = "application/json");
@@ -32,6 +36,7 @@ public:
 private:
     QTcpServer m_server;
     QList<QByteArray> m_answers;
+    std::function<QByteArray(const Request&)> m_answer;
     QList<Request> m_requests;
 };
 

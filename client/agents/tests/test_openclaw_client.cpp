@@ -23,17 +23,21 @@ public:
             QWebSocket* socket = m_server.nextPendingConnection();
             if (early)
                 return (void)socket->sendTextMessage(m_answer);
-            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
-                const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-                const QString method = frame.value("method").toString();
-                m_methods.append(method);
-                if (method == u"connect")
-                    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{
-                        {"type", "res"}, {"id", frame.value("id")}, {"ok", true},
-                        {"payload", QJsonObject{{"type", "hello-ok"}}}}).toJson(QJsonDocument::Compact)));
-                else if (method == u"chat.send")
-                    socket->sendTextMessage(m_answer);
-            });
+            QObject::connect(
+                socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
+                    const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+                    const QString method = frame.value("method").toString();
+                    m_methods.append(method);
+                    if (method == u"connect")
+                        socket->sendTextMessage(QString::fromUtf8(
+                            QJsonDocument(QJsonObject{{"type", "res"},
+                                                      {"id", frame.value("id")},
+                                                      {"ok", true},
+                                                      {"payload", QJsonObject{{"type", "hello-ok"}}}})
+                                .toJson(QJsonDocument::Compact)));
+                    else if (method == u"chat.send")
+                        socket->sendTextMessage(m_answer);
+                });
         });
     }
     QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort()); }
@@ -63,8 +67,9 @@ private slots:
     void aMessagePastTheLimitIsRefused() {
         QFETCH(bool, early);
         QFETCH(int, kind);
-        const QString huge = QStringLiteral("{\"type\":\"event\",\"event\":\"agent\",\"payload\":{\"text\":\"%1\"}}")
-                                 .arg(QString(limits::kAgentAnswer, u'x'));
+        const QString huge =
+            QStringLiteral("{\"type\":\"event\",\"event\":\"agent\",\"payload\":{\"text\":\"%1\"}}")
+                .arg(QString(limits::kAgentAnswer, u'x'));
         Gateway gateway(huge, early);
         OpenClawLimits timing;
         timing.connectDelayMs = 10;

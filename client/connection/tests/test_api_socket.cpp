@@ -206,7 +206,8 @@ private slots:
         QTRY_VERIFY(f.connected());
         int updates = 0;
         f.socket.onMessage("update", [&](const QJsonValue&) { ++updates; });
-        f.server.sendFrame(QStringLiteral("42[\"update\",\"%1\"]").arg(QString(limits::kChannelMessage, u'x')));
+        f.server.sendFrame(
+            QStringLiteral("42[\"update\",\"%1\"]").arg(QString(limits::kChannelMessage, u'x')));
         QTRY_COMPARE_WITH_TIMEOUT(f.socket.status(), SocketStatus::Disconnected, 20000);
         QCOMPARE(updates, 0);
         QVERIFY(f.log.getLogs().contains(QStringLiteral("socket: A message larger than 64 MB was refused")));

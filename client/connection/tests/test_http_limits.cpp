@@ -39,8 +39,8 @@ class HttpLimitsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // A redirect to another origin (here another port on loopback) is not followed by a request that carries a
-    // credential: the other origin gets nothing, and the caller sees the redirect.
+    // A redirect to another origin (here another port on loopback) is not followed by a request that carries
+    // a credential: the other origin gets nothing, and the caller sees the redirect.
     void aRedirectKeepsTheCredentialAtItsOrigin_data() {
         QTest::addColumn<bool>("bearer");     // an Authorization header
         QTest::addColumn<bool>("credential"); // a secret in the body
@@ -86,7 +86,8 @@ private slots:
         QCOMPARE(outcome.response.status, 200);
         QCOMPARE(landing.requests().last().target, QByteArray("/landing"));
         if (bearer)
-            QCOMPARE(landing.requests().last().headers.value("authorization"), QByteArray("Bearer secret-token"));
+            QCOMPARE(landing.requests().last().headers.value("authorization"),
+                     QByteArray("Bearer secret-token"));
     }
 
     // A body past the request's limit stops the transfer with a clear error, whether its length was announced
@@ -98,7 +99,8 @@ private slots:
         const QByteArray over(limit + 1, 'x');
         const QByteArray exact(limit, 'x');
         const QByteArray head = "HTTP/1.1 200 OK\r\n";
-        QTest::newRow("announced") << head + "Content-Length: " + QByteArray::number(over.size()) + "\r\n\r\n" + over
+        QTest::newRow("announced") << head + "Content-Length: " + QByteArray::number(over.size()) +
+                                          "\r\n\r\n" + over
                                    << true;
         QTest::newRow("chunked") << head + "Transfer-Encoding: chunked\r\n\r\n" +
                                         QByteArray::number(over.size(), 16) + "\r\n" + over + "\r\n0\r\n\r\n"

@@ -12,7 +12,8 @@ using testing::RawHttpPeer;
 
 namespace {
 
-const QByteArray kChunkedHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+const QByteArray kChunkedHead =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
 
 // Counts the turns of the event loop the test runs on; a gate passes once the loop has turned again, so a
 // peer that waits at it proves the loop was free while the answer came in.
@@ -97,10 +98,11 @@ private slots:
         const QByteArray body = answerOfSize(1900 * 1024);
         const qsizetype half = body.size() / 2;
         LoopTurns loop;
-        RawHttpPeer peer(RawHttpPeer::Script{{kChunkedHead + inOneByteChunks(QByteArrayView(body).first(half)),
-                           inOneByteChunks(QByteArrayView(body).sliced(half)) + "0\r\n\r\n"},
-                          false,
-                          loop.gate()});
+        RawHttpPeer peer(
+            RawHttpPeer::Script{{kChunkedHead + inOneByteChunks(QByteArrayView(body).first(half)),
+                                 inOneByteChunks(QByteArrayView(body).sliced(half)) + "0\r\n\r\n"},
+                                false,
+                                loop.gate()});
         const SingleAnswer answer = QCoro::waitFor(sendSingleRequest(requestTo(peer)));
         QCOMPARE(answer.error, QString());
         QCOMPARE(answer.stage, SingleAnswer::Stage::Answered);
@@ -122,8 +124,9 @@ private slots:
         QCOMPARE(limit, limits::kAgentAnswer);
         const QByteArray body(limit + 1, 'x');
         const QByteArray answer =
-            announced ? "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body
-                      : kChunkedHead + QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+            announced
+                ? "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body
+                : kChunkedHead + QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
         RawHttpPeer peer(RawHttpPeer::Script{{answer}});
         const SingleAnswer refused = QCoro::waitFor(sendSingleRequest(requestTo(peer)));
         QVERIFY(refused.tooLarge);
@@ -175,7 +178,8 @@ private slots:
         SingleRequest request = requestTo(peer);
         request.scope = scope.get();
         auto answer = std::make_shared<std::optional<SingleAnswer>>();
-        [](QCoro::Task<SingleAnswer> call, std::shared_ptr<std::optional<SingleAnswer>> answer) -> QCoro::Task<> {
+        [](QCoro::Task<SingleAnswer> call,
+           std::shared_ptr<std::optional<SingleAnswer>> answer) -> QCoro::Task<> {
             *answer = co_await std::move(call);
         }(sendSingleRequest(request), answer);
         QTRY_COMPARE_WITH_TIMEOUT(peer.requests(), 1, 10000);

@@ -25,8 +25,8 @@ template <typename T> QString failureOf(QCoro::Task<T> task) {
 
 } // namespace
 
-// The speech service's calls carry the read-aloud key: it goes to the service's own origin only, and an answer
-// is taken only up to its limit.
+// The speech service's calls carry the read-aloud key: it goes to the service's own origin only, and an
+// answer is taken only up to its limit.
 class SpeechServiceTest : public QObject {
     Q_OBJECT
 
@@ -46,7 +46,8 @@ private slots:
         LoopbackOrigin other({LoopbackOrigin::ok("{\"voices\":[]}")});
         LoopbackOrigin service;
         const QString landing = (sameOrigin ? service : other).url(QStringLiteral("/landing"));
-        service.script({LoopbackOrigin::redirect(voices ? 302 : 307, landing), LoopbackOrigin::ok("{\"voices\":[]}")});
+        service.script(
+            {LoopbackOrigin::redirect(voices ? 302 : 307, landing), LoopbackOrigin::ok("{\"voices\":[]}")});
         QNetworkAccessManager network;
         ElevenLabsSpeech speech(network, QUrl(service.url()));
         const QString failure = voices ? failureOf(speech.voices(QStringLiteral("secret-key")))
@@ -64,7 +65,8 @@ private slots:
         LoopbackOrigin service({LoopbackOrigin::ok(QByteArray(limits::kSpeechAudio + 1, 'a'), "audio/mpeg")});
         QNetworkAccessManager network;
         ElevenLabsSpeech speech(network, QUrl(service.url()));
-        QCOMPARE(failureOf(speech.synthesize("Hello", "voice-1", "key")), QString("The answer is larger than 32 MB"));
+        QCOMPARE(failureOf(speech.synthesize("Hello", "voice-1", "key")),
+                 QString("The answer is larger than 32 MB"));
     }
 };
 

@@ -23,7 +23,8 @@ private slots:
             socket->sendTextMessage(QStringLiteral("{\"type\":\"agent_response\",\"text\":\"%1\"}")
                                         .arg(QString(limits::kVoiceMessage, u'x')));
         });
-        WebSocketConversation conversation(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(service.serverPort())));
+        WebSocketConversation conversation(
+            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(service.serverPort())));
         QSignalSpy failed(&conversation, &Conversation::failed);
         QSignalSpy disconnected(&conversation, &Conversation::disconnected);
         conversation.start({QStringLiteral("agent_test"), {}, {}});

@@ -17,7 +17,8 @@ constexpr int kReadLimitMs = 10000;
 bool writeAll(int socket, const QByteArray& bytes) {
     qsizetype at = 0;
     while (at < bytes.size()) {
-        const ssize_t written = ::send(socket, bytes.constData() + at, std::size_t(bytes.size() - at), MSG_NOSIGNAL);
+        const ssize_t written =
+            ::send(socket, bytes.constData() + at, std::size_t(bytes.size() - at), MSG_NOSIGNAL);
         if (written <= 0)
             return false;
         at += written;

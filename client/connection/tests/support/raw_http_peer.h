@@ -12,10 +12,10 @@
 
 namespace tandry::testing {
 
-// A loopback HTTP peer on a thread of its own, so that it goes on serving whatever the test's event loop does.
-// It takes one connection at a time, reads one request (head and Content-Length body), counts it and writes the
-// scripted pieces of its answer, bytes as they are, then closes the connection (or holds it open until the
-// client closes it). Between two pieces it may wait at a gate; every wait is bounded.
+// A loopback HTTP peer on a thread of its own, so that it goes on serving whatever the test's event loop
+// does. It takes one connection at a time, reads one request (head and Content-Length body), counts it and
+// writes the scripted pieces of its answer, bytes as they are, then closes the connection (or holds it open
+// until the client closes it). Between two pieces it may wait at a gate; every wait is bounded.
 class RawHttpPeer {
 public:
     struct Script {
@@ -41,8 +41,8 @@ public:
     bool gatesPassed() const { return !m_gateFailed.load(); }
     QByteArray lastRequest() const;
 
-    // Waits, running the event loop, until every connection the client opened so far has been served: one made
-    // before this call is counted when it returns.
+    // Waits, running the event loop, until every connection the client opened so far has been served: one
+    // made before this call is counted when it returns.
     void settle();
 
     // Polls `ready` until it holds or `limit` passes; for gates.

@@ -19,7 +19,9 @@ class TestLinkPreview : public QObject {
     struct Client {
         explicit Client(const QString& server)
             : client{{&network, [server] { return server; },
-                      [] { return std::optional<AuthCredentials>(AuthCredentials{"secret-token", "secret"}); },
+                      [] {
+                          return std::optional<AuthCredentials>(AuthCredentials{"secret-token", "secret"});
+                      },
                       &store, nullptr, "device"}} {}
         QTemporaryDir folder;
         KeyValueStore store{folder.path(), "rooms"};
@@ -30,7 +32,8 @@ class TestLinkPreview : public QObject {
 private slots:
     void init() { LinkPreview::clearCache(); }
 
-    // The server's redirect to another origin (another port) is not followed: the token stays with the server.
+    // The server's redirect to another origin (another port) is not followed: the token stays with the
+    // server.
     void aRedirectKeepsTheTokenAtItsOrigin() {
         LoopbackOrigin other({LoopbackOrigin::ok("{\"title\":\"Elsewhere\"}")});
         LoopbackOrigin server({LoopbackOrigin::redirect(302, other.url(QStringLiteral("/steal")))});
