@@ -21,6 +21,7 @@ public:
         m_server.listen(QHostAddress::LocalHost);
         QObject::connect(&m_server, &QWebSocketServer::newConnection, &m_server, [this, early] {
             QWebSocket* socket = m_server.nextPendingConnection();
+            socket->setParent(&m_server);
             if (early)
                 return (void)socket->sendTextMessage(m_answer);
             QObject::connect(

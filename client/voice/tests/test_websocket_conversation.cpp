@@ -20,6 +20,7 @@ private slots:
         QVERIFY(service.listen(QHostAddress::LocalHost));
         connect(&service, &QWebSocketServer::newConnection, &service, [&service] {
             QWebSocket* socket = service.nextPendingConnection();
+            socket->setParent(&service);
             socket->sendTextMessage(QStringLiteral("{\"type\":\"agent_response\",\"text\":\"%1\"}")
                                         .arg(QString(limits::kVoiceMessage, u'x')));
         });
