@@ -1,8 +1,8 @@
 #include "agents/agent_transport.h"
 
 #include "agents/gateway_url.h"
-#include "agents/single_request.h"
 #include "connection/http.h"
+#include "connection/single_request.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -168,6 +168,8 @@ QCoro::Task<AgentChatResult> AgentTransport::sendThroughServer(SendOptions optio
         result = decodeAgentChat(answer.status, answer.body);
     else if (answer.aborted)
         result.error = QStringLiteral("Network request aborted");
+    else if (answer.tooLarge)
+        result.error = answer.error; // a refusal of ours, not the network's: not tried again
     else if (answer.timedOut)
         result.error = QStringLiteral("Network request timed out");
     else
@@ -190,6 +192,8 @@ QCoro::Task<DirectOutcome> AgentTransport::sendAgentMessageToGateway(QString url
     // connection that does not open in time leaves it to the server. After that every failure is final.
     if (answer.stage == SingleAnswer::Stage::NotSent)
         co_return DirectOutcome{DirectOutcome::Kind::NotDelivered, std::nullopt, answer.error};
+    if (answer.tooLarge)
+        co_return DirectOutcome{DirectOutcome::Kind::Failed, std::nullopt, answer.error};
     if (answer.stage == SingleAnswer::Stage::Sent)
         co_return DirectOutcome{DirectOutcome::Kind::Failed, std::nullopt,
                                 answer.timedOut ? QStringLiteral("Gateway request timed out")
@@ -234,8 +238,10 @@ QCoro::Task<std::optional<QJsonObject>> AgentTransport::getLinkPreview(QString u
     http.url = serverUrl(m_deps.serverUrl(), withQuery(QStringLiteral("/v1/link-preview"), {{"url", url}}));
     http.headers.append({QByteArray("Authorization"), "Bearer " + m_deps.credentials().token.toUtf8()});
     http.timeoutMs = m_deps.previewTimeoutMs;
+    http.maxAnswerBytes = limits::kPreviewAnswer;
     http.scope = QPointer<QObject>(m_calls.get());
     std::optional<QJsonObject> preview;
+    bool tooLarge = false;
     try {
         const HttpResponse answer = co_await sendHttp(m_deps.network, std::move(http));
         co_await stayAlive(token);
@@ -245,9 +251,13 @@ QCoro::Task<std::optional<QJsonObject>> AgentTransport::getLinkPreview(QString u
             preview = body;
         // A refusal is final for this run; a time-out or a network failure is tried again next time.
         m_previews.insert(url, preview);
+    } catch (const AnswerTooLarge&) {
+        tooLarge = true;
     } catch (const std::exception&) {
     }
     co_await stayAlive(token);
+    if (tooLarge)
+        m_previews.insert(url, std::nullopt); // it would be as large again
     co_return preview;
 }
 

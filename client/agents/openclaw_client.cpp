@@ -1,6 +1,8 @@
 #include "agents/openclaw_client.h"
 
 #include "agents/gateway_url.h"
+#include "connection/limits.h"
+#include "connection/socket_limits.h"
 
 #include <QCoroSignal>
 #include <QTimer>
@@ -29,11 +31,15 @@ public:
         });
         connect(&m_socket, &QWebSocket::textMessageReceived, this,
                 [this](const QString& frame) { apply(m_protocol.frame(frame)); });
-        connect(&m_socket, &QWebSocket::disconnected, this, [this] { end(m_protocol.closed()); });
+        limitIncomingMessages(m_socket, limits::kAgentAnswer);
+        connect(&m_socket, &QWebSocket::disconnected, this, [this] {
+            if (!endIfTooLarge())
+                end(m_protocol.closed());
+        });
         connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                 [this](QAbstractSocket::SocketError error) {
                     // A close by the peer also reports an error; the close itself decides then.
-                    if (error == QAbstractSocket::RemoteHostClosedError)
+                    if (error == QAbstractSocket::RemoteHostClosedError || endIfTooLarge())
                         return;
                     end(m_protocol.socketError());
                 });
@@ -58,6 +64,13 @@ signals:
     void finished();
 
 private:
+    bool endIfTooLarge() {
+        if (!closedForSize(m_socket))
+            return false;
+        end(m_protocol.failure(messageTooLargeText(limits::kAgentAnswer)));
+        return true;
+    }
+
     void apply(const OpenClawProtocol::Step& step) {
         if (m_done)
             return;

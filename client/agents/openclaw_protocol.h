@@ -40,6 +40,8 @@ public:
     DirectOutcome closed();      // the gateway closed the connection before a result
     DirectOutcome socketError(); // "WebSocket error"
     DirectOutcome timedOut();    // "OpenClaw gateway timeout"
+    // Any other failure of the connection: not delivered before chat.send, else failed with what streamed.
+    DirectOutcome failure(const QString& error) const;
 
     bool chatSent() const { return m_chatSent; }
     QString streamed() const { return m_streamed; }
@@ -51,7 +53,6 @@ public:
 private:
     Step handle(const QJsonObject& frame);
     DirectOutcome reply(std::optional<QString> text) const;
-    DirectOutcome failure(const QString& error) const;
 
     QString m_message;
     QString m_token;

@@ -51,6 +51,7 @@ QCoro::Task<std::optional<QString>> authGetToken(QNetworkAccessManager* network,
     request.url = serverUrl(serverAddress, QStringLiteral("/v1/auth"));
     request.headers = {{"Content-Type", "application/json"}};
     request.body = toJson(body);
+    request.credential = true; // the signed challenge gets a token from whoever holds it
     const HttpResponse response = co_await sendHttp(network, request);
     if (!response.ok())
         throw ClientError(QStringLiteral("Authentication failed with status %1").arg(response.status));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection/limits.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -18,7 +20,7 @@ class CappedDownload : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qint64 kImageLimit = 32 * 1024 * 1024;
+    static constexpr qint64 kImageLimit = limits::kImage;
 
     struct Options {
         qint64 limit = kImageLimit;

@@ -2,8 +2,10 @@
 
 #include "connection/deferred.h"
 #include "connection/http.h"
+#include "connection/limits.h"
 #include "connection/log.h"
 #include "connection/reconnect_delay.h"
+#include "connection/socket_limits.h"
 #include "connection/tandry_error.h"
 
 #include <QJsonObject>
@@ -116,11 +118,15 @@ void ChannelTransport::openTransport() {
     m_namespaceConnected = false;
     m_receiveBuffer.clear();
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    limitIncomingMessages(*m_socket, limits::kChannelMessage);
     QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &ChannelTransport::onFrame);
-    QObject::connect(m_socket, &QWebSocket::disconnected, this,
-                     [this] { onTransportLost(m_engineOpen, socketFailure()); });
-    QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this] { onTransportLost(m_engineOpen, socketFailure()); });
+    const auto lost = [this] {
+        if (m_socket && closedForSize(*m_socket))
+            logLine(QStringLiteral("socket: ") + messageTooLargeText(limits::kChannelMessage));
+        onTransportLost(m_engineOpen, socketFailure());
+    };
+    QObject::connect(m_socket, &QWebSocket::disconnected, this, lost);
+    QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, lost);
     QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this,
                      [this] { logLine(QStringLiteral("socket: binary frame ignored")); });
     m_connectTimer = m_deps.scheduler->schedule(QStringLiteral("connect-timeout"), kConnectTimeoutMs, [this] {

@@ -6,10 +6,54 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 
 namespace tandry {
+namespace {
+
+// Set on a reply stopped for its size.
+constexpr char kTooLargeProperty[] = "tandryAnswerTooLarge";
+
+bool carriesCredential(const HttpRequest& request) {
+    if (request.credential)
+        return true;
+    return std::any_of(request.headers.begin(), request.headers.end(), [](const auto& header) {
+        return header.first.compare("authorization", Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace
+
+void keepCredentialsAtOrigin(QNetworkRequest& request) {
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+void limitAnswerSize(QNetworkReply* reply, qint64 limit) {
+    const auto refuse = [reply] {
+        if (reply->property(kTooLargeProperty).toBool())
+            return;
+        reply->setProperty(kTooLargeProperty, true);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuse] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > limit)
+            refuse();
+    });
+    // Every reader here takes the body only once it is whole, so what waits is all that came.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit, refuse] {
+        if (reply->bytesAvailable() > limit)
+            refuse();
+    });
+}
+
+bool answerTooLarge(const QNetworkReply* reply) {
+    return reply->property(kTooLargeProperty).toBool();
+}
+
 std::optional<QJsonValue> HttpResponse::json() const {
     return parseJson(body);
 }
@@ -32,8 +76,11 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
     if (request.scope && !*request.scope)
         throw ConnectionError(QStringLiteral("Request cancelled"));
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (carriesCredential(request))
+        keepCredentialsAtOrigin(networkRequest);
+    else
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::NoLessSafeRedirectPolicy);
     const int managerTimeout = network->transferTimeout();
     networkRequest.setTransferTimeout(request.timeoutMs    ? *request.timeoutMs
                                       : managerTimeout > 0 ? managerTimeout
@@ -49,6 +96,7 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
         request.body ? network->sendCustomRequest(networkRequest, request.method, *request.body)
                      : network->sendCustomRequest(networkRequest, request.method),
         deleteLater);
+    limitAnswerSize(reply.get(), request.maxAnswerBytes);
     auto cancelled = std::make_shared<bool>(false);
     if (request.scope) {
         QNetworkReply* pending = reply.get();
@@ -61,6 +109,8 @@ QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest r
     // Checked before the status: a reply cut off after its headers would pass for a whole answer.
     if (*cancelled)
         throw ConnectionError(QStringLiteral("Request cancelled"));
+    if (answerTooLarge(reply.get()))
+        throw AnswerTooLarge(request.maxAnswerBytes);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // Only the transfer time-out aborts a reply otherwise.

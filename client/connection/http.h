@@ -1,5 +1,8 @@
 #pragma once
 
+#include "connection/limits.h"
+#include "connection/tandry_error.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonValue>
@@ -13,6 +16,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace tandry {
 
@@ -42,7 +46,29 @@ struct HttpRequest {
     // The owner whose end cancels the request: a request in flight is aborted when it is destroyed, and one
     // started after that fails at once. Unset: the request belongs to no owner.
     std::optional<QPointer<QObject>> scope;
+    // The largest body taken; a longer answer fails with AnswerTooLarge.
+    qint64 maxAnswerBytes = limits::kRestAnswer;
+    // The request holds a secret outside an Authorization header (a signed challenge in its body): like one
+    // with that header, it follows a redirect only within its own origin.
+    bool credential = false;
 };
+
+// An answer refused for its size: the transfer stopped as soon as the body passed the limit.
+class AnswerTooLarge : public ClientError {
+public:
+    explicit AnswerTooLarge(qint64 limit)
+        : ClientError(answerTooLargeText(limit)) {}
+};
+
+// A credential goes only to its own origin: a redirect to another scheme, host or port is not followed (the
+// answer is the redirect itself). Qt's other policies resend every header, the Authorization and key headers
+// included, to wherever the peer points.
+void keepCredentialsAtOrigin(QNetworkRequest& request);
+
+// Stops the reply once its body passes `limit` bytes (announced or counted as it arrives, before anything is
+// read from it); answerTooLarge() then tells the abort apart from any other failure.
+void limitAnswerSize(QNetworkReply* reply, qint64 limit);
+bool answerTooLarge(const QNetworkReply* reply);
 
 // `co_await replyFinished(reply)` waits for the reply's first "finished" and no other. Qt emits "finished"
 // twice for a request with a body that is aborted before it starts (once from the abort, once from its queued
@@ -65,7 +91,8 @@ inline ReplyFinished replyFinished(QNetworkReply* reply) {
 // Sends one request and returns the answer whatever its status. Fails with ConnectionError only when no HTTP
 // answer came back at all: "Network request timed out" when it went quiet for longer than its time-out,
 // "Request cancelled" when its scope ended first. A URL it refuses to send fails with ClientError "Invalid
-// request address".
+// request address"; a body over the request's limit with AnswerTooLarge. A request with an Authorization
+// header (or marked `credential`) follows redirects only within its origin.
 QCoro::Task<HttpResponse> sendHttp(QNetworkAccessManager* network, HttpRequest request);
 
 // The server address followed by a path, as one URL (the path may carry a query); an invalid URL when a path

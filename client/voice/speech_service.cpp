@@ -1,5 +1,7 @@
 #include "voice/speech_service.h"
 
+#include "connection/http.h"
+
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +18,10 @@ namespace {
 
 constexpr int kTimeoutMs = 30000;
 
-int statusOf(QNetworkReply* reply) {
+// The answer's status; a body past `limit` (the reply was stopped) fails.
+int statusOf(QNetworkReply* reply, qint64 limit) {
+    if (answerTooLarge(reply))
+        throw std::runtime_error(answerTooLargeText(limit).toStdString());
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
@@ -54,8 +59,11 @@ QCoro::Task<QByteArray> ElevenLabsSpeech::synthesize(QString text, QString voice
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("xi-api-key", key.toUtf8());
     request.setTransferTimeout(kTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(co_await m_network.post(request, requestBody(text)));
-    const int status = statusOf(reply.get());
+    keepCredentialsAtOrigin(request);
+    QNetworkReply* sent = m_network.post(request, requestBody(text));
+    limitAnswerSize(sent, limits::kSpeechAudio);
+    std::unique_ptr<QNetworkReply> reply(co_await sent);
+    const int status = statusOf(reply.get(), limits::kSpeechAudio);
     const QByteArray data = reply->readAll();
     if (status < 200 || status > 299)
         throw std::runtime_error(QStringLiteral("ElevenLabs API error: %1 - %2")
@@ -71,8 +79,11 @@ QCoro::Task<QJsonArray> ElevenLabsSpeech::voices(QString key) {
     QNetworkRequest request(url(QStringLiteral("/v1/voices")));
     request.setRawHeader("xi-api-key", key.toUtf8());
     request.setTransferTimeout(kTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(co_await m_network.get(request));
-    const int status = statusOf(reply.get());
+    keepCredentialsAtOrigin(request);
+    QNetworkReply* sent = m_network.get(request);
+    limitAnswerSize(sent, limits::kRestAnswer);
+    std::unique_ptr<QNetworkReply> reply(co_await sent);
+    const int status = statusOf(reply.get(), limits::kRestAnswer);
     const QByteArray data = reply->readAll();
     if (status < 200 || status > 299)
         throw std::runtime_error(QStringLiteral("Failed to fetch voices: %1 - %2")

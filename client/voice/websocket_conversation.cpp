@@ -1,5 +1,8 @@
 #include "voice/websocket_conversation.h"
 
+#include "connection/limits.h"
+#include "connection/socket_limits.h"
+
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -41,6 +44,7 @@ void WebSocketConversation::start(const Start& start) {
     m_ending = false;
     m_ready = false;
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    limitIncomingMessages(*m_socket, limits::kVoiceMessage);
     connect(m_socket, &QWebSocket::connected, this, [this] {
         QJsonObject init{{"type", "conversation_initiation_client_data"},
                          {"dynamic_variables", m_start.dynamicVariables}};
@@ -53,6 +57,7 @@ void WebSocketConversation::start(const Start& start) {
     connect(m_socket, &QWebSocket::disconnected, this, [this] {
         const bool wasReady = m_ready;
         const bool ending = m_ending;
+        const bool tooLarge = m_socket && closedForSize(*m_socket);
         m_connectTimer.stop();
         m_ready = false;
         if (m_socket) {
@@ -61,7 +66,9 @@ void WebSocketConversation::start(const Start& start) {
         }
         if (ending)
             return;
-        if (wasReady)
+        if (tooLarge)
+            emit failed(messageTooLargeText(limits::kVoiceMessage));
+        else if (wasReady)
             emit disconnected();
         else
             emit failed(QStringLiteral("Could not connect to the voice service"));

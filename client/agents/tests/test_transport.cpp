@@ -1,4 +1,5 @@
 #include "agents/agent_transport.h"
+#include "connection/limits.h"
 #include "support/fake_http.h"
 
 #include <QJsonDocument>
@@ -167,6 +168,29 @@ private slots:
         const AgentChatResult result = QCoro::waitFor(rig.transport->sendAgentMessage(options));
         QCOMPARE(result.error, error);
         QVERIFY(server.requests().size() <= 1); // never retried
+    }
+
+    // An answer past the limit is refused with its own words, and the message is not sent on: the gateway
+    // had it, and the server's turn ran.
+    void anAnswerOverTheLimitIsRefused() {
+        const QByteArray huge(limits::kAgentAnswer + 1, ' ');
+        FakeHttp server({Step{Step::Kind::Answer, 200, huge}});
+        FakeHttp gateway({Step{Step::Kind::Answer, 200, huge}});
+        Rig rig(server.url());
+        SendOptions options;
+        options.message = "m";
+        options.gatewayUrl = gateway.url();
+        AgentChatResult result = QCoro::waitFor(rig.transport->sendAgentMessage(options));
+        QCOMPARE(result.error, QString("The answer is larger than 64 MB"));
+        QVERIFY(result.direct);
+        QCOMPARE(gateway.requests().size(), 1);
+        QCOMPARE(server.requests().size(), 0);
+
+        options.gatewayUrl.clear();
+        result = QCoro::waitFor(rig.transport->sendAgentMessage(options));
+        QCOMPARE(result.error, QString("The answer is larger than 64 MB"));
+        QVERIFY(!result.direct);
+        QCOMPARE(server.requests().size(), 1);
     }
 
     void abortEndsWithItsText() {

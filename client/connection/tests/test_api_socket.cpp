@@ -1,4 +1,5 @@
 #include "connection/api_socket.h"
+#include "connection/limits.h"
 #include "connection/log.h"
 #include "connection/tandry_error.h"
 #include "support/manual_scheduler.h"
@@ -195,6 +196,25 @@ private slots:
         QCOMPARE(f.server.received().mid(1),
                  (QStringList{R"(42["message","early"])", R"(42["message","on status"])",
                               R"(42["message","on reconnect"])"}));
+    }
+
+    // A message past the channel's limit closes the link (and is not handed on) instead of growing without
+    // bound; the channel says why and comes back as after any lost link.
+    void aMessagePastTheLimitClosesTheLink() {
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        int updates = 0;
+        f.socket.onMessage("update", [&](const QJsonValue&) { ++updates; });
+        f.server.sendFrame(
+            QStringLiteral("42[\"update\",\"%1\"]").arg(QString(limits::kChannelMessage, u'x')));
+        QTRY_COMPARE_WITH_TIMEOUT(f.socket.status(), SocketStatus::Disconnected, 20000);
+        QCOMPARE(updates, 0);
+        QVERIFY(f.log.getLogs().contains(QStringLiteral("socket: A message larger than 64 MB was refused")));
+        QVERIFY(f.scheduler.fire("reconnect"));
+        QTRY_VERIFY(f.connected());
+        f.server.sendFrame(R"(42["update",1])");
+        QTRY_COMPARE(updates, 1);
     }
 
     void malformedFramesAreIgnored() {

@@ -1,5 +1,7 @@
 #include "rooms/models/link_preview.h"
 
+#include "connection/http.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,19 +118,22 @@ void LinkPreview::load() {
                         QString::fromLatin1(QUrl::toPercentEncoding(m_url)));
     QNetworkRequest request(endpoint);
     request.setRawHeader("Authorization", "Bearer " + credentials->token.toUtf8());
+    keepCredentialsAtOrigin(request);
     request.setTransferTimeout(kTimeoutMs);
     m_reply = deps.network->get(request);
+    limitAnswerSize(m_reply, limits::kPreviewAnswer);
     const QString url = m_url;
     QNetworkReply* reply = m_reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
         if (m_reply == reply)
             m_reply = nullptr;
-        if (!serverAnswered(*reply))
-            return;
+        const bool tooLarge = answerTooLarge(reply); // a refusal: it would be as large again
+        if (!tooLarge && !serverAnswered(*reply))
+            return; // no whole answer (network, time-out, cut off, 5xx): asked again next time
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         QVariantMap preview;
-        if (status >= 200 && status < 300)
+        if (status >= 200 && status < 300 && !tooLarge)
             preview = QJsonDocument::fromJson(reply->readAll()).object().toVariantMap();
         cache().insert(url, preview);
         if (url == m_url) {
