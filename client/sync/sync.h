@@ -53,6 +53,10 @@ struct ArtifactContent {
     std::optional<QString> body;                             // nullopt: no content
     QJsonValue sessions = QJsonValue(QJsonValue::Undefined); // kept as given; undefined: none
     std::optional<bool> draft;                               // true keeps it out of the list
+    // The artifact as the writer opened it (title, sessions, draft, body and versions): an update sends
+    // what differs from it, each part with its version, so that a part another device saved since is
+    // refused rather than overwritten. Without it, the stored artifact.
+    std::optional<QJsonObject> base;
 };
 
 // The one object that keeps the store in step with the server: it owns the credentials and the encryption
