@@ -268,10 +268,11 @@ private slots:
         client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray()}});
         QTRY_VERIFY_WITH_TIMEOUT(!list.loading(), kWait);
         QCOMPARE(rowsWhenLoaded, 1);
-        QCOMPARE(list.data(list.index(0), ArtifactListModel::TitleRole).toString(), QStringLiteral("Waiting"));
+        QCOMPARE(list.data(list.index(0), ArtifactListModel::TitleRole).toString(),
+                 QStringLiteral("Waiting"));
     }
 
-    // The editor's header says what the Part's states are: the error for an unknown artifact, the loading
+    // The editor's header says why there is nothing to edit: the error for an unknown artifact, the loading
     // text while the body loads.
     void theEditorsHeaderFollowsItsState() {
         const StandIn::Account account = standIn.createAccount();
