@@ -8,9 +8,11 @@
 #include "context/application_context.h"
 #include "encryption/backup_key.h"
 #include "standin.h"
+#include "store/key_value_store.h"
 #include "store/storage.h"
 #include "store/typed_drafts.h"
 #include "sync/sync.h"
+#include "tasks/task_list.h"
 
 #include <QCoroTask>
 #include <QDirIterator>
@@ -257,10 +259,22 @@ private slots:
             QString("Signing out deletes what this device keeps for the account. 1 message that has not "
                     "been sent yet, 1 unsaved edit of a task or artifact and 1 draft typed into a session "
                     "and not sent will be lost."));
+        // And so does a task change the server has not taken yet.
+        QTRY_VERIFY_WITH_TIMEOUT(root.storage().state().todosLoaded, 10000);
+        standIn.control("PUT", accountPath + "/rest-holds",
+                        QJsonObject{{"prefixes", QJsonArray{"/v1/kv/bulk"}}});
+        tasks::TaskList(*sync).addTodo(tasks::NewTodo::titled("Pay the rent"));
+        QCOMPARE(
+            root.signOutWarning(),
+            QString("Signing out deletes what this device keeps for the account. 1 message that has not "
+                    "been sent yet, 2 unsaved edits of tasks or artifacts and 1 draft typed into a session "
+                    "and not sent will be lost."));
         const QString account = sync->anonID();
         QCoro::waitFor(root.signOutNow());
         QVERIFY(!typedDraft(account, "artifact:new"));
         QCOMPARE(filesHolding(data.path(), {"half typed", "never sent"}), QStringList());
+        QCOMPARE(KeyValueStore(data.path(), QStringLiteral("task-outbox")).keys(), QStringList());
+        standIn.control("PUT", accountPath + "/rest-holds", QJsonObject{{"prefixes", QJsonArray()}});
         standIn.control("POST", accountPath + "/refuse-handshakes", QJsonObject{{"count", 0}});
     }
 
