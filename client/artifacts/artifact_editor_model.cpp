@@ -11,8 +11,6 @@ namespace tandry {
 
 namespace {
 
-const char* const kConflict = "Artifact was modified by another client. Please refresh and try again.";
-
 std::optional<QString> trimmedOrNull(const QString& text) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
@@ -83,6 +81,7 @@ void ArtifactEditorModel::keepDraft() {
 
 // The fields from the artifact, unless a draft typed earlier is waiting: that wins.
 void ArtifactEditorModel::fill(const QJsonObject& artifact) {
+    m_base = artifact.contains("body") ? std::optional(artifact) : std::nullopt;
     m_baseTitle = artifact.value("title").isString() ? artifact.value("title") : QJsonValue(QJsonValue::Null);
     m_baseBody = artifact.value("body").isString() ? artifact.value("body") : QJsonValue(QJsonValue::Null);
     const auto draft = typedDraft(account(), draftKey());
@@ -137,6 +136,14 @@ bool ArtifactEditorModel::changed() const {
     return textOrNull(m_title) != m_baseTitle || textOrNull(m_body) != m_baseBody;
 }
 
+QString ArtifactEditorModel::stateTitle() const {
+    if (m_notFound)
+        return t(QStringLiteral("common.error"));
+    if (m_loading)
+        return t(QStringLiteral("artifacts.loading"));
+    return {};
+}
+
 bool ArtifactEditorModel::canSave() const {
     return !m_saving && !m_loading && !m_notFound && (m_id.isEmpty() || changed());
 }
@@ -162,56 +169,44 @@ QCoro::Task<> ArtifactEditorModel::runSave() {
     content.title = trimmedOrNull(m_title);
     content.body = trimmedOrNull(m_body);
     if (!id.isEmpty()) {
-        // An edit keeps what the header holds beside the title.
-        const QJsonObject stored = sync->storage().state().artifacts.value(id);
-        content.sessions = stored.value("sessions");
-        if (stored.value("draft").isBool())
-            content.draft = stored.value("draft").toBool();
+        // An edit keeps what the header holds beside the title, and goes on top of the version it opened.
+        const QJsonObject base = m_base.value_or(sync->storage().state().artifacts.value(id));
+        content.sessions = base.value("sessions");
+        if (base.value("draft").isBool())
+            content.draft = base.value("draft").toBool();
+        content.base = m_base;
     }
     m_saving = true;
     emit stateChanged();
     QString createdId;
     QString failure;
-    bool conflict = false;
     try {
         if (id.isEmpty())
             createdId = co_await sync->createArtifact(content);
         else
             co_await sync->updateArtifact(id, content);
-    } catch (const std::exception& error) {
-        conflict = QString::fromUtf8(error.what()) == QLatin1String(kConflict);
-        failure = conflict       ? QString::fromUtf8(kConflict)
-                  : id.isEmpty() ? t(QStringLiteral("artifacts.createError"))
-                                 : t(QStringLiteral("artifacts.updateError"));
+    } catch (const std::exception&) {
+        // A conflict too: the other device's save stays as it is, and what was typed stays here.
+        failure = id.isEmpty() ? t(QStringLiteral("artifacts.createError"))
+                               : t(QStringLiteral("artifacts.updateError"));
     }
-    if (failure.isEmpty()) {
+    if (failure.isEmpty())
         dropTypedDraft(account, key);
-    } else if (conflict && sync) {
-        // The other device's version becomes the base; the typed text stays in the fields and the draft.
-        try {
-            if (const auto current = co_await sync->fetchArtifactWithBody(id))
-                sync->storage().updateArtifact(*current);
-        } catch (const std::exception&) {
-        }
-    }
     co_await stayAlive(life);
     m_saving = false;
     if (failure.isEmpty()) {
         m_baseTitle = textOrNull(m_title.trimmed());
         m_baseBody = textOrNull(m_body.trimmed());
+        if (sync && !id.isEmpty()) {
+            const QJsonObject saved = sync->storage().state().artifacts.value(id);
+            m_base = saved.contains("body") ? std::optional(saved) : std::nullopt;
+        }
         emit stateChanged();
         if (id.isEmpty())
             emit created(createdId);
         else
             emit saved();
         co_return;
-    }
-    if (conflict && sync) {
-        const QJsonObject current = sync->storage().state().artifacts.value(id);
-        m_baseTitle =
-            current.value("title").isString() ? current.value("title") : QJsonValue(QJsonValue::Null);
-        m_baseBody = current.value("body").isString() ? current.value("body") : QJsonValue(QJsonValue::Null);
-        emit textChanged();
     }
     emit stateChanged();
     emit alertRequested(t(QStringLiteral("common.error")), failure);

@@ -10,8 +10,9 @@
 namespace tandry {
 
 // The creator (no id) and the editor of an artifact. What the user types is kept as a draft until it is
-// saved, so a failed save, a version conflict, a closed screen or a sign-out never loses it; a conflict
-// brings the stored artifact up to date so that the next save goes on top of the other device's.
+// saved, so a failed save, a version conflict, a closed screen or a sign-out never loses it. An edit is
+// saved on top of the artifact as the editor opened it: when another device saved it since, the save fails
+// and the other device's version stays, while what was typed stays in the fields.
 class ArtifactEditorModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY inputsChanged)
@@ -23,6 +24,9 @@ class ArtifactEditorModel : public QObject {
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
     Q_PROPERTY(bool changed READ changed NOTIFY textChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY stateChanged)
+    // The header's title while there is no artifact to edit: the error when it is not found, the loading
+    // text while its body loads; empty otherwise (the screen's own title).
+    Q_PROPERTY(QString stateTitle READ stateTitle NOTIFY stateChanged)
 
 public:
     explicit ArtifactEditorModel(QObject* parent = nullptr);
@@ -42,6 +46,7 @@ public:
     bool saving() const { return m_saving; }
     bool changed() const;
     bool canSave() const;
+    QString stateTitle() const;
 
     Q_INVOKABLE void save();
 
@@ -68,6 +73,7 @@ private:
     QString m_body;
     QJsonValue m_baseTitle; // what the fields started from (null: none)
     QJsonValue m_baseBody;
+    std::optional<QJsonObject> m_base; // the artifact the edit is based on (with its body and versions)
     bool m_loading = false;
     bool m_notFound = false;
     bool m_saving = false;

@@ -5,18 +5,15 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <exception>
 
 namespace tandry {
 
 namespace {
 
+// Through the artifacts runner: a list call that fails is tried again until the list comes, and a read the
+// runner has under way anyway is shared.
 QCoro::Task<> loadList(QPointer<Sync> sync, LifeGuard::Token life, std::function<void()> done) {
-    try {
-        co_await sync->fetchArtifactsList();
-    } catch (const std::exception&) {
-        // Ignored: the list shows what the store holds.
-    }
+    co_await whileAlive(sync->lifetime(), sync->artifactsSync().invalidateAndAwait());
     co_await stayAlive(life);
     done();
 }

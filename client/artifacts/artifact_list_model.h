@@ -11,7 +11,8 @@
 namespace tandry {
 
 // The artifacts list (/artifacts): the store's artifacts that are not drafts, newest change first, kept in
-// step with the store (realtime updates included). Opening it, signed in, loads the list once.
+// step with the store (realtime updates included). Opening it, signed in, loads the list, loading until it
+// has come.
 class ArtifactListModel : public IncrementalListModel {
     Q_OBJECT
     Q_PROPERTY(tandry::Sync* sync READ sync WRITE setSync NOTIFY syncChanged)

@@ -26,6 +26,7 @@ void ArtifactViewModel::setSync(Sync* engine) {
     if (m_sync)
         m_watch = connect(&m_sync->storage(), &Storage::artifactsChanged, this, &ArtifactViewModel::reread);
     m_fetched = false;
+    m_shownBody = QJsonValue(QJsonValue::Undefined);
     reread();
     emit inputsChanged();
 }
@@ -35,6 +36,7 @@ void ArtifactViewModel::setArtifactId(const QString& id) {
         return;
     m_id = id;
     m_fetched = false;
+    m_shownBody = QJsonValue(QJsonValue::Undefined);
     m_error.clear();
     reread();
     emit inputsChanged();
@@ -42,14 +44,23 @@ void ArtifactViewModel::setArtifactId(const QString& id) {
 
 void ArtifactViewModel::reread() {
     m_artifact.reset();
+    bool bodyMissing = false;
     if (m_sync && !m_id.isEmpty()) {
         const auto& artifacts = m_sync->storage().state().artifacts;
-        if (const auto found = artifacts.constFind(m_id); found != artifacts.constEnd())
+        if (const auto found = artifacts.constFind(m_id); found != artifacts.constEnd()) {
             m_artifact = *found;
+            bodyMissing = !found->contains("body");
+            if (!bodyMissing) {
+                m_shownBody = found->value("body");
+                m_fetched = false; // the next time the store loses it, it is fetched again
+            } else if (!m_shownBody.isUndefined()) {
+                m_artifact->insert("body", m_shownBody);
+            }
+        }
     }
     emit artifactChanged();
-    // In the store without a body: load it once.
-    if (m_artifact && !m_artifact->contains("body") && !m_fetching && !m_fetched)
+    // In the store without a body: load it, once each time the store has lost it.
+    if (bodyMissing && !m_fetching && !m_fetched)
         fetchBody();
 }
 

@@ -9,7 +9,8 @@
 
 namespace tandry {
 
-// One artifact (/artifacts/<id>): read from the store, its body loaded when the store has none yet, and
+// One artifact (/artifacts/<id>): read from the store, its body loaded whenever the store has none (at first,
+// and each time the list is read again, which leaves bodies out; the body on screen stays meanwhile), and
 // deleted on request.
 class ArtifactViewModel : public QObject {
     Q_OBJECT
@@ -61,9 +62,11 @@ private:
     QMetaObject::Connection m_watch;
     QString m_id;
     std::optional<QJsonObject> m_artifact;
+    // The body on screen: kept while the store's copy has none (the list read again), until it is fetched.
+    QJsonValue m_shownBody = QJsonValue(QJsonValue::Undefined);
     QString m_error;
     bool m_fetching = false;
-    bool m_fetched = false;
+    bool m_fetched = false; // fetched since the store last held a body
     bool m_deleting = false;
     LifeGuard m_life;
 };

@@ -148,7 +148,8 @@ QCoro::Task<> ArtifactSync::update(QString id, ArtifactContent content) {
     const auto found = m_sync.storage().state().artifacts.constFind(id);
     if (found == m_sync.storage().state().artifacts.constEnd())
         fail("Artifact not found");
-    const QJsonObject stored = *found;
+    // What the edit is based on: the version the writer started from, else the stored one.
+    const QJsonObject stored = content.base.value_or(*found);
     std::optional<SecureBytes> key;
     if (const auto remembered = m_dataKeys.constFind(id); remembered != m_dataKeys.constEnd())
         key = *remembered;
@@ -196,15 +197,20 @@ QCoro::Task<> ArtifactSync::update(QString id, ArtifactContent content) {
     const auto current = m_sync.storage().state().artifacts.constFind(id);
     if (current == m_sync.storage().state().artifacts.constEnd())
         co_return;
+    // Only the parts sent: another device's change to the other part stays as the store has it.
     QJsonObject record = *current;
-    record.insert("title", title);
-    record.insert("sessions", content.sessions);
-    record.insert("draft", content.draft ? QJsonValue(*content.draft) : QJsonValue(QJsonValue::Undefined));
-    record.insert("body", body);
-    for (const char* version : {"headerVersion", "bodyVersion"}) {
-        if (answer.value(version).isDouble())
-            record.insert(version, answer.value(version));
+    if (headerChanged) {
+        record.insert("title", title);
+        record.insert("sessions", content.sessions);
+        record.insert("draft",
+                      content.draft ? QJsonValue(*content.draft) : QJsonValue(QJsonValue::Undefined));
     }
+    if (bodyChanged)
+        record.insert("body", body);
+    if (headerChanged && answer.value("headerVersion").isDouble())
+        record.insert("headerVersion", answer.value("headerVersion"));
+    if (bodyChanged && answer.value("bodyVersion").isDouble())
+        record.insert("bodyVersion", answer.value("bodyVersion"));
     record.insert("updatedAt", double(m_services.now()));
     m_sync.storage().updateArtifact(record);
 }

@@ -14,6 +14,7 @@
 #include "sync/resource_fetchers.h"
 #include "sync/settings_writer.h"
 #include "sync/task_sync.h"
+#include "sync/task_writer.h"
 #include "sync/timing.h"
 #include "sync/update_applier.h"
 
@@ -74,6 +75,7 @@ Sync::Sync(Dependencies dependencies, QObject* parent)
     m_settings = std::make_unique<SettingsWriter>(*this, m_deps.persistence, services.log);
     m_artifacts = std::make_unique<ArtifactSync>(*this, services);
     m_tasks = std::make_unique<TaskSync>(*this, services);
+    m_taskWriter = std::make_unique<TaskWriter>(*this, m_deps.taskOutbox, services, retry);
     m_updates = std::make_unique<UpdateApplier>(
         *this, UpdateApplier::Parts{*m_fetchers, *m_sender, *m_artifacts, *m_tasks, *m_openSession},
         services.log);
@@ -144,6 +146,8 @@ QCoro::Task<> Sync::start(AuthCredentials credentials, bool waitForAccount) {
     m_artifactsSync->invalidate();
     m_feedSync->invalidate();
     m_todosSync->invalidate();
+    // Task changes an earlier run could not write: shown on top of the list as it loads, then written.
+    m_taskWriter->restore();
 
     // The data-ready rule: sessions and machines have both been loaded once.
     [](Sync* self, LifeGuard::Token life) -> QCoro::Task<> {
@@ -361,6 +365,10 @@ QCoro::Task<> Sync::updateArtifact(QString id, ArtifactContent content) {
 
 QCoro::Task<> Sync::initializeTodoSync() {
     co_await m_tasks->initialize();
+}
+
+bool Sync::isTaskUnsaved(const QString& taskId) const {
+    return m_taskWriter->isUnsaved(taskId);
 }
 
 // ---- store writes ----

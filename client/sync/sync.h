@@ -42,6 +42,7 @@ class Persistence;
 class ResourceFetchers;
 class SettingsWriter;
 class TaskSync;
+class TaskWriter;
 class UpdateApplier;
 class RestClient;
 class Storage;
@@ -53,13 +54,17 @@ struct ArtifactContent {
     std::optional<QString> body;                             // nullopt: no content
     QJsonValue sessions = QJsonValue(QJsonValue::Undefined); // kept as given; undefined: none
     std::optional<bool> draft;                               // true keeps it out of the list
+    // The artifact as the writer opened it (title, sessions, draft, body and versions): an update sends
+    // what differs from it, each part with its version, so that a part another device saved since is
+    // refused rather than overwritten. Without it, the stored artifact.
+    std::optional<QJsonObject> base;
 };
 
 // The one object that keeps the store in step with the server: it owns the credentials and the encryption
 // root, runs one refresh runner per resource and per opened session, applies realtime updates in arrival
 // order and sends the user's messages. It is the facade over parts with one job each: ResourceFetchers (each
 // runner's read), SettingsWriter, MessageSender, UpdateApplier (the realtime queue), OpenSessionRefresher,
-// ArtifactSync and TaskSync; the start, the runners and the application-state triggers stay here.
+// ArtifactSync, TaskSync and TaskWriter; the start, the runners and the application-state triggers stay here.
 class Sync : public QObject {
     Q_OBJECT
 
@@ -76,6 +81,7 @@ public:
         QString serverUrl;                        // the endpoint the channel opens
         QNetworkAccessManager* network = nullptr; // REST calls; default: one of its own
         KeyValueStore* outbox = nullptr;          // messages not yet seen on the server; null: memory only
+        KeyValueStore* taskOutbox = nullptr;      // task changes not yet on the server; null: memory only
     };
 
     explicit Sync(Dependencies dependencies, QObject* parent = nullptr);
@@ -181,13 +187,20 @@ public:
     InvalidateSync& todosSync() { return *m_todosSync; }
     ResourceFetchers& fetchers() { return *m_fetchers; }
 
-    // Loads the whole task list into the store; a load that fails applies the empty list.
+    // Loads the whole task list into the store; a load that fails applies the empty list. Changes kept on
+    // this device (see taskWriter) are shown on top of whatever list the server gives.
     QCoro::Task<> initializeTodoSync();
+    // The task list's outbox: every change goes through it, kept until the server holds it.
+    TaskWriter& taskWriter() { return *m_taskWriter; }
+    // Whether a change of the task waits for the server (a write failed, or it is an earlier run's).
+    bool isTaskUnsaved(const QString& taskId) const;
 
 signals:
     // A new agent message while the application is in the background.
     void notificationRequested(const QString& title, const QString& body, const QJsonObject& data);
     void deliveryChanged(const QString& sessionId, const QString& localId);
+    // A task change started or stopped waiting for the server (see isTaskUnsaved).
+    void taskWritesChanged();
 
 private:
     QCoro::Task<> start(AuthCredentials credentials, bool waitForAccount);
@@ -227,6 +240,7 @@ private:
     std::unique_ptr<SettingsWriter> m_settings;
     std::unique_ptr<ArtifactSync> m_artifacts;
     std::unique_ptr<TaskSync> m_tasks;
+    std::unique_ptr<TaskWriter> m_taskWriter;
     std::unique_ptr<UpdateApplier> m_updates;
     std::vector<std::function<void()>> m_unsubscribe;
     LifeGuard m_life;

@@ -6,6 +6,8 @@
 #include "store/storage.h"
 #include "sync/kv_pages.h"
 #include "sync/sync.h"
+#include "sync/task_writer.h"
+#include "sync/todo_changes.h"
 #include "sync/todo_state.h"
 
 #include <QJsonArray>
@@ -40,7 +42,7 @@ QCoro::Task<> TaskSync::initialize() {
     } catch (const std::exception&) {
         state = emptyTodoState();
     }
-    m_sync.storage().applyTodos(state);
+    m_sync.storage().applyTodos(m_sync.taskWriter().withKept(state));
 }
 
 // The runner's load: one attempt per run. A failed load is logged and leaves the list shown as it was; the
@@ -55,7 +57,7 @@ QCoro::Task<> TaskSync::refresh() {
         m_services.log(QString::fromUtf8("📝 Failed to fetch todos: ") + QString::fromUtf8(error.what()));
         throw;
     }
-    m_sync.storage().applyTodos(state);
+    m_sync.storage().applyTodos(m_sync.taskWriter().withKept(state));
 }
 
 void TaskSync::applyChanges(const QJsonArray& changes) {
@@ -70,14 +72,6 @@ void TaskSync::applyChanges(const QJsonArray& changes) {
     QJsonObject versions = stored->value("versions").toObject();
     QJsonArray undone = stored->value("undoneOrder").toArray();
     QJsonArray done = stored->value("doneOrder").toArray();
-    const auto without = [](const QJsonArray& order, const QString& id) {
-        QJsonArray kept;
-        for (const auto& value : order) {
-            if (value.toString() != id)
-                kept.append(value);
-        }
-        return kept;
-    };
     for (const auto& value : changes) {
         const QJsonObject change = value.toObject();
         const QString key = change.value("key").toString();
@@ -86,8 +80,8 @@ void TaskSync::applyChanges(const QJsonArray& changes) {
         if (change.value("value").isNull()) {
             if (key != u"todo.index") {
                 todos.remove(id);
-                undone = without(undone, id);
-                done = without(done, id);
+                undone = tasks::withoutId(undone, id);
+                done = tasks::withoutId(done, id);
             }
             continue;
         }
@@ -101,8 +95,9 @@ void TaskSync::applyChanges(const QJsonArray& changes) {
             todos.insert(id, *opened);
         }
     }
-    m_sync.storage().applyTodos(
-        QJsonObject{{"todos", todos}, {"undoneOrder", undone}, {"doneOrder", done}, {"versions", versions}});
+    // Changes this device has not written yet stay on top of the other device's.
+    m_sync.storage().applyTodos(m_sync.taskWriter().withKept(
+        QJsonObject{{"todos", todos}, {"undoneOrder", undone}, {"doneOrder", done}, {"versions", versions}}));
 }
 
 } // namespace tandry

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "connection/kv_client.h"
-
 #include <QCoroTask>
-#include <QHash>
 #include <QJsonObject>
 #include <functional>
 #include <optional>
@@ -29,10 +26,9 @@ struct NewTodo {
     }
 };
 
-// The account's task list: each change shows in the store at once, then is merged into the server's current
-// copies and written with the versions just read, under the engine's one task-list lock. When another device
-// wrote in between, the copies are read again and the change merged anew, so the user's change is never
-// dropped. Signed out, or a task the list does not hold: nothing happens. Nothing is thrown.
+// The account's task list: each change shows in the store at once and goes to the engine's task writer,
+// which keeps it on this device until the server holds it and merges it into the server's current copies
+// (see TaskWriter). Signed out, or a task the list does not hold: nothing happens. Nothing is thrown.
 class TaskList {
 public:
     struct Dependencies {
@@ -42,6 +38,7 @@ public:
 
     explicit TaskList(Sync& sync, Dependencies dependencies = {});
 
+    // Each resolves once its change is written, or once it waits for the server.
     QCoro::Task<QString> addTodo(NewTodo todo);
     QCoro::Task<> updateTodoTitle(QString id, QString title, std::optional<QString> description = {});
     QCoro::Task<> toggleTodo(QString id);
@@ -54,24 +51,9 @@ public:
     // [{sessionId, title, linkedAt}], newest first.
     QList<QJsonObject> getSessionsForTask(const QString& taskId) const;
 
-    // How often a conflicting write is merged anew before the list is read whole again.
-    static constexpr int kMaxAttempts = 5;
-
-    struct ServerCopy {
-        qint64 version = -1;             // -1: the key does not exist
-        std::optional<QJsonValue> value; // nullopt: absent or does not open
-    };
-    using Copies = QHash<QString, ServerCopy>;
-    // What one attempt writes: key -> value (nullopt deletes); keys to adopt as the server holds them.
-    struct Plan {
-        QHash<QString, std::optional<QJsonValue>> writes;
-        QHash<QString, ServerCopy> adopt;
-    };
-
 private:
-    QJsonObject state() const;
-    void apply(const QJsonObject& state);
-    QCoro::Task<> write(QStringList keys, std::function<Plan(const Copies&)> plan);
+    // The task as the list shows it (empty when it holds none).
+    QJsonObject task(const QString& id) const;
 
     Sync& m_sync;
     Dependencies m_deps;

@@ -19,10 +19,14 @@ QString toCamelCase(const QString& text) {
     QString kept;
     for (const QChar c : text) {
         const bool ascii = c.unicode() < 128;
-        if ((ascii && (c.isLetterOrNumber() || c == u'_' || c == u'-')) || c.isSpace())
+        // Every Unicode space (no-break, ideographic, ...) separates words as a plain space does, so that
+        // none of them reaches the file name.
+        if (c.isSpace() || c == QChar(0xFEFF))
+            kept.append(u' ');
+        else if (ascii && (c.isLetterOrNumber() || c == u'_' || c == u'-'))
             kept.append(c);
     }
-    static const QRegularExpression separators(QStringLiteral("[\\s_-]+"));
+    static const QRegularExpression separators(QStringLiteral("[ _-]+"));
     const QStringList parts = kept.split(separators, Qt::SkipEmptyParts);
     QString result;
     for (qsizetype i = 0; i < parts.size(); ++i) {

@@ -5,8 +5,8 @@
 
 namespace tandry::tasks {
 
-// Letters, digits, underscores, white space and hyphens kept; split at runs of the last three; joined in
-// camel case ("Fix the log-in page" -> "fixTheLogInPage").
+// ASCII letters, digits, underscores and hyphens kept, every Unicode space as a space; split at runs of
+// spaces, underscores and hyphens; joined in camel case ("Fix the log-in page" -> "fixTheLogInPage").
 QString toCamelCase(const QString& text);
 
 // The requirements-clarification prompt, with the placeholders {{taskFile}} and {{task}}.

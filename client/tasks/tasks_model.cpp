@@ -22,12 +22,19 @@ void TasksModel::setSync(Sync* engine) {
     if (engine == m_sync)
         return;
     disconnect(m_watch);
+    disconnect(m_writesWatch);
+    disconnect(m_statusWatch);
     m_sync = engine;
     m_list = engine ? std::make_unique<tasks::TaskList>(*engine) : nullptr;
-    if (m_sync)
+    if (m_sync) {
         m_watch = connect(&m_sync->storage(), &Storage::todosChanged, this, &TasksModel::reread);
+        m_writesWatch = connect(m_sync, &Sync::taskWritesChanged, this, &TasksModel::reread);
+        m_statusWatch = connect(&m_sync->storage(), &Storage::socketStatusChanged, this,
+                                &TasksModel::connectionStatusChanged);
+    }
     reread();
     emit syncChanged();
+    emit connectionStatusChanged();
 }
 
 void TasksModel::reread() {
@@ -36,8 +43,11 @@ void TasksModel::reread() {
         const QJsonObject state = *m_sync->storage().state().todoState;
         const QJsonObject todos = state.value("todos").toObject();
         for (const auto& id : state.value("undoneOrder").toArray()) {
-            if (todos.value(id.toString()).isObject())
-                rows.push_back(todos.value(id.toString()).toObject());
+            if (!todos.value(id.toString()).isObject())
+                continue;
+            QJsonObject row = todos.value(id.toString()).toObject();
+            row.insert("unsaved", m_sync->isTaskUnsaved(id.toString()));
+            rows.push_back(row);
         }
     }
     const bool counted = followRows(m_rows, std::move(rows),
@@ -47,6 +57,15 @@ void TasksModel::reread() {
     ++m_revision;
     emit revisionChanged();
     saveKeptEdits();
+}
+
+QString TasksModel::connectionStatus() const {
+    const QString status = m_sync ? m_sync->storage().socketStatus() : QString();
+    for (const char* known : {"connected", "connecting", "disconnected", "error"}) {
+        if (status == QLatin1String(known))
+            return status;
+    }
+    return {};
 }
 
 QString TasksModel::account() const {
@@ -120,17 +139,26 @@ QVariant TasksModel::data(const QModelIndex& index, int role) const {
         return row.value("title").toString();
     case DoneRole:
         return row.value("done").toBool();
+    case UnsavedRole:
+        return row.value("unsaved").toBool();
     }
     return {};
 }
 
 QHash<int, QByteArray> TasksModel::roleNames() const {
-    return {{IdRole, "taskId"}, {TitleRole, "title"}, {DoneRole, "done"}};
+    return {{IdRole, "taskId"}, {TitleRole, "title"}, {DoneRole, "done"}, {UnsavedRole, "unsaved"}};
 }
 
 int TasksModel::slotForY(double y, int count) {
     const int slot = int(std::lround(y / (kRowHeight + kRowSpacing)));
     return std::clamp(slot, 0, std::max(0, count - 1));
+}
+
+bool TasksModel::opensNewTask(const QString& text, int modifiers) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QList<uint> characters = text.toUcs4();
+    return characters.size() == 1 && QChar::isPrint(char32_t(characters.first()));
 }
 
 void TasksModel::toggle(const QString& id) {
@@ -183,6 +211,7 @@ QVariantMap TasksModel::detail(const QString& id) const {
             {"title", task.value("title").toString()},
             {"description", task.value("description").toString()},
             {"done", task.value("done").toBool()},
+            {"unsaved", m_sync->isTaskUnsaved(id)},
             {"sessions", sessions}};
 }
 

@@ -53,6 +53,8 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     setTypedDraftStore(m_keyValues.get());
     // Messages not yet seen on the server, in a document of their own: they can be large (attachments).
     m_outbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("message-outbox"));
+    // Task changes the server has not taken yet, likewise.
+    m_taskOutbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("task-outbox"));
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
     m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
     // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each
@@ -86,6 +88,7 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     sync.socket = m_socket.get();
     sync.persistence = m_persistence.get();
     sync.outbox = m_outbox.get();
+    sync.taskOutbox = m_taskOutbox.get();
     sync.log = m_log.get();
     sync.network = &m_network;
     sync.serverUrl = m_server->getServerUrl();

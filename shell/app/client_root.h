@@ -172,6 +172,7 @@ private:
     std::unique_ptr<KeyValueStore> m_keyValues;
     std::unique_ptr<Persistence> m_persistence;
     std::unique_ptr<KeyValueStore> m_outbox;
+    std::unique_ptr<KeyValueStore> m_taskOutbox;
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;

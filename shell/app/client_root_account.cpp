@@ -94,7 +94,9 @@ QString ClientRoot::signOutWarning() const {
     // The reply boxes' drafts as kept on this device, also those of sessions not listed yet.
     const int drafts = m_persistence ? int(m_persistence->loadSessionDrafts().size()) : 0;
     const bool roomsUnsynced = !rooms::unsyncedRoomsDocuments(*m_keyValues).isEmpty();
-    return signOutLossText(unsent, int(typedDraftKeys(m_sync->anonID()).size()), drafts, roomsUnsynced);
+    // Task changes not yet on the server count with the edits not saved.
+    const int unsavedEdits = int(typedDraftKeys(m_sync->anonID()).size()) + int(m_taskOutbox->keys().size());
+    return signOutLossText(unsent, unsavedEdits, drafts, roomsUnsynced);
 }
 
 void ClientRoot::changeServer(const QString& url) {
@@ -151,12 +153,14 @@ QCoro::Task<> ClientRoot::signOutNow() {
     stopServices();
     m_signedIn = false;
     // The local documents: settings, profile, drafts, Rooms and the rest of the page's store, and the
-    // messages not yet sent (the screens said what would be lost before asking to sign out).
+    // messages and task changes not yet sent (the screens said what would be lost before asking to sign out).
     setTypedDraftStore(nullptr);
     m_keyValues->clearAll();
     m_keyValues->flush();
     m_outbox->clearAll();
     m_outbox->flush();
+    m_taskOutbox->clearAll();
+    m_taskOutbox->flush();
     rewriteSiriSnapshotSignedOut();
     const bool removed = co_await m_tokens->removeCredentials();
     if (!guard)

@@ -15,6 +15,8 @@ Rectangle {
     readonly property alias titleInput: titleField
     readonly property alias bodyInput: bodyField
     readonly property Component headerRight: editor.notFound ? null : saveButton
+    // While there is nothing to edit the header says why (not found, loading) in place of its title.
+    readonly property Component headerTitle: editor.stateTitle !== "" ? stateTitle : null
     signal openRequested(string route)
 
     color: Theme.colors.groupped.background
@@ -31,6 +33,18 @@ Rectangle {
                 screen.client.navigator.replace(route)
         }
         onSaved: if (screen.client && screen.client.navigator) screen.client.navigator.back()
+    }
+
+    Component {
+        id: stateTitle
+        UiText {
+            objectName: "editorStateTitle"
+            text: editor.stateTitle
+            face: Typography.header
+            size: 17
+            elide: Text.ElideRight
+            color: Theme.colors.header.tint
+        }
     }
 
     Component {

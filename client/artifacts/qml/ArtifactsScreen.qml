@@ -36,6 +36,7 @@ Rectangle {
                     required property var model
                     objectName: "artifact:" + model.artifactId
                     title: model.title
+                    titleMuted: model.untitled
                     subtitle: model.date
                     pressable: true
                     onPressed: screen.open("/artifacts/" + encodeURIComponent(model.artifactId))

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as QQC
 import Tandry.Ui
+import Tandry.Text
 import Tandry.Tasks
 
 // One task (/tand/view?id=): tick it, edit its title and description in place, hand it to a new session,
@@ -37,7 +38,7 @@ Rectangle {
     }
 
     Keys.onPressed: (event) => {
-        if (!editing && event.text.length === 1 && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))) {
+        if (!editing && tasks.opensNewTask(event.text, event.modifiers)) {
             go("/tand/new", true)
             event.accepted = true
         }
@@ -110,6 +111,40 @@ Rectangle {
                     Keys.onBacktabPressed: (event) => { nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); event.accepted = true }
                     // Escape ends the editing (what is on top), keeping and saving the text.
                     Keys.onEscapePressed: (event) => { focus = false; event.accepted = true }
+                }
+            }
+        }
+
+        // A change of the task waits for the server: kept here, saved once the server takes it.
+        Item {
+            objectName: "taskNotSaved"
+            visible: screen.task.unsaved === true
+            width: parent.width
+            height: visible ? notSavedBox.height + 16 : 0
+            Accessible.role: Accessible.StaticText
+            Accessible.name: Translations.t("tasks.notSaved") + ". " + Translations.t("tasks.notSavedDescription")
+            Rectangle {
+                id: notSavedBox
+                y: 16
+                width: Math.min(parent.width, Typography.maxWidth) - 32
+                anchors.horizontalCenter: parent.horizontalCenter
+                height: notSavedRow.implicitHeight + 24
+                radius: 16
+                color: Theme.colors.box.warning.background
+                border.width: 1
+                border.color: Theme.colors.box.warning.border
+                Row {
+                    id: notSavedRow
+                    anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 16 }
+                    spacing: 12
+                    Icon { name: "ionicons/cloud-offline-outline"; color: Theme.colors.box.warning.text; size: 22; anchors.verticalCenter: parent.verticalCenter }
+                    Column {
+                        width: parent.width - 34
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 2
+                        UiText { text: Translations.t("tasks.notSaved"); size: 15; weight: Font.DemiBold; color: Theme.colors.box.warning.text }
+                        UiText { width: parent.width; text: Translations.t("tasks.notSavedDescription"); size: 13; color: Theme.colors.textSecondary; wrapMode: Text.Wrap }
+                    }
                 }
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as QQC
 import Tandry.Ui
+import Tandry.Text
 import Tandry.Tasks
 
 // The task list (/tand): its own header with the add button, then the open tasks in their order.
@@ -38,11 +39,31 @@ Rectangle {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 56
-        UiText {
+        Column {
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            text: "Tand"
-            size: 20
-            weight: Font.DemiBold
+            spacing: 1
+            UiText {
+                text: "Tand"
+                size: 20
+                weight: Font.DemiBold
+            }
+            // In the phone layout: the realtime connection under the title.
+            Row {
+                id: statusLine
+                objectName: "tandStatus"
+                readonly property string status: tasks.connectionStatus
+                readonly property color tone: status !== "" ? Theme.color("status." + status) : "transparent"
+                visible: !WindowClass.tablet && status !== ""
+                spacing: 4
+                StatusDot { color: statusLine.tone; isPulsing: statusLine.status === "connecting"; size: 6; anchors.verticalCenter: parent.verticalCenter }
+                UiText {
+                    objectName: "tandStatusWord"
+                    text: statusLine.status !== "" ? Translations.t("status." + statusLine.status) : ""
+                    color: statusLine.tone
+                    size: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
         }
         IconButton {
             objectName: "addTask"

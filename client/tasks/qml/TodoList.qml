@@ -41,6 +41,7 @@ Item {
             taskId: model.taskId
             title: model.title
             done: model.done
+            unsaved: model.unsaved === true
             z: dragging ? 2 : 1
             scale: dragging ? 1.1 : 1
             opacity: dragging ? 0.5 : 1

@@ -1,13 +1,16 @@
 import QtQuick
 import Tandry.Ui
+import Tandry.Text
 
-// One task: a round check box, the title on one line and a drag handle.
+// One task: a round check box, the title on one line, a mark while a change of it waits for the server, and
+// a drag handle.
 Rectangle {
     id: row
 
     property string taskId
     property string title
     property bool done: false
+    property bool unsaved: false
     signal toggled()
     signal opened()
 
@@ -16,7 +19,7 @@ Rectangle {
     color: Theme.colors.surfaceHighest
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: title
+    Accessible.name: unsaved ? title + ", " + Translations.t("tasks.notSaved") : title
     Keys.onReturnPressed: opened()
     Keys.onSpacePressed: toggled()
     FocusRing { radius: 10 }
@@ -36,7 +39,7 @@ Rectangle {
     }
     UiText {
         id: label
-        anchors { left: check.right; leftMargin: 12; right: handle.left; verticalCenter: parent.verticalCenter }
+        anchors { left: check.right; leftMargin: 12; right: unsavedMark.visible ? unsavedMark.left : handle.left; verticalCenter: parent.verticalCenter }
         text: row.title
         size: 18
         elide: Text.ElideRight
@@ -51,6 +54,18 @@ Rectangle {
         width: Math.min(label.contentWidth, label.width)
         height: 1
         color: Theme.colors.textSecondary
+    }
+    // Not saved yet: a change of this task waits for the server.
+    Item {
+        id: unsavedMark
+        objectName: "unsaved:" + row.taskId
+        visible: row.unsaved
+        width: visible ? 28 : 0
+        height: parent.height
+        anchors.right: handle.left
+        Icon { anchors.centerIn: parent; name: "ionicons/cloud-offline-outline"; color: Theme.colors.box.warning.text; size: 20 }
+        HoverHandler { id: unsavedHover }
+        UiToolTip { shown: unsavedHover.hovered || row.activeFocus; text: Translations.t("tasks.notSaved") }
     }
     Item {
         id: handle

@@ -1,7 +1,7 @@
 // The pure steps of the task list's changes, the prompts handed to a new session and the hand-off store.
+#include "sync/todo_changes.h"
 #include "tasks/hand_off.h"
 #include "tasks/task_prompts.h"
-#include "tasks/todo_changes.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -108,6 +108,12 @@ private slots:
                                            << "ncodeTask";
         QTest::newRow("nothing left") << "日本語！"
                                       << "";
+        // Every Unicode space separates words; none of them is left in the name.
+        QTest::newRow("unicode spaces")
+            << QStringLiteral("Fix\u00A0the\u2003log\u3000in\u202Fpage\u205Fnow") << "fixTheLogInPageNow";
+        QTest::newRow("only unicode spaces") << QStringLiteral("\u00A0\u2007\uFEFF\u1680") << "";
+        QTest::newRow("tabs and line breaks") << "ship\tit\nnow\u2028please"
+                                              << "shipItNowPlease";
     }
 
     void camelCase() {

@@ -6,6 +6,8 @@ Rectangle {
     id: row
 
     property string title
+    // The title stands in for a missing one ("Untitled"): italic, in the secondary colour.
+    property bool titleMuted: false
     property string subtitle
     property int subtitleLines: -2147483648
     property string detail
@@ -95,6 +97,7 @@ Rectangle {
                 width: parent.width
                 text: row.title
                 textFormat: row.textFormat
+                face: row.titleMuted ? Typography.defaultFace("italic") : Typography.body
                 size: 16
                 lineHeight: 24
                 lineHeightMode: Text.FixedHeight
@@ -103,7 +106,8 @@ Rectangle {
                 wrapMode: Text.Wrap
                 maximumLineCount: UiRules.itemTitleLines(row.subtitle !== "")
                 elide: Text.ElideRight
-                color: row.destructive ? Theme.colors.textDestructive : Theme.colors.text
+                color: row.destructive ? Theme.colors.textDestructive
+                                       : row.titleMuted ? Theme.colors.textSecondary : Theme.colors.text
             }
             UiText {
                 objectName: "rowSubtitle"

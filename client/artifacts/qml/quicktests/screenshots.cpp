@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
     tandry::screenshots::SceneRun run;
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);
-    run.scenes = {QStringLiteral("list"), QStringLiteral("view"), QStringLiteral("view-empty"),
-                  QStringLiteral("edit"), QStringLiteral("new")};
+    run.scenes = {QStringLiteral("list"), QStringLiteral("view"),       QStringLiteral("view-empty"),
+                  QStringLiteral("edit"), QStringLiteral("edit-error"), QStringLiteral("edit-conflict"),
+                  QStringLiteral("new")};
     run.fixture = &fixture;
     run.desktop = QSize(800, 600);
     run.narrow = QSize(1400, 1000);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tandry.Ui
+import Tandry.Text
 import Tandry.Artifacts
 
 Item {
@@ -94,13 +95,57 @@ Item {
         function test_theListHidesDraftsAndOpensAnArtifact() {
             const screen = createTemporaryObject(listScreen, root, { client: fixture })
             tryVerify(() => screen.model.count >= 2 && !screen.model.loading)
-            compare(screen.model.count, 2) // the draft stays out
+            tryCompare(screen.model, "count", 4) // the draft stays out
             const row = find(screen, "artifact:" + fixture.noteId)
             verify(row)
             mouseClick(row)
             compare(fixture.navigator.lastRoute, "/artifacts/" + fixture.noteId)
             mouseClick(find(screen, "newArtifact"))
             compare(fixture.navigator.lastRoute, "/artifacts/new")
+        }
+
+        // A row without a title says "Untitled" in italic secondary text; a titled row keeps the plain face.
+        function test_anUntitledRowIsMuted() {
+            const screen = createTemporaryObject(listScreen, root, { client: fixture })
+            tryVerify(() => find(screen, "artifact:" + fixture.untitledId) !== null)
+            const untitled = find(find(screen, "artifact:" + fixture.untitledId), "rowTitle")
+            compare(untitled.text, "Untitled")
+            compare(untitled.face, Typography.defaultFace("italic"))
+            verify(Qt.colorEqual(untitled.color, Theme.colors.textSecondary))
+            const titled = find(find(screen, "artifact:" + fixture.noteId), "rowTitle")
+            compare(titled.face, Typography.body)
+            verify(Qt.colorEqual(titled.color, Theme.colors.text))
+        }
+
+        // The editor of an artifact that is not there says so in its header, with no save button.
+        function test_theEditorHeaderShowsTheError() {
+            const screen = createTemporaryObject(editScreen, root, { client: fixture, routeParams: { id: "nope" } })
+            verify(screen.model.notFound)
+            verify(screen.headerRight === null)
+            verify(screen.headerTitle !== null && screen.headerTitle !== undefined)
+            const title = createTemporaryObject(screen.headerTitle, root)
+            compare(title.text, Translations.t("common.error"))
+            verify(find(screen, "notFound").visible)
+        }
+
+        // Another device saved the artifact while it was open here: saving says the editor's own failure,
+        // what was typed stays in the field, and the other device's text stays on the server.
+        function test_aConflictKeepsTheTypedTextAndTheOtherSave() {
+            const screen = createTemporaryObject(editScreen, root, { client: fixture, routeParams: { id: fixture.sharedId } })
+            tryVerify(() => !screen.model.loading && screen.model.bodyText !== "")
+            fixture.saveElsewhere("Agenda, from the other device")
+            screen.bodyInput.forceActiveFocus()
+            keyClick(Qt.Key_End)
+            keyClick(Qt.Key_Exclam)
+            const typed = screen.model.bodyText
+            screen.model.save()
+            tryCompare(Modal, "count", 1, 10000)
+            compare(Modal.top.title, Translations.t("common.error"))
+            compare(Modal.top.message, Translations.t("artifacts.updateError"))
+            tryCompare(screen.model, "saving", false)
+            compare(screen.bodyInput.text, typed)
+            compare(fixture.serverBody(), "Agenda, from the other device")
+            compare(fixture.navigator.backs, 0)
         }
 
         function test_aTitleOnlyArtifactShowsNoContent() {
@@ -115,7 +160,7 @@ Item {
         function test_tabReachesEveryControlWithARing() {
             const list = createTemporaryObject(listScreen, root, { client: fixture })
             tryVerify(() => list.model.count >= 2 && !list.model.loading)
-            verify(checkTabRound(list) >= 3) // two artifacts and the add button
+            verify(checkTabRound(list) >= 5) // four artifacts and the add button
 
             const view = createTemporaryObject(viewScreen, root, { client: fixture, routeParams: { id: fixture.noteId } })
             tryVerify(() => !view.model.loading && view.headerRight !== null)

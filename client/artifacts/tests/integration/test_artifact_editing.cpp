@@ -1,5 +1,6 @@
 // Two devices of one account edit the same artifact through the stand-in server: the list follows the other
-// device live, a save that lost the race keeps what was typed, and saving again puts it on top.
+// device live, a save that lost the race keeps what was typed and leaves the other device's save in place,
+// and the open artifact keeps its body when the list is read again.
 #include "artifacts/artifact_editor_model.h"
 #include "artifacts/artifact_list_model.h"
 #include "artifacts/artifact_view_model.h"
@@ -7,8 +8,10 @@
 #include "store/storage.h"
 #include "store/typed_drafts.h"
 #include "sync_harness.h"
+#include "text/translations.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -93,25 +96,23 @@ private slots:
         const QString lost = mineLost ? QStringLiteral("my body") : QStringLiteral("their body");
         const QString won = mineLost ? QStringLiteral("their body") : QStringLiteral("my body");
         QCOMPARE((mineLost ? mineAlerts : theirsAlerts).at(0).at(1).toString(),
-                 QStringLiteral("Artifact was modified by another client. Please refresh and try again."));
+                 t(QStringLiteral("artifacts.updateError")));
         QCOMPARE(loser.bodyText(), lost);
         QTRY_COMPARE_WITH_TIMEOUT(stored(loserDevice, id).value("body").toString(), won, kWait);
         QVERIFY(loser.canSave());
 
-        // A closed editor (or a sign-out) keeps the draft: a new one opens with it. (Both devices share one
-        // process here and so one draft slot: the loser types on to own it.)
+        // A closed editor (or a sign-out) keeps the draft: a new one opens with it, on top of the winner's
+        // version. (Both devices share one process here and so one draft slot: the loser types on to own it.)
         loser.setBodyText(lost + QStringLiteral(", more"));
-        {
-            ArtifactEditorModel reopened;
-            reopened.setSync(loserDevice.sync.get());
-            reopened.setArtifactId(id);
-            QTRY_VERIFY_WITH_TIMEOUT(!reopened.loading(), kWait);
-            QCOMPARE(reopened.bodyText(), lost + QStringLiteral(", more"));
-        }
+        ArtifactEditorModel reopened;
+        reopened.setSync(loserDevice.sync.get());
+        reopened.setArtifactId(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!reopened.loading(), kWait);
+        QCOMPARE(reopened.bodyText(), lost + QStringLiteral(", more"));
 
-        // Saving again goes on top of the winner's version.
-        QSignalSpy loserSaved(&loser, &ArtifactEditorModel::saved);
-        loser.save();
+        // Saving it there goes on top of the winner's version.
+        QSignalSpy loserSaved(&reopened, &ArtifactEditorModel::saved);
+        reopened.save();
         QTRY_COMPARE_WITH_TIMEOUT(loserSaved.size(), 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(stored(winnerDevice, id).value("body").toString(), lost + ", more", kWait);
         QCOMPARE(stored(first, id).value("title").toString(), QStringLiteral("Plan"));
@@ -128,6 +129,176 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(deleted.size(), 1, kWait);
         QCOMPARE(secondList.rowCount(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!first.storage->state().artifacts.contains(id), kWait);
+    }
+
+    // Another device saves the artifact while it is open in this device's editor, and its save reaches this
+    // device's store before the user saves here: the save is refused with the editor's own failure text, the
+    // other device's body stays, and what was typed stays in the fields (and the draft) however often the
+    // user saves again. A part the other device left alone still saves.
+    void aSaveOnTopOfAnotherDevicesSaveKeepsBoth() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness first(standIn, account);
+        SyncHarness second(standIn, account);
+        QVERIFY(first.restoreConnected());
+        QVERIFY(second.restoreConnected());
+        ArtifactContent content;
+        content.title = QStringLiteral("Plan");
+        content.body = QStringLiteral("v1");
+        const QString id = await(first.sync->createArtifact(content));
+        QTRY_VERIFY_WITH_TIMEOUT(second.storage->state().artifacts.contains(id), kWait);
+
+        ArtifactEditorModel mine;
+        mine.setSync(first.sync.get());
+        mine.setArtifactId(id);
+        ArtifactEditorModel titleOnly;
+        titleOnly.setSync(first.sync.get());
+        titleOnly.setArtifactId(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!mine.loading() && !titleOnly.loading(), kWait);
+        QCOMPARE(mine.bodyText(), QStringLiteral("v1"));
+
+        ArtifactContent theirs = content;
+        theirs.body = QStringLiteral("their body");
+        await(second.sync->updateArtifact(id, theirs));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(first, id).value("body").toString(), QStringLiteral("their body"),
+                                  kWait);
+        const QJsonObject before = stored(first, id);
+
+        QSignalSpy alerts(&mine, &ArtifactEditorModel::alertRequested);
+        QSignalSpy saved(&mine, &ArtifactEditorModel::saved);
+        mine.setBodyText(QStringLiteral("my body"));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            mine.save();
+            QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), attempt, kWait);
+            QCOMPARE(alerts.last().at(0).toString(), t(QStringLiteral("common.error")));
+            QCOMPARE(alerts.last().at(1).toString(), t(QStringLiteral("artifacts.updateError")));
+            QCOMPARE(saved.size(), 0);
+            QCOMPARE(mine.bodyText(), QStringLiteral("my body"));
+            QCOMPARE(typedDraft(first.sync->anonID(), "artifact:" + id).value_or(QJsonObject()).value("body"),
+                     QJsonValue("my body"));
+            QVERIFY(mine.canSave());
+            QCOMPARE(await(second.sync->fetchArtifactWithBody(id))->value("body").toString(),
+                     QStringLiteral("their body"));
+            QCOMPARE(stored(first, id), before);
+        }
+
+        // The title alone was not changed by the other device: that edit goes through, on top of theirs.
+        QSignalSpy titleSaved(&titleOnly, &ArtifactEditorModel::saved);
+        titleOnly.setTitleText(QStringLiteral("Plan, renamed"));
+        titleOnly.save();
+        QTRY_COMPARE_WITH_TIMEOUT(titleSaved.size(), 1, kWait);
+        const auto server = await(second.sync->fetchArtifactWithBody(id));
+        QCOMPARE(server->value("title").toString(), QStringLiteral("Plan, renamed"));
+        QCOMPARE(server->value("body").toString(), QStringLiteral("their body"));
+        QCOMPARE(stored(first, id).value("body").toString(), QStringLiteral("their body"));
+        dropTypedDraft(first.sync->anonID(), "artifact:" + id);
+    }
+
+    // The open artifact keeps its body on screen whenever the list is read again (the channel connecting
+    // anew, the window coming back), and its body is fetched again into the store each time.
+    void anOpenArtifactKeepsItsBodyWhenTheListIsReadAgain() {
+        SyncHarness client(standIn, standIn.createAccount());
+        QVERIFY(client.restoreConnected());
+        ArtifactContent content;
+        content.title = QStringLiteral("Notes");
+        content.body = QStringLiteral("the body");
+        const QString id = await(client.sync->createArtifact(content));
+        await(client.sync->artifactsSync().invalidateAndAwait());
+        QVERIFY(!stored(client, id).contains("body")); // the list leaves bodies out
+
+        ArtifactViewModel viewer;
+        viewer.setSync(client.sync.get());
+        viewer.setArtifactId(id);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.loading(), kWait);
+        QCOMPARE(viewer.body(), QStringLiteral("the body"));
+        int lost = 0;
+        QObject::connect(&viewer, &ArtifactViewModel::artifactChanged, [&] {
+            if (viewer.loading() || viewer.body() != u"the body")
+                ++lost;
+        });
+        int bodiesLeft = 0;
+        QObject::connect(client.storage.get(), &Storage::artifactsChanged, [&] {
+            if (!stored(client, id).contains("body"))
+                ++bodiesLeft;
+        });
+
+        const auto readAgain = [&](const std::function<void()>& trigger) {
+            const int before = bodiesLeft;
+            trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(bodiesLeft > before, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(stored(client, id).value("body").toString(), QStringLiteral("the body"),
+                                      kWait);
+        };
+        readAgain([&] { client.control("POST", "/drop", QJsonObject{{"mode", "transport"}}); });
+        readAgain([&] {
+            client.sync->setAppState(QStringLiteral("background"));
+            client.sync->setAppState(QStringLiteral("active"));
+        });
+        QCOMPARE(lost, 0);
+        QVERIFY(!viewer.loading());
+        QCOMPARE(viewer.body(), QStringLiteral("the body"));
+    }
+
+    // The list opened while the server fails its calls shows that it loads until the list has come, as
+    // the artifacts runner retries it.
+    void theListLoadsUntilTheServerAnswers() {
+        const StandIn::Account account = standIn.createAccount();
+        {
+            SyncHarness writer(standIn, account);
+            QVERIFY(writer.restoreConnected());
+            ArtifactContent content;
+            content.title = QStringLiteral("Waiting");
+            await(writer.sync->createArtifact(content));
+        }
+        SyncHarness client(standIn, account);
+        client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray{"/v1/artifacts"}}});
+        QVERIFY(client.restoreConnected());
+        QCOMPARE(client.storage->state().artifacts.size(), 0);
+
+        ArtifactListModel list;
+        list.setSync(client.sync.get());
+        int rowsWhenLoaded = -1;
+        QObject::connect(&list, &ArtifactListModel::loadingChanged, [&] {
+            if (!list.loading())
+                rowsWhenLoaded = list.rowCount();
+        });
+        list.load();
+        QVERIFY(list.loading());
+        QTest::qWait(200);
+        // The held calls are answered with a server error now; the next ones go through.
+        client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray()}});
+        QTRY_VERIFY_WITH_TIMEOUT(!list.loading(), kWait);
+        QCOMPARE(rowsWhenLoaded, 1);
+        QCOMPARE(list.data(list.index(0), ArtifactListModel::TitleRole).toString(),
+                 QStringLiteral("Waiting"));
+    }
+
+    // The editor's header says why there is nothing to edit: the error for an unknown artifact, the loading
+    // text while the body loads.
+    void theEditorsHeaderFollowsItsState() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness client(standIn, account);
+        QVERIFY(client.restoreConnected());
+        ArtifactContent content;
+        content.title = QStringLiteral("Notes");
+        content.body = QStringLiteral("text");
+        const QString id = await(client.sync->createArtifact(content));
+        await(client.sync->artifactsSync().invalidateAndAwait()); // the store has it without its body
+
+        ArtifactEditorModel unknown;
+        unknown.setSync(client.sync.get());
+        unknown.setArtifactId(QStringLiteral("nope"));
+        QCOMPARE(unknown.stateTitle(), t(QStringLiteral("common.error")));
+
+        client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray{"/v1/artifacts/" + id}}});
+        ArtifactEditorModel editor;
+        editor.setSync(client.sync.get());
+        editor.setArtifactId(id);
+        QVERIFY(editor.loading());
+        QCOMPARE(editor.stateTitle(), t(QStringLiteral("artifacts.loading")));
+        client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray()}});
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.loading(), kWait);
+        QCOMPARE(editor.stateTitle(), QString());
+        QCOMPARE(editor.bodyText(), QStringLiteral("text"));
     }
 
     // What was typed into the creator and an editor is still there after the program closed and opened

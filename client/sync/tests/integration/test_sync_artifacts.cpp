@@ -83,6 +83,8 @@ private slots:
     void init() {
         client = std::make_unique<SyncHarness>(standIn, standIn.createAccount());
         QVERIFY(client->restoreConnected());
+        // The first list, once read, would take the bodies of what a test writes out of the store again.
+        await(client->sync->artifactsSync().awaitQueue());
     }
 
     void cleanup() { client.reset(); }

@@ -27,8 +27,10 @@ EngineRig::~EngineRig() {
 
 void EngineRig::build() {
     keyValues = std::make_unique<KeyValueStore>(path(), QStringLiteral("default"));
-    if (m_options.outbox)
+    if (m_options.outbox) {
         outbox = std::make_unique<KeyValueStore>(path(), QStringLiteral("message-outbox"));
+        taskOutbox = std::make_unique<KeyValueStore>(path(), QStringLiteral("task-outbox"));
+    }
     persistence = std::make_unique<Persistence>(*keyValues);
     storage = std::make_unique<Storage>(*persistence, engineHooks(sync));
     ApiSocket::Dependencies socketDeps;
@@ -43,6 +45,7 @@ void EngineRig::build() {
     deps.socket = socket.get();
     deps.persistence = persistence.get();
     deps.outbox = outbox.get();
+    deps.taskOutbox = taskOutbox.get();
     deps.log = &log;
     deps.scheduler = m_options.clock;
     deps.random = m_options.random;
@@ -60,6 +63,7 @@ void EngineRig::end() {
     storage.reset();
     persistence.reset();
     outbox.reset();
+    taskOutbox.reset();
     keyValues.reset();
 }
 

@@ -36,7 +36,8 @@ public:
         QString keychain = QStringLiteral("TandryTest");
         // The account the signed-in token names.
         QString account = QStringLiteral("account");
-        // A stored outbox for unsent messages, as the client has (else they are held in memory).
+        // Stored outboxes for unsent messages and unsaved task changes, as the client has (else they are held
+        // in memory).
         bool outbox = false;
     };
 
@@ -64,6 +65,7 @@ public:
     std::unique_ptr<TokenStorage> tokens;
     std::unique_ptr<KeyValueStore> keyValues;
     std::unique_ptr<KeyValueStore> outbox;
+    std::unique_ptr<KeyValueStore> taskOutbox;
     std::unique_ptr<Persistence> persistence;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<ApiSocket> socket;

@@ -11,6 +11,9 @@ Rectangle {
     property string themeId: "light"
     property var client: null
     readonly property bool ready: loader.item !== null && (scene === "new" || loader.item.model.count > 0)
+    // The phone layout at the smallest window, whose frame is what the menu bar leaves (see AppFrame).
+    Binding { target: WindowClass; property: "width"; value: root.width; restoreMode: Binding.RestoreNone }
+    Binding { target: WindowClass; property: "height"; value: root.height - 30; restoreMode: Binding.RestoreNone }
 
     color: Theme.colors.groupped.background
     onThemeIdChanged: Theme.applyThemeChoice(themeId, "default")
@@ -21,7 +24,7 @@ Rectangle {
         spacing: 0
         Header {
             Layout.fillWidth: true
-            visible: root.scene !== "list"
+            visible: !root.scene.startsWith("list")
             headerShadowVisible: false
             title: root.scene === "new" ? "New Task" : "Task Details"
         }
@@ -29,7 +32,9 @@ Rectangle {
             id: loader
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: root.scene === "list" ? listScene : root.scene === "new" ? newScene : viewScene
+            sourceComponent: root.scene === "list" ? listScene : root.scene === "new" ? newScene
+                           : root.scene === "list-unsaved" ? unsavedListScene
+                           : root.scene === "view-unsaved" ? unsavedViewScene : viewScene
         }
     }
     Component { id: listScene; TasksScreen { client: root.client } }
@@ -45,4 +50,10 @@ Rectangle {
         }
     }
     Component { id: viewScene; TaskScreen { client: root.client; routeParams: ({ id: root.client.taskIds[1] }) } }
+    // A change the server has not taken yet (the offline client's).
+    Component { id: unsavedListScene; TasksScreen { client: root.client.offlineClient() } }
+    Component {
+        id: unsavedViewScene
+        TaskScreen { client: root.client.offlineClient(); routeParams: ({ id: root.client.offlineClient().taskId }) }
+    }
 }

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     tandry::screenshots::SceneRun run;
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);
-    run.scenes = {QStringLiteral("list"), QStringLiteral("new"), QStringLiteral("view")};
+    run.scenes = {QStringLiteral("list"), QStringLiteral("new"), QStringLiteral("view"),
+                  QStringLiteral("list-unsaved"), QStringLiteral("view-unsaved")};
     run.fixture = &fixture;
     run.desktop = QSize(800, 600);
     run.narrow = QSize(1400, 1000);

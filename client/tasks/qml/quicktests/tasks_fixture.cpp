@@ -4,6 +4,7 @@
 #include "encryption/encryption.h"
 #include "tasks/task_list.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 namespace tandry::testing {
@@ -67,6 +68,45 @@ QString TasksFixture::taskTitled(const QString& title) const {
             return it.key();
     }
     return {};
+}
+
+} // namespace tandry::testing
+
+namespace tandry::testing {
+
+OfflineTasksClient::OfflineTasksClient(StandIn& standIn, QObject* owner)
+    : QObject(owner)
+    , m_client(std::make_unique<SyncHarness>(standIn, standIn.createAccount())) {
+    if (!m_client->restoreConnected() ||
+        !QTest::qWaitFor([this] { return m_client->storage->state().todosLoaded; }, 10000))
+        return;
+    const QString id =
+        await(tasks::TaskList(*m_client->sync).addTodo(tasks::NewTodo::titled("Call the plumber")));
+    // Offline: the change is shown and kept, and still waits once the program has started again.
+    m_client->control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray{"/v1/kv/bulk"}}});
+    tasks::TaskList(*m_client->sync).updateTodoTitle(id, QStringLiteral("Call the plumber before Friday"));
+    m_client->restart();
+    if (!m_client->restoreConnected() ||
+        !QTest::qWaitFor([this, id] { return m_client->sync->isTaskUnsaved(id); }, 10000))
+        return;
+    m_taskId = id;
+}
+
+OfflineTasksClient::~OfflineTasksClient() {
+    m_client->control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray()}});
+}
+
+QObject* OfflineTasksClient::sync() const {
+    return m_client->sync.get();
+}
+
+QObject* TasksFixture::offlineClient() {
+    if (!m_offline && m_ready) {
+        m_offline = std::make_unique<OfflineTasksClient>(m_standIn, this);
+        if (!m_offline->ready())
+            qWarning("the offline client did not come up");
+    }
+    return m_offline.get();
 }
 
 } // namespace tandry::testing

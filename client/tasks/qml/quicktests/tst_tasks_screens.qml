@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tandry.Ui
+import Tandry.Text
 import Tandry.Tasks
 
 Item {
@@ -221,6 +222,65 @@ Item {
             compare(title.text, view.task.title)
             compare(view.model.keptEdit(id).title, undefined)
             compare(fixture.navigator.backs, 0)
+        }
+
+        // On a task's details only a printable key opens a new task: Escape, Return and Backspace carry text
+        // of one character too, and do nothing here.
+        function test_onlyAPrintableKeyOpensANewTask() {
+            const screen = createTemporaryObject(viewScreen, root, { client: fixture, routeParams: { id: fixture.taskIds[0] } })
+            screen.forceActiveFocus()
+            for (const key of [Qt.Key_Escape, Qt.Key_Return, Qt.Key_Backspace, Qt.Key_Delete]) {
+                keyClick(key)
+                compare(fixture.navigator.lastRoute, "", "key " + key)
+            }
+            keyClick(Qt.Key_N, Qt.ControlModifier)
+            compare(fixture.navigator.lastRoute, "")
+            keyClick(Qt.Key_N)
+            compare(fixture.navigator.lastRoute, "/tand/new")
+            compare(screen.model.opensNewTask("\u001b", 0), false)
+            compare(screen.model.opensNewTask("\r", 0), false)
+            compare(screen.model.opensNewTask("\b", 0), false)
+            compare(screen.model.opensNewTask("\t", 0), false)
+            compare(screen.model.opensNewTask("ä", Qt.ShiftModifier), true)
+            compare(screen.model.opensNewTask("😀", 0), true)
+            compare(screen.model.opensNewTask("ab", 0), false)
+            compare(screen.model.opensNewTask("x", Qt.AltModifier), false)
+            compare(screen.model.opensNewTask("x", Qt.MetaModifier), false)
+        }
+
+        // The list's header says how the realtime connection is, in the phone layout only.
+        function test_theHeaderShowsTheConnectionInThePhoneLayout() {
+            const width = WindowClass.width, height = WindowClass.height
+            const screen = createTemporaryObject(listScreen, root, { client: fixture })
+            const line = find(screen, "tandStatus")
+            WindowClass.width = 800
+            WindowClass.height = 560
+            tryCompare(screen.model, "connectionStatus", "connected")
+            verify(line.visible)
+            compare(find(screen, "tandStatusWord").text, Translations.t("status.connected"))
+            verify(Qt.colorEqual(find(screen, "tandStatusWord").color, Theme.color("status.connected")))
+            WindowClass.height = 700
+            verify(!line.visible)
+            WindowClass.width = width
+            WindowClass.height = height
+        }
+
+        // A task whose change the server has not taken says so, in the list and on its details.
+        function test_anUnsavedChangeIsShown() {
+            const offline = fixture.offlineClient()
+            verify(offline && offline.taskId !== "")
+            const list = createTemporaryObject(listScreen, root, { client: offline })
+            tryVerify(() => find(list, "todo:" + offline.taskId) !== null)
+            const row = find(list, "todo:" + offline.taskId)
+            verify(find(row, "unsaved:" + offline.taskId).visible)
+            verify(row.Accessible.name.endsWith(Translations.t("tasks.notSaved")))
+            compare(row.title, "Call the plumber before Friday")
+            const view = createTemporaryObject(viewScreen, root, { client: offline, routeParams: { id: offline.taskId } })
+            verify(find(view, "taskNotSaved").visible)
+            compare(view.task.title, "Call the plumber before Friday")
+            // A task whose changes are all on the server shows no mark.
+            const saved = createTemporaryObject(viewScreen, root, { client: fixture, routeParams: { id: fixture.taskIds[0] } })
+            verify(!find(saved, "taskNotSaved").visible)
         }
 
         function test_linkedSessionsOpenTheSession() {

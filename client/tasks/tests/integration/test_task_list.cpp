@@ -3,12 +3,14 @@
 #include "connection/kv_client.h"
 #include "connection/rest_client.h"
 #include "encryption/encryption.h"
+#include "sync/task_writer.h"
 #include "sync_harness.h"
 #include "tasks/task_list.h"
 
 #include <QJsonArray>
 #include <QTest>
 #include <QUuid>
+#include <functional>
 #include <vector>
 
 using namespace tandry;
@@ -26,6 +28,14 @@ QJsonObject todoState(const SyncHarness& client) {
 
 QJsonObject todos(const SyncHarness& client) {
     return todoState(client).value("todos").toObject();
+}
+
+QString descriptionOf(const SyncHarness& client, const QString& id) {
+    return todos(client).value(id).toObject().value("description").toString();
+}
+
+QString titleOf(const SyncHarness& client, const QString& id) {
+    return todos(client).value(id).toObject().value("title").toString();
 }
 
 QStringList order(const SyncHarness& client, const char* list) {
@@ -64,6 +74,47 @@ class TaskListTest : public QObject {
         for (const KvEntry& entry : entries)
             list.insert(entry.key, sealer->decryptRaw(entry.value).value_or(QJsonValue()));
         return list;
+    }
+
+    double versionOf(const StandIn::Account& account, const QString& key) {
+        const RestClient client = rest();
+        const auto entry = await(kvGet(client, AuthCredentials{account.token, account.secret}, key));
+        return entry ? double(entry->version) : -1;
+    }
+
+    // Another device's write of the task list, straight to the server (not through the bulk read that the
+    // tests hold): `change` edits the opened tasks and index, written back with the versions read.
+    void writeElsewhere(const StandIn::Account& account,
+                        const std::function<void(QJsonObject& tasks, QJsonObject& index)>& change) {
+        const auto sealer = Encryption::create(account.secretBytes);
+        const RestClient client = rest();
+        const AuthCredentials credentials{account.token, account.secret};
+        const QList<KvEntry> entries =
+            await(kvList(client, credentials, KvListOptions{QStringLiteral("todo."), 1000}));
+        QJsonObject tasks;
+        QJsonObject index;
+        QHash<QString, qint64> versions;
+        for (const KvEntry& entry : entries) {
+            versions.insert(entry.key, entry.version);
+            const QJsonObject opened = sealer->decryptRaw(entry.value).value_or(QJsonValue()).toObject();
+            if (entry.key == u"todo.index")
+                index = opened;
+            else
+                tasks.insert(entry.key.mid(5), opened);
+        }
+        const QJsonObject tasksBefore = tasks;
+        const QJsonObject indexBefore = index;
+        change(tasks, index);
+        QList<KvMutation> mutations;
+        for (auto it = tasks.begin(); it != tasks.end(); ++it) {
+            if (tasksBefore.value(it.key()) != it.value())
+                mutations.append(KvMutation{"todo." + it.key(), sealer->encryptRaw(it.value()),
+                                            versions.value("todo." + it.key(), -1)});
+        }
+        if (index != indexBefore)
+            mutations.append(
+                KvMutation{"todo.index", sealer->encryptRaw(index), versions.value("todo.index", -1)});
+        QVERIFY(await(kvMutate(client, credentials, mutations)).value("success").toBool());
     }
 
 private slots:
@@ -138,6 +189,121 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(todos(*client).value(firstIds[1]).toObject().value("title").toString(),
                                       QStringLiteral("first renamed"), kWait);
         }
+    }
+
+    // Changes the server cannot take (its key-value calls held, as when offline) stay on screen, are kept
+    // across a restart and reach the server once it answers again (the held calls then fail with a server
+    // error, and are tried again), merged onto what another device wrote meanwhile rather than over it.
+    void changesTheServerCannotTakeAreKeptAndWrittenLater() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness client(standIn, account);
+        QVERIFY(client.restoreConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().todosLoaded, kWait);
+        const QString id =
+            await(TaskList(*client.sync).addTodo(NewTodo::titled(QStringLiteral("Call the plumber"))));
+        const QString other =
+            await(TaskList(*client.sync).addTodo(NewTodo::titled(QStringLiteral("Buy bulbs"))));
+
+        client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray{"/v1/kv/bulk"}}});
+        {
+            TaskList list(*client.sync);
+            list.updateTodoTitle(id, QStringLiteral("Call the plumber before Friday"));
+            list.toggleTodo(other);
+        }
+        QCOMPARE(titleOf(client, id), QStringLiteral("Call the plumber before Friday"));
+        QVERIFY(order(client, "doneOrder").contains(other));
+
+        // Meanwhile another device describes the same task and adds one of its own.
+        const QString theirs = QStringLiteral("theirs-1");
+        writeElsewhere(account, [&](QJsonObject& tasks, QJsonObject& index) {
+            QJsonObject task = tasks.value(id).toObject();
+            task.insert("description", "Ask about the boiler");
+            tasks.insert(id, task);
+            tasks.insert(theirs, QJsonObject{{"id", theirs},
+                                             {"title", "Water the plants"},
+                                             {"done", false},
+                                             {"linkedSessions", QJsonObject()}});
+            QJsonArray undone = index.value("undoneOrder").toArray();
+            undone.append(theirs);
+            index.insert("undoneOrder", undone);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(descriptionOf(client, id), QStringLiteral("Ask about the boiler"), kWait);
+        QCOMPARE(titleOf(client, id), QStringLiteral("Call the plumber before Friday"));
+        QVERIFY(order(client, "doneOrder").contains(other));
+
+        // The program closes while the server still cannot take them, and opens again.
+        client.restart();
+        QVERIFY(client.restoreConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().todosLoaded, kWait);
+        QCOMPARE(titleOf(client, id), QStringLiteral("Call the plumber before Friday"));
+        QCOMPARE(descriptionOf(client, id), QStringLiteral("Ask about the boiler"));
+        QVERIFY(order(client, "doneOrder").contains(other));
+        QVERIFY(client.sync->isTaskUnsaved(id));    // UNSAVED-CHECK
+        QVERIFY(client.sync->isTaskUnsaved(other)); // UNSAVED-CHECK
+        // A change made now waits behind them: it is kept at once.
+        await(TaskList(*client.sync).updateTodoTitle(other, QStringLiteral("Buy LED bulbs")));
+        QCOMPARE(titleOf(client, other), QStringLiteral("Buy LED bulbs"));
+        const QStringList kept = client.taskOutbox->keys();            // UNSAVED-CHECK
+        QCOMPARE(kept.size(), 3);                                      // UNSAVED-CHECK
+        for (const QString& key : kept)                                // UNSAVED-CHECK
+            QVERIFY(!client.taskOutbox->get(key)->contains("Friday")); // UNSAVED-CHECK
+
+        client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray()}});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            serverList(account).value("todo." + id).toObject().value("title").toString(),
+            QStringLiteral("Call the plumber before Friday"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            serverList(account).value("todo." + other).toObject().value("title").toString(),
+            QStringLiteral("Buy LED bulbs"), kWait);
+        QVERIFY(serverList(account).value("todo." + other).toObject().value("done").toBool());
+        const QJsonObject server = serverList(account);
+        QCOMPARE(server.value("todo." + id).toObject().value("description").toString(),
+                 QStringLiteral("Ask about the boiler"));
+        const QJsonObject index = server.value("todo.index").toObject();
+        QVERIFY(index.value("undoneOrder").toArray().contains(theirs));
+        QVERIFY(index.value("undoneOrder").toArray().contains(id));
+        QCOMPARE(index.value("completedOrder").toArray().first().toString(), other);
+        QTRY_VERIFY_WITH_TIMEOUT(!client.sync->isTaskUnsaved(id) && !client.sync->isTaskUnsaved(other),
+                                 kWait);               // UNSAVED-CHECK
+        QCOMPARE(client.taskOutbox->keys().size(), 0); // UNSAVED-CHECK
+
+        // Once written it is kept no more: the next start writes nothing.
+        const double version = versionOf(account, "todo." + id);
+        client.restart();
+        QVERIFY(client.restoreConnected());
+        await(client.sync->awaitIdle());
+        QTest::qWait(300);
+        QCOMPARE(versionOf(account, "todo." + id), version);
+        QCOMPARE(titleOf(client, id), QStringLiteral("Call the plumber before Friday"));
+    }
+
+    // A write that fails while the program runs (a server error) shows the task as not saved until a later
+    // attempt gets it through.
+    void aFailedWriteShowsUntilItGoes() {
+        const StandIn::Account account = standIn.createAccount();
+        SyncHarness client(standIn, account);
+        QVERIFY(client.restoreConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().todosLoaded, kWait);
+        TaskList list(*client.sync);
+        const QString id = await(list.addTodo(NewTodo::titled(QStringLiteral("Renew the passport"))));
+        QVERIFY(!client.sync->isTaskUnsaved(id));
+        QList<bool> shown;
+        QObject::connect(client.sync.get(), &Sync::taskWritesChanged,
+                         [&] { shown.append(client.sync->isTaskUnsaved(id)); });
+
+        client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray{"/v1/kv/bulk"}}});
+        list.toggleTodo(id);
+        QTest::qWait(200);
+        QVERIFY(!client.sync->isTaskUnsaved(id)); // still trying
+        // The held call is answered with a server error; the next attempt goes through.
+        client.control("PUT", "/rest-holds", QJsonObject{{"prefixes", QJsonArray()}});
+        QTRY_VERIFY_WITH_TIMEOUT(serverList(account).value("todo." + id).toObject().value("done").toBool(),
+                                 kWait);
+        await(client.sync->taskWriter().awaitWritten());
+        QVERIFY(!client.sync->isTaskUnsaved(id));
+        QVERIFY(shown.contains(true));
+        QCOMPARE(shown.last(), false);
+        QVERIFY(order(client, "doneOrder").contains(id));
     }
 
     void aTitleTheServerAlreadyHoldsIsAdoptedWithoutWriting() {

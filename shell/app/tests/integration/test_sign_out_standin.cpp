@@ -9,9 +9,11 @@
 #include "encryption/backup_key.h"
 #include "rooms/rooms_client.h"
 #include "standin.h"
+#include "store/key_value_store.h"
 #include "store/storage.h"
 #include "store/typed_drafts.h"
 #include "sync/sync.h"
+#include "tasks/task_list.h"
 
 #include <QCoroTask>
 #include <QDirIterator>
@@ -260,10 +262,21 @@ private slots:
                  head + "\n• 1 message not sent yet\n• 1 unsaved edit of tasks or artifacts\n• 1 draft typed "
                         "into sessions and not sent\n• Rooms data never synced to the server (channels, "
                         "agents, conversations)");
+        // And so does a task change the server has not taken yet.
+        QTRY_VERIFY_WITH_TIMEOUT(root.storage().state().todosLoaded, 10000);
+        standIn.control("PUT", accountPath + "/rest-holds",
+                        QJsonObject{{"prefixes", QJsonArray{"/v1/kv/bulk"}}});
+        tasks::TaskList(*sync).addTodo(tasks::NewTodo::titled("Pay the rent"));
+        QCOMPARE(root.signOutWarning(),
+                 head + "\n• 1 message not sent yet\n• 2 unsaved edits of tasks or artifacts\n• 1 draft typed "
+                        "into sessions and not sent\n• Rooms data never synced to the server (channels, "
+                        "agents, conversations)");
         const QString account = sync->anonID();
         QCoro::waitFor(root.signOutNow());
         QVERIFY(!typedDraft(account, "artifact:new"));
         QCOMPARE(filesHolding(data.path(), {"half typed", "never sent"}), QStringList());
+        QCOMPARE(KeyValueStore(data.path(), QStringLiteral("task-outbox")).keys(), QStringList());
+        standIn.control("PUT", accountPath + "/rest-holds", QJsonObject{{"prefixes", QJsonArray()}});
         standIn.control("POST", accountPath + "/refuse-handshakes", QJsonObject{{"count", 0}});
     }
 

@@ -1,4 +1,4 @@
-#include "tasks/todo_changes.h"
+#include "sync/todo_changes.h"
 
 #include <algorithm>
 
