@@ -15,6 +15,12 @@ Item {
 
     SignalSpy { id: optionSpy; signalName: "optionPressed" }
 
+    // Makes its view over several frames, as a list makes the rows of its cache.
+    Component {
+        id: laterComponent
+        Loader { asynchronous: true }
+    }
+
     TestCase {
         name: "MarkdownView"
         when: windowShown
@@ -307,6 +313,28 @@ Item {
                 fuzzyCompare(read.mapToItem(root, 0, 0).y, top, 1)
                 compare(read.selectedText, text.substring(0, 4))
             }
+        }
+
+        // The texts of the table's cells drawn whole inside the table (which clips what is outside its rows).
+        function shownCells(table) {
+            const clip = findAll(table, (i) => i instanceof Flickable)[0]
+            return findAll(table, (i) => i.hasOwnProperty("textDocument")).filter((cell) => {
+                const top = cell.mapToItem(clip, 0, 0).y
+                return cell.visible && cell.width > 0 && top >= 0 && top + cell.height <= clip.height
+            }).map((cell) => cell.getText(0, cell.length))
+        }
+
+        // A reply made over several frames, its table last: every cell is drawn, each row as tall as its cells.
+        function test_a_table_made_over_frames_shows_every_cell() {
+            const reply = "Here is what changed:\n| Case | Before | After |\n|---|---:|---:|\n| run | 12.4 ms | 0.3 ms |\n"
+                          + "| burst | 610 ms | 14 ms |"
+            const loader = createTemporaryObject(laterComponent, root, { width: 600 })
+            loader.setSource("qrc:/qt/qml/Tandry/Markdown/MarkdownView.qml", { markdown: reply, width: 600 })
+            tryCompare(loader, "status", Loader.Ready)
+            waitForRendering(loader.item)
+            const table = findAll(loader.item, (i) => i.hasOwnProperty("layoutFor"))[0]
+            compare(shownCells(table).sort(),
+                    ["Case", "Before", "After", "run", "12.4 ms", "0.3 ms", "burst", "610 ms", "14 ms"].sort())
         }
 
         function test_wide_table_scrolls_sideways() {
