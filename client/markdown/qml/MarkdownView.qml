@@ -77,12 +77,26 @@ Item {
 
             VisibleSpan { id: span; item: view }
 
-            // The blocks under the window's part of the view; whatever moves the list otherwise is put back.
+            // The blocks under the window's part of the view. Where the view is scrolled to, the list shows
+            // the same part of its content: the blocks there move only when the view does. The height of the
+            // blocks not made is the list's estimate, which moves as blocks are made and added; the blocks in
+            // sight stay where they are then (`drift` is how far that has put them from the estimate), until
+            // the window reaches the view's start or end, or the first or the last block is made, whose place
+            // is known exactly.
             // Set after the change that asked for it: moving the list makes and drops rows, which moves its
             // origin and height again, and answering that at once would be a loop.
+            property real drift: 0
+            property real spanTop: NaN // where the span began when the list last followed it
             function follow() {
-                if (contentY !== originY + span.top)
-                    contentY = originY + span.top
+                if (span.top === spanTop)
+                    drift = contentY - originY - span.top
+                spanTop = span.top
+                if (count === 0 || itemAtIndex(0) !== null || itemAtIndex(count - 1) !== null
+                        || span.top <= 0 || span.bottom >= view.blocksHeight - 1)
+                    drift = 0
+                const target = originY + span.top + drift
+                if (contentY !== target)
+                    contentY = target
             }
             // Dropped with the view: a message scrolled out of the list is destroyed with this still queued.
             DeferredCall { id: laterFollow; onTriggered: blocks.follow() }

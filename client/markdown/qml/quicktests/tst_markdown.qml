@@ -284,9 +284,6 @@ Item {
         // Read in the middle of a long reply while it streams on: the blocks in sight stay made (a selection in
         // them stays) and stay where they are, however the estimate of the blocks not made moves.
         function test_streaming_leaves_the_blocks_in_sight_in_place() {
-            // Known fault, still open: the list under the view makes the blocks in sight again on an addition
-            // (on most runs, not all), so the test is skipped until it is mended.
-            skip("blocks in sight are made again while a long reply streams")
             let lines = []
             for (let i = 0; i < 2000; ++i)
                 lines.push(i % 7 === 0 ? "Para " + i + " " + "words that wrap over several lines ".repeat(12)
@@ -307,7 +304,8 @@ Item {
             for (let n = 0; n < 12; ++n) {
                 view.markdown = view.markdown + (n % 3 === 2 ? "\n" : " and more ").concat("streamed " + n + " ")
                     + (n % 4 === 0 ? "\n```js\nlet a = " + n + "\n```" : "")
-                waitForRendering(view)
+                // An addition out of sight may draw nothing new: no frame to wait long for.
+                waitForRendering(view, 300)
                 verify(edits().indexOf(read) >= 0, "the block read was made again after addition " + n)
                 compare(read.getText(0, read.length), text)
                 fuzzyCompare(read.mapToItem(root, 0, 0).y, top, 1)
