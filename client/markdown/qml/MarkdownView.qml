@@ -6,7 +6,8 @@ import Tandry.Markdown
 // message), then one video player per video linked anywhere in it. A text of a few blocks, most messages,
 // makes them all at once, without a list's upkeep. A longer one is as tall as all its blocks but makes only
 // those its window shows: a reply of megabytes costs a screenful of blocks, wherever it is scrolled (the
-// height of blocks not yet made is estimated from those made).
+// height of blocks not yet made is estimated from those made). A block too long to lay out at once (a line of
+// a hundred kilobytes, a code block of thousands of lines) comes in pieces, made like blocks.
 Item {
     id: view
 
@@ -18,6 +19,11 @@ Item {
 
     signal optionPressed(string title)
     signal imagePressed(string src)
+    // The pieces of a long code block scroll sideways together: one says how far, the others follow, and a
+    // piece made later starts there.
+    signal codeScrolled(int block, real x)
+    property var codeOffsets: ({})
+    onCodeScrolled: (block, x) => codeOffsets[block] = x
 
     readonly property int blockCount: blockModel.count
     readonly property var spanStyle: ({
@@ -128,11 +134,12 @@ Item {
 
             Component {
                 id: textBlock
+                // A piece of a very long line is spaced as the line is: above its first piece, below its last.
                 SpanText {
                     spans: model.spans
                     spanStyle: view.spanStyle
-                    topPadding: 8
-                    bottomPadding: 8
+                    topPadding: model.part === "" || model.part === "first" ? 8 : 0
+                    bottomPadding: model.part === "" || model.part === "last" ? 8 : 0
                 }
             }
             Component {
@@ -153,7 +160,17 @@ Item {
             }
             Component {
                 id: codeBlock
-                CodeBlock { code: model.code; language: model.language }
+                CodeBlock {
+                    readonly property int row: index
+                    code: model.code
+                    language: model.language
+                    part: model.part
+                    openBrackets: model.openBrackets
+                    widestLine: model.widestLine
+                    wholeCode: () => blockModel.code(row)
+                    blockIndex: model.block
+                    scrollHost: view
+                }
             }
             Component {
                 id: ruleBlock
