@@ -96,6 +96,8 @@ Item {
             function follow() {
                 if (span.top === spanTop)
                     drift = contentY - originY - span.top
+                else if (Math.abs(span.top - spanTop) > height)
+                    drift = 0 // a jump: no block in sight stays in sight
                 spanTop = span.top
                 if (count === 0 || itemAtIndex(0) !== null || itemAtIndex(count - 1) !== null
                         || span.top <= 0 || span.bottom >= view.blocksHeight - 1)
