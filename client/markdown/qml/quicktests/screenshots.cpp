@@ -4,6 +4,8 @@
 // and the same reply forty times over in a window of 800 x 600 and 1440 x 900, scrolled past its middle
 // (only the blocks in view are made there):
 //   long-<light|dark>-<800x600|1440x900>.png
+// and a code block of 3,000 lines and a line of 60 KB, drawn a piece at a time, where two pieces meet:
+//   giant-<code|line>-<light|dark>.png
 // Fails when QML reports any warning or a picture comes out blank.
 #include "uicontext.h"
 
@@ -100,6 +102,27 @@ int main(int argc, char** argv) {
             ok = save(scrolled,
                       QStringLiteral("long-%1-%2x%3").arg(theme).arg(size.width()).arg(size.height())) &&
                  ok;
+        }
+    }
+    QString giant = QStringLiteral("A long file:\n```ts\n");
+    for (int i = 1; i <= 3000; ++i)
+        giant += QStringLiteral("const value%1 = compute({ id: %1, name: \"row %1\" }); // (%1)\n").arg(i);
+    giant += QStringLiteral("```\n");
+    for (int i = 0; giant.size() < 250000; ++i)
+        giant +=
+            QStringLiteral("Sentence %1 of one long line with **bold** words and example.com/%1. ").arg(i);
+    scrolled.resize(800, 600);
+    scrolled.rootObject()->setProperty("markdown", giant);
+    // Where the first two pieces of the code meet (200 lines of 20 points), and the middle of the line.
+    for (const auto& [name, position] :
+         {std::pair{QStringLiteral("code"), 0.0}, std::pair{QStringLiteral("line"), 0.93}}) {
+        for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            scrolled.rootObject()->setProperty("themeId", theme);
+            scrolled.rootObject()->setProperty("position", position);
+            scrolled.rootObject()->setProperty("offset",
+                                               name == QStringLiteral("code") ? 200 * 20 - 250 : -1);
+            QTest::qWait(300);
+            ok = save(scrolled, QStringLiteral("giant-%1-%2").arg(name, theme)) && ok;
         }
     }
     return tandry::screenshots::finish(ok, QStringLiteral(SCREENSHOT_DIR));
