@@ -72,10 +72,65 @@ function(tandry_test_program program)
   add_executable(${program})
   target_link_libraries(${program} PRIVATE tandry_test_program_main Qt6::Core Qt6::Test)
   target_compile_definitions(${program} PRIVATE TANDRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_compile_options(${program} PRIVATE "SHELL:-include ${TANDRY_TEST_RUNNER_DIR}/test_program.h")
   tandry_relative_test_builddir(${program})
   tandry_warnings(${program})
   tandry_test_debug_info(${program})
+  tandry_test_precompiled_headers(${program})
+  target_compile_options(${program} PRIVATE "SHELL:-include ${TANDRY_TEST_RUNNER_DIR}/test_program.h")
+endfunction()
+
+# Most of a test source's compile time goes into parsing the Qt headers it includes (QtTest, QtCore, QCoro):
+# with gcc, every Qt Test program reuses one precompiled set of them. It holds only headers that read no
+# QT_<module>_LIB macro, so that the programs' different Qt modules leave it valid for all of them; the
+# registration header comes after it. ccache keeps caching these compiles (see the launcher's sloppiness in the
+# top CMakeLists.txt). Clang refuses a precompiled header built with other macro definitions, so the asan
+# preset parses the headers in each source.
+option(TANDRY_TEST_PCH "Precompile the Qt headers of the test programs (gcc)" ON)
+function(tandry_test_precompiled_headers target)
+  if(NOT TANDRY_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  find_package(QCoro6 REQUIRED COMPONENTS Core)
+  if(NOT TARGET tandry_test_pch)
+    add_library(tandry_test_pch OBJECT "${TANDRY_TEST_RUNNER_DIR}/test_pch.cpp")
+    set_target_properties(tandry_test_pch PROPERTIES AUTOMOC OFF)
+    target_link_libraries(tandry_test_pch PRIVATE Qt6::Core Qt6::Test QCoro6::Core)
+    target_compile_definitions(tandry_test_pch PRIVATE TANDRY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    tandry_relative_test_builddir(tandry_test_pch)
+    tandry_test_source_dir_macro(tandry_test_pch)
+    tandry_warnings(tandry_test_pch)
+    tandry_test_debug_info(tandry_test_pch)
+    if(CCACHE_PROGRAM)
+      target_compile_options(tandry_test_pch PRIVATE -fpch-preprocess)
+    endif()
+    target_precompile_headers(tandry_test_pch PRIVATE
+      <QtTest/qtestcase.h> <QtTest/qtestdata.h> <QtTest/qbenchmark.h> <QtTest/qsignalspy.h>
+      <QtCore/qabstractitemmodel.h> <QtCore/qcborvalue.h> <QtCore/qcborarray.h> <QtCore/qcbormap.h>
+      <QtCore/qcoreapplication.h> <QtCore/qdatetime.h> <QtCore/qdir.h> <QtCore/qfile.h> <QtCore/qfileinfo.h>
+      <QtCore/qjsonarray.h> <QtCore/qjsondocument.h> <QtCore/qjsonobject.h> <QtCore/qprocess.h>
+      <QtCore/qregularexpression.h> <QtCore/qtemporarydir.h> <QtCore/qtimer.h> <QtCore/qurl.h>
+      <QtCore/quuid.h> <QtCore/qvariant.h> <QCoro/QCoroTask>)
+  endif()
+  # Included by hand rather than with REUSE_FROM, which would include it after the registration header, where gcc
+  # can no longer use it.
+  get_target_property(pch_dir tandry_test_pch BINARY_DIR)
+  target_compile_options(${target} PRIVATE -Winvalid-pch
+    "SHELL:-include ${pch_dir}/CMakeFiles/tandry_test_pch.dir/cmake_pch.hxx")
+  # gcc's preprocessed output then names the precompiled header, which ccache's preprocessor mode needs.
+  if(CCACHE_PROGRAM)
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+  # Its headers, where gcc cannot use it.
+  target_link_libraries(${target} PRIVATE QCoro6::Core)
+  add_dependencies(${target} tandry_test_pch)
+  tandry_test_source_dir_macro(${target})
+endfunction()
+
+# Qt Test defines QT_TESTCASE_SOURCEDIR as each target's source folder, which the precompiled qtestcase.h reads,
+# while gcc uses a precompiled header only where each macro has the definition it was built with: it is left
+# undefined. QFINDTESTDATA still looks beside the test's source file and in its build folder.
+function(tandry_test_source_dir_macro target)
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_SOURCEDIR)
 endfunction()
 
 # A Qt Test source registered with CTest as NAME, in the program PROGRAM (its own, named NAME, by default).
