@@ -49,7 +49,7 @@ build() {
   fi
 }
 
-# The two builds need some 15 GB; say what the disk has, so that a build that runs out of room is told apart.
+# The two builds need a few GB; say what the disk has, so that a build that runs out of room is told apart.
 echo "== disk: $(df -h . | awk 'NR == 2 { print $4 " free of " $2 }')"
 phase "install" bash scripts/install-deps.sh
 phase "npm install" bash scripts/npm-install.sh
@@ -67,3 +67,4 @@ done
 echo "== phases:"
 printf '   %s\n' "${summary[@]}"
 echo "   total              $(minutes "$SECONDS") wall"
+echo "== build trees: $(du -sh build/default build/asan 2>/dev/null | awk '{ printf "%s %s  ", $2, $1 }')"
