@@ -82,10 +82,12 @@ endfunction()
 # Most of a test source's compile time goes into parsing the Qt headers it includes (QtTest, QtCore, QCoro):
 # with gcc, every Qt Test program reuses one precompiled set of them. It holds only headers that read no
 # QT_<module>_LIB macro, so that the programs' different Qt modules leave it valid for all of them; the
-# registration header comes after it. ccache keeps caching these compiles (see the launcher's sloppiness in the
-# top CMakeLists.txt). Clang refuses a precompiled header built with other macro definitions, so the asan
-# preset parses the headers in each source.
-option(TANDRY_TEST_PCH "Precompile the Qt headers of the test programs (gcc)" ON)
+# registration header comes after it. ccache caches these compiles (see the launcher's sloppiness in the top
+# CMakeLists.txt), but the precompiled header differs from one clone to the next, so another clone misses them:
+# off by default, for builds that share a cache; scripts/test.sh turns it on for a cold build, where it pays.
+# Clang refuses a precompiled header built with other macro definitions, so the asan preset parses the headers in
+# each source.
+option(TANDRY_TEST_PCH "Precompile the Qt headers of the test programs (gcc)" OFF)
 function(tandry_test_precompiled_headers target)
   if(NOT TANDRY_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()

@@ -59,7 +59,9 @@ export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 for preset in default asan; do
   echo "== $preset: configure, build, test ($jobs jobs)"
-  phase "$preset configure" quietly cmake --preset "$preset"
+  # Precompiled Qt headers for the test programs: a cold build's test sources compile in less than half the time,
+  # though ccache cannot reuse them in another clone (see cmake/TandryTargets.cmake).
+  phase "$preset configure" quietly cmake --preset "$preset" -DTANDRY_TEST_PCH=ON
   phase "$preset build" build "$preset"
   phase "$preset test" ctest --preset "$preset" -j "$jobs"
 done
