@@ -1,5 +1,5 @@
-// The main of a GoogleTest program that holds the tests of several sources: runs those of the source named first
-// on the command line (file name without ".cpp"), so each source is one CTest test. Other arguments are
+// The main of a GoogleTest program that holds the tests of several sources: runs those of the source named
+// first on the command line (file name without ".cpp"), so each source is one CTest test. Other arguments are
 // GoogleTest's; an explicit --gtest_filter applies as given.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     std::string sources;
     const std::string filter = testsOf(argc > 1 ? argv[1] : "", sources);
     if (filter.empty()) {
-        std::fprintf(stderr, "usage: %s TEST [GoogleTest options]\nTEST is one of:\n%s", argv[0], sources.c_str());
+        std::fprintf(stderr, "usage: %s TEST [GoogleTest options]\nTEST is one of:\n%s", argv[0],
+                     sources.c_str());
         return 2;
     }
     if (GTEST_FLAG_GET(filter) == "*")

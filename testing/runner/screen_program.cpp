@@ -1,6 +1,6 @@
-// The main of a screen module's test program (cmake/TandryScreens.cmake): "<program> quicktests [options]" runs
-// its Qt Quick tests, "<program> screenshots [options]" renders its pictures. Each of the two sources defines main
-// as a program of its own would; the build renames those to the functions below.
+// The main of a screen module's test program (cmake/TandryScreens.cmake): "<program> quicktests [options]"
+// runs its Qt Quick tests, "<program> screenshots [options]" renders its pictures. Each of the two sources
+// defines main as a program of its own would; the build renames those to the functions below.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
     else if (argc > 1 && std::strcmp(argv[1], "screenshots") == 0)
         run = tandryScreenScreenshotsMain;
     if (!run) {
-        std::fprintf(stderr, "usage: %s {%s%s} [options]\n", argv[0], tandryScreenQuickTestsMain ? "quicktests" : "",
-                     tandryScreenScreenshotsMain ? (tandryScreenQuickTestsMain ? "|screenshots" : "screenshots") : "");
+        std::fprintf(
+            stderr, "usage: %s {%s%s} [options]\n", argv[0], tandryScreenQuickTestsMain ? "quicktests" : "",
+            tandryScreenScreenshotsMain ? (tandryScreenQuickTestsMain ? "|screenshots" : "screenshots") : "");
         return 2;
     }
     std::vector<char*> arguments{argv[0]};

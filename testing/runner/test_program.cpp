@@ -1,6 +1,6 @@
-// The main of every Qt Test program: runs the test class of the source named first on the command line (by file
-// name without ".cpp", or by class name), passing the rest to Qt Test, so each source is one CTest test in a
-// process of its own. Without a name it lists the program's sources.
+// The main of every Qt Test program: runs the test class of the source named first on the command line (by
+// file name without ".cpp", or by class name), passing the rest to Qt Test, so each source is one CTest test
+// in a process of its own. Without a name it lists the program's sources.
 #include <cstdio>
 #include <cstring>
 #include <string>
