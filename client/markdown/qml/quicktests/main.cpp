@@ -1,3 +1,4 @@
+#include "player_test_support.h"
 #include "quick_test_gate.h"
 #include "support/image_server.h"
 #include "uicontext.h"
@@ -43,8 +44,25 @@ private:
     std::unique_ptr<tandry::testing::ImageServer> m_server;
 };
 
+// The loopback embed host of the video players, and whether the web engine has been loaded yet.
+class PlayerPeer : public QObject {
+    Q_OBJECT
+public:
+    void start() { m_server = std::make_unique<PlayerPageServer>(); }
+    Q_INVOKABLE QString origin() const { return m_server->origin(); }
+    Q_INVOKABLE QStringList requested() const { return m_server->requested(); }
+    Q_INVOKABLE bool webEngineLoaded() const { return ::webEngineLoaded(); }
+
+private:
+    std::unique_ptr<PlayerPageServer> m_server;
+};
+
 class Setup : public QObject {
     Q_OBJECT
+
+public:
+    // Made before the application object, as the web engine needs.
+    Setup() { prepareTestWebEngine(); }
 
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {
@@ -56,11 +74,14 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("linkRecorder"), &m_links);
         m_images.start();
         engine->rootContext()->setContextProperty(QStringLiteral("imagePeer"), &m_images);
+        m_players.start();
+        engine->rootContext()->setContextProperty(QStringLiteral("playerPeer"), &m_players);
     }
 
 private:
     LinkRecorder m_links;
     ImagePeer m_images;
+    PlayerPeer m_players;
     tandry::FixedThemeSettings m_settings;
     std::unique_ptr<tandry::UiContext> m_context;
 };

@@ -4,10 +4,15 @@
 // and the same reply forty times over in a window of 800 x 600 and 1440 x 900, scrolled past its middle
 // (only the blocks in view are made there):
 //   long-<light|dark>-<800x600|1440x900>.png
+// and a reply with a video, before and after its player is pressed (the player page from a loopback peer), in
+// light and dark at both sizes:
+//   player-thumbnail.png, player-<light|dark>-<800x600|1440x900>.png
 // Fails when QML reports any warning or a picture comes out blank.
 #include "uicontext.h"
 
+#include "player_test_support.h"
 #include "screenshot_checks.h"
+#include "support/image_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +38,7 @@ bool save(QQuickView& view, const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    prepareTestWebEngine();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     tandry::screenshots::countWarnings();
@@ -99,6 +105,52 @@ int main(int argc, char** argv) {
             QTest::qWait(300); // the estimated height settles as blocks are made
             ok = save(scrolled,
                       QStringLiteral("long-%1-%2x%3").arg(theme).arg(size.width()).arg(size.height())) &&
+                 ok;
+        }
+    }
+
+    tandry::testing::ImageServer thumbnails;
+    PlayerPageServer pages;
+    QQuickView player;
+    player.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    context.install(*player.engine());
+    player.setResizeMode(QQuickView::SizeRootObjectToView);
+    player.setSource(QUrl::fromLocalFile(QStringLiteral(PLAYER_QML)));
+    if (player.status() != QQuickView::Ready) {
+        qCritical("The reply with a video did not load");
+        return 1;
+    }
+    QQuickItem* page = player.rootObject();
+    page->setProperty("thumbnailOrigin", thumbnails.url(QString()));
+    page->setProperty("embedOrigin", pages.origin());
+    page->setProperty("markdown",
+                      QStringLiteral("The talk is up: https://www.youtube.com/watch?v=dQw4w9WgXcQ\n"
+                                     "Skip to the demo at **12:30**."));
+    player.resize(800, 600);
+    player.show();
+    if (!QTest::qWaitForWindowExposed(&player)) {
+        qCritical("The window was never shown");
+        return 1;
+    }
+    QTest::qWait(500); // the thumbnail arrives
+    ok = save(player, QStringLiteral("player-thumbnail")) && ok;
+    QMetaObject::invokeMethod(page, "press");
+    const auto loaded = [page] {
+        QVariant result;
+        QMetaObject::invokeMethod(page, "isLoaded", Q_RETURN_ARG(QVariant, result));
+        return result.toBool();
+    };
+    if (!QTest::qWaitFor(loaded, 30000)) {
+        qCritical("The player page did not load");
+        return 1;
+    }
+    for (const QSize size : {QSize(800, 600), QSize(1440, 900)}) {
+        player.resize(size);
+        for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            page->setProperty("themeId", theme);
+            QTest::qWait(700); // the web view draws its page again at the new size
+            ok = save(player,
+                      QStringLiteral("player-%1-%2x%3").arg(theme).arg(size.width()).arg(size.height())) &&
                  ok;
         }
     }
