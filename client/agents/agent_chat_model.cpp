@@ -3,6 +3,7 @@
 #include "agents/agents_client.h"
 #include "rooms/rooms_ids.h"
 #include "rooms/rooms_storage.h"
+#include "text/translations.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -140,23 +141,17 @@ QCoro::Task<> AgentChatModel::run(QString text) {
     else if (result.ok() && !result.toolCalls.isEmpty())
         append({{"id", "t-" + now},
                 {"role", "assistant"},
-                {"content",
-                 QStringLiteral("Agent requested to run tools. Use the TUI or Telegram to complete this "
-                                "turn, or send another message.")}});
+                {"content", t(QStringLiteral("agents.chatToolCallNote"))}});
     if (!result.ok())
         emit alertRequested(QStringLiteral("Error"), failureText(result.error, gatewayType()));
 }
 
 QString AgentChatModel::failureText(const QString& error, const QString& gatewayType, bool securePage) {
-    QString text = error.isEmpty() ? QStringLiteral("An unknown error occurred") : error;
+    QString text = error.isEmpty() ? t(QStringLiteral("errors.unknownError")) : error;
     if (mentionsMissingGateway(error)) {
-        text += QStringLiteral(
-            "\n\nGo to Settings → Connected accounts → Tandry TUI (or OpenClaw), pick a machine, "
-            "set Gateway URL, then Save.");
+        text += QStringLiteral("\n\n") + t(QStringLiteral("agents.gatewayNotConfiguredHint"));
         if (gatewayType == u"openclaw" && securePage)
-            text += QStringLiteral(
-                "\n\nThis page is served over https and cannot reach a plain ws:// gateway. Open "
-                "the app over plain http instead.");
+            text += QStringLiteral("\n\n") + t(QStringLiteral("agents.openclaw503HttpsHint"));
     }
     return text;
 }
