@@ -25,11 +25,10 @@ void prepareEmbeddedPlayers() {
 }
 
 bool embeddedPlayersAvailable() {
-    static const bool available =
-        QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) &&
-        QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::QmlImportsPath) +
-                          QStringLiteral("/QtWebEngine/qmldir")) &&
-        sandboxCanStart();
+    static const bool available = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) &&
+                                  QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::QmlImportsPath) +
+                                                    QStringLiteral("/QtWebEngine/qmldir")) &&
+                                  sandboxCanStart();
     return available;
 }
 

@@ -3,8 +3,8 @@
 namespace tandry {
 
 // The markdown view's video players run the video service's player page in Qt WebEngine. The web engine draws
-// through a graphics context shared with the windows', which has to be asked for before the application object
-// is made; its libraries themselves load only when a player is first pressed.
+// through a graphics context shared with the windows', which has to be asked for before the application
+// object is made; its libraries themselves load only when a player is first pressed.
 void prepareEmbeddedPlayers();
 
 // Whether a pressed player can show the page here (else the video opens in the system browser): prepared

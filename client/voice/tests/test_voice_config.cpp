@@ -17,15 +17,20 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("used");
         QTest::addColumn<bool>("noted");
-        QTest::newRow("unset") << "" << "" << false;
+        QTest::newRow("unset") << ""
+                               << "" << false;
         QTest::newRow("the service's shape") << "agent_01jz8k3m4n5p6q7r8s9t0v1w2x3y"
                                              << "agent_01jz8k3m4n5p6q7r8s9t0v1w2x3y" << false;
         QTest::newRow("blanks around it") << "  agent_01jz8k3m4n5p6q7r8s9t0v1w2x3y\n"
                                           << "agent_01jz8k3m4n5p6q7r8s9t0v1w2x3y" << false;
-        QTest::newRow("one letter short") << "agent_01jz8k3m4n5p6q7r8s9t0v1w2x3" << "" << true;
-        QTest::newRow("upper case") << "agent_01JZ8K3M4N5P6Q7R8S9T0V1W2X3Y" << "" << true;
-        QTest::newRow("a query smuggled in") << "agent_01jz8k3m4n5p6q7r8s9t0v1w&x=1" << "" << true;
-        QTest::newRow("no prefix") << "_01jz8k3m4n5p6q7r8s9t0v1w2x3yabcde" << "" << true;
+        QTest::newRow("one letter short") << "agent_01jz8k3m4n5p6q7r8s9t0v1w2x3"
+                                          << "" << true;
+        QTest::newRow("upper case") << "agent_01JZ8K3M4N5P6Q7R8S9T0V1W2X3Y"
+                                    << "" << true;
+        QTest::newRow("a query smuggled in") << "agent_01jz8k3m4n5p6q7r8s9t0v1w&x=1"
+                                             << "" << true;
+        QTest::newRow("no prefix") << "_01jz8k3m4n5p6q7r8s9t0v1w2x3yabcde"
+                                   << "" << true;
     }
     void agentIdsFromTheEnvironment() {
         QFETCH(QString, given);

@@ -30,8 +30,8 @@ private:
     QStringList m_urls;
 };
 
-// The loopback image peer, for the tests of remote images (made once the application, and with it the event
-// loop, exists).
+// The loopback image peer, for the tests of remote images and of video players (made once the application,
+// and with it the event loop, exists).
 class ImagePeer : public QObject {
     Q_OBJECT
 public:
@@ -39,22 +39,12 @@ public:
     Q_INVOKABLE QString url(const QString& path) const { return m_server->url(path); }
     Q_INVOKABLE int requests() const { return m_server->requests(); }
     Q_INVOKABLE bool allClosed() const { return m_server->allClosed(); }
-
-private:
-    std::unique_ptr<tandry::testing::ImageServer> m_server;
-};
-
-// The loopback embed host of the video players, and whether the web engine has been loaded yet.
-class PlayerPeer : public QObject {
-    Q_OBJECT
-public:
-    void start() { m_server = std::make_unique<PlayerPageServer>(); }
-    Q_INVOKABLE QString origin() const { return m_server->origin(); }
-    Q_INVOKABLE QStringList requested() const { return m_server->requested(); }
+    Q_INVOKABLE QStringList paths() const { return m_server->paths(); }
+    // Whether the web engine's libraries have been loaded yet.
     Q_INVOKABLE bool webEngineLoaded() const { return ::webEngineLoaded(); }
 
 private:
-    std::unique_ptr<PlayerPageServer> m_server;
+    std::unique_ptr<tandry::testing::ImageServer> m_server;
 };
 
 class Setup : public QObject {
@@ -74,14 +64,11 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("linkRecorder"), &m_links);
         m_images.start();
         engine->rootContext()->setContextProperty(QStringLiteral("imagePeer"), &m_images);
-        m_players.start();
-        engine->rootContext()->setContextProperty(QStringLiteral("playerPeer"), &m_players);
     }
 
 private:
     LinkRecorder m_links;
     ImagePeer m_images;
-    PlayerPeer m_players;
     tandry::FixedThemeSettings m_settings;
     std::unique_ptr<tandry::UiContext> m_context;
 };

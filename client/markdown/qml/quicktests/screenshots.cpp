@@ -35,6 +35,18 @@ bool save(QQuickView& view, const QString& name) {
     return tandry::screenshots::savePicture(view, QStringLiteral(SCREENSHOT_DIR), name);
 }
 
+// Loads a picture scene into the view, with the program's UI context; false, said, when it does not load.
+bool loadScene(QQuickView& view, tandry::UiContext& context, const char* file, QQuickView::ResizeMode mode) {
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    context.install(*view.engine());
+    view.setResizeMode(mode);
+    view.setSource(QUrl::fromLocalFile(QString::fromUtf8(file)));
+    if (view.status() == QQuickView::Ready)
+        return true;
+    qCritical("%s did not load", file);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,14 +66,8 @@ int main(int argc, char** argv) {
     tandry::FixedThemeSettings settings;
     tandry::UiContext context(settings);
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    context.install(*view.engine());
-    view.setResizeMode(QQuickView::SizeViewToRootObject);
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(REPLY_QML)));
-    if (view.status() != QQuickView::Ready) {
-        qCritical("The reply did not load");
+    if (!loadScene(view, context, REPLY_QML, QQuickView::SizeViewToRootObject))
         return 1;
-    }
     QQuickItem* root = view.rootObject();
     root->setProperty("markdown", reply);
     view.show();
@@ -81,14 +87,8 @@ int main(int argc, char** argv) {
     }
 
     QQuickView scrolled;
-    scrolled.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    context.install(*scrolled.engine());
-    scrolled.setResizeMode(QQuickView::SizeRootObjectToView);
-    scrolled.setSource(QUrl::fromLocalFile(QStringLiteral(SCROLLED_QML)));
-    if (scrolled.status() != QQuickView::Ready) {
-        qCritical("The scrolled reply did not load");
+    if (!loadScene(scrolled, context, SCROLLED_QML, QQuickView::SizeRootObjectToView))
         return 1;
-    }
     QString longReply;
     for (int i = 0; i < 40; ++i)
         longReply += reply + QStringLiteral("\n\n");
@@ -109,20 +109,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    tandry::testing::ImageServer thumbnails;
-    PlayerPageServer pages;
+    tandry::testing::ImageServer peer; // the thumbnail and the player page
     QQuickView player;
-    player.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    context.install(*player.engine());
-    player.setResizeMode(QQuickView::SizeRootObjectToView);
-    player.setSource(QUrl::fromLocalFile(QStringLiteral(PLAYER_QML)));
-    if (player.status() != QQuickView::Ready) {
-        qCritical("The reply with a video did not load");
+    if (!loadScene(player, context, PLAYER_QML, QQuickView::SizeRootObjectToView))
         return 1;
-    }
     QQuickItem* page = player.rootObject();
-    page->setProperty("thumbnailOrigin", thumbnails.url(QString()));
-    page->setProperty("embedOrigin", pages.origin());
+    page->setProperty("thumbnailOrigin", peer.url(QString()));
+    page->setProperty("embedOrigin", peer.url(QString()));
     page->setProperty("markdown",
                       QStringLiteral("The talk is up: https://www.youtube.com/watch?v=dQw4w9WgXcQ\n"
                                      "Skip to the demo at **12:30**."));

@@ -21,6 +21,21 @@ using namespace tandry::voice::testing;
 namespace {
 constexpr int kWait = 20000;
 
+// An assistant for the per-session agent of the stand-in voice service, over the client's store and engine.
+VoiceAssistant::Parts assistantParts(SyncHarness& client, Conversation& conversation, Microphone& microphone,
+                                     SpeechPlayer* speaker = nullptr,
+                                     std::function<void(const QString&, const QVariantMap&)> track = {}) {
+    return {client.storage.get(), client.sync.get(), &conversation,
+            &microphone,          speaker,           VoiceAgents{"agent_0000000000000000000000000000", {}},
+            std::move(track)};
+}
+
+// A new session of the client's account, once the client is connected.
+QString connectedWithSession(SyncHarness& client) {
+    const QString sid = client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
+    return client.restoreConnected() ? sid : QString();
+}
+
 // The analytics events a voice assistant records, as "name {properties}".
 struct TrackedEvents {
     QStringList events;
@@ -141,19 +156,12 @@ private slots:
     // nothing, a press while it runs ends it; a start that fails is recorded and reported once.
     void theMicrophoneTogglesTheConversationAndRecordsIt() {
         SyncHarness client(standIn, standIn.createAccount());
-        const QString sid =
-            client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
-        QVERIFY(client.restoreConnected());
+        const QString sid = connectedWithSession(client);
+        QVERIFY(!sid.isEmpty());
         WebSocketConversation conversation(QUrl(standIn.url()));
         FakeMicrophone microphone;
         TrackedEvents tracked;
-        VoiceAssistant assistant({client.storage.get(),
-                                  client.sync.get(),
-                                  &conversation,
-                                  &microphone,
-                                  nullptr,
-                                  {"agent_0000000000000000000000000000", {}},
-                                  tracked.sink()});
+        VoiceAssistant assistant(assistantParts(client, conversation, microphone, nullptr, tracked.sink()));
         QSignalSpy failed(&assistant, &VoiceAssistant::startFailed);
 
         assistant.toggleForSession(sid);
@@ -209,9 +217,8 @@ private slots:
     // recorded with its decision.
     void theRuntimeRecordsAPermissionAnsweredByVoice() {
         SyncHarness client(standIn, standIn.createAccount());
-        const QString sid =
-            client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
-        QVERIFY(client.restoreConnected());
+        const QString sid = connectedWithSession(client);
+        QVERIFY(!sid.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().sessions.contains(sid), kWait);
         QNetworkAccessManager network;
         TrackedEvents tracked;
@@ -235,19 +242,12 @@ private slots:
 
     void audioFlowsBothWaysAndARefusalIsAnError() {
         SyncHarness client(standIn, standIn.createAccount());
-        const QString sid =
-            client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
-        QVERIFY(client.restoreConnected());
+        const QString sid = connectedWithSession(client);
+        QVERIFY(!sid.isEmpty());
         WebSocketConversation conversation(QUrl(standIn.url()));
         FakeMicrophone microphone;
         FakeSpeechPlayer speaker;
-        VoiceAssistant assistant({client.storage.get(),
-                                  client.sync.get(),
-                                  &conversation,
-                                  &microphone,
-                                  &speaker,
-                                  {"agent_0000000000000000000000000000", {}},
-                                  {}});
+        VoiceAssistant assistant(assistantParts(client, conversation, microphone, &speaker));
         QVERIFY(assistant.startForSession(sid));
         QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
         emit microphone.captured(QByteArray(3200, '\x01'));
