@@ -1,7 +1,7 @@
 import QtQuick
 
-// The agent-configuration routes (/agents/configs/new, /agents/configs/<id>): there are no agent
-// configurations to edit any more, so they give their place to the agents list at once.
+// The agent-configuration routes (/agents/configs/new, /agents/configs/<id>) lead to the agents list: this
+// screen gives its place to it at once.
 Item {
     id: screen
 
