@@ -6,6 +6,7 @@
 #include "app/desktop_notifier.h"
 #include "app/ready_report.h"
 #include "app/shell_window.h"
+#include "embeddedplayer.h"
 #include "native/client_paths.h"
 #include "native/single_instance.h"
 #include "native/siri_state.h"
@@ -187,6 +188,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     }
     const auto context = std::move(std::get<std::unique_ptr<ApplicationContext>>(created));
 
+    prepareEmbeddedPlayers();
     previousMessageHandler = qInstallMessageHandler(stopOnStartFailure);
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(previousMessageHandler);

@@ -221,8 +221,13 @@ Item {
             compare(optionSpy.count, 0)
         }
 
-        function test_one_player_per_video_opening_the_browser() {
-            MarkdownFormat.thumbnailOrigin = imagePeer.url("") // the thumbnail from loopback, not YouTube
+        // A pressed player shows the embed host's player page in place of its thumbnail; the web engine is
+        // loaded by that press, not before.
+        function test_one_player_per_video_playing_in_place() {
+            // The thumbnail and the player page from loopback, not YouTube.
+            MarkdownFormat.thumbnailOrigin = imagePeer.url("")
+            MarkdownFormat.embedOrigin = imagePeer.url("")
+            verify(MarkdownFormat.embeddedPlayers, "the web engine can run here")
             const asked = imagePeer.requests()
             const view = make("https://youtu.be/dQw4w9WgXcQ and again https://www.youtube.com/watch?v=dQw4w9WgXcQ")
             const players = findAll(view, (i) => i.hasOwnProperty("videoId"))
@@ -230,10 +235,20 @@ Item {
             tryVerify(() => imagePeer.requests() === asked + 1, 10000) // one thumbnail for both links
             const thumbnail = findAll(players[0], (i) => i instanceof Image)[0]
             tryCompare(thumbnail, "status", Image.Ready, 10000)
-            const before = linkRecorder.urls.length
+            verify(!imagePeer.webEngineLoaded(), "the web engine is loaded before any press")
+            compare(players[0].frame, null)
+            const opened = linkRecorder.urls.length
             mouseClick(players[0])
-            tryCompare(linkRecorder.urls, "length", before + 1)
-            compare(linkRecorder.urls[before], "https://www.youtube.com/watch?v=dQw4w9WgXcQ")
+            tryVerify(() => players[0].frame !== null, 20000)
+            const path = "/embed/dQw4w9WgXcQ?autoplay=1&playsinline=1&rel=0&modestbranding=1"
+            compare(players[0].frame.url.toString(), imagePeer.url(path))
+            tryCompare(players[0].frame, "loadProgress", 100, 30000)
+            compare(imagePeer.paths().filter((p) => p.startsWith("/embed/")), [path])
+            tryCompare(players[0].frame, "title", "player " + path, 10000)
+            verify(imagePeer.webEngineLoaded())
+            verify(!thumbnail.visible)
+            compare(players[0].frame.width, players[0].width)
+            compare(linkRecorder.urls.length, opened) // nothing went to the browser
         }
 
         function test_streamed_text_keeps_earlier_blocks() {
