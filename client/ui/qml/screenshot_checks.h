@@ -15,8 +15,8 @@ inline int& warningCount() {
 
 // Qt's own notes that say nothing about the screen: where standard paths live, a list view on a loaded
 // machine dropping a delegate it was still creating for a row that has gone meanwhile, a video's sound
-// finding no sound server on a machine without one, and Qt WebEngine's QML module registering its request types
-// as it loads and finding no OpenGL on the offscreen platform (it then draws in software).
+// finding no sound server on a machine without one, and Qt WebEngine's QML module registering its request
+// types as it loads and finding no OpenGL on the offscreen platform (it then draws in software).
 inline bool isQtNoise(const QString& message) {
     return message.startsWith(u"QStandardPaths") ||
            message.startsWith(u"DelegateModel::cancel: index out range") ||
