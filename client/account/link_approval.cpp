@@ -27,10 +27,6 @@ QString terminalKeyFromParams(const QVariantMap& params) {
     return {};
 }
 
-QString shortKey(const QString& key) {
-    return key.left(12) + QStringLiteral("...");
-}
-
 LinkApproval::LinkApproval(QObject* parent)
     : QObject(parent) {
 }
@@ -88,14 +84,64 @@ LinkApprover* LinkApproval::approver() {
     return m_approver.get();
 }
 
+void LinkApproval::setRequest(Request request) {
+    if (request == m_request)
+        return;
+    m_request = request;
+    emit requestChanged();
+}
+
+void LinkApproval::lookUp(const QString& key) {
+    runLookUp(key);
+}
+
+QCoro::Task<> LinkApproval::runLookUp(QString key) {
+    const LifeGuard::Token life = m_life.token();
+    const int lookUp = ++m_lookUps;
+    m_lookedUpKey = key;
+    setRequest(Request::Checking);
+    LinkApprover* approving = approver();
+    const auto publicKey = decodeBase64(key, Base64Variant::Url);
+    if (!approving || !publicKey || publicKey->size() != 32) {
+        setRequest(Request::Failed);
+        co_return;
+    }
+    Request found = Request::Failed;
+    try {
+        QCoro::Task<TerminalRequest> looking = approving->lookUpTerminal(*publicKey);
+        const TerminalRequest request = co_await whileAlive(life, std::move(looking));
+        found = request.wantsSecret()                        ? Request::FullAccess
+                : request.status == QLatin1String("pending") ? Request::Pending
+                                                             : Request::Answered;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception&) {
+        found = Request::Failed;
+    }
+    if (lookUp == m_lookUps)
+        setRequest(found);
+}
+
 void LinkApproval::processAuthUrl(const QString& link) {
+    if (m_kind == Kind::Terminal) {
+        if (LinkApprover* approving = approver()) {
+            const QString key = link.mid(kTerminalLinkPrefix.size());
+            const bool shownFullAccess = m_request == Request::FullAccess && key == m_lookedUpKey;
+            approving->agreeToHandOverSecret(
+                shownFullAccess ? decodeBase64(key, Base64Variant::Url).value_or(QByteArray())
+                                : QByteArray());
+        }
+    }
     run(link);
 }
 
 bool LinkApproval::offerScannedCode(const QString& code) {
     if (!code.startsWith(prefix()))
         return false;
-    run(code);
+    if (m_kind == Kind::Terminal)
+        emit terminalScanned(code.mid(prefix().size()));
+    else
+        run(code);
     return true;
 }
 

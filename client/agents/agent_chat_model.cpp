@@ -106,6 +106,12 @@ void AgentChatModel::append(const QJsonObject& message) {
 bool AgentChatModel::send(const QString& typed) {
     if (!canSend(typed))
         return false;
+    if (gatewayType() == u"openclaw" && m_agents->gatewayTokenQuestionNeeded(m_gatewayUrl)) {
+        m_questionedText = typed;
+        m_questionedUrl = m_gatewayUrl;
+        emit gatewayTokenQuestion(m_gatewayUrl.trimmed());
+        return false;
+    }
     QString text = typed.trimmed();
     if (text.size() > kMaxLength)
         text.truncate(kMaxLength);
@@ -119,6 +125,18 @@ bool AgentChatModel::send(const QString& typed) {
     return true;
 }
 
+bool AgentChatModel::answerGatewayTokenQuestion(bool sendToken) {
+    const QString text = std::exchange(m_questionedText, {});
+    const QString url = std::exchange(m_questionedUrl, {});
+    if (text.isEmpty() || !m_agents)
+        return false;
+    if (sendToken)
+        m_agents->trustGateway(url);
+    else
+        m_agents->withholdGatewayToken(url);
+    return send(text);
+}
+
 QCoro::Task<> AgentChatModel::run(QString text) {
     const LifeGuard::Token token = m_guard.token();
     SendOptions options;
@@ -127,7 +145,7 @@ QCoro::Task<> AgentChatModel::run(QString text) {
     options.gatewayUrl = m_gatewayUrl;
     options.gatewayType = gatewayType();
     if (gatewayType() == u"openclaw")
-        options.openclawGatewayToken = m_agents->gatewayToken();
+        options.openclawGatewayToken = m_agents->gatewayTokenFor(m_gatewayUrl);
     const AgentChatResult result = co_await m_agents->transport().sendAgentMessage(options);
     co_await stayAlive(token);
     m_sending = false;

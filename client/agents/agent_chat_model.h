@@ -45,8 +45,13 @@ public:
 
     // Whether the text can be sent now (not blank, signed in, nothing on its way).
     Q_INVOKABLE bool canSend(const QString& text) const;
-    // Sends the trimmed text; false when nothing was sent (the input keeps it then).
+    // Sends the trimmed text; false when nothing was sent (the input keeps it then). A message for an
+    // OpenClaw gateway at an address from the server that the user has not approved for the device's token
+    // asks first (`gatewayTokenQuestion`) and is sent with the answer.
     Q_INVOKABLE bool send(const QString& text);
+    // The answer to `gatewayTokenQuestion`: true sends with the token and remembers the address, false sends
+    // without it. True when the message went (the input empties then).
+    Q_INVOKABLE bool answerGatewayTokenQuestion(bool sendToken);
     Q_INVOKABLE void archive();
 
     // The alert text for a failed send: the error, and the gateway hint when it names a missing gateway.
@@ -56,6 +61,7 @@ signals:
     void changed();
     void messagesChanged();
     void alertRequested(const QString& title, const QString& message);
+    void gatewayTokenQuestion(const QString& url);
     void archived();
 
 private:
@@ -69,6 +75,8 @@ private:
     QString m_threadId;
     QVariantList m_messages;
     QString m_gatewayUrl;
+    QString m_questionedText; // waits for the answer to the token question
+    QString m_questionedUrl;
     int m_gatewayLoads = 0;
     bool m_sending = false;
     int m_listener = 0;

@@ -1,6 +1,7 @@
 #include "agents/agents_client.h"
 
 #include "agents/claude_connect.h"
+#include "agents/gateway_url.h"
 #include "connection/http.h"
 
 #include <QPointer>
@@ -82,6 +83,43 @@ QCoro::Task<> AgentsClient::storeGatewayToken() {
     m_storingGatewayToken = false;
 }
 
+QCoro::Task<bool> AgentsClient::forgetGatewayToken(SecretStore::Options secrets) {
+    SecretStore store(std::move(secrets));
+    co_return co_await store.remove(kGatewayTokenKey);
+}
+
+bool AgentsClient::gatewayTrusted(const QString& url) const {
+    const QString identity = gatewayIdentity(url);
+    return !identity.isEmpty() && m_deps.trustedGateways && m_deps.trustedGateways().contains(identity);
+}
+
+QString AgentsClient::gatewayTokenFor(const QString& url) const {
+    return gatewayTrusted(url) ? m_gatewayToken : QString();
+}
+
+void AgentsClient::trustGateway(const QString& url) {
+    const QString identity = gatewayIdentity(url);
+    if (identity.isEmpty() || !m_deps.trustedGateways || !m_deps.setTrustedGateways)
+        return;
+    m_withheldGateways.removeAll(identity);
+    QStringList trusted = m_deps.trustedGateways();
+    if (trusted.contains(identity))
+        return;
+    trusted.append(identity);
+    m_deps.setTrustedGateways(trusted);
+}
+
+void AgentsClient::withholdGatewayToken(const QString& url) {
+    const QString identity = gatewayIdentity(url);
+    if (!identity.isEmpty() && !m_withheldGateways.contains(identity))
+        m_withheldGateways.append(identity);
+}
+
+bool AgentsClient::gatewayTokenQuestionNeeded(const QString& url) const {
+    return gatewayTokenSet() && tryGatewayDirectly(url, m_deps.transport.securePage) &&
+           !gatewayTrusted(url) && !m_withheldGateways.contains(gatewayIdentity(url));
+}
+
 QObject* AgentsClient::newClaudeConnect(QObject* owner) {
     ClaudeConnect::Dependencies deps;
     deps.network = m_deps.network;
@@ -126,8 +164,11 @@ rooms::AgentSend AgentsClient::roomsSender() {
             options.gatewayType = request.gatewayType;
             options.machineId = request.machineId;
             options.gatewayUrl = request.gatewayUrl.toString();
-            options.openclawGatewayToken =
-                request.token.isString() ? request.token.toString() : self->gatewayToken();
+            // An agent's own token goes with its own address; this device's only to an address its user
+            // allowed.
+            options.openclawGatewayToken = request.token.isString()
+                                               ? request.token.toString()
+                                               : self->gatewayTokenFor(options.gatewayUrl);
             options.notify = request.notify;
             options.requestId = request.requestId;
             if (request.scope) {

@@ -114,6 +114,9 @@ QCoro::Task<> GatewayConfigModel::runSave(QString machineId, QString url) {
         if (machineId == m_machineId)
             m_storedUrl = url;
         m_agents->setPreferredGatewayMachineId(machineId);
+        // Saved here by this device's user: the gateway token may go to it.
+        if (m_variant == u"openclaw")
+            m_agents->trustGateway(url);
     } else {
         emit alertRequested(QStringLiteral("Error"), error);
     }

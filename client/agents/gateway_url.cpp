@@ -19,7 +19,10 @@ bool isLocalGatewayUrl(const QString& url) {
         return false;
     // Only a dotted-quad IPv4 address: QHostAddress would also read "100.1" as an address.
     const QHostAddress address(host);
-    return address.protocol() == QAbstractSocket::IPv4Protocol && host.count(u'.') == 3;
+    if (address.protocol() != QAbstractSocket::IPv4Protocol || host.count(u'.') != 3)
+        return false;
+    // The shared address space tailnets use; the rest of 100.0.0.0/8 is public.
+    return address.isInSubnet(QHostAddress(QStringLiteral("100.64.0.0")), 10);
 }
 
 bool tryGatewayDirectly(const QString& url, bool securePage) {
@@ -44,6 +47,14 @@ QString openClawSocketAddress(const QString& url) {
     if (address.startsWith(u"http://", Qt::CaseInsensitive))
         return QStringLiteral("ws://") + address.mid(7);
     return QStringLiteral("ws://") + address;
+}
+
+QString gatewayIdentity(const QString& url) {
+    const QUrl parsed(openClawSocketAddress(url), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return {};
+    return parsed.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments)
+        .toString(QUrl::FullyEncoded);
 }
 
 QString gatewayMessageUrl(const QString& url) {

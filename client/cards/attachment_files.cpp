@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 
@@ -49,6 +50,28 @@ std::optional<QString> writeAttachment(const QString& folder, const QString& mim
     if (!writePrivateFile(path, *decoded))
         return std::nullopt;
     return path;
+}
+
+namespace {
+
+QString& chosenAttachmentFolder() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+void setAttachmentFolder(const QString& folder) {
+    chosenAttachmentFolder() = folder;
+}
+
+QString attachmentFolder() {
+    const QString& chosen = chosenAttachmentFolder();
+    return chosen.isEmpty() ? sharedAttachmentFolder() : chosen;
+}
+
+QString sharedAttachmentFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/attachments");
 }
 
 std::optional<DataUrl> decodeDataUrl(const QString& url) {

@@ -16,6 +16,14 @@ QString attachmentExtension(const QString& mimeType);
 constexpr qint64 kAttachmentLifetimeSecs = 3600;
 std::optional<QString> writeAttachment(const QString& folder, const QString& mimeType, const QString& base64);
 
+// Where the copies of the account in use go: a folder of the program's instance, which its root sets, so
+// that instances never share their decrypted files and a sign-out can remove the account's. Until it is set,
+// the shared folder below.
+void setAttachmentFolder(const QString& folder);
+QString attachmentFolder();
+// The one folder in the user's cache where every instance kept its copies before each had its own.
+QString sharedAttachmentFolder();
+
 // An image given as a data address ("data:image/png;base64,..."): its type and bytes.
 struct DataUrl {
     QString mimeType;

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace tandry {
@@ -316,20 +315,9 @@ bool QuestionPickerModel::send() {
 
 // ---- CardFiles
 
-namespace {
-
-// Looked up once: every user bubble of a long session makes its own CardFiles.
-const QString& defaultAttachmentFolder() {
-    static const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/attachments");
-    return folder;
-}
-
-} // namespace
-
 CardFiles::CardFiles(QObject* parent)
     : QObject(parent)
-    , folder_(defaultAttachmentFolder()) {
+    , folder_(attachmentFolder()) {
 }
 
 QVariantMap CardFiles::attachments(QObject* sync, const QString& sessionId, const QString& messageId) const {

@@ -63,30 +63,35 @@ bool ApiSocket::send(const QString& event, const QJsonValue& data, std::function
     return m_transport->send(event, data, std::move(undelivered));
 }
 
-QCoro::Task<QJsonValue> ApiSocket::emitWithAck(QString event, QJsonValue data) {
-    co_return co_await m_transport->emitWithAck(std::move(event), std::move(data));
+QCoro::Task<QJsonValue> ApiSocket::emitWithAck(QString event, QJsonValue data, int answerLimitMs) {
+    co_return co_await m_transport->emitWithAck(std::move(event), std::move(data), answerLimitMs);
 }
 
-QCoro::Task<QJsonValue> ApiSocket::sessionRPC(QString sessionId, QString method, QJsonValue params) {
+QCoro::Task<QJsonValue> ApiSocket::sessionRPC(QString sessionId, QString method, QJsonValue params,
+                                              int answerLimitMs) {
     std::optional<RawSealer> sealer = m_keys ? m_keys->sessionSealer(sessionId) : std::nullopt;
     if (!sealer)
         throw ClientError(QStringLiteral("Session encryption not found for ") + sessionId);
-    co_return co_await remoteCall(sessionId, std::move(*sealer), std::move(method), std::move(params));
+    co_return co_await remoteCall(sessionId, std::move(*sealer), std::move(method), std::move(params),
+                                  answerLimitMs);
 }
 
-QCoro::Task<QJsonValue> ApiSocket::machineRPC(QString machineId, QString method, QJsonValue params) {
+QCoro::Task<QJsonValue> ApiSocket::machineRPC(QString machineId, QString method, QJsonValue params,
+                                              int answerLimitMs) {
     std::optional<RawSealer> sealer = m_keys ? m_keys->machineSealer(machineId) : std::nullopt;
     if (!sealer)
         throw ClientError(QStringLiteral("Machine encryption not found for ") + machineId);
-    co_return co_await remoteCall(machineId, std::move(*sealer), std::move(method), std::move(params));
+    co_return co_await remoteCall(machineId, std::move(*sealer), std::move(method), std::move(params),
+                                  answerLimitMs);
 }
 
 QCoro::Task<QJsonValue> ApiSocket::remoteCall(QString targetId, RawSealer sealer, QString method,
-                                              QJsonValue params) {
+                                              QJsonValue params, int answerLimitMs) {
     if (!m_transport->isStarted())
         throw ConnectionError(QStringLiteral("Socket not connected"));
     const QJsonObject envelope = sealRemoteCall(sealer, targetId, method, params);
-    const QJsonValue answer = co_await m_transport->emitWithAck(QStringLiteral("rpc-call"), envelope);
+    const QJsonValue answer =
+        co_await m_transport->emitWithAck(QStringLiteral("rpc-call"), envelope, answerLimitMs);
     // Only the sealer, a copy of this call's own, is used once the answer is in: the channel may have ended.
     co_return openRemoteCallAnswer(sealer, answer);
 }

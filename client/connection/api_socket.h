@@ -61,10 +61,14 @@ public:
     // loop.
     bool send(const QString& event, const QJsonValue& data, std::function<void()> undelivered = {});
     // Waits for the acknowledgement. A call made or kept while the link is down waits for it at most the
-    // usual network time limit, then fails with "Socket not connected" without having been sent.
-    QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
-    QCoro::Task<QJsonValue> sessionRPC(QString sessionId, QString method, QJsonValue params);
-    QCoro::Task<QJsonValue> machineRPC(QString machineId, QString method, QJsonValue params);
+    // usual network time limit, then fails with "Socket not connected" without having been sent. Once sent,
+    // it waits for its answer at most `answerLimitMs` (0: the usual network time limit), then fails with
+    // "Network request timed out".
+    QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data, int answerLimitMs = 0);
+    QCoro::Task<QJsonValue> sessionRPC(QString sessionId, QString method, QJsonValue params,
+                                       int answerLimitMs = 0);
+    QCoro::Task<QJsonValue> machineRPC(QString machineId, QString method, QJsonValue params,
+                                       int answerLimitMs = 0);
 
     using RequestOptions = ChannelRequestOptions;
     QCoro::Task<HttpResponse> request(QString path, RequestOptions options);
@@ -73,7 +77,8 @@ public:
     static QUrl channelUrl(const QString& endpoint);
 
 private:
-    QCoro::Task<QJsonValue> remoteCall(QString targetId, RawSealer sealer, QString method, QJsonValue params);
+    QCoro::Task<QJsonValue> remoteCall(QString targetId, RawSealer sealer, QString method, QJsonValue params,
+                                       int answerLimitMs);
 
     Dependencies m_deps;
     std::unique_ptr<ChannelTransport> m_transport;

@@ -22,12 +22,15 @@ namespace {
 const QString kDisconnectedError = QStringLiteral("socket has been disconnected");
 const QString kNotConnected = QStringLiteral("Socket not connected");
 const QString kTooLarge = QStringLiteral("The message is too large to send");
+const QString kTimedOut = QStringLiteral("Network request timed out");
 } // namespace
 
 struct ChannelTransport::PendingAck {
     Deferred<QJsonArray> answer;
     bool sent = false;
-    Scheduler::Handle waitTimer = 0; // while it waits for the link
+    int answerLimitMs = kHttpTimeoutMs;
+    Scheduler::Handle waitTimer = 0;   // while it waits for the link
+    Scheduler::Handle answerTimer = 0; // once sent, while it waits for its answer
 };
 
 QString socketStatusName(SocketStatus status) {
@@ -303,6 +306,7 @@ void ChannelTransport::onSocketPacket(const frames::SocketPacket& packet) {
             return;
         const auto pending = it->second;
         m_acks.erase(it);
+        m_deps.scheduler->cancel(std::exchange(pending->answerTimer, 0));
         pending->answer.resolve(packet.data.toArray());
         return;
     }
@@ -395,6 +399,7 @@ void ChannelTransport::emitPacket(Outgoing outgoing) {
         if (it != m_acks.end()) {
             it->second->sent = true;
             m_deps.scheduler->cancel(std::exchange(it->second->waitTimer, 0));
+            armAnswerWait(*ackId);
         }
     }
 }
@@ -422,6 +427,26 @@ void ChannelTransport::armCallWait(qint64 ackId) {
     });
 }
 
+void ChannelTransport::armAnswerWait(qint64 ackId) {
+    const auto it = m_acks.find(ackId);
+    if (it == m_acks.end() || it->second->answerTimer)
+        return;
+    // A server that took the call and never answers must not hold its caller for ever: past the limit the
+    // call fails as a request with no answer does, and an answer that comes later finds nobody waiting.
+    const int limit = it->second->answerLimitMs;
+    it->second->answerTimer =
+        m_deps.scheduler->schedule(QStringLiteral("call-answer"), limit, [this, ackId, limit] {
+            const auto found = m_acks.find(ackId);
+            if (found == m_acks.end())
+                return;
+            const auto pending = found->second;
+            pending->answerTimer = 0;
+            m_acks.erase(found);
+            logLine(QStringLiteral("socket: a call had no answer within %1 ms").arg(limit));
+            pending->answer.reject(std::make_exception_ptr(ConnectionError(kTimedOut)));
+        });
+}
+
 void ChannelTransport::failAcks(const QString& reason, bool includingUnsent) {
     std::vector<std::shared_ptr<PendingAck>> failed;
     for (auto it = m_acks.begin(); it != m_acks.end();) {
@@ -434,6 +459,7 @@ void ChannelTransport::failAcks(const QString& reason, bool includingUnsent) {
     }
     for (const auto& pending : failed) {
         m_deps.scheduler->cancel(std::exchange(pending->waitTimer, 0));
+        m_deps.scheduler->cancel(std::exchange(pending->answerTimer, 0));
         pending->answer.reject(std::make_exception_ptr(ConnectionError(reason)));
     }
 }
@@ -511,7 +537,7 @@ bool ChannelTransport::send(const QString& event, const QJsonValue& data, std::f
     return true;
 }
 
-QCoro::Task<QJsonValue> ChannelTransport::emitWithAck(QString event, QJsonValue data) {
+QCoro::Task<QJsonValue> ChannelTransport::emitWithAck(QString event, QJsonValue data, int answerLimitMs) {
     if (!m_started)
         throw ConnectionError(kNotConnected);
     if (m_stopped)
@@ -521,6 +547,8 @@ QCoro::Task<QJsonValue> ChannelTransport::emitWithAck(QString event, QJsonValue 
     if (tooLarge(frame))
         throw ConnectionError(kTooLarge);
     auto pending = std::make_shared<PendingAck>();
+    if (answerLimitMs > 0)
+        pending->answerLimitMs = answerLimitMs;
     m_acks.emplace(id, pending);
     emitPacket(Outgoing{frame, id, {}});
     const QJsonArray answer = co_await pending->answer;

@@ -74,8 +74,10 @@ public:
     // loop.
     bool send(const QString& event, const QJsonValue& data, std::function<void()> undelivered = {});
     // Waits for the acknowledgement. A call made or kept while the link is down waits for it at most the
-    // usual network time limit, then fails with "Socket not connected" without having been sent.
-    QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data);
+    // usual network time limit, then fails with "Socket not connected" without having been sent. Once sent,
+    // it waits for its answer at most `answerLimitMs` (0: the usual network time limit), then fails with
+    // "Network request timed out"; an answer that comes later is dropped.
+    QCoro::Task<QJsonValue> emitWithAck(QString event, QJsonValue data, int answerLimitMs = 0);
 
     // The URL the channel opens for a server address.
     static QUrl channelUrl(const QString& endpoint);
@@ -96,6 +98,7 @@ private:
     void scheduleReconnect();
     void armPingTimeout();
     void armCallWait(qint64 ackId);
+    void armAnswerWait(qint64 ackId);
     void sendFrame(const QString& frame);
     struct Outgoing;
     void emitPacket(Outgoing outgoing);

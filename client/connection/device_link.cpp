@@ -118,8 +118,7 @@ QCoro::Task<> authAccountApprove(LinkServer server, QString token, QByteArray pu
     requireOk(co_await postJson(server, QStringLiteral("/v1/auth/account/response"), body, token));
 }
 
-QCoro::Task<bool> authApprove(LinkServer server, QString token, QByteArray publicKey, QByteArray firstAnswer,
-                              QByteArray secondAnswer) {
+QCoro::Task<TerminalRequest> lookUpTerminalRequest(LinkServer server, QString token, QByteArray publicKey) {
     HttpRequest lookup;
     lookup.url =
         serverUrl(server.serverUrl(), withQuery(QStringLiteral("/v1/auth/request/status"),
@@ -128,11 +127,22 @@ QCoro::Task<bool> authApprove(LinkServer server, QString token, QByteArray publi
     const HttpResponse status = co_await sendHttp(server.network, lookup);
     requireOk(status);
     const QJsonObject answer = status.json().value_or(QJsonValue()).toObject();
-    if (answer.value(QLatin1String("status")).toString() != QLatin1String("pending"))
+    co_return TerminalRequest{answer.value(QLatin1String("status")).toString(),
+                              answer.value(QLatin1String("supportsV2")).toBool()};
+}
+
+QCoro::Task<bool> authApprove(LinkServer server, QString token, QByteArray publicKey, QByteArray firstAnswer,
+                              QByteArray secondAnswer, bool secretAgreed) {
+    const TerminalRequest request = co_await lookUpTerminalRequest(server, token, publicKey);
+    if (request.status != QLatin1String("pending"))
         co_return false; // "not_found", "authorized" or anything else: nothing to send
-    const bool supportsV2 = answer.value(QLatin1String("supportsV2")).toBool();
+    // A link any page can open must not take the secret with one press: only a request the user was told
+    // gets full access to the account.
+    if (request.wantsSecret() && !secretAgreed)
+        throw ClientError(
+            QStringLiteral("The terminal asks for the account secret, which was not agreed to"));
     QJsonObject body = publicKeyBody(publicKey);
-    body.insert(QStringLiteral("response"), encodeBase64(supportsV2 ? secondAnswer : firstAnswer));
+    body.insert(QStringLiteral("response"), encodeBase64(request.supportsV2 ? secondAnswer : firstAnswer));
     requireOk(co_await postJson(server, QStringLiteral("/v1/auth/response"), body, token));
     co_return true;
 }
@@ -205,7 +215,12 @@ QCoro::Task<bool> LinkApprover::approve(QByteArray publicKey) {
     const auto contentAnswer = encryptBox(prefixed, publicKey);
     if (!contentAnswer)
         throw ClientError(QStringLiteral("Could not seal the answer"));
-    co_return co_await authApprove(m_server, m_token, publicKey, *secretAnswer, *contentAnswer);
+    co_return co_await authApprove(m_server, m_token, publicKey, *secretAnswer, *contentAnswer,
+                                   !m_secretAgreedFor.isEmpty() && m_secretAgreedFor == publicKey);
+}
+
+QCoro::Task<TerminalRequest> LinkApprover::lookUpTerminal(QByteArray publicKey) {
+    co_return co_await lookUpTerminalRequest(m_server, m_token, std::move(publicKey));
 }
 
 } // namespace tandry

@@ -65,10 +65,24 @@ QCoro::Task<bool> linkThisDevice(AuthContext* context, LinkServer server, const 
 
 // POST /v1/auth/account/response with the sealed secret.
 QCoro::Task<> authAccountApprove(LinkServer server, QString token, QByteArray publicKey, QByteArray answer);
+
+// A terminal's request as the server knows it: its status ("not_found", "pending", "authorized", or whatever
+// else the server says) and whether it takes the newer answer (the content public key, not the secret).
+struct TerminalRequest {
+    QString status;
+    bool supportsV2 = false;
+
+    // A pending request of the older exchange: answering it hands over the account secret.
+    bool wantsSecret() const { return status == QLatin1String("pending") && !supportsV2; }
+};
+// GET /v1/auth/request/status for the terminal's key; fails on a status outside 200 to 299.
+QCoro::Task<TerminalRequest> lookUpTerminalRequest(LinkServer server, QString token, QByteArray publicKey);
+
 // Looks the terminal request up and answers a pending one with the second answer when it supports it, else
-// the first. Returns true when an answer was sent.
+// the first. The first answer (the sealed secret) goes only when `secretAgreed`: otherwise such a request
+// fails with nothing sent. Returns true when an answer was sent.
 QCoro::Task<bool> authApprove(LinkServer server, QString token, QByteArray publicKey, QByteArray firstAnswer,
-                              QByteArray secondAnswer);
+                              QByteArray secondAnswer, bool secretAgreed);
 
 // The approving object of the account-link or terminal-link screen.
 class LinkApprover : public QObject {
@@ -93,11 +107,18 @@ public:
     QString prefix() const { return m_kind == Kind::Account ? kAccountLinkPrefix : kTerminalLinkPrefix; }
     bool isLoading() const { return m_loading > 0; }
 
-    // True when the answer was sent. Shows every outcome as an alert.
+    // True when the answer was sent. Shows every outcome as an alert. A terminal of the older exchange gets
+    // the account secret only when the user agreed to it for its key (agreeToHandOverSecret).
     QCoro::Task<bool> processAuthUrl(QString link);
     QCoro::Task<bool> connectWithUrl(QString link) { return processAuthUrl(std::move(link)); }
     // A code from a scanner: handled only when it carries this object's prefix.
     bool acceptsScannedCode(const QString& code) const { return code.startsWith(prefix()); }
+
+    // The terminal's request as the server knows it now (terminal links).
+    QCoro::Task<TerminalRequest> lookUpTerminal(QByteArray publicKey);
+    // The terminal whose request of the older exchange may be answered with the account secret: the user
+    // accepted it while told that it gets full access to the account. Empty: none.
+    void agreeToHandOverSecret(QByteArray publicKey) { m_secretAgreedFor = std::move(publicKey); }
 
 signals:
     void isLoadingChanged();
@@ -111,6 +132,7 @@ private:
     QString m_token;
     SecureBytes m_secret;
     QByteArray m_contentDataKey; // a public key
+    QByteArray m_secretAgreedFor;
     Alert m_alert;
     Callbacks m_callbacks;
     int m_loading = 0;

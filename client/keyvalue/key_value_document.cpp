@@ -62,6 +62,24 @@ void KeyValueDocument::setAside() const {
     qCWarning(lcKeyValue) << "An unreadable document could not be set aside:" << m_path;
 }
 
+bool KeyValueDocument::removeAsideCopies() const {
+    const QFileInfo document(m_path);
+    const QString first = document.fileName() + QStringLiteral(".unreadable");
+    bool removed = true;
+    const QDir dir = document.absoluteDir();
+    for (const QFileInfo& entry :
+         dir.entryInfoList({first + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        // Only the names setAside gives: the first, or the first followed by "." and a number.
+        const QString rest = entry.fileName().mid(first.size());
+        bool numbered = false;
+        if (!rest.isEmpty() && rest.startsWith(QLatin1Char('.')))
+            rest.mid(1).toInt(&numbered);
+        if ((rest.isEmpty() || numbered) && !QFile::remove(entry.filePath()))
+            removed = false;
+    }
+    return removed;
+}
+
 bool KeyValueDocument::write(const QJsonObject& document) const {
     // What is there and cannot be read is set aside first; when it cannot be, it stays and the write fails.
     QJsonObject current;

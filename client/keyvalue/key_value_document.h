@@ -27,6 +27,9 @@ public:
     // False when the file could not be written, or an unreadable file in its place could not be set aside;
     // the file on disk is then as it was.
     bool write(const QJsonObject& document) const;
+    // Removes every copy set aside (a sign-out takes them with the documents they were); other files are
+    // left. False when one could not be removed.
+    bool removeAsideCopies() const;
 
 private:
     // False when a file is there that does not read as a JSON object; an absent file loads as empty.

@@ -76,6 +76,10 @@ void KeyValueStore::remove(const QString& key) {
         changed(key);
 }
 
+bool KeyValueStore::removeSetAsideCopies() {
+    return KeyValueDocument(path_).removeAsideCopies();
+}
+
 void KeyValueStore::clearAll() {
     deferred_.clear();
     for (auto it = values_.constBegin(); it != values_.constEnd(); ++it)

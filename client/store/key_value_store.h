@@ -31,6 +31,8 @@ public:
     quint64 generation(const QString& key) const { return generations_.value(key); }
     void remove(const QString& key);
     void clearAll();
+    // Removes the copies of this store's file that were set aside unreadable (see KeyValueDocument).
+    bool removeSetAsideCopies();
     QStringList keys() const { return values_.keys(); }
 
     // How long writes are gathered before the file is rewritten; 0 writes on the next event-loop turn.

@@ -33,9 +33,11 @@ QString errorText(const std::exception_ptr& failure) {
 
 // The remote calls, each unwound once the engine is gone (see LifeGuard): nothing after them may
 // touch `sync`.
-QCoro::Task<QJsonValue> sessionCall(Sync& sync, QString sessionId, QString method, QJsonValue params) {
+// `answerLimitMs` 0: the channel's usual limit for an answer.
+QCoro::Task<QJsonValue> sessionCall(Sync& sync, QString sessionId, QString method, QJsonValue params,
+                                    int answerLimitMs = 0) {
     const auto life = sync.lifetime();
-    co_return co_await whileAlive(life, sync.socket().sessionRPC(sessionId, method, params));
+    co_return co_await whileAlive(life, sync.socket().sessionRPC(sessionId, method, params, answerLimitMs));
 }
 
 QCoro::Task<QJsonValue> machineCall(Sync& sync, QString machineId, QString method, QJsonValue params) {
@@ -81,7 +83,10 @@ QCoro::Task<ShellResult> sessionBash(Sync& sync, QString sessionId, BashRequest 
     try {
         const QJsonObject params{
             {"command", request.command}, {"cwd", request.cwd}, {"timeout", request.timeoutMs}};
-        const QJsonValue answer = co_await sessionCall(sync, sessionId, QString::fromUtf8("bash"), params);
+        // A command given time of its own is answered only once it has run (or run out of time).
+        const int answerLimitMs = request.timeoutMs > 0 ? request.timeoutMs + kHttpTimeoutMs : 0;
+        const QJsonValue answer =
+            co_await sessionCall(sync, sessionId, QString::fromUtf8("bash"), params, answerLimitMs);
         co_return ShellResult::fromJson(answer.toObject());
     } catch (const OwnerGone&) {
         throw;

@@ -68,6 +68,10 @@ void sweepTempData() {
     }
 }
 
+void clearTempData() {
+    kept().clear();
+}
+
 void setTempDataClock(std::function<qint64()> now) {
     clock() = std::move(now);
 }

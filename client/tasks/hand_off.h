@@ -18,6 +18,8 @@ std::optional<QJsonObject> getTempData(const QString& id);
 constexpr qint64 kTempDataMaxAgeMs = 600000;
 constexpr int kTempDataSweepMs = 300000;
 void sweepTempData();
+// Forgets every entry (a sign-out).
+void clearTempData();
 // The clock entries are stamped and swept by (tests); null: the system clock.
 void setTempDataClock(std::function<qint64()> now);
 

@@ -23,12 +23,17 @@ QString agentIdFrom(const char* variable) {
 
 VoiceConfig voiceConfigFromEnvironment() {
     VoiceConfig config;
-    config.key = qEnvironmentVariable("TANDRY_VOICE_KEY").trimmed();
     config.agents.sessionAgentId = agentIdFrom("TANDRY_VOICE_AGENT_ID");
     config.agents.roomsAgentId = agentIdFrom("TANDRY_VOICE_ROOMS_AGENT_ID");
     const QString url = qEnvironmentVariable("TANDRY_VOICE_URL").trimmed();
     config.service = QUrl(url.isEmpty() ? QString::fromLatin1(ElevenLabsSpeech::kDefaultHost) : url);
     return config;
+}
+
+QString takeVoiceKeyFromEnvironment() {
+    const QString key = qEnvironmentVariable("TANDRY_VOICE_KEY").trimmed();
+    qunsetenv("TANDRY_VOICE_KEY");
+    return key;
 }
 
 bool isAgentId(const QString& id) {

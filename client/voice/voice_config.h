@@ -14,9 +14,14 @@ struct VoiceConfig {
     QUrl service;
 };
 
-// From the program's environment: TANDRY_VOICE_KEY, TANDRY_VOICE_AGENT_ID, TANDRY_VOICE_ROOMS_AGENT_ID and
-// TANDRY_VOICE_URL (the provider's host when unset).
+// From the program's environment: TANDRY_VOICE_AGENT_ID, TANDRY_VOICE_ROOMS_AGENT_ID and TANDRY_VOICE_URL
+// (the provider's host when unset). The key is not read here: see takeVoiceKeyFromEnvironment.
 VoiceConfig voiceConfigFromEnvironment();
+
+// TANDRY_VOICE_KEY, trimmed, taken out of the environment as it is read, so that no program started later
+// (the browser the system opener starts) inherits it. Read once at the program's start; whoever needs the key
+// is handed it from there.
+QString takeVoiceKeyFromEnvironment();
 
 // An agent id as the service makes them: a prefix word, "_" and 28 lower-case letters and digits.
 bool isAgentId(const QString& id);

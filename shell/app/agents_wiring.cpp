@@ -2,12 +2,31 @@
 
 #include "connection/server_address.h"
 #include "rooms/rooms_client.h"
+#include "store/key_value_store.h"
 #include "store/storage.h"
 #include "sync/sync.h"
 
 #include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace tandry::shell {
+
+namespace {
+
+// The gateway addresses the user let this device's token go to, as a JSON list in the local documents.
+const QString kTrustedGatewaysKey = QStringLiteral("openclaw-trusted-gateways");
+
+} // namespace
+
+agents::SecretStore::Options agentSecretsOf(const AgentsWiring& wiring) {
+    agents::SecretStore::Options secrets;
+    secrets.service = wiring.keychainService;
+    secrets.fallbackDir = wiring.dataDir;
+    secrets.fileOnly = wiring.fileOnly;
+    secrets.keychain = wiring.keychain;
+    return secrets;
+}
 
 std::unique_ptr<agents::AgentsClient> makeAgentsClient(const AgentsWiring& wiring) {
     agents::AgentsClient::Dependencies deps;
@@ -31,9 +50,22 @@ std::unique_ptr<agents::AgentsClient> makeAgentsClient(const AgentsWiring& wirin
     deps.setPreferredMachine = [storage = wiring.storage](const QString& machineId) {
         storage->applyLocalSettings(QJsonObject{{"preferredGatewayMachineId", machineId}});
     };
-    deps.secrets.service = wiring.keychainService;
-    deps.secrets.fallbackDir = wiring.dataDir;
-    deps.secrets.fileOnly = wiring.fileOnly;
+    deps.trustedGateways = [values = wiring.values] {
+        QStringList trusted;
+        const auto stored = values ? values->get(kTrustedGatewaysKey) : std::nullopt;
+        for (const QJsonValue& address : QJsonDocument::fromJson(stored.value_or(QString()).toUtf8()).array())
+            if (address.isString())
+                trusted.append(address.toString());
+        return trusted;
+    };
+    deps.setTrustedGateways = [values = wiring.values](const QStringList& trusted) {
+        if (values)
+            values->set(
+                kTrustedGatewaysKey,
+                QString::fromUtf8(
+                    QJsonDocument(QJsonArray::fromStringList(trusted)).toJson(QJsonDocument::Compact)));
+    };
+    deps.secrets = agentSecretsOf(wiring);
     deps.openUrl = [](const QUrl& url) {
         return QDesktopServices::openUrl(url);
     };

@@ -9,9 +9,10 @@
 namespace tandry::shell {
 
 AppPage::AppPage(const ApplicationContext& context, const ClientInstance& instance, RootStatus& status,
-                 QObject* parent)
+                 const QString& voiceKey, QObject* parent)
     : QObject(parent)
     , m_client(std::make_unique<ClientRoot>(instance, &status)) {
+    m_client->setVoiceKeySetting(voiceKey);
     // The interface language and the theme are chosen once per load, from what this device stored.
     startInterfaceLanguage(m_client->persistence());
     const FixedThemeSettings themeSettings = storedThemeSettings(m_client->persistence());

@@ -22,8 +22,9 @@ namespace tandry::shell {
 class AppPage : public QObject {
     Q_OBJECT
 public:
+    // `voiceKey`: the read-aloud key the program was started with, handed to every page's root.
     AppPage(const ApplicationContext& context, const ClientInstance& instance, RootStatus& status,
-            QObject* parent = nullptr);
+            const QString& voiceKey = {}, QObject* parent = nullptr);
     ~AppPage() override;
 
     ClientRoot& client() { return *m_client; }

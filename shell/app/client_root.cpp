@@ -2,6 +2,7 @@
 #include "app/agents_wiring.h"
 
 #include "account/account_door.h"
+#include "cards/attachment_files.h"
 
 #include "connection/api_socket.h"
 #include "connection/auth.h"
@@ -23,21 +24,26 @@
 #include "sync/sync.h"
 #include "voice/voice_runtime.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QUrl>
 #include <QUuid>
 
 namespace tandry::shell {
 
-ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backend backend, QObject* parent)
+ClientRoot::ClientRoot(QString dataDir, RootStatus* status, TokenStorage::Backend backend, Keychain* keychain,
+                       QObject* parent)
     : ClientRoot(ClientInstance{QString(), std::move(dataDir), TokenStorage::Options().service}, status,
-                 backend, parent) {
+                 backend, keychain, parent) {
 }
 
 ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage::Backend backend,
-                       QObject* parent)
+                       Keychain* keychain, QObject* parent)
     : QObject(parent)
     , m_dataDir(std::move(instance.dataDir))
+    , m_keychainService(instance.keychainService)
+    , m_keychain(keychain)
+    , m_secretsInFiles(backend == TokenStorage::Backend::FileOnly)
     , m_status(status)
     , m_log(std::make_unique<Log>())
     , m_logFeed(std::make_unique<LogFeed>(m_log.get())) {
@@ -45,6 +51,7 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     options.service = instance.keychainService;
     options.fallbackDir = m_dataDir;
     options.backend = backend;
+    options.keychain = keychain;
     m_tokens = std::make_unique<TokenStorage>(options);
     m_server = std::make_unique<ServerAddress>(m_dataDir);
     m_keyValues = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("default"));
@@ -55,6 +62,9 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     m_outbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("message-outbox"));
     // Task changes the server has not taken yet, likewise.
     m_taskOutbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("task-outbox"));
+    // Decrypted copies of attachments opened from messages: in this instance's own folder, which a sign-out
+    // removes with the account.
+    setAttachmentFolder(QDir(m_dataDir).filePath(QStringLiteral("attachments")));
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
     m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
     // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each
@@ -112,13 +122,12 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     rooms.deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_rooms = std::make_unique<RoomsClient>(rooms);
     m_agents =
-        makeAgentsClient({&m_network, m_server.get(), m_sync.get(), m_storage.get(), m_rooms.get(), m_dataDir,
-                          instance.keychainService, backend == TokenStorage::Backend::FileOnly});
+        makeAgentsClient({&m_network, m_server.get(), m_sync.get(), m_storage.get(), m_rooms.get(),
+                          m_keyValues.get(), m_dataDir, m_keychainService, m_secretsInFiles, m_keychain});
     // A plain "/remind" comes due as a desktop notification.
     connect(m_rooms.get(), &RoomsClient::notificationRequested, this, &ClientRoot::notificationRequested);
     // The voice assistant and the reader; the read-out key arrives with the start-up below.
-    voice::VoiceConfig voiceConfig = voice::voiceConfigFromEnvironment();
-    voiceConfig.key.clear();
+    const voice::VoiceConfig voiceConfig = voice::voiceConfigFromEnvironment();
     m_voice =
         std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig, m_rooms.get(),
                                               [this](const QString& event, const QVariantMap& properties) {
@@ -197,7 +206,7 @@ QCoro::Task<> ClientRoot::start() {
             throw;
         }
     };
-    steps.voiceKey = qEnvironmentVariable("TANDRY_VOICE_KEY").trimmed();
+    steps.voiceKey = m_voiceKeySetting;
     steps.setVoiceKey = [this](const QString& key) {
         m_voiceKey = key;
         m_voice->setApiKey(key);

@@ -20,6 +20,7 @@
 
 namespace tandry {
 class AccountDoor;
+class Keychain;
 class ApiSocket;
 class KeyValueStore;
 class Log;
@@ -67,10 +68,13 @@ public:
     // `backend` chooses where the credentials are read from (tests keep them in a file of their own). The
     // instance gives the documents' folder and the keychain entry; a bare folder is the user's own instance's
     // entry.
+    // `keychain`: where secrets are kept instead of the system keychain (tests).
     ClientRoot(ClientInstance instance, RootStatus* status,
-               TokenStorage::Backend backend = TokenStorage::Backend::Auto, QObject* parent = nullptr);
+               TokenStorage::Backend backend = TokenStorage::Backend::Auto, Keychain* keychain = nullptr,
+               QObject* parent = nullptr);
     ClientRoot(QString dataDir, RootStatus* status,
-               TokenStorage::Backend backend = TokenStorage::Backend::Auto, QObject* parent = nullptr);
+               TokenStorage::Backend backend = TokenStorage::Backend::Auto, Keychain* keychain = nullptr,
+               QObject* parent = nullptr);
     ~ClientRoot() override;
 
     // Starts once the window exists; signed out when nothing usable is stored.
@@ -82,9 +86,11 @@ public:
     void setWatchdog(std::chrono::milliseconds watchdog) { m_watchdog = watchdog; }
 
     Storage& storage() { return *m_storage; }
-    // The read-aloud service's key, given by the start-up once it has run: the TANDRY_VOICE_KEY setting of
-    // the environment the program starts in, empty by default. No key is built into the program, and it is
-    // never logged or handed to the screens.
+    // The read-aloud service's key as the program was started with it (TANDRY_VOICE_KEY, taken out of the
+    // environment once at the program's start; empty by default). Set before start(), which hands it on.
+    void setVoiceKeySetting(QString key) { m_voiceKeySetting = std::move(key); }
+    // The read-aloud service's key, given by the start-up once it has run. No key is built into the program,
+    // and it is never logged or handed to the screens.
     const QString& voiceKey() const { return m_voiceKey; }
     frame::Navigator& navigator() { return m_navigator; }
     QObject* syncObject() const;
@@ -129,9 +135,12 @@ public:
     // Stores a new server address (blank: the default) and reloads the root; signed in, this signs out first,
     // so that this account's token is never sent to another server. The address in use again changes nothing.
     Q_INVOKABLE void changeServer(const QString& url);
-    // Stops every service, wipes the keys in memory, removes the stored credentials and the local documents,
-    // rewrites the Siri snapshot without token or keys and tracks the logout. The root is spent afterwards:
-    // only its destruction follows. Call with no screen left that reads it.
+    // Stops every service, wipes the keys in memory, removes the stored credentials first (a sign-out cut
+    // short leaves the device signed out, never signed in with its documents gone), then everything else the
+    // account left on this device: the local documents and their copies set aside, the gateway token, the
+    // attachment copies and the program's caches of the account's data; rewrites the Siri snapshot without
+    // token or keys and tracks the logout. The root is spent afterwards: only its destruction follows. Call
+    // with no screen left that reads it.
     QCoro::Task<> signOutNow();
     bool signingOut() const { return m_signingOut; }
     QObject* accountObject() const;
@@ -158,11 +167,15 @@ private:
     void stopServices();
     void makeAccountDoor();
     void rewriteSiriSnapshotSignedOut();
+    QCoro::Task<> removeWhatTheAccountLeft();
     QCoro::Task<> signInWith(AuthCredentials credentials);
     QCoro::Task<> runCreateAccount();
     void followStartup();
 
     QString m_dataDir;
+    QString m_keychainService;
+    Keychain* m_keychain = nullptr;
+    bool m_secretsInFiles = false;
     RootStatus* m_status;
     QNetworkAccessManager m_network;
     std::unique_ptr<Log> m_log;
@@ -182,6 +195,7 @@ private:
     frame::Navigator m_navigator;
     std::unique_ptr<frame::Changelog> m_changelog;
     std::unique_ptr<frame::Analytics> m_analytics;
+    QString m_voiceKeySetting;
     QString m_voiceKey;
     std::unique_ptr<frame::StartupSequencer> m_startup;
     CredentialsReader m_readCredentials;

@@ -3,12 +3,15 @@
 
 #include "account/account_door.h"
 #include "account/sign_out_loss.h"
+#include "app/agents_wiring.h"
 #include "app/client_root.h"
+#include "cards/attachment_files.h"
 #include "connection/api_socket.h"
 #include "connection/log.h"
 #include "connection/server_address.h"
 #include "encryption/encryption.h"
 #include "machines/task_links.h"
+#include "rooms/models/link_preview.h"
 #include "rooms/rooms_client.h"
 #include "rooms/rooms_sync_marks.h"
 #include "siribridge/siri_bridge.h"
@@ -19,8 +22,10 @@
 #include "store/typed_drafts.h"
 #include "sync/message_outbox.h"
 #include "sync/sync.h"
+#include "tasks/hand_off.h"
 #include "voice/voice_runtime.h"
 
+#include <QDir>
 #include <QPointer>
 #include <stdexcept>
 
@@ -152,22 +157,49 @@ QCoro::Task<> ClientRoot::signOutNow() {
     m_analytics->reset();
     stopServices();
     m_signedIn = false;
-    // The local documents: settings, profile, drafts, Rooms and the rest of the page's store, and the
-    // messages and task changes not yet sent (the screens said what would be lost before asking to sign out).
-    setTypedDraftStore(nullptr);
-    m_keyValues->clearAll();
-    m_keyValues->flush();
-    m_outbox->clearAll();
-    m_outbox->flush();
-    m_taskOutbox->clearAll();
-    m_taskOutbox->flush();
-    rewriteSiriSnapshotSignedOut();
+    // The credentials go first: a sign-out cut short (a crash, the power) leaves this device signed out with
+    // what remains, never signed in with its documents gone.
     const bool removed = co_await m_tokens->removeCredentials();
     if (!guard)
         co_return;
     if (!removed)
         m_log->log(QStringLiteral("sign-out: the stored credentials could not be removed"));
+    co_await removeWhatTheAccountLeft();
+    if (!guard)
+        co_return;
     m_status->setConnectionStatus(QStringLiteral("signed out"));
+}
+
+QCoro::Task<> ClientRoot::removeWhatTheAccountLeft() {
+    QPointer<ClientRoot> guard(this);
+    // The local documents: settings, profile, drafts, Rooms and the rest of the page's store, and the
+    // messages and task changes not yet sent (the screens said what would be lost before asking to sign
+    // out), with the copies of them once set aside unreadable.
+    setTypedDraftStore(nullptr);
+    for (KeyValueStore* store : {m_keyValues.get(), m_outbox.get(), m_taskOutbox.get()}) {
+        store->clearAll();
+        store->flush();
+        if (!store->removeSetAsideCopies())
+            m_log->log(QStringLiteral("sign-out: a document set aside could not be removed"));
+    }
+    rewriteSiriSnapshotSignedOut();
+    // Decrypted attachment copies: this instance's, and those every instance once kept in one shared folder.
+    for (const QString& folder : {attachmentFolder(), sharedAttachmentFolder()})
+        if (!QDir(folder).removeRecursively())
+            m_log->log(QStringLiteral("sign-out: attachment copies could not be removed"));
+    // What the program keeps in memory for the whole run: link previews and hand-offs between screens.
+    rooms::LinkPreview::clearCache();
+    clearTempData();
+    AgentsWiring secrets;
+    secrets.dataDir = m_dataDir;
+    secrets.keychainService = m_keychainService;
+    secrets.fileOnly = m_secretsInFiles;
+    secrets.keychain = m_keychain;
+    const bool tokenRemoved = co_await agents::AgentsClient::forgetGatewayToken(agentSecretsOf(secrets));
+    if (!guard)
+        co_return;
+    if (!tokenRemoved)
+        m_log->log(QStringLiteral("sign-out: the gateway token could not be removed"));
 }
 
 } // namespace tandry::shell

@@ -13,6 +13,7 @@
 #include "rooms/models/rooms_notices.h"
 #include "rooms/rooms_client.h"
 #include "uisetup.h"
+#include "voice/voice_config.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -178,6 +179,9 @@ struct BackgroundUiFonts {
 } // namespace
 
 int run(int argc, char** argv, const ContextFactory& makeContext) {
+    // Read once and out of the environment before anything can start a program that would inherit it; every
+    // page, also one rebuilt after a sign-out, is handed this copy.
+    const QString voiceKey = voice::takeVoiceKeyFromEnvironment();
     // Qt takes the first thread that touches it for the main thread: make sure that is this one, not the
     // context thread.
     QThread::currentThread();
@@ -260,7 +264,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     // Starts a page; `shown` runs once its window is up (not when the window could not be made).
     const auto loadPage = [&](const QString& startLink, std::optional<QRect> geometry,
                               std::function<void()> shown) {
-        page = std::make_unique<AppPage>(*context, *clientInstance, status);
+        page = std::make_unique<AppPage>(*context, *clientInstance, status, voiceKey);
         ClientRoot& client = page->client();
         QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
         RoomsStorage& roomsStorage = qobject_cast<RoomsClient*>(client.roomsObject())->storage();

@@ -8,6 +8,7 @@
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
 #include "encryption/encoding.h"
+#include "memory/core_dumps.h"
 #include "native/client_paths.h"
 
 #include <QCommandLineParser>
@@ -69,6 +70,7 @@ QCoro::Task<int> signIn(QString server, QString secretText) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tandry::memory::forbidCoreDumps(); // it reads the account secret
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tandry"));
     QCommandLineParser parser;

@@ -11,6 +11,7 @@ Item {
 
     property var client: null
     property var routeParams: ({})
+    readonly property alias approval: approval
     property bool processed: false
     property string key
 
@@ -29,6 +30,8 @@ Item {
         kind: LinkApproval.Terminal
         onAlert: (title, message) => Modal.alert(title, message, [{ text: "OK", onPress: () => approval.acknowledge() }])
         onSucceeded: if (screen.client) screen.client.navigator.back()
+        // A terminal's code read here shows its request, to be accepted like a link's.
+        onTerminalScanned: (scanned) => screen.key = scanned
     }
 
     ItemList {

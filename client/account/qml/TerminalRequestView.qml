@@ -4,7 +4,8 @@ import Tandry.Ui
 import Tandry.Text
 import Tandry.Account
 
-// A terminal's request to be approved: what asks, its key, and accept or reject.
+// A terminal's request to be approved: what asks, its whole key, what accepting gives it (looked up with the
+// server before Accept can be pressed), and accept or reject.
 ColumnLayout {
     id: view
 
@@ -12,10 +13,19 @@ ColumnLayout {
     required property LinkApproval approval
     property string processedText: Translations.t("terminal.linkProcessedOnDevice")
     property string securityFooter: Translations.t("terminal.securityFooterDevice")
+    readonly property bool lookUpFailed: approval.request === LinkApproval.Failed
+    readonly property bool lookedUp: approval.request !== LinkApproval.Unknown && approval.request !== LinkApproval.Checking
     signal rejected()
 
     width: parent ? parent.width : implicitWidth
     spacing: 12
+
+    function lookUp() {
+        if (key !== "")
+            approval.lookUp(key)
+    }
+    onKeyChanged: lookUp()
+    Component.onCompleted: lookUp()
 
     Item { Layout.preferredHeight: 8 }
     Icon { name: "ionicons/terminal-outline"; size: 48; color: Theme.colors.text; Layout.alignment: Qt.AlignHCenter }
@@ -43,7 +53,7 @@ ColumnLayout {
         ItemRow {
             objectName: "terminalKeyRow"
             title: Translations.t("terminal.publicKey")
-            detail: AccountText.shortKey(view.key)
+            subtitle: view.key
             icon: "ionicons/key-outline"
             showChevron: false
             groupIndex: 0
@@ -59,6 +69,25 @@ ColumnLayout {
         }
     }
 
+    UiText {
+        objectName: "requestNote"
+        visible: text !== ""
+        Layout.fillWidth: true
+        Layout.maximumWidth: 640
+        Layout.alignment: Qt.AlignHCenter
+        Layout.leftMargin: 32
+        Layout.rightMargin: 32
+        text: view.approval.request === LinkApproval.Checking ? Translations.t("terminal.checkingRequest")
+            : view.approval.request === LinkApproval.FullAccess ? Translations.t("terminal.fullAccessWarning")
+            : view.lookUpFailed ? Translations.t("terminal.requestCheckFailed")
+            : ""
+        size: 15
+        weight: view.approval.request === LinkApproval.FullAccess ? Font.DemiBold : Font.Normal
+        color: view.approval.request === LinkApproval.Checking ? Theme.colors.textSecondary : Theme.colors.textDestructive
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+
     ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: false
@@ -67,11 +96,14 @@ ColumnLayout {
         RoundButton {
             objectName: "acceptConnection"
             Layout.fillWidth: true
-            title: view.approval.isLoading ? Translations.t("terminal.connecting") : Translations.t("terminal.acceptConnection")
+            title: view.approval.isLoading ? Translations.t("terminal.connecting")
+                : view.lookUpFailed ? Translations.t("common.retry")
+                : Translations.t("terminal.acceptConnection")
             size: "large"
             loading: view.approval.isLoading
-            disabled: view.approval.isLoading
-            onPressed: view.approval.processAuthUrl("tandry://terminal?" + view.key)
+            // Accepting waits until the screen says what the terminal would get.
+            disabled: view.approval.isLoading || !view.lookedUp
+            onPressed: view.lookUpFailed ? view.lookUp() : view.approval.processAuthUrl("tandry://terminal?" + view.key)
         }
         RoundButton {
             objectName: "rejectConnection"

@@ -10,6 +10,7 @@ Item {
 
     property var client: null
     property var routeParams: ({})
+    readonly property alias approval: approval
     readonly property string key: AccountText.terminalKeyFromParams(routeParams)
 
     objectName: "terminalScreen"

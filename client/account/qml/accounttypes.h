@@ -41,7 +41,6 @@ class AccountText : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 public:
-    Q_INVOKABLE QString shortKey(const QString& key) const { return tandry::shortKey(key); }
     Q_INVOKABLE QString terminalKeyFromParams(const QVariantMap& params) const {
         return tandry::terminalKeyFromParams(params);
     }

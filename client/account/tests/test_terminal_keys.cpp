@@ -4,29 +4,11 @@
 
 using namespace tandry;
 
-// Where the terminal screens find the key, and how they show it.
+// Where the terminal screens find the key.
 class TestTerminalKeys : public QObject {
     Q_OBJECT
 
 private slots:
-    void shortKeys_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("long") << "AbCdEfGhIjKlMnOp"
-                              << "AbCdEfGhIjKl...";
-        QTest::newRow("exactly 12") << "AbCdEfGhIjKl"
-                                    << "AbCdEfGhIjKl...";
-        QTest::newRow("shorter than 12: whole") << "AbC"
-                                                << "AbC...";
-        QTest::newRow("one character") << "A"
-                                       << "A...";
-    }
-    void shortKeys() {
-        QFETCH(QString, key);
-        QFETCH(QString, shown);
-        QCOMPARE(shortKey(key), shown);
-    }
-
     void keyFromTheQuery_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("key");

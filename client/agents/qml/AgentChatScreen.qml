@@ -34,6 +34,15 @@ Rectangle {
         agents: screen.client && screen.client.agents ? screen.client.agents : null
         routeParams: screen.routeParams
         onAlertRequested: (title, message) => Modal.alert(Translations.t("common.error"), message)
+        // The gateway address came from the server: the device's token goes there only if the user says so.
+        onGatewayTokenQuestion: (url) => Modal.confirm(Translations.t("agents.gatewayTokenQuestionTitle"),
+                                                       Translations.t("agents.gatewayTokenQuestion", { url: url }),
+                                                       { confirmText: Translations.t("agents.gatewayTokenSend"),
+                                                         cancelText: Translations.t("agents.gatewayTokenWithhold") },
+                                                       (sendToken) => {
+                                                           if (chat.answerGatewayTokenQuestion(sendToken))
+                                                               input.text = ""
+                                                       })
         onArchived: Modal.alert(Translations.t("common.ok"), Translations.t("agents.chatArchived"),
                                 [{ text: Translations.t("common.ok"), onPress: () => screen.goBack() }])
     }

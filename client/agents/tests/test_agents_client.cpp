@@ -68,6 +68,7 @@ struct Rig {
     QNetworkAccessManager network;
     HeldKeychain keychain;
     QString preferred;
+    QStringList trusted;
     std::unique_ptr<AgentsClient> client;
 
     explicit Rig(const QString& server = QStringLiteral("http://127.0.0.1:9")) {
@@ -82,6 +83,12 @@ struct Rig {
         deps.threads = &threads;
         deps.preferredMachine = [this] {
             return preferred;
+        };
+        deps.trustedGateways = [this] {
+            return trusted;
+        };
+        deps.setTrustedGateways = [this](const QStringList& addresses) {
+            trusted = addresses;
         };
         deps.secrets.fallbackDir = folder.path();
         deps.secrets.keychain = &keychain;
@@ -125,6 +132,37 @@ private slots:
         rig.keychain.finishNewestFirst();
         QCOMPARE(rig.client->gatewayToken(), QString());
         QVERIFY(!rig.keychain.stored.contains(kTokenKey));
+    }
+
+    // The device's gateway token goes only to an address its user typed or approved, compared as the gateway
+    // it dials; the user is asked about a directly dialled address once, and a refusal stands for the run.
+    void theTokenGoesOnlyWhereTheUserAllowed() {
+        Rig rig;
+        rig.keychain.finishNewestFirst(); // nothing stored
+        const QString gateway = QStringLiteral("ws://127.0.0.1:18789");
+        QVERIFY(!rig.client->gatewayTokenQuestionNeeded(gateway)); // no token: nothing to ask
+        rig.client->setGatewayToken(" device-token ");
+        rig.keychain.finishNewestFirst();
+        QCOMPARE(rig.client->gatewayTokenFor(gateway), QString());
+        QVERIFY(rig.client->gatewayTokenQuestionNeeded(gateway));
+        QVERIFY(!rig.client->gatewayTokenQuestionNeeded("https://gw.example.com")); // never dialled directly
+        QCOMPARE(rig.client->gatewayTokenFor("https://gw.example.com"), QString());
+        QVERIFY(!rig.client->gatewayTokenQuestionNeeded("http://100.1.2.3:18789")); // not the user's network
+
+        rig.client->withholdGatewayToken(gateway);
+        QVERIFY(!rig.client->gatewayTokenQuestionNeeded(gateway));
+        QCOMPARE(rig.client->gatewayTokenFor(gateway), QString());
+        QVERIFY(rig.trusted.isEmpty());
+
+        rig.client->trustGateway(" http://127.0.0.1:18789/ ");
+        QCOMPARE(rig.trusted, QStringList{"ws://127.0.0.1:18789"});
+        QCOMPARE(rig.client->gatewayTokenFor(gateway), QString("device-token"));
+        QVERIFY(!rig.client->gatewayTokenQuestionNeeded(gateway));
+        QCOMPARE(rig.client->gatewayTokenFor("ws://127.0.0.1:18790"), QString());
+        QCOMPARE(rig.client->gatewayTokenFor("wss://127.0.0.1:18789"), QString());
+        rig.client->trustGateway("");
+        rig.client->trustGateway(gateway);
+        QCOMPARE(rig.trusted.size(), 1);
     }
 
     // Without a machine in the route or a preferred one, the chat goes to "local": its gateway address is

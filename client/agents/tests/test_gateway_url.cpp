@@ -16,6 +16,11 @@ private slots:
         QTest::newRow("loopback v6") << "ws://[::1]:18789" << true;
         QTest::newRow("tailnet address") << "http://100.64.1.2:8787" << true;
         QTest::newRow("tailnet over wss") << "wss://100.101.102.103" << true;
+        QTest::newRow("first of the shared space") << "ws://100.64.0.0:1" << true;
+        QTest::newRow("last of the shared space") << "ws://100.127.255.255:1" << true;
+        QTest::newRow("100. below the shared space") << "ws://100.63.255.255:1" << false;
+        QTest::newRow("100. above the shared space") << "ws://100.128.0.1:1" << false;
+        QTest::newRow("public 100. address") << "http://100.1.2.3:8787" << false;
         QTest::newRow("host name starting 100.") << "http://100.evil.com" << false;
         QTest::newRow("100. address as a sub-domain") << "http://100.64.1.2.evil.com" << false;
         QTest::newRow("other private address") << "http://192.168.1.5:8787" << false;
@@ -68,6 +73,33 @@ private slots:
         QFETCH(QString, url);
         QFETCH(QString, address);
         QCOMPARE(openClawSocketAddress(url), address);
+    }
+
+    // The addresses the token may go to are compared as the gateway they dial.
+    void gatewayIdentities_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("http and ws dial the same") << "http://127.0.0.1:18789/"
+                                                   << "ws://127.0.0.1:18789" << true;
+        QTest::newRow("no scheme is ws") << " 127.0.0.1:18789 "
+                                         << "ws://127.0.0.1:18789" << true;
+        QTest::newRow("case of scheme and host") << "WS://LocalHost:1"
+                                                 << "ws://localhost:1" << true;
+        QTest::newRow("https and wss") << "https://gw.example.com"
+                                       << "wss://gw.example.com/" << true;
+        QTest::newRow("secure or not") << "wss://h:1"
+                                       << "ws://h:1" << false;
+        QTest::newRow("another port") << "ws://127.0.0.1:18789"
+                                      << "ws://127.0.0.1:18790" << false;
+        QTest::newRow("another path") << "ws://h:1/a"
+                                      << "ws://h:1/b" << false;
+    }
+    void gatewayIdentities() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(gatewayIdentity(a) == gatewayIdentity(b), same);
     }
 
     void messageEndpoint() {

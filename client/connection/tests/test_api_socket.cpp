@@ -321,6 +321,44 @@ private slots:
         QCOMPARE(f.socket.status(), SocketStatus::Disconnected);
     }
 
+    // A call the server took and never answers ends at the usual network limit with the time-out error of
+    // every other request, whichever acknowledged event it is; the answer that comes later changes nothing.
+    void aSentCallWithoutAnswerTimesOut_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("session call") << "session" << 0;
+        QTest::newRow("machine call") << "machine" << 0;
+        QTest::newRow("machine metadata") << "metadata" << 0;
+        QTest::newRow("call with a limit of its own") << "session" << 90000;
+    }
+
+    void aSentCallWithoutAnswerTimesOut() {
+        QFETCH(QString, kind);
+        QFETCH(int, limit);
+        Fixture f;
+        f.start();
+        QTRY_VERIFY(f.connected());
+        auto outcome = track(kind == "session" ? f.socket.sessionRPC("s1", "bash", QJsonObject{}, limit)
+                             : kind == "machine"
+                                 ? f.socket.machineRPC("m1", "bash", QJsonObject{})
+                                 : f.socket.emitWithAck("machine-update-metadata", QJsonObject{{"v", 1}}));
+        QTRY_VERIFY(!lastEventFrame(f.server).isEmpty());
+        QVERIFY(!outcome->done);
+        QCOMPARE(f.scheduler.requested("call-answer"), QList<int>{limit > 0 ? limit : 30000});
+        QVERIFY(f.scheduler.fire("call-answer"));
+        QVERIFY(outcome->done);
+        QCOMPARE(outcome->error, QStringLiteral("Network request timed out"));
+
+        f.server.sendFrame(R"(430[{"ok":true}])");
+        auto next = track(f.socket.emitWithAck("machine-update-metadata", QJsonObject{{"v", 2}}));
+        QTRY_COMPARE(lastEventFrame(f.server), QStringLiteral(R"(421["machine-update-metadata",{"v":2}])"));
+        f.server.sendFrame(R"(431[{"version":3}])");
+        QTRY_VERIFY(next->done);
+        QCOMPARE(next->error, QString());
+        QVERIFY(!f.scheduler.isPending("call-answer")); // answered in time: its wait is over
+        QVERIFY(f.connected());
+    }
+
     void emitsWhileDownAreDeliveredAfterReconnection() {
         Fixture f;
         int reconnected = 0;

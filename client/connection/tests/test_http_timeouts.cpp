@@ -102,7 +102,7 @@ private slots:
              }},
             {"terminal approval",
              [&] {
-                 return failureText(authApprove(link(), "t", QByteArray(32, 'p'), "a", "b"));
+                 return failureText(authApprove(link(), "t", QByteArray(32, 'p'), "a", "b", false));
              }},
             {"channel request",
              [&] {

@@ -169,6 +169,30 @@ private slots:
         QCOMPARE(contentsOf(document.asidePath(4)), bad.at(3));
         QCOMPARE(document.read(), (QJsonObject{{"n", 3}}));
     }
+
+    // The copies set aside go when asked (a sign-out); the document itself, another document's copies and
+    // look-alike names stay.
+    void copiesSetAsideCanBeRemoved() {
+        QTemporaryDir dir;
+        const KeyValueDocument document(dir.path() + "/default.json");
+        const KeyValueDocument other(dir.path() + "/message-outbox.json");
+        for (const char* bad : {"first {", "second ["}) {
+            put(document.path(), bad);
+            QCOMPARE(document.read(), QJsonObject());
+        }
+        put(other.path(), "other {");
+        QCOMPARE(other.read(), QJsonObject());
+        QVERIFY(document.write(QJsonObject{{"kept", "yes"}}));
+        put(dir.path() + "/default.json.unreadable-notes", "mine");
+        QVERIFY(QFile::exists(document.asidePath(0)) && QFile::exists(document.asidePath(1)));
+
+        QVERIFY(document.removeAsideCopies());
+        QVERIFY(!QFile::exists(document.asidePath(0)));
+        QVERIFY(!QFile::exists(document.asidePath(1)));
+        QCOMPARE(document.read(), (QJsonObject{{"kept", "yes"}}));
+        QVERIFY(QFile::exists(other.asidePath(0)));
+        QVERIFY(QFile::exists(dir.path() + "/default.json.unreadable-notes"));
+    }
 };
 
 QTEST_GUILESS_MAIN(KeyValueDocumentTest)

@@ -12,6 +12,8 @@ Rectangle {
     property var client: null
     readonly property bool ready: loader.item !== null
                                   && (scene !== "restore" || loader.item.registering === false)
+                                  && (loader.item.approval === undefined
+                                      || loader.item.approval.request !== LinkApproval.Checking)
 
     width: 800
     height: 600
@@ -21,7 +23,8 @@ Rectangle {
 
     readonly property var titles: ({
         "restore": "Link New Device", "restore-manual": "Restore with Secret Key", "server": "Server Configuration",
-        "terminal": "Connect Terminal", "terminal-connect": "Connect Terminal", "link-device": "Link New Device"
+        "terminal": "Connect Terminal", "terminal-full-access": "Connect Terminal", "terminal-connect": "Connect Terminal",
+        "link-device": "Link New Device"
     })
 
     ColumnLayout {
@@ -47,6 +50,7 @@ Rectangle {
                            : root.scene === "restore-manual" ? manualScene
                            : root.scene === "server" ? serverScene
                            : root.scene === "terminal" ? terminalScene
+                           : root.scene === "terminal-full-access" ? fullAccessScene
                            : root.scene === "terminal-connect" ? connectScene
                            : linkScene
         }
@@ -60,6 +64,18 @@ Rectangle {
         TerminalScreen {
             client: root.client ? root.client.signedIn : null
             routeParams: ({ "xK3p9QmZr2VtLw8sYb4nHc6dFj1aEg5uTo7iRkPqWzM": "" })
+        }
+    }
+    // A pending request of the older exchange: the screen says it would get full access.
+    Component {
+        id: fullAccessScene
+        TerminalScreen {
+            client: root.client ? root.client.signedIn : null
+            routeParams: {
+                const params = {}
+                params[root.client ? root.client.openTerminalRequest(false) : "none"] = ""
+                return params
+            }
         }
     }
     Component { id: connectScene; TerminalConnectScreen { client: root.client ? root.client.signedIn : null } }

@@ -5,6 +5,7 @@
 #include "encryption/backup_key.h"
 #include "encryption/encoding.h"
 #include "encryption/nacl_envelopes.h"
+#include "encryption/random_source.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -73,14 +74,15 @@ QString AccountFixture::backupSecret() const {
     return formatSecretKeyForBackup(accountSecret()).text.value_or(QString());
 }
 
-QString AccountFixture::openTerminalRequest() {
-    const auto keys = boxKeyPairFromSeed(QByteArray(32, char(0x40 + ++m_terminals)));
+QString AccountFixture::openTerminalRequest(bool supportsV2) {
+    // A fresh key each time: the stand-in keeps every request for as long as it runs, answered ones too.
+    const auto keys = boxKeyPairFromSeed(randomBytes(32));
     HttpRequest request;
     request.method = "POST";
     request.url = QUrl(m_standIn.url() + "/v1/auth/request");
     request.headers = {{"Content-Type", "application/json"}};
     request.body =
-        QJsonDocument(QJsonObject{{"publicKey", encodeBase64(keys->publicKey)}, {"supportsV2", true}})
+        QJsonDocument(QJsonObject{{"publicKey", encodeBase64(keys->publicKey)}, {"supportsV2", supportsV2}})
             .toJson(QJsonDocument::Compact);
     QCoro::waitFor(sendHttp(&m_network, request));
     return encodeBase64(keys->publicKey, Base64Variant::Url);

@@ -73,8 +73,8 @@ public:
     QString accountSecret() const;
     // The account's secret in its backup form.
     Q_INVOKABLE QString backupSecret() const;
-    // A terminal asks to be approved; its key as the link carries it.
-    Q_INVOKABLE QString openTerminalRequest();
+    // A terminal asks to be approved, of the newer exchange or the older one; its key as the link carries it.
+    Q_INVOKABLE QString openTerminalRequest(bool supportsV2 = true);
     Q_INVOKABLE bool terminalAuthorized(const QString& key);
     // The QR code drawn by `item` (grabbed from the window), read back: its text, or empty.
     Q_INVOKABLE QString readQrFrom(QObject* item);
@@ -83,7 +83,6 @@ private:
     QNetworkAccessManager m_network;
     std::unique_ptr<DoorClient> m_signedIn;
     std::unique_ptr<DoorClient> m_newDevice;
-    int m_terminals = 0;
 };
 
 } // namespace tandry::testing

@@ -20,9 +20,13 @@ int main(int argc, char** argv) {
     tandry::screenshots::SceneRun run;
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);
-    run.scenes = {QStringLiteral("restore"),          QStringLiteral("restore-manual"),
-                  QStringLiteral("server"),           QStringLiteral("terminal"),
-                  QStringLiteral("terminal-connect"), QStringLiteral("link-device")};
+    run.scenes = {QStringLiteral("restore"),
+                  QStringLiteral("restore-manual"),
+                  QStringLiteral("server"),
+                  QStringLiteral("terminal"),
+                  QStringLiteral("terminal-full-access"),
+                  QStringLiteral("terminal-connect"),
+                  QStringLiteral("link-device")};
     run.fixture = &fixture;
     run.desktop = QSize(800, 600);
     run.narrow = QSize(1400, 1000);

@@ -140,13 +140,19 @@ Item {
             compare(fixture.signedIn.changedServer, "")
         }
 
+        // The request is looked up before Accept can be pressed; the whole key shows.
         function test_terminalRequestIsApproved() {
             const key = fixture.openTerminalRequest()
             const params = {}
             params[key] = ""
             const screen = createTemporaryObject(terminalComponent, root, { routeParams: params })
-            compare(find(screen, "terminalKeyRow").detail, key.slice(0, 12) + "...")
-            mouseClick(find(screen, "acceptConnection"))
+            compare(find(screen, "terminalKeyRow").subtitle, key)
+            const accept = find(screen, "acceptConnection")
+            verify(accept.disabled)
+            compare(find(screen, "requestNote").text, "Checking the request with the server...")
+            tryCompare(accept, "disabled", false, 10000)
+            verify(!find(screen, "requestNote").visible)
+            mouseClick(accept)
             tryCompare(Modal, "count", 1, 10000)
             compare(Modal.top.message, "Terminal connected successfully")
             verify(fixture.terminalAuthorized(key))
@@ -154,9 +160,33 @@ Item {
             tryCompare(fixture.signedIn.navigator, "backs", 1)
         }
 
-        function test_aShortKeyShowsWhole() {
+        // A terminal of the older exchange would get the account secret: the screen says so before Accept.
+        function test_anOlderTerminalIsToldItGetsFullAccess() {
+            const key = fixture.openTerminalRequest(false)
+            const params = {}
+            params[key] = ""
+            const screen = createTemporaryObject(terminalComponent, root, { routeParams: params })
+            const accept = find(screen, "acceptConnection")
+            tryCompare(accept, "disabled", false, 10000)
+            const note = find(screen, "requestNote")
+            verify(note.visible)
+            verify(note.text.indexOf("full access to your account") >= 0, note.text)
+            mouseClick(accept)
+            tryCompare(Modal, "count", 1, 10000)
+            compare(Modal.top.message, "Terminal connected successfully")
+            verify(fixture.terminalAuthorized(key))
+            Modal.hideAll()
+        }
+
+        // A request that cannot be looked up cannot be accepted; the button tries the look-up again.
+        function test_aRequestThatCannotBeCheckedCannotBeAccepted() {
             const screen = createTemporaryObject(terminalComponent, root, { routeParams: { "abc": "" } })
-            compare(find(screen, "terminalKeyRow").detail, "abc...")
+            compare(find(screen, "terminalKeyRow").subtitle, "abc")
+            const accept = find(screen, "acceptConnection")
+            tryCompare(accept, "title", "Retry", 10000)
+            compare(find(screen, "requestNote").text, "The request could not be checked with the server. Try again.")
+            mouseClick(accept)
+            compare(Modal.count, 0)
         }
 
         function test_terminalWithoutKey() {
@@ -166,11 +196,17 @@ Item {
 
         function test_terminalConnectReadsTheFragmentOrScans() {
             let screen = createTemporaryObject(connectComponent, root, { routeParams: { fragment: "key=AbCdEfGhIjKlMn" } })
-            compare(find(screen, "terminalKeyRow").detail, "AbCdEfGhIjKl...")
+            compare(find(screen, "terminalKeyRow").subtitle, "AbCdEfGhIjKlMn")
             screen.destroy()
             screen = createTemporaryObject(connectComponent, root, { routeParams: {} })
             verify(find(screen, "invalidLinkView").visible)
             verify(find(screen, "scanImageFile").visible)
+            // A terminal's code read here shows its request, which waits for Accept like a link's.
+            const key = fixture.openTerminalRequest(false)
+            verify(find(screen, "terminalApproval").offerScannedCode("tandry://terminal?" + key))
+            compare(find(screen, "terminalKeyRow").subtitle, key)
+            tryVerify(() => find(screen, "requestNote").text.indexOf("full access to your account") >= 0, 10000)
+            verify(!fixture.terminalAuthorized(key))
         }
 
         // No camera on the test machine: the camera button gives the alert the kind names.

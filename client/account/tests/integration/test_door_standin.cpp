@@ -226,8 +226,9 @@ private slots:
         QCOMPARE(failed.first().at(1).toString(), QString("connect.enterSecretKey"));
     }
 
-    // A terminal asks to be approved: the answer is the content key for a terminal of the newer exchange,
-    // the secret for an older one; a request the server does not know sends nothing and still succeeds.
+    // A terminal asks to be approved: the request is looked up first, and the answer is the content key for
+    // a terminal of the newer exchange, the secret for an older one (shown as getting full access); a request
+    // the server does not know sends nothing and still succeeds.
     void approvesATerminal_data() {
         QTest::addColumn<QString>("terminal");
         QTest::newRow("newer exchange") << "v2";
@@ -252,6 +253,12 @@ private slots:
         approval.setKind(LinkApproval::Kind::Terminal);
         QSignalSpy alerts(&approval, &LinkApproval::alert);
         QSignalSpy finished(&approval, &LinkApproval::finished);
+        approval.lookUp(companion.key());
+        QCOMPARE(approval.request(), LinkApproval::Request::Checking);
+        QTRY_VERIFY_WITH_TIMEOUT(approval.request() != LinkApproval::Request::Checking, 10000);
+        QCOMPARE(approval.request(), terminal == "v2"   ? LinkApproval::Request::Pending
+                                     : terminal == "v1" ? LinkApproval::Request::FullAccess
+                                                        : LinkApproval::Request::Answered);
         approval.processAuthUrl("tandry://terminal?" + companion.key());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(alerts.first().at(1).toString(), QString("Terminal connected successfully"));
@@ -270,6 +277,40 @@ private slots:
             QCOMPARE(opened->toByteArray(), QByteArray(1, '\0') + approving.account->contentPublicKey);
         else
             QCOMPARE(opened->toByteArray(), approving.account->secretBytes);
+    }
+
+    // A link any page can open, accepted before its request was shown as getting full access: an older
+    // terminal gets nothing. Another terminal's look-up does not count for it either.
+    void theSecretGoesOnlyToARequestShownAsGettingFullAccess() {
+        Device approving(standIn, standIn.createAccount());
+        const auto open = [&](char seed) {
+            Terminal companion;
+            companion.keys = *boxKeyPairFromSeed(QByteArray(32, seed));
+            const auto opened = QCoro::waitFor(
+                postJson(&approving.network, standIn.url() + "/v1/auth/request",
+                         {{"publicKey", encodeBase64(companion.keys.publicKey)}, {"supportsV2", false}}));
+            return opened.ok() ? companion : Terminal{};
+        };
+        const Terminal older = open('F'); // seeds no other test uses: the stand-in keeps its requests
+        const Terminal other = open('G');
+        LinkApproval approval;
+        approval.setDoor(approving.door.get());
+        approval.setKind(LinkApproval::Kind::Terminal);
+        QSignalSpy alerts(&approval, &LinkApproval::alert);
+        QSignalSpy finished(&approval, &LinkApproval::finished);
+        approval.processAuthUrl("tandry://terminal?" + older.key());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        approval.lookUp(other.key());
+        QTRY_COMPARE_WITH_TIMEOUT(approval.request(), LinkApproval::Request::FullAccess, 10000);
+        approval.processAuthUrl("tandry://terminal?" + older.key());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
+        for (const QList<QVariant>& alert : alerts)
+            QCOMPARE(alert.at(1).toString(), QString("Failed to connect terminal"));
+        for (const QList<QVariant>& outcome : finished)
+            QVERIFY(!outcome.first().toBool());
+        const auto polled = QCoro::waitFor(postJson(&approving.network, standIn.url() + "/v1/auth/request",
+                                                    {{"publicKey", encodeBase64(older.keys.publicKey)}}));
+        QCOMPARE(polled.json()->toObject().value("state").toString(), QString("requested"));
     }
 
     void aLinkOfTheOtherKindIsRefused() {

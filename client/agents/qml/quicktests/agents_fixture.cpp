@@ -3,7 +3,9 @@
 #include "connection/tests/support/no_keychain.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace tandry::testing {
 namespace {
@@ -43,9 +45,10 @@ AgentsFixture::AgentsFixture() {
 
     agents::AgentsClient::Dependencies deps;
     deps.network = &m_network;
-    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
-    deps.serverUrl = [server] {
-        return server;
+    m_closedServerUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    m_serverUrl = m_closedServerUrl;
+    deps.serverUrl = [this] {
+        return m_serverUrl;
     };
     deps.credentials = [] {
         return std::optional<AuthCredentials>(AuthCredentials{"token", "secret"});
@@ -62,6 +65,12 @@ AgentsFixture::AgentsFixture() {
     deps.setPreferredMachine = [this](const QString& id) {
         m_preferred = id;
     };
+    deps.trustedGateways = [this] {
+        return m_trustedGateways;
+    };
+    deps.setTrustedGateways = [this](const QStringList& trusted) {
+        m_trustedGateways = trusted;
+    };
     deps.secrets.fallbackDir = m_dir.path();
     deps.secrets.keychain = &noKeychain;
     deps.transport.chatTimeoutMs = 2000;
@@ -76,6 +85,45 @@ QVariantList AgentsFixture::storedMessages(const QString& threadId) const {
         for (const QJsonValue& message : thread->value("messages").toArray())
             out.append(message.toObject().toVariantMap());
     return out;
+}
+
+QString AgentsFixture::serveGatewayAddress() {
+    const QString gateway = QStringLiteral("ws://127.0.0.1:%1").arg(closedPort());
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"gatewayUrl", gateway}}).toJson(QJsonDocument::Compact);
+    m_answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    if (!m_server.isListening()) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                // Answered once the whole request (headers and body) is in.
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+                    socket->setProperty("request", request);
+                    const qsizetype headersEnd = request.indexOf("\r\n\r\n");
+                    if (headersEnd < 0 || socket->property("answered").toBool())
+                        return;
+                    qsizetype length = 0;
+                    for (const QByteArray& line : request.left(headersEnd).split('\n'))
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    if (request.size() < headersEnd + 4 + length)
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    m_serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    return gateway;
+}
+
+void AgentsFixture::stopServing() {
+    m_serverUrl = m_closedServerUrl;
 }
 
 int AgentsFixture::activeThreadCount() const {

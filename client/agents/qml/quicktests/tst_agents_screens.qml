@@ -15,6 +15,7 @@ Item {
     Component { id: geminiComponent; ConnectGeminiScreen { anchors.fill: parent; client: fixture } }
     Component { id: claudeComponent; ConnectClaudeScreen { anchors.fill: parent; client: fixture } }
     Component { id: callbackComponent; ClaudeCallbackScreen { anchors.fill: parent; client: fixture } }
+    ModalHost { anchors.fill: parent; z: 10 }
 
     TestCase {
         name: "AgentsScreens"
@@ -114,6 +115,44 @@ Item {
             compare(findChild(denied, "callbackStatus").text, "Authorization was denied")
             const bare = createTemporaryObject(callbackComponent, root, { routeParams: { code: "c", state: "s" } })
             compare(findChild(bare, "callbackStatus").text, "Failed to load authentication page")
+        }
+
+        // An OpenClaw gateway address from the server gets this device's token only when the user says so;
+        // the message waits in the input while they decide, and the answer is not asked again.
+        function test_aGatewayFromTheServerIsAskedAboutTheToken_data() {
+            return [ { tag: "send without the token", sendToken: false },
+                     { tag: "send the token", sendToken: true } ]
+        }
+        function test_aGatewayFromTheServerIsAskedAboutTheToken(data) {
+            Modal.mounted = true
+            Modal.hideAll()
+            const gateway = fixture.serveGatewayAddress()
+            fixture.agents.setGatewayToken("device-token")
+            const screen = createTemporaryObject(chatComponent, root, { routeParams: { gatewayType: "openclaw" } })
+            tryCompare(screen.model, "gatewayUrl", gateway, 10000)
+            screen.input.forceActiveFocus()
+            screen.input.text = "hello"
+            keyClick(Qt.Key_Return)
+            tryCompare(Modal, "count", 1)
+            compare(Modal.top.title, "Send the gateway token?")
+            verify(Modal.top.message.indexOf(gateway) >= 0, Modal.top.message)
+            compare(screen.input.text, "hello")
+            compare(screen.model.threadId, "")
+            Modal.pressButton(data.sendToken ? 1 : 0)
+            compare(Modal.count, 0)
+            compare(screen.input.text, "")
+            verify(screen.model.threadId !== "")
+            compare(fixture.agents.gatewayTrusted(gateway), data.sendToken)
+            tryCompare(screen.model, "sending", false, 10000)
+            screen.input.text = "again"
+            keyClick(Qt.Key_Return)
+            compare(Modal.count, 0)
+            compare(screen.input.text, "")
+            tryCompare(screen.model, "sending", false, 10000)
+            // Nothing of this chat is left for the other tests.
+            screen.model.archive()
+            Modal.hideAll()
+            fixture.stopServing()
         }
 
         function test_gatewayFormMachinesAndToken() {

@@ -1,8 +1,16 @@
+#include "agents/agent_chat_model.h"
 #include "agents/agent_transport.h"
+#include "agents/agents_client.h"
+#include "agents/gateway_config_model.h"
+#include "connection/tests/support/no_keychain.h"
+#include "rooms/rooms_storage.h"
 #include "standin.h"
+#include "store/key_value_store.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
@@ -41,6 +49,20 @@ class AgentChatEndToEnd : public QObject {
     }
     static QJsonObject finished() {
         return {{"type", "event"}, {"event", "chat"}, {"payload", QJsonObject{{"state", "final"}}}};
+    }
+    // The auth tokens the gateway was offered, one per connect request ("" for none).
+    QStringList offeredTokens(const QJsonObject& gateway) {
+        QStringList tokens;
+        for (const QJsonValue& frame : gatewayLog(gateway).value("frames").toArray())
+            if (frame.toObject().value("method").toString() == u"connect")
+                tokens.append(frame.toObject()
+                                  .value("params")
+                                  .toObject()
+                                  .value("auth")
+                                  .toObject()
+                                  .value("token")
+                                  .toString());
+        return tokens;
     }
 
 private slots:
@@ -197,6 +219,84 @@ private slots:
         QCOMPARE(result.reply.value_or(""), QString("Echo: to server"));
         QVERIFY(gatewayLog(claw).value("received").toArray().isEmpty());
         QCOMPARE(serverTurns(), 1);
+    }
+
+    // The server names the gateway a chat (or a Rooms agent without a token of its own) reaches; the
+    // device's gateway token goes there only once the user approved that address or saved it in the gateway
+    // form. Until then the gateway is offered no token.
+    void theDeviceTokenGoesOnlyWhereTheUserAllowed() {
+        const QJsonObject claw =
+            gateway("openclaw",
+                    QJsonObject{{"token", "gw-secret"}, {"afterChat", QJsonArray{delta("ok"), finished()}}});
+        const QString address = claw.value("url").toString();
+        QCOMPARE(QCoro::waitFor(transport->setAgentGatewayUrl("local", address, "openclaw")), QString());
+
+        QTemporaryDir folder;
+        KeyValueStore values(folder.path(), "default");
+        RoomsStorage threads(values, RoomsClock{});
+        NoKeychain noKeychain;
+        QStringList trusted;
+        AgentsClient::Dependencies deps;
+        deps.network = standIn.network();
+        deps.serverUrl = [this] {
+            return standIn.url();
+        };
+        deps.credentials = [this] {
+            return std::optional<AuthCredentials>(AuthCredentials{account.token, account.secret});
+        };
+        deps.threads = &threads;
+        deps.trustedGateways = [&] {
+            return trusted;
+        };
+        deps.setTrustedGateways = [&](const QStringList& addresses) {
+            trusted = addresses;
+        };
+        deps.secrets.fallbackDir = folder.path();
+        deps.secrets.keychain = &noKeychain;
+        deps.transport.openClaw.timeoutMs = 1500;
+        AgentsClient agents(deps);
+        agents.setGatewayToken("gw-secret");
+
+        AgentChatModel chat;
+        chat.setAgents(&agents);
+        chat.setRouteParams({{"gatewayType", "openclaw"}});
+        QTRY_COMPARE_WITH_TIMEOUT(chat.gatewayUrl(), address, 10000);
+        QSignalSpy question(&chat, &AgentChatModel::gatewayTokenQuestion);
+        QVERIFY(!chat.send("first"));
+        QCOMPARE(question.size(), 1);
+        QCOMPARE(question.first().first().toString(), address);
+        QVERIFY(chat.answerGatewayTokenQuestion(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.sending(), 10000);
+        QVERIFY(chat.send("second")); // refused once: not asked again
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.sending(), 10000);
+        QCOMPARE(question.size(), 1);
+
+        rooms::AgentRequest request;
+        request.message = "from rooms";
+        request.gatewayType = "openclaw";
+        request.gatewayUrl = address;
+        bool answered = false;
+        agents.roomsSender()(request, [&](rooms::AgentResponse) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        const QStringList offered = offeredTokens(claw); // a connect request per message, or more
+        QVERIFY(offered.size() >= 3);
+        QCOMPARE(offered.count(QString()), offered.size());
+        QVERIFY(gatewayLog(claw).value("received").toArray().isEmpty()); // it wants its token
+
+        // Saved in the gateway form by this device's user: the token goes there from now on.
+        GatewayConfigModel form;
+        form.setAgents(&agents);
+        form.setVariant("openclaw");
+        form.selectMachine("local");
+        QTRY_VERIFY_WITH_TIMEOUT(!form.loading(), 10000);
+        form.save(address);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.saving(), 10000);
+        QVERIFY(chat.send("third"));
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.sending(), 10000);
+        QCOMPARE(question.size(), 1);
+        QCOMPARE(offeredTokens(claw).last(), QString("gw-secret"));
+        QCOMPARE(gatewayLog(claw).value("received").toArray(), (QJsonArray{"third"}));
+        QCOMPARE(chat.messages().last().toMap().value("content").toString(), QString("ok"));
     }
 
     void gatewayAddressesRoundTrip() {

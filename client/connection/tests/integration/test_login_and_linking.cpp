@@ -274,6 +274,21 @@ private slots:
         Approver approving(LinkApprover::Kind::Terminal, server, account);
         QVERIFY(!approving.approver.acceptsScannedCode(accountLink(QByteArray(32, 'k'))));
         QVERIFY(approving.approver.acceptsScannedCode(link));
+        const QByteArray terminalKey = *decodeBase64(terminal.value("publicKey").toString());
+        const TerminalRequest request = QCoro::waitFor(approving.approver.lookUpTerminal(terminalKey));
+        QCOMPARE(request.status, QStringLiteral("pending"));
+        QCOMPARE(request.supportsV2, supportsV2);
+        QCOMPARE(request.wantsSecret(), !supportsV2);
+        if (!supportsV2) {
+            // The secret goes only to a request the user agreed to hand it to: without that nothing is sent.
+            QVERIFY(!QCoro::waitFor(approving.approver.processAuthUrl(link)));
+            QCOMPARE(approving.alerts.last().message, QStringLiteral("Failed to connect terminal"));
+            approving.approver.agreeToHandOverSecret(QByteArray(32, 'x')); // another terminal's key
+            QVERIFY(!QCoro::waitFor(approving.approver.processAuthUrl(link)));
+            QCOMPARE(QCoro::waitFor(approving.approver.lookUpTerminal(terminalKey)).status,
+                     QStringLiteral("pending"));
+            approving.approver.agreeToHandOverSecret(terminalKey);
+        }
         QVERIFY(QCoro::waitFor(approving.approver.processAuthUrl(link)));
 
         const QJsonObject status =
@@ -287,7 +302,7 @@ private slots:
             QCOMPARE(opened, QByteArray(1, '\0') + account.contentPublicKey);
         else
             QCOMPARE(opened, account.secretBytes);
-        QCOMPARE(approving.alerts.first().message, QStringLiteral("Terminal connected successfully"));
+        QCOMPARE(approving.alerts.last().message, QStringLiteral("Terminal connected successfully"));
 
         // The request is answered now: a second approval sends nothing and still reports success.
         QVERIFY(!QCoro::waitFor(approving.approver.processAuthUrl(link)));

@@ -177,6 +177,33 @@ private slots:
         QVERIFY(c.scheduler.isPending("reconnect"));
     }
 
+    // A server that takes calls and never acknowledges them: each ends with the network time-out, and the
+    // answers it sends much later reach nobody.
+    void callsToAServerThatNeverAnswersTimeOut() {
+        Client c(standIn);
+        c.start();
+        QTRY_VERIFY(c.connected());
+        c.control("POST", "/acks", QJsonObject{{"paused", true}});
+        auto call = track(c.socket.sessionRPC(c.sessionId, "bash", QJsonObject{{"command", "true"}}));
+        auto metadata = track(c.socket.emitWithAck(
+            "machine-update-metadata", QJsonObject{{"machineId", "m-none"}, {"expectedVersion", 0}}));
+        QTRY_COMPARE(c.control("GET", "/state", QJsonValue()).toObject().value("pausedAcks").toInt(), 2);
+        QCOMPARE(c.scheduler.requested("call-answer"), (QList<int>{30000, 30000}));
+        QVERIFY(c.scheduler.fire("call-answer"));
+        QVERIFY(c.scheduler.fire("call-answer"));
+        QVERIFY(call->done && metadata->done);
+        QCOMPARE(call->error, QStringLiteral("Network request timed out"));
+        QCOMPARE(metadata->error, QStringLiteral("Network request timed out"));
+
+        c.control("POST", "/acks", QJsonObject{{"paused", false}});
+        QTRY_COMPARE(c.control("GET", "/state", QJsonValue()).toObject().value("pausedAcks").toInt(), 0);
+        auto later = track(c.socket.sessionRPC(c.sessionId, "bash", QJsonObject{{"command", "printf ok"}}));
+        QTRY_VERIFY(later->done);
+        QCOMPARE(later->error, QString());
+        QCOMPARE(later->value->toObject().value("stdout").toString(), QStringLiteral("ok"));
+        QVERIFY(c.connected());
+    }
+
     void emitWhileDisconnectedIsDeliveredAfterReconnection() {
         Client c(standIn);
         int reconnected = 0;

@@ -6,11 +6,13 @@
 #include "store/storage.h"
 #include "stored_credentials.h"
 #include "sync/sync.h"
+#include "voice/voice_config.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -188,17 +190,32 @@ private slots:
     }
 
     // The read-aloud key comes from the start's environment, once the signed-in start-up has run.
-    void theVoiceKeyComesFromTheEnvironment() {
+    // The key comes from the environment the program starts in, and is taken out of it as it is read: a
+    // program started afterwards (the browser the opener starts) does not inherit it. The root reads only
+    // the copy it is handed, never the environment.
+    void theVoiceKeyIsTakenOutOfTheEnvironment() {
         QTemporaryDir data;
         const StandIn::Account account = standIn.createAccount();
         ServerAddress(data.path()).setServerUrl(standIn.url());
         QCoro::waitFor(storeCredentials(data.path(), AuthCredentials{account.token, account.secret}));
         qputenv("TANDRY_VOICE_KEY", " voice-key-from-settings \n");
+        const QString key = voice::takeVoiceKeyFromEnvironment();
+        QCOMPARE(key, QString("voice-key-from-settings"));
+        QVERIFY(!qEnvironmentVariableIsSet("TANDRY_VOICE_KEY"));
+        QProcess child;
+        child.start("/usr/bin/env", {});
+        QVERIFY(child.waitForFinished(10000));
+        const QByteArray inherited = child.readAllStandardOutput();
+        QVERIFY(!inherited.isEmpty());
+        QVERIFY2(!inherited.contains("voice-key-from-settings"), inherited.constData());
+
         shell::RootStatus status;
         shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root.setVoiceKeySetting(key);
+        qputenv("TANDRY_VOICE_KEY", "not-read-by-the-root");
         root.start();
-        qunsetenv("TANDRY_VOICE_KEY");
         QTRY_COMPARE_WITH_TIMEOUT(root.voiceKey(), QString("voice-key-from-settings"), 10000);
+        qunsetenv("TANDRY_VOICE_KEY");
     }
 
     // The store reaches the engine: a changed setting is written to the server, a user look-up fetches.

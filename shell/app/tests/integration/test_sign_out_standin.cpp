@@ -1,20 +1,27 @@
 #include "account/account_door.h"
 #include "account/secret_key_restore.h"
+#include "agents/agents_client.h"
 #include "app/app_page.h"
 #include "app/client_root.h"
+#include "cards/attachment_files.h"
+#include "cards/card_models.h"
 #include "connection/auth.h"
+#include "connection/keychain.h"
 #include "connection/server_address.h"
 #include "connection/token_storage.h"
 #include "context/application_context.h"
 #include "encryption/backup_key.h"
+#include "rooms/models/link_preview.h"
 #include "rooms/rooms_client.h"
 #include "standin.h"
 #include "store/key_value_store.h"
 #include "store/storage.h"
 #include "store/typed_drafts.h"
 #include "sync/sync.h"
+#include "tasks/hand_off.h"
 #include "tasks/task_list.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QDirIterator>
 #include <QFile>
@@ -22,11 +29,58 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandry;
 using tandry::testing::StandIn;
+
+namespace {
+
+// A keychain service in memory: its entries by service and key. While `holdRemovals` is set, a removal
+// waits until `release()`.
+class MemoryKeychain final : public QObject, public Keychain {
+    Q_OBJECT
+public:
+    QCoro::Task<Answer> read(QString service, QString key) override {
+        const auto it = entries.constFind({service, key});
+        if (it == entries.constEnd())
+            co_return Answer{Outcome::EntryNotFound, {}};
+        co_return Answer{Outcome::Ok, *it};
+    }
+    QCoro::Task<Answer> write(QString service, QString key, QByteArray value) override {
+        entries.insert({service, key}, value);
+        co_return Answer{Outcome::Ok, {}};
+    }
+    QCoro::Task<Answer> remove(QString service, QString key) override {
+        if (holdRemovals) {
+            heldRemovals.append(key);
+            co_await qCoro(this, &MemoryKeychain::released);
+        }
+        const bool found = entries.remove({service, key}) > 0;
+        co_return Answer{found ? Outcome::Ok : Outcome::EntryNotFound, {}};
+    }
+    void release() {
+        holdRemovals = false;
+        emit released();
+    }
+    QStringList keys() const {
+        QStringList names;
+        for (const auto& [service, key] : entries.keys())
+            names << service + "/" + key;
+        return names;
+    }
+
+    QMap<QPair<QString, QString>, QByteArray> entries;
+    bool holdRemovals = false;
+    QStringList heldRemovals;
+
+signals:
+    void released();
+};
+
+} // namespace
 
 // Signing out and changing the server with the real root against the stand-in: what stays on disk, what the
 // next start finds, and that a call still in flight touches nothing once the root has signed out.
@@ -73,10 +127,128 @@ class TestSignOutStandIn : public QObject {
         return !root.signedIn();
     }
 
+    // Every file under `dir`, by its path below it.
+    static QStringList filesUnder(const QString& dir) {
+        QStringList found;
+        QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(dir).relativeFilePath(it.next());
+        found.sort();
+        return found;
+    }
+
+    static QByteArray contentsOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
 private slots:
     void initTestCase() {
         if (!standIn.available())
             QFAIL(qPrintable(standIn.missingReason()));
+        QStandardPaths::setTestModeEnabled(true); // the shared cache folder is the tests' own
+    }
+
+    // After a sign-out, what is left of the account on this machine: the files under the instance's folder
+    // and the keychain entries, listed. Only the device's own documents stay (the server chosen, and the
+    // emptied stores), whether the secrets were in the keychain or in files; and the copies, set-aside
+    // documents and caches the account filled are gone.
+    void signingOutLeavesNothingOfTheAccount_data() {
+        QTest::addColumn<bool>("keychain");
+        QTest::newRow("secrets in the keychain") << true;
+        QTest::newRow("secrets in files") << false;
+    }
+    void signingOutLeavesNothingOfTheAccount() {
+        QFETCH(bool, keychain);
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        // Documents that do not read are set aside when the root opens them.
+        const QStringList documents{"default.json", "message-outbox.json", "task-outbox.json"};
+        for (const QString& name : documents) {
+            QFile bad(data.path() + "/" + name);
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write("{ not json");
+        }
+        QDir(sharedAttachmentFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(sharedAttachmentFolder()));
+        QFile oldCopy(sharedAttachmentFolder() + "/old-copy.txt");
+        QVERIFY(oldCopy.open(QIODevice::WriteOnly) && oldCopy.write("decrypted before") > 0);
+        oldCopy.close();
+        MemoryKeychain keys;
+        QString attachment, handOff;
+        const QString previewed = "https://example.com/preview/sign-out";
+        {
+            shell::RootStatus status;
+            shell::ClientRoot root(data.path(), &status,
+                                   keychain ? TokenStorage::Backend::Auto : TokenStorage::Backend::FileOnly,
+                                   &keys);
+            signIn(root);
+            auto* agents = qobject_cast<agents::AgentsClient*>(root.agentsObject());
+            agents->setGatewayToken("gateway-token");
+            agents->trustGateway("ws://127.0.0.1:18789");
+            QTRY_VERIFY(keychain ? keys.keys().contains("Tandry/openclaw_gateway_token")
+                                 : QFile::exists(data.path() + "/secret-openclaw_gateway_token"));
+            CardFiles files;
+            attachment = QUrl(files.writeAttachment("text/plain", QByteArray("what was sent").toBase64()))
+                             .toLocalFile();
+            QVERIFY(attachment.startsWith(data.path() + "/"));
+            rooms::LinkPreview preview;
+            preview.setRooms(qobject_cast<RoomsClient*>(root.roomsObject()));
+            preview.setUrl(previewed);
+            QTRY_VERIFY_WITH_TIMEOUT(preview.answered(), 10000);
+            handOff = storeTempData(QJsonObject{{"prompt", "a task of the account"}});
+            for (const QString& name : documents)
+                QVERIFY(filesUnder(data.path()).contains(name + ".unreadable"));
+
+            QCoro::waitFor(root.signOutNow());
+        }
+        QCOMPARE(keys.keys(), QStringList());
+        QCOMPARE(filesUnder(data.path()),
+                 (QStringList{"default.json", "message-outbox.json", "server-config.json"}));
+        QCOMPARE(QJsonDocument::fromJson(contentsOf(data.path() + "/default.json")).object(), QJsonObject());
+        QCOMPARE(QJsonDocument::fromJson(contentsOf(data.path() + "/message-outbox.json")).object(),
+                 QJsonObject());
+        QVERIFY(!QFile::exists(attachment));
+        QVERIFY(!QDir(sharedAttachmentFolder()).exists());
+        QCOMPARE(getTempData(handOff), std::nullopt);
+        // The preview is asked of the server again, not answered from what the account saw.
+        shell::RootStatus status;
+        shell::ClientRoot signedOut(data.path(), &status, TokenStorage::Backend::FileOnly, &keys);
+        rooms::LinkPreview preview;
+        preview.setRooms(qobject_cast<RoomsClient*>(signedOut.roomsObject()));
+        preview.setUrl(previewed);
+        QVERIFY(!preview.answered());
+    }
+
+    // The credentials go before anything else: while their removal is still under way (a sign-out that a
+    // crash would cut short here), the account's documents are all still there.
+    void theCredentialsGoFirst() {
+        QTemporaryDir data;
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        MemoryKeychain keys;
+        shell::RootStatus status;
+        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::Auto, &keys);
+        signIn(root);
+        root.storage().setLocalSetting("devModeEnabled", true);
+        auto* sync = qobject_cast<Sync*>(root.syncObject());
+        keepTypedDraft(sync->anonID(), "task:t1", QJsonObject{{"title", "typed, not saved"}});
+        QTRY_VERIFY(contentsOf(data.path() + "/default.json").contains("typed, not saved"));
+        const QByteArray documents = contentsOf(data.path() + "/default.json");
+
+        keys.holdRemovals = true;
+        bool done = false;
+        [](shell::ClientRoot& root, bool& done) -> QCoro::Task<> {
+            co_await root.signOutNow();
+            done = true;
+        }(root, done);
+        QTRY_COMPARE(keys.heldRemovals, QStringList{"auth_credentials"});
+        QTest::qWait(50);
+        QCOMPARE(contentsOf(data.path() + "/default.json"), documents);
+        QVERIFY(keys.keys().contains("Tandry/auth_credentials"));
+        keys.release();
+        QTRY_VERIFY(done);
+        QVERIFY(!keys.keys().contains("Tandry/auth_credentials"));
+        QVERIFY(!contentsOf(data.path() + "/default.json").contains("typed, not saved"));
     }
 
     // Signed out, no file under the documents' folder keeps the token or the secret in any form, the Siri
@@ -282,7 +454,8 @@ private slots:
     }
 
     // The page as the program holds it: "Sign Out" takes its window down, wipes, and the next page starts
-    // with a window of its own, in the same place, signed out.
+    // with a window of its own, in the same place, signed out, with the read-aloud key the program was
+    // started with (read from the environment once, before the first page).
     void aSignOutReloadsThePage() {
         QTemporaryDir data;
         ServerAddress(data.path()).setServerUrl(standIn.url());
@@ -290,7 +463,8 @@ private slots:
         const shell::ClientInstance instance{QStringLiteral("doortest"), data.path(),
                                              QStringLiteral("Tandry-door-test")};
         shell::RootStatus status;
-        auto page = std::make_unique<shell::AppPage>(*context, instance, status);
+        const QString voiceKey = QStringLiteral("voice-key-of-the-program");
+        auto page = std::make_unique<shell::AppPage>(*context, instance, status, voiceKey);
         page->client().setCredentialsReader(
             []() -> QCoro::Task<std::optional<AuthCredentials>> { co_return std::nullopt; });
         QVERIFY(page->createWindow(QRect(40, 50, 900, 700)));
@@ -306,12 +480,13 @@ private slots:
         page.reset();
         QCOMPARE(filesHolding(data.path(), {credentials.token, credentials.secret}), QStringList());
 
-        page = std::make_unique<shell::AppPage>(*context, instance, status);
+        page = std::make_unique<shell::AppPage>(*context, instance, status, voiceKey);
         QVERIFY(page->createWindow(geometry));
         QCOMPARE(page->windowGeometry()->size(), geometry->size());
         page->client().start();
         QTRY_VERIFY_WITH_TIMEOUT(page->client().decided(), 10000);
         QVERIFY(!page->client().signedIn());
+        QTRY_COMPARE_WITH_TIMEOUT(page->client().voiceKey(), voiceKey, 10000);
     }
 
     // A device restored with the secret key through the root's door is signed in without a restart, to the
