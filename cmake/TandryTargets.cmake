@@ -230,12 +230,13 @@ function(tandry_gtest)
 endfunction()
 
 # A libFuzzer target plus a CTest that runs it a fixed number of times over its seed corpus (RUNS, else
-# TANDRY_FUZZ_RUNS); scripts/fuzz.sh runs them longer.
-#   tandry_fuzz(NAME name SOURCES f.cpp LIBS lib CORPUS dir [RUNS n])
+# TANDRY_FUZZ_RUNS); scripts/fuzz.sh runs them longer. A dictionary (libFuzzer's -dict), when given, names the
+# tokens the input's format is made of: the fuzzer cannot see Qt's own comparisons, which are not instrumented.
+#   tandry_fuzz(NAME name SOURCES f.cpp LIBS lib CORPUS dir [DICT file] [RUNS n])
 set(TANDRY_FUZZ_RUNS 20000 CACHE STRING "Runs of each fuzz target in its CTest test")
 
 function(tandry_fuzz)
-  cmake_parse_arguments(T "" "NAME;CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;CORPUS;DICT;RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT TANDRY_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
@@ -247,18 +248,23 @@ function(tandry_fuzz)
   target_compile_options(${T_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${T_NAME} PRIVATE -fsanitize=fuzzer)
   tandry_warnings(${T_NAME})
+  set(dict_option "")
+  if(T_DICT)
+    set(dict_option "-dict='${T_DICT}'")
+  endif()
   # The corpus is copied so that the run may add to it without touching the source tree.
   set(work "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}-corpus")
   add_test(NAME ${T_NAME}
     COMMAND ${CMAKE_COMMAND} -E env
-      sh -c "rm -rf '${work}' && cp -r '${T_CORPUS}' '${work}' && '$<TARGET_FILE:${T_NAME}>' -runs=${T_RUNS} -max_len=4096 '${work}'")
+      sh -c "rm -rf '${work}' && cp -r '${T_CORPUS}' '${work}' && '$<TARGET_FILE:${T_NAME}>' -runs=${T_RUNS} -max_len=4096 ${dict_option} '${work}'")
   set_tests_properties(${T_NAME} PROPERTIES LABELS fuzz)
   # scripts/fuzz.sh reads the targets from fuzz-targets.txt (see tandry_write_fuzz_list).
-  set_property(GLOBAL APPEND PROPERTY TANDRY_FUZZ_TARGETS "${T_NAME}\t$<TARGET_FILE:${T_NAME}>\t${T_CORPUS}")
+  set_property(GLOBAL APPEND PROPERTY TANDRY_FUZZ_TARGETS
+    "${T_NAME}\t$<TARGET_FILE:${T_NAME}>\t${T_CORPUS}\t${T_DICT}")
 endfunction()
 
-# Writes <build>/fuzz-targets.txt: one line per fuzz target, "name<TAB>program<TAB>seed corpus". Called once,
-# after every folder has added its targets.
+# Writes <build>/fuzz-targets.txt: one line per fuzz target, "name<TAB>program<TAB>seed corpus<TAB>dictionary"
+# (the dictionary may be empty). Called once, after every folder has added its targets.
 function(tandry_write_fuzz_list)
   get_property(entries GLOBAL PROPERTY TANDRY_FUZZ_TARGETS)
   list(JOIN entries "\n" content)
@@ -294,7 +300,8 @@ endfunction()
 #   <dir>/*.cpp            -> static library tandry_<NAME> (headers included as "<NAME>/file.h")
 #   <dir>/tests/test_*.cpp -> the Qt Test program <NAME>_tests, linked to the library and TEST_LIBS; one CTest
 #                             test <NAME>_test_<file> each
-#   <dir>/fuzz/*.cpp       -> one libFuzzer target each, seeded from <dir>/fuzz/corpus/<file name>/
+#   <dir>/fuzz/*.cpp       -> one libFuzzer target each, seeded from <dir>/fuzz/corpus/<file name>/, with the
+#                             dictionary <dir>/fuzz/<file name>.dict when there is one
 #   tandry_subsystem(NAME encryption LIBS Qt6::Core ... [TEST_LIBS ...])
 function(tandry_subsystem)
   cmake_parse_arguments(S "" "NAME" "LIBS;TEST_LIBS" ${ARGN})
@@ -327,7 +334,11 @@ function(tandry_subsystem)
   file(GLOB fuzzers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp")
   foreach(fuzzer IN LISTS fuzzers)
     get_filename_component(name ${fuzzer} NAME_WE)
+    set(dict "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.dict")
+    if(NOT EXISTS "${dict}")
+      set(dict "")
+    endif()
     tandry_fuzz(NAME ${S_NAME}_fuzz_${name} SOURCES ${fuzzer} LIBS ${lib}
-      CORPUS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name}")
+      CORPUS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name}" DICT "${dict}")
   endforeach()
 endfunction()

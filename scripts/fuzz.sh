@@ -58,13 +58,14 @@ budget=()
 [ -z "$seconds" ] || budget+=(-max_total_time="$seconds")
 
 fuzz_one() {
-  local name="$1" program="$2" seeds="$3"
+  local name="$1" program="$2" seeds="$3" dict="${4:-}"
   local work="build/asan/fuzz/$name"
   rm -rf "$work/crashes"
   mkdir -p "$work/corpus" "$work/crashes"
   [ -d "$seeds" ] && cp -rn "$seeds/." "$work/corpus/"
-  local status=0
-  "$program" "${budget[@]}" -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/crashes/" \
+  local status=0 options=()
+  [ -z "$dict" ] || options+=(-dict="$dict")
+  "$program" "${budget[@]}" "${options[@]}" -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/crashes/" \
     "$work/corpus" >"$work/fuzz.log" 2>&1 || status=$?
   echo "$status" >"$work/status"
 }
@@ -72,17 +73,17 @@ fuzz_one() {
 echo "== fuzzing ${#selected[@]} targets, ${runs:+$runs runs}${runs:+${seconds:+ or }}${seconds:+${seconds}s} each, $jobs at a time"
 start=$SECONDS
 for entry in "${selected[@]}"; do
-  IFS=$'\t' read -r name program seeds <<<"$entry"
+  IFS=$'\t' read -r name program seeds dict <<<"$entry"
   rm -f "build/asan/fuzz/$name/status"
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  fuzz_one "$name" "$program" "$seeds" &
+  fuzz_one "$name" "$program" "$seeds" "$dict" &
 done
 wait || true
 
 failed=0
 printf '%-40s %12s %8s %8s\n' target runs seconds crashes
 for entry in "${selected[@]}"; do
-  IFS=$'\t' read -r name program seeds <<<"$entry"
+  IFS=$'\t' read -r name program seeds dict <<<"$entry"
   work="build/asan/fuzz/$name"
   log="$work/fuzz.log"
   done_runs="$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1 || true)"

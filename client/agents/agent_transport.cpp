@@ -63,6 +63,11 @@ AgentActivity decodeAgentActivityAnswer(int status, const QByteArray& body) {
     return activity;
 }
 
+std::optional<QString> decodeGatewayReply(const QByteArray& body) {
+    const QJsonValue reply = objectOf(body).value("reply");
+    return reply.isString() ? std::optional<QString>(reply.toString()) : std::nullopt;
+}
+
 std::optional<QString> decodeGatewayUrl(int status, const QByteArray& body) {
     if (!ok(status))
         return std::nullopt;
@@ -201,10 +206,7 @@ QCoro::Task<DirectOutcome> AgentTransport::sendAgentMessageToGateway(QString url
     if (!ok(answer.status))
         co_return DirectOutcome{DirectOutcome::Kind::Failed, std::nullopt,
                                 QStringLiteral("Gateway returned ") + QString::number(answer.status)};
-    const QJsonValue value = objectOf(answer.body).value("reply");
-    co_return DirectOutcome{DirectOutcome::Kind::Reply,
-                            value.isString() ? std::optional<QString>(value.toString()) : std::nullopt,
-                            {}};
+    co_return DirectOutcome{DirectOutcome::Kind::Reply, decodeGatewayReply(answer.body), {}};
 }
 
 QCoro::Task<AgentActivity> AgentTransport::getAgentActivity(QString sessionId, QString gatewayType,

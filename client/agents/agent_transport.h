@@ -76,9 +76,12 @@ struct GatewayLimits {
     int replyTimeoutMs = 1920000; // a whole agent turn, like the server's
 };
 
-// Decoders of the server's answers (tested alone): they take whatever came and never fail.
+// Decoders of the answers of the server and of a local gateway (tested alone): they take whatever came and
+// never fail.
 AgentChatResult decodeAgentChat(int status, const QByteArray& body);
 AgentActivity decodeAgentActivityAnswer(int status, const QByteArray& body);
+// A local gateway's successful answer: its `reply` when that is text.
+std::optional<QString> decodeGatewayReply(const QByteArray& body);
 std::optional<QString> decodeGatewayUrl(int status, const QByteArray& body);
 QString gatewaySaveError(int status, const QByteArray& body); // "" on success
 // The chat screen's hint rule: whether an error names a gateway that is not set up.

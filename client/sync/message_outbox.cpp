@@ -4,11 +4,22 @@
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace tandry {
 
 namespace {
+
+// A time no qint64 holds can only be damage: the message is kept, at the nearest time there is.
+qint64 wholeMs(double ms) {
+    constexpr double kPastLast = 9223372036854775808.0; // 2^63
+    if (ms >= kPastLast)
+        return std::numeric_limits<qint64>::max();
+    if (ms < -kPastLast)
+        return std::numeric_limits<qint64>::min();
+    return qint64(ms);
+}
 
 std::optional<OutboxMessage> parse(const QString& localId, const QString& text) {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
@@ -23,7 +34,7 @@ std::optional<OutboxMessage> parse(const QString& localId, const QString& text) 
         !mode.isString() || !createdAt.isDouble() || localId.isEmpty())
         return std::nullopt;
     return OutboxMessage{sid.toString(), localId, sealed.toString(), mode.toString(),
-                         qint64(createdAt.toDouble())};
+                         wholeMs(createdAt.toDouble())};
 }
 
 } // namespace

@@ -28,9 +28,13 @@ public:
 
     void setConnectTimeout(int ms) { m_connectTimeout = ms; }
 
+protected:
+    // One text frame of the service, as the socket hands it over (reachable so that a fixture can feed frames
+    // without a socket).
+    void onText(const QString& text);
+
 private:
     void sendJson(const QJsonObject& object);
-    void onText(const QString& text);
     void drop();
 
     QUrl m_service;

@@ -1,0 +1,64 @@
+// Whatever the outbox's store holds for a message (first line: its key, the local id; the rest: the stored
+// value): loading never crashes, takes only a whole message and counts anything else as unreadable, and a
+// message it takes is stored again as the same message.
+#include "store/key_value_store.h"
+#include "sync/message_outbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace tandry;
+
+namespace {
+
+void check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    // In memory where there is such a folder: every message taken is written through to the file at once.
+    static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                    ? QStringLiteral("/dev/shm/tandry-fuzz-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/tandry-fuzz-XXXXXX"));
+    static KeyValueStore store(folder.path(), QStringLiteral("outbox"));
+
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype end = input.indexOf('\n');
+    const QString key = QString::fromUtf8(end < 0 ? input : input.left(end));
+    const QString value = QString::fromUtf8(end < 0 ? QByteArray() : input.mid(end + 1));
+    store.clearAll();
+    store.set(key, value);
+
+    MessageOutbox outbox(&store);
+    int unreadable = -1;
+    const QList<OutboxMessage> loaded = outbox.load(&unreadable);
+    check(loaded.size() + unreadable == 1);
+    if (loaded.isEmpty()) {
+        check(store.get(key) == value); // left as it was
+        return 0;
+    }
+    const OutboxMessage& message = loaded.first();
+    check(message.localId == key && !key.isEmpty());
+    check(!message.sessionId.isEmpty() && !message.sealed.isEmpty());
+    const QJsonObject event = message.event();
+    check(event.value("sid") == QJsonValue(message.sessionId) &&
+          event.value("message") == QJsonValue(message.sealed) && event.value("localId") == QJsonValue(key) &&
+          event.value("sentFrom") == QJsonValue("web"));
+
+    // Stored again, it loads as the same message.
+    outbox.put(message);
+    const QList<OutboxMessage> again = outbox.load(&unreadable);
+    check(again.size() == 1 && unreadable == 0 && again.first() == message);
+    return 0;
+}
