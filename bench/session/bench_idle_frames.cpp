@@ -234,8 +234,12 @@ void BM_IdleWindow(benchmark::State& state) {
             theme->setProperty("reducedMotion", false);
     }
     static const char* const scenes[] = {"permission", "running_tool", "thinking", "orb"};
-    static const char* const settings[] = {"shown",         "hidden",          "minimised",
-                                           "reduced_motion", "scrolled_away",   "composer_focused",
+    static const char* const settings[] = {"shown",
+                                           "hidden",
+                                           "minimised",
+                                           "reduced_motion",
+                                           "scrolled_away",
+                                           "composer_focused",
                                            "composer_focused_minimised"};
     state.SetLabel(std::string(scenes[state.range(0)]) + "/" + settings[state.range(1)]);
 }

@@ -12,8 +12,8 @@
 //   medians, total_ratio_to_floor the whole scroll.
 // - BM_ReplyBurst/2000: 2,000 short replies arrived at once and taken into the open session's store one per
 //   turn of the event loop, as the channel takes a burst; last_shown_after_burst_s is the time from the
-//   burst's end to the frame that draws the last reply. The floor is the same burst taken by a store that no screen shows, in the same run
-//   (ratio_to_store_alone).
+//   burst's end to the frame that draws the last reply. The floor is the same burst taken by a store that no
+//   screen shows, in the same run (ratio_to_store_alone).
 // Run offscreen (QT_QPA_PLATFORM=offscreen, the default here) or on a display, optimised with
 // scripts/bench.sh.
 #include "../support/gui_application.h"

@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(model.rowCount(), 3);
         const int burst = 500;
         for (int i = 1; i < burst; ++i) {
-            f.storage.applyMessages("a", {agentRecord(QString("r%1").arg(i), 100 + i,
-                                                       {text(QString("reply %1").arg(i))})});
+            f.storage.applyMessages(
+                "a", {agentRecord(QString("r%1").arg(i), 100 + i, {text(QString("reply %1").arg(i))})});
             if (i == 200) {
                 // Within the burst: an old record that goes below the rest, the running call's result, and
                 // a call that starts and ends inside the burst.
