@@ -95,6 +95,12 @@ private:
     Storage store;
 };
 
+// The median of a few runs' figures.
+double middle(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 QQuickItem* chatList(QQuickView& view) {
     return view.rootObject() ? view.rootObject()->property("chatList").value<QQuickItem*>() : nullptr;
 }
@@ -286,10 +292,6 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
         floorTotals.push_back(floor.totalMs);
         last = std::move(real);
     }
-    const auto middle = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
-    };
     state.counters["median_frame_ms"] = middle(realMedians);
     state.counters["p95_frame_ms"] = middle(realP95);
     state.counters["floor_median_frame_ms"] = middle(floorMedians);
@@ -361,10 +363,6 @@ void BM_ScrollSessionScreenWithVoice(benchmark::State& state) {
         voiceMedians.push_back(voice.median());
         quietMedians.push_back(quiet.median());
     }
-    const auto middle = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
-    };
     state.counters["cpu_median_frame_ms"] = middle(voiceCpu);
     state.counters["floor_cpu_median_frame_ms"] = middle(quietCpu);
     state.counters["ratio_to_floor"] = middle(voiceCpu) / std::max(middle(quietCpu), 1e-9);
@@ -442,10 +440,6 @@ void BM_ReplyBurst(benchmark::State& state) {
         }
         state.SetIterationTime(shown.back());
     }
-    const auto middle = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
-    };
     state.counters["last_shown_after_burst_s"] = middle(shown);
     state.counters["store_alone_s"] = middle(alone);
     state.counters["ratio_to_store_alone"] = middle(shown) / std::max(middle(alone), 1e-9);

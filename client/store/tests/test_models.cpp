@@ -42,6 +42,18 @@ struct Fixture {
     }
 };
 
+// A session holding a prompt and a running Bash call, open in a message list model that a tester checks.
+struct OpenSession : Fixture {
+    OpenSession() {
+        storage.applySessions({session("a", 1)});
+        storage.applyMessages("a",
+                              {userRecord("m1", 10, "first"), agentRecord("m2", 20, {call("t", "Bash")})});
+        model.setSessionId("a");
+    }
+    MessageListModel model{storage};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+};
+
 QStringList column(const QAbstractItemModel& model, int role) {
     QStringList out;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -55,13 +67,8 @@ class TestModels : public QObject {
     Q_OBJECT
 private slots:
     void messageListFollowsChangesRowByRow() {
-        Fixture f;
-        f.storage.applySessions({session("a", 1)});
-        f.storage.applyMessages("a",
-                                {userRecord("m1", 10, "first"), agentRecord("m2", 20, {call("t", "Bash")})});
-        MessageListModel model(f.storage);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setSessionId("a");
+        OpenSession f;
+        MessageListModel& model = f.model;
         QVERIFY(model.isLoaded());
         QCOMPARE(column(model, MessageListModel::KindRole), (QStringList{"tool-call", "user-text"}));
 
@@ -93,13 +100,8 @@ private slots:
     // Replies streamed faster than frames are drawn: whatever arrives within a frame reaches the view as one
     // change (the rows in runs), in the store's order, with nothing lost or left behind.
     void messageListTakesABurstAsOneChange() {
-        Fixture f;
-        f.storage.applySessions({session("a", 1)});
-        f.storage.applyMessages("a",
-                                {userRecord("m1", 10, "first"), agentRecord("m2", 20, {call("t", "Bash")})});
-        MessageListModel model(f.storage);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setSessionId("a");
+        OpenSession f;
+        MessageListModel& model = f.model;
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
