@@ -1,7 +1,9 @@
 // A window left alone: frames it draws a second and the CPU it costs, on the session screen in the states
 // where something on it moves (a call waiting for the user's consent with its pulsing mark, a running call
 // with its spinner and clock, an agent thinking), on the thinking orb, and in the states where nothing may
-// move at all (the window hidden or minimised, reduced motion, the moving row scrolled out of view).
+// move at all (the window hidden or minimised, reduced motion, the moving row scrolled out of view). A call
+// waiting for consent is also measured with the composer focused and left alone, shown and minimised: its
+// caret blinks beside the pulsing marks, and stops in a minimised window.
 // Counters per state, over a few seconds after the screen settles:
 // - frames_per_second: frames the window swapped (QQuickWindow::frameSwapped). Goal: near zero; a status
 //   pulse a few steps a second, the orb its own modest rate; 0 where nothing may move.
@@ -58,7 +60,7 @@ UiContext& ui() {
 }
 
 enum class Scene { Permission, RunningTool, Thinking, Orb };
-enum class Setting { Shown, Hidden, Minimised, ReducedMotion, ScrolledAway };
+enum class Setting { Shown, Hidden, Minimised, ReducedMotion, ScrolledAway, Focused, FocusedMinimised };
 
 // The application root as the screen sees it: one session of `count` messages of the benchmarks' mix, the
 // last call of which has no result yet, so it is running, or waiting for consent when `permission`.
@@ -175,6 +177,22 @@ void BM_IdleWindow(benchmark::State& state) {
         view.resize(1000, 700);
         view.show();
         idleFor(1500); // the list placed, its rows made, the first frames drawn
+        if (setting == Setting::Focused || setting == Setting::FocusedMinimised) {
+            // Where a user leaves it after reading the request: the window active, the caret in the composer.
+            view.requestActivate();
+            auto* field = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("composerField"));
+            auto* area = field ? field->property("textArea").value<QQuickItem*>() : nullptr;
+            if (!area) {
+                state.SkipWithError("no composer field");
+                return;
+            }
+            area->forceActiveFocus();
+            idleFor(300);
+            if (!area->hasActiveFocus()) {
+                state.SkipWithError("the composer did not take the focus");
+                return;
+            }
+        }
         if (setting == Setting::ScrolledAway) {
             if (scene == Scene::Orb) {
                 // Only the small orb, in a scroller, is moved out of sight; the big one hides with it.
@@ -191,7 +209,7 @@ void BM_IdleWindow(benchmark::State& state) {
             theme->setProperty("reducedMotion", true);
         } else if (setting == Setting::Hidden) {
             view.hide();
-        } else if (setting == Setting::Minimised) {
+        } else if (setting == Setting::Minimised || setting == Setting::FocusedMinimised) {
             view.showMinimized();
         }
         idleFor(800);
@@ -216,7 +234,13 @@ void BM_IdleWindow(benchmark::State& state) {
             theme->setProperty("reducedMotion", false);
     }
     static const char* const scenes[] = {"permission", "running_tool", "thinking", "orb"};
-    static const char* const settings[] = {"shown", "hidden", "minimised", "reduced_motion", "scrolled_away"};
+    static const char* const settings[] = {"shown",
+                                           "hidden",
+                                           "minimised",
+                                           "reduced_motion",
+                                           "scrolled_away",
+                                           "composer_focused",
+                                           "composer_focused_minimised"};
     state.SetLabel(std::string(scenes[state.range(0)]) + "/" + settings[state.range(1)]);
 }
 
@@ -224,6 +248,8 @@ void idleStates(benchmark::internal::Benchmark* b) {
     for (int scene = 0; scene < 4; ++scene)
         for (int setting = 0; setting < 5; ++setting)
             b->Args({scene, setting});
+    for (auto setting : {Setting::Focused, Setting::FocusedMinimised})
+        b->Args({int(Scene::Permission), int(setting)});
 }
 BENCHMARK(BM_IdleWindow)->Apply(idleStates)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,10 @@
 //   card per message (bench/session/floor/), scrolled in the same run: ratio_to_floor compares the median
 //   frames in the GUI thread's CPU time (robust on a busy machine), wall_ratio_to_floor the wall-clock
 //   medians, total_ratio_to_floor the whole scroll.
+// - BM_ReplyBurst/2000: 2,000 short replies arrived at once and taken into the open session's store one per
+//   turn of the event loop, as the channel takes a burst; last_shown_after_burst_s is the time from the
+//   burst's end to the frame that draws the last reply. The floor is the same burst taken by a store that no
+//   screen shows, in the same run (ratio_to_store_alone).
 // Run offscreen (QT_QPA_PLATFORM=offscreen, the default here) or on a display, optimised with
 // scripts/bench.sh.
 #include "../support/gui_application.h"
@@ -33,6 +37,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
@@ -81,6 +86,7 @@ public:
         store.applyMessages("s1", bench::openedPage(count));
     }
     QObject* storage() { return &store; }
+    Storage& storeRef() { return store; }
 
 private:
     QTemporaryDir dir;
@@ -88,6 +94,12 @@ private:
     Persistence persistence;
     Storage store;
 };
+
+// The median of a few runs' figures.
+double middle(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 QQuickItem* chatList(QQuickView& view) {
     return view.rootObject() ? view.rootObject()->property("chatList").value<QQuickItem*>() : nullptr;
@@ -280,10 +292,6 @@ void BM_ScrollSessionScreen(benchmark::State& state) {
         floorTotals.push_back(floor.totalMs);
         last = std::move(real);
     }
-    const auto middle = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
-    };
     state.counters["median_frame_ms"] = middle(realMedians);
     state.counters["p95_frame_ms"] = middle(realP95);
     state.counters["floor_median_frame_ms"] = middle(floorMedians);
@@ -355,10 +363,6 @@ void BM_ScrollSessionScreenWithVoice(benchmark::State& state) {
         voiceMedians.push_back(voice.median());
         quietMedians.push_back(quiet.median());
     }
-    const auto middle = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
-    };
     state.counters["cpu_median_frame_ms"] = middle(voiceCpu);
     state.counters["floor_cpu_median_frame_ms"] = middle(quietCpu);
     state.counters["ratio_to_floor"] = middle(voiceCpu) / std::max(middle(quietCpu), 1e-9);
@@ -373,6 +377,74 @@ BENCHMARK(BM_ScrollSessionScreenWithVoice)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// The burst, all arrived at once, taken by the channel one reply per turn of the event loop (frames drawn
+// between them as they fall due), until the store has them all and, when `view` shows the session, a frame
+// draws the last of them. Its seconds from the burst's end, or a negative number when it never shows.
+double takeBurst(Storage& store, const std::vector<NormalizedMessage>& replies, QQuickView* view) {
+    int taken = 0;
+    QTimer channel;
+    channel.setInterval(0);
+    QObject::connect(&channel, &QTimer::timeout, &channel, [&] {
+        if (taken == int(replies.size()))
+            return channel.stop();
+        store.applyMessages(QStringLiteral("s1"), {replies[std::size_t(taken)]});
+        ++taken;
+    });
+    channel.start();
+    const int total = int(replies.size());
+    bool lastDrawn = false;
+    QMetaObject::Connection connection;
+    if (view)
+        connection = QObject::connect(view, &QQuickWindow::frameSwapped, view, [&] {
+            QQuickItem* list = chatList(*view);
+            if (taken < total || !list)
+                return;
+            // The reducer names the messages it makes: the last reply is the session's newest message now.
+            const QString lastId = store.sessionMessages(QStringLiteral("s1"))->messages.at(0)->id;
+            for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+                if (row->isVisible() && row->property("messageId").toString() == lastId)
+                    lastDrawn = true;
+        });
+    QElapsedTimer timer;
+    timer.start();
+    while ((view ? !lastDrawn : taken < total) && timer.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(connection);
+    return (view ? lastDrawn : taken == total) ? double(timer.nsecsElapsed()) / 1e9 : -1;
+}
+
+// Each iteration takes the burst twice, into a store alone (the floor) and into one whose session is open.
+void BM_ReplyBurst(benchmark::State& state) {
+    bench::ensureGuiApplication("bench_session_screen");
+    warmUp();
+    const auto replies = bench::openedReplies(100, int(state.range(0)));
+    std::vector<double> shown, alone;
+    for (auto _ : state) {
+        {
+            Client client(100);
+            alone.push_back(takeBurst(client.storeRef(), replies, nullptr));
+        }
+        Client client(100);
+        QQuickView view;
+        prepareView(view);
+        openToFirstFrame(view, client);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 700)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        shown.push_back(takeBurst(client.storeRef(), replies, &view));
+        if (shown.back() < 0 || alone.back() < 0) {
+            state.SkipWithError("the last reply never showed");
+            return;
+        }
+        state.SetIterationTime(shown.back());
+    }
+    state.counters["last_shown_after_burst_s"] = middle(shown);
+    state.counters["store_alone_s"] = middle(alone);
+    state.counters["ratio_to_store_alone"] = middle(shown) / std::max(middle(alone), 1e-9);
+}
+BENCHMARK(BM_ReplyBurst)->Arg(2000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -22,4 +22,31 @@ inline std::vector<tandry::NormalizedMessage> openedPage(int count) {
     return messages;
 }
 
+// `count` short assistant replies, newer than every message of a page of `after` messages, opened as the
+// client opens what the channel brings.
+inline std::vector<tandry::NormalizedMessage> openedReplies(int after, int count) {
+    const auto aes = tandry::AES256Encryption::create(dataKey);
+    QList<QJsonValue> serverMessages;
+    for (int i = after; i < after + count; ++i) {
+        const QJsonArray content{QJsonObject{
+            {"type", "text"}, {"text", QString("Reply %1: the suite passes again after the fix.").arg(i)}}};
+        const QJsonObject record = agentLine(QJsonObject{
+            {"type", "assistant"},
+            {"uuid", QString("a-%1").arg(i)},
+            {"message", QJsonObject{{"role", "assistant"}, {"model", "claude"}, {"content", content}}}});
+        serverMessages.append(QJsonObject{
+            {"id", QString("m-%1").arg(i)},
+            {"seq", i},
+            {"createdAt", 1700000000000.0 + i},
+            {"content",
+             QJsonObject{{"t", "encrypted"}, {"c", tandry::encodeBase64(aes->encrypt({record}).value(0))}}}});
+    }
+    const tandry::SessionEncryption encryption("s1", aes, std::make_shared<tandry::EncryptionCache>());
+    std::vector<tandry::NormalizedMessage> messages;
+    for (auto& opened : encryption.openMessages(serverMessages))
+        if (opened && opened->message)
+            messages.push_back(std::move(*opened->message));
+    return messages;
+}
+
 } // namespace bench

@@ -59,6 +59,13 @@ void MessageList::insertAt(qsizetype row, const MessagePtr& message) {
     entries_.insert(entries_.size() - row, Entry{key, message});
 }
 
+void MessageList::insertFrom(const MessageList& source, qsizetype row) {
+    const Entry& entry = source.entries_.at(source.index(row));
+    keys_.insert(entry.message->id, entry.key);
+    nextSeq_ = std::max(nextSeq_, source.nextSeq_);
+    entries_.insert(entries_.size() - row, entry);
+}
+
 void MessageList::replaceAt(qsizetype row, const MessagePtr& message) {
     entries_[index(row)].message = message;
 }

@@ -31,6 +31,9 @@ public:
     void reserveMore(qsizetype count);
     // Inserts or replaces one item wherever it belongs.
     void upsert(const MessagePtr& message);
+    // Inserts the item `source` shows at `row` at the same row here, with the place among items of its time
+    // that `source` gave it: for a list that follows `source` a step at a time.
+    void insertFrom(const MessageList& source, qsizetype row);
 
 private:
     struct Key {

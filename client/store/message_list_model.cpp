@@ -4,11 +4,16 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace tandry {
 
 MessageListModel::MessageListModel(Storage& storage, QObject* parent)
     : QAbstractListModel(parent)
     , storage_(storage) {
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&flushTimer_, &QTimer::timeout, this, &MessageListModel::flush);
     connect(&storage_, &Storage::sessionMessagesChanged, this, &MessageListModel::apply);
     connect(&storage_, &Storage::sessionRemoved, this, [this](const QString& id) {
         if (id == sessionId_) {
@@ -27,6 +32,9 @@ void MessageListModel::setSessionId(const QString& id) {
 }
 
 void MessageListModel::reload() {
+    // The store holds every change still waiting.
+    pending_.clear();
+    flushTimer_.stop();
     beginResetModel();
     const SessionMessages* entry = storage_.sessionMessages(sessionId_);
     rows_ = entry ? entry->messages : MessageList{};
@@ -35,6 +43,8 @@ void MessageListModel::reload() {
 }
 
 void MessageListModel::clearRows() {
+    pending_.clear();
+    flushTimer_.stop();
     if (rows_.isEmpty())
         return;
     beginRemoveRows({}, 0, int(rows_.size()) - 1);
@@ -59,24 +69,103 @@ void MessageListModel::apply(const QString& sessionId, const QList<MessagePtr>& 
         reload();
         return;
     }
-    for (const MessagePtr& message : changedMessages) {
-        if (const auto row = rows_.rowOf(message->id)) {
+    pending_ += changedMessages;
+    if (flushTimer_.isActive())
+        return;
+    // A change after a quiet frame shows at once; one that follows closely waits for the rest of its frame.
+    const qint64 quiet = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kBatchMs;
+    if (quiet >= kBatchMs)
+        flush();
+    else
+        flushTimer_.start(int(kBatchMs - quiet));
+}
+
+void MessageListModel::flush() {
+    flushTimer_.stop();
+    sinceFlush_.start();
+    const QList<MessagePtr> changes = std::exchange(pending_, {});
+    if (changes.size() == 1)
+        applyOne(changes.front());
+    else if (changes.size() > 1)
+        applyBatch(changes);
+    updateLoaded();
+}
+
+void MessageListModel::applyOne(const MessagePtr& message) {
+    if (const auto row = rows_.rowOf(message->id)) {
+        if (rows_.at(*row)->createdAt == message->createdAt) {
+            rows_.replaceAt(*row, message);
+            const QModelIndex changed = index(int(*row));
+            emit dataChanged(changed, changed);
+            return;
+        }
+        beginRemoveRows({}, int(*row), int(*row));
+        rows_.removeAt(*row);
+        endRemoveRows();
+    }
+    const qsizetype row = rows_.insertionRow(message);
+    beginInsertRows({}, int(row), int(row));
+    rows_.insertAt(row, message);
+    endInsertRows();
+}
+
+namespace {
+// Sorted rows as runs of neighbours: {first, last} each.
+QList<std::pair<int, int>> runsOf(QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    QList<std::pair<int, int>> runs;
+    for (const int row : rows) {
+        if (!runs.isEmpty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.append({row, row});
+    }
+    return runs;
+}
+} // namespace
+
+void MessageListModel::applyBatch(const QList<MessagePtr>& changes) {
+    // The list as it will be, with each message at the place its changes in order give it.
+    MessageList next = rows_;
+    next.reserveMore(changes.size());
+    QHash<QString, MessagePtr> latest;
+    QStringList touched; // in the order of their first change
+    for (const MessagePtr& message : changes) {
+        next.upsert(message);
+        if (!latest.contains(message->id))
+            touched << message->id;
+        latest.insert(message->id, message);
+    }
+    // A message changed in place keeps its row; one whose time changed leaves it and comes back with the new
+    // ones.
+    QStringList updated;
+    QList<int> inserted;
+    for (const QString& id : std::as_const(touched)) {
+        const MessagePtr& message = latest[id];
+        if (const auto row = rows_.rowOf(id)) {
             if (rows_.at(*row)->createdAt == message->createdAt) {
                 rows_.replaceAt(*row, message);
-                const QModelIndex changed = index(int(*row));
-                emit dataChanged(changed, changed);
+                updated << id;
                 continue;
             }
             beginRemoveRows({}, int(*row), int(*row));
             rows_.removeAt(*row);
             endRemoveRows();
         }
-        const qsizetype row = rows_.insertionRow(message);
-        beginInsertRows({}, int(row), int(row));
-        rows_.insertAt(row, message);
+        inserted << int(next.rowOf(id).value_or(0));
+    }
+    // Added lowest row first, every row below a run is already in place when the run goes in.
+    for (const auto& [first, last] : runsOf(inserted)) {
+        beginInsertRows({}, first, last);
+        for (int row = first; row <= last; ++row)
+            rows_.insertFrom(next, row);
         endInsertRows();
     }
-    updateLoaded();
+    QList<int> changedRows;
+    for (const QString& id : std::as_const(updated))
+        changedRows << int(rows_.rowOf(id).value_or(0));
+    for (const auto& [first, last] : runsOf(changedRows))
+        emit dataChanged(index(first), index(last));
 }
 
 MessagePtr MessageListModel::messageAt(int row) const {

@@ -3,13 +3,17 @@
 #include "store/message_list.h"
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace tandry {
 
 class Storage;
 
 // One session's message list for QML, newest first. It follows the store change by change: a new item is one
-// inserted row and an updated item one changed row; nothing is reset for a single message.
+// inserted row and an updated item one changed row; nothing is reset for a single message. Changes that come
+// within a frame of the last one wait for that frame's end and reach the view together (a burst of replies is
+// then one insertion of many rows, not a view update per reply).
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY sessionIdChanged)
@@ -39,6 +43,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The longest a change waits for the ones that follow it.
+    static constexpr int kBatchMs = 16;
+
 signals:
     void sessionIdChanged();
     void isLoadedChanged();
@@ -46,6 +53,9 @@ signals:
 private:
     void reload();
     void apply(const QString& sessionId, const QList<MessagePtr>& changedMessages);
+    void flush();
+    void applyOne(const MessagePtr& message);
+    void applyBatch(const QList<MessagePtr>& changes);
     void clearRows();
     void updateLoaded();
 
@@ -53,6 +63,9 @@ private:
     QString sessionId_;
     MessageList rows_;
     bool isLoaded_ = false;
+    QList<MessagePtr> pending_; // oldest change first
+    QTimer flushTimer_;
+    QElapsedTimer sinceFlush_;
 };
 
 } // namespace tandry

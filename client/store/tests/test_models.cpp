@@ -42,6 +42,18 @@ struct Fixture {
     }
 };
 
+// A session holding a prompt and a running Bash call, open in a message list model that a tester checks.
+struct OpenSession : Fixture {
+    OpenSession() {
+        storage.applySessions({session("a", 1)});
+        storage.applyMessages("a",
+                              {userRecord("m1", 10, "first"), agentRecord("m2", 20, {call("t", "Bash")})});
+        model.setSessionId("a");
+    }
+    MessageListModel model{storage};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+};
+
 QStringList column(const QAbstractItemModel& model, int role) {
     QStringList out;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -55,13 +67,8 @@ class TestModels : public QObject {
     Q_OBJECT
 private slots:
     void messageListFollowsChangesRowByRow() {
-        Fixture f;
-        f.storage.applySessions({session("a", 1)});
-        f.storage.applyMessages("a",
-                                {userRecord("m1", 10, "first"), agentRecord("m2", 20, {call("t", "Bash")})});
-        MessageListModel model(f.storage);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setSessionId("a");
+        OpenSession f;
+        MessageListModel& model = f.model;
         QVERIFY(model.isLoaded());
         QCOMPARE(column(model, MessageListModel::KindRole), (QStringList{"tool-call", "user-text"}));
 
@@ -72,6 +79,8 @@ private slots:
         f.storage.applyMessages("a", {agentRecord("m0", 5, {text("late but old")})});
         f.storage.applyMessages("a", {agentRecord("m4", 31, {result("t", "ok")})});
         f.storage.applyMessages("b", {userRecord("x", 1, "other session")});
+        // The changes that follow the first within its frame reach the view at the frame's end.
+        QTRY_COMPARE(model.rowCount(), 4);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(inserted.count(), 2);
         QCOMPARE(inserted.at(0).at(1).toInt(), 0); // newest at the top
@@ -86,6 +95,67 @@ private slots:
         f.storage.deleteSession("a");
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(!model.isLoaded());
+    }
+
+    // Replies streamed faster than frames are drawn: whatever arrives within a frame reaches the view as one
+    // change (the rows in runs), in the store's order, with nothing lost or left behind.
+    void messageListTakesABurstAsOneChange() {
+        OpenSession f;
+        MessageListModel& model = f.model;
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        // The first shows at once; the rest, in the same frame, wait for its end.
+        f.storage.applyMessages("a", {agentRecord("r0", 100, {text("reply 0")})});
+        QCOMPARE(model.rowCount(), 3);
+        const int burst = 500;
+        for (int i = 1; i < burst; ++i) {
+            f.storage.applyMessages(
+                "a", {agentRecord(QString("r%1").arg(i), 100 + i, {text(QString("reply %1").arg(i))})});
+            if (i == 200) {
+                // Within the burst: an old record that goes below the rest, the running call's result, and
+                // a call that starts and ends inside the burst.
+                f.storage.applyMessages("a", {agentRecord("old", 5, {text("late but old")})});
+                f.storage.applyMessages("a", {agentRecord("m2r", 21, {result("t", "ok")})});
+                f.storage.applyMessages("a", {agentRecord("c", 100 + i, {call("t2", "Read")})});
+                f.storage.applyMessages("a", {agentRecord("cr", 100 + i, {result("t2", "done")})});
+            }
+        }
+        const QList<MessagePtr> stored = f.storage.sessionMessages("a")->messages.items();
+        QCOMPARE(stored.size(), 2 + burst + 2);
+        QTRY_COMPARE(model.rowCount(), int(stored.size()));
+
+        QStringList storedIds, storedTexts;
+        for (const MessagePtr& message : stored) {
+            storedIds << message->id;
+            storedTexts << message->text;
+        }
+        QCOMPARE(column(model, MessageListModel::MessageIdRole), storedIds);
+        QCOMPARE(column(model, MessageListModel::TextRole), storedTexts);
+        QCOMPARE(model.data(model.index(0), MessageListModel::TextRole).toString(),
+                 QString("reply %1").arg(burst - 1));
+        QCOMPARE(model.data(model.index(model.rowCount() - 1), MessageListModel::TextRole).toString(),
+                 QString("late but old"));
+        for (const QString& name : {QString("Bash"), QString("Read")}) {
+            int calls = 0;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QVariantMap tool = model.data(model.index(row), MessageListModel::ToolRole).toMap();
+                if (tool.value("name").toString() == name) {
+                    QCOMPARE(tool.value("state"), QVariant("completed"));
+                    ++calls;
+                }
+            }
+            QCOMPARE(calls, 1);
+        }
+        QCOMPARE(reset.count(), 0);
+        // One row at once, then the rest in runs: the new ones at the top and the old one at the bottom.
+        QVERIFY2(inserted.count() <= 3, qPrintable(QString::number(inserted.count())));
+        int rowsInserted = 0;
+        for (const QList<QVariant>& signal : inserted)
+            rowsInserted += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+        QCOMPARE(rowsInserted, burst + 2);
+        QCOMPARE(changed.count(), 1); // the first call's result
     }
 
     void messageListTakesAFirstLoadInOneReset() {

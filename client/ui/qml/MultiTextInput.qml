@@ -47,6 +47,9 @@ QQC.ScrollView {
         padding: 0
         topPadding: 4
         bottomPadding: 4
+        // The caret blinks only where it can be seen: each blink is a frame, and a minimised window that a
+        // compositor keeps on screen stays focused.
+        cursorVisible: activeFocus && Window.visibility !== Window.Minimized && Window.visibility !== Window.Hidden
         onTextChanged: if (activeFocus) { root.textEdited(text); root.stateChanged(text, selectionStart, selectionEnd) }
         onSelectionStartChanged: { root.selectionChanged(selectionStart, selectionEnd); root.stateChanged(text, selectionStart, selectionEnd) }
         onCursorPositionChanged: if (selectionStart === selectionEnd) root.selectionChanged(selectionStart, selectionEnd)

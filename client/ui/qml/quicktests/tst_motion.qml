@@ -16,6 +16,7 @@ Item {
 
     Component { id: dotComponent; StatusDot { isPulsing: true; size: 8 } }
     Component { id: orbComponent; ThinkingOrb { orbState: "working"; size: 64 } }
+    Component { id: fieldComponent; MultiTextInput { width: 200 } }
     Component {
         id: scrolledAway
         Flickable {
@@ -32,7 +33,11 @@ Item {
         name: "Motion"
         when: windowShown
 
-        function cleanup() { Theme.reducedMotion = false }
+        function cleanup() {
+            Theme.reducedMotion = false
+            if (root.Window.window.visibility === Window.Minimized)
+                root.Window.window.showNormal()
+        }
 
         // One whole pulse (every step, back to rest) takes a handful of frames, not one per display frame.
         function test_a_pulse_cycle_draws_a_few_frames() {
@@ -68,6 +73,27 @@ Item {
             verify(!box.dot.pulsing)
             box.contentY = 0
             tryVerify(() => box.dot.pulsing, 2000)
+        }
+
+        // A focused field's caret blinks, a frame a blink, except in a minimised window (which a compositor
+        // may keep on screen, and which stays focused): there it draws nothing.
+        function test_a_caret_stands_still_in_a_minimised_window() {
+            const field = createTemporaryObject(fieldComponent, root)
+            field.focusField()
+            tryVerify(() => field.textArea.activeFocus && field.textArea.cursorVisible, 2000)
+            let before = root.frames
+            wait(1200)
+            verify(root.frames - before >= 1, "the caret never blinked")
+            const window = root.Window.window
+            window.showMinimized()
+            tryVerify(() => window.visibility === Window.Minimized, 2000)
+            verify(!field.textArea.cursorVisible)
+            wait(100)
+            before = root.frames
+            wait(1200)
+            compare(root.frames - before, 0)
+            window.showNormal()
+            tryVerify(() => field.textArea.cursorVisible, 2000)
         }
 
         // The orb moves at a modest rate of its own, not at the display's.
