@@ -25,7 +25,7 @@ Item {
             anchors.fill: parent
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
-            source: embed.videoId !== "" && onScreen.shown ? MarkdownFormat.youTubeThumbnail(embed.videoId) : ""
+            source: embed.videoId !== "" && onScreen.shown ? MarkdownFormat.imageSource(MarkdownFormat.youTubeThumbnail(embed.videoId)) : ""
         }
         Rectangle {
             anchors.centerIn: parent

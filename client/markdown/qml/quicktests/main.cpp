@@ -1,5 +1,5 @@
 #include "quick_test_gate.h"
-#include "support/image_server.h"
+#include "image_peer.h"
 #include "uicontext.h"
 
 #include <QQmlContext>
@@ -29,20 +29,6 @@ private:
     QStringList m_urls;
 };
 
-// The loopback image peer, for the tests of remote images (made once the application, and with it the event
-// loop, exists).
-class ImagePeer : public QObject {
-    Q_OBJECT
-public:
-    void start() { m_server = std::make_unique<tandry::testing::ImageServer>(); }
-    Q_INVOKABLE QString url(const QString& path) const { return m_server->url(path); }
-    Q_INVOKABLE int requests() const { return m_server->requests(); }
-    Q_INVOKABLE bool allClosed() const { return m_server->allClosed(); }
-
-private:
-    std::unique_ptr<tandry::testing::ImageServer> m_server;
-};
-
 class Setup : public QObject {
     Q_OBJECT
 
@@ -54,13 +40,12 @@ public Q_SLOTS:
         m_context->install(*engine);
         tandry::testing::prepareTestEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("linkRecorder"), &m_links);
-        m_images.start();
         engine->rootContext()->setContextProperty(QStringLiteral("imagePeer"), &m_images);
     }
 
 private:
     LinkRecorder m_links;
-    ImagePeer m_images;
+    tandry::testing::ImagePeer m_images;
     tandry::FixedThemeSettings m_settings;
     std::unique_ptr<tandry::UiContext> m_context;
 };
