@@ -11,6 +11,7 @@
 #include "dev/log_feed.h"
 #include "encryption/encoding.h"
 #include "encryption/random_source.h"
+#include "keyvalue/key_value_folder.h"
 #include "machines/task_links.h"
 #include "rooms/rooms_client.h"
 #include "siribridge/siri_bridge.h"
@@ -23,6 +24,7 @@
 #include "sync/sync.h"
 #include "voice/voice_runtime.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QUrl>
 #include <QUuid>
@@ -51,8 +53,10 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
     // Edits typed but not saved yet are kept with the local documents, so a restart does not lose them.
     setTypedDraftStore(m_keyValues.get());
-    // Messages not yet seen on the server, in a document of their own: they can be large (attachments).
-    m_outbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("message-outbox"));
+    // Messages not yet seen on the server, in a folder of their own, one file each: they can be large
+    // (attachments). An earlier version kept them in one document, which moves in here.
+    m_outbox = std::make_unique<KeyValueFolder>(QDir(m_dataDir).filePath(QStringLiteral("message-outbox")),
+                                                QDir(m_dataDir).filePath(QStringLiteral("message-outbox.json")));
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
     m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
     // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each

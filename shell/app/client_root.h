@@ -21,6 +21,7 @@
 namespace tandry {
 class AccountDoor;
 class ApiSocket;
+class KeyValueFolder;
 class KeyValueStore;
 class Log;
 class LogFeed;
@@ -171,7 +172,7 @@ private:
     std::unique_ptr<ServerAddress> m_server;
     std::unique_ptr<KeyValueStore> m_keyValues;
     std::unique_ptr<Persistence> m_persistence;
-    std::unique_ptr<KeyValueStore> m_outbox;
+    std::unique_ptr<KeyValueFolder> m_outbox;
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ApiSocket> m_socket;
     std::unique_ptr<Sync> m_sync;

@@ -8,6 +8,7 @@
 #include "connection/log.h"
 #include "connection/server_address.h"
 #include "encryption/encryption.h"
+#include "keyvalue/key_value_folder.h"
 #include "machines/task_links.h"
 #include "rooms/rooms_client.h"
 #include "rooms/rooms_sync_marks.h"
@@ -156,7 +157,6 @@ QCoro::Task<> ClientRoot::signOutNow() {
     m_keyValues->clearAll();
     m_keyValues->flush();
     m_outbox->clearAll();
-    m_outbox->flush();
     rewriteSiriSnapshotSignedOut();
     const bool removed = co_await m_tokens->removeCredentials();
     if (!guard)
