@@ -34,8 +34,9 @@ QByteArray loopbackDonePage() {
 }
 
 QByteArray loopbackRefusedPage() {
-    return page("Not signed in", "This address does not belong to the sign-in Tandry is waiting for. Start the "
-                                 "sign-in again from Tandry.");
+    return page("Not signed in",
+                "This address does not belong to the sign-in Tandry is waiting for. Start the "
+                "sign-in again from Tandry.");
 }
 
 LoopbackRedirect::LoopbackRedirect(QObject* parent)

@@ -18,7 +18,7 @@ class LoopbackRedirect : public QObject {
     Q_OBJECT
 public:
     static constexpr int kLifetimeMs = 600000;
-    static constexpr int kRequestLimit = 16384; // bytes of one request's head
+    static constexpr int kRequestLimit = 16384;  // bytes of one request's head
     static constexpr int kHeadTimeoutMs = 10000; // from connecting to the request line
 
     explicit LoopbackRedirect(QObject* parent = nullptr);

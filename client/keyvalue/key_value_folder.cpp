@@ -38,7 +38,8 @@ QStringList KeyValueFolder::keys() const {
     const QStringList names =
         QDir(m_folder).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden);
     for (const QString& name : names)
-        keys.append(QString::fromUtf8(QByteArray::fromPercentEncoding(name.chopped(kSuffix.size()).toLatin1())));
+        keys.append(
+            QString::fromUtf8(QByteArray::fromPercentEncoding(name.chopped(kSuffix.size()).toLatin1())));
     return keys;
 }
 
@@ -90,7 +91,8 @@ void KeyValueFolder::moveIn(const QString& formerDocument) {
     for (auto it = former.begin(); it != former.end(); ++it) {
         // Only text values were ever read from it; a file already here is the newer (an earlier move that
         // ended before the document was rewritten).
-        if (!it.value().isString() || QFileInfo::exists(pathOf(it.key())) || set(it.key(), it.value().toString()))
+        if (!it.value().isString() || QFileInfo::exists(pathOf(it.key())) ||
+            set(it.key(), it.value().toString()))
             continue;
         left.insert(it.key(), it.value());
     }

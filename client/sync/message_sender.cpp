@@ -302,8 +302,9 @@ void MessageSender::setState(Entry& entry, Delivery state) {
 void MessageSender::keep(Entry& entry) {
     entry.kept = m_outbox.put(entry.message);
     if (!entry.kept)
-        m_hooks.log(QString::fromUtf8("✉️ A message could not be kept on this device; it is lost if the program "
-                                      "ends before it arrives"));
+        m_hooks.log(
+            QString::fromUtf8("✉️ A message could not be kept on this device; it is lost if the program "
+                              "ends before it arrives"));
 }
 
 void MessageSender::keepAgain() {

@@ -55,8 +55,9 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     setTypedDraftStore(m_keyValues.get());
     // Messages not yet seen on the server, in a folder of their own, one file each: they can be large
     // (attachments). An earlier version kept them in one document, which moves in here.
-    m_outbox = std::make_unique<KeyValueFolder>(QDir(m_dataDir).filePath(QStringLiteral("message-outbox")),
-                                                QDir(m_dataDir).filePath(QStringLiteral("message-outbox.json")));
+    m_outbox =
+        std::make_unique<KeyValueFolder>(QDir(m_dataDir).filePath(QStringLiteral("message-outbox")),
+                                         QDir(m_dataDir).filePath(QStringLiteral("message-outbox.json")));
     m_storage = std::make_unique<Storage>(*m_persistence, engineHooks(m_sync));
     m_changelog = std::make_unique<frame::Changelog>(m_keyValues.get());
     // Analytics only with a key and a host chosen at build time; the user's opt-out is read before each

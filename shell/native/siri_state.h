@@ -11,9 +11,9 @@ namespace tandry::shell {
 std::optional<QString> group_container();
 
 // Writes the snapshot text unchanged to siri-state.json in the container through siri-state.json.tmp (a new
-// file of mode 0600, flushed to the disk) and a rename, so that a reader sees the old or the new file, never a
-// partial one, even after a crash. Logs one line to the Siri log. Returns nullopt on success, else the error
-// text the page receives.
+// file of mode 0600, flushed to the disk) and a rename, so that a reader sees the old or the new file, never
+// a partial one, even after a crash. Logs one line to the Siri log. Returns nullopt on success, else the
+// error text the page receives.
 std::optional<QString> siri_write_state(const QString& json);
 
 using SyncFunction = int (*)(int fd);

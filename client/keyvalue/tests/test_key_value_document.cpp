@@ -86,7 +86,9 @@ private slots:
         QVERIFY(!KeyValueDocument(dir.path() + "/file/sub/default.json").write(QJsonObject{{"a", "b"}}));
         QCOMPARE(document.read(), (QJsonObject{{"a", "kept"}}));
         // A disk that fills part way through the write.
-        QVERIFY(!testing::withFileSizeLimit(16, [&] { return document.write(QJsonObject{{"a", QString(64, 'n')}}); }));
+        QVERIFY(!testing::withFileSizeLimit(16, [&] {
+            return document.write(QJsonObject{{"a", QString(64, 'n')}});
+        }));
         QCOMPARE(document.read(), (QJsonObject{{"a", "kept"}}));
     }
 

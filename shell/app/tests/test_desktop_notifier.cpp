@@ -71,13 +71,20 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("a link and a picture") << "Coder in #dev"
-                                              << "See <a href=\"https://x.test\">this</a> <img src=\"/tmp/p\"/>"
-                                              << "See &lt;a href=&quot;https://x.test&quot;&gt;this&lt;/a&gt; "
-                                                 "&lt;img src=&quot;/tmp/p&quot;/&gt;";
-        QTest::newRow("an entity stays its characters") << "Fix" << "a &amp; b < c" << "a &amp;amp; b &lt; c";
-        QTest::newRow("control characters XML cannot carry") << "Fix" << "one\ntwo\x01\x1b" << "one\ntwo";
-        QTest::newRow("a title keeps its angle brackets") << "<b>Coder</b> & co" << "hi" << "hi";
+        QTest::newRow("a link and a picture")
+            << "Coder in #dev"
+            << "See <a href=\"https://x.test\">this</a> <img src=\"/tmp/p\"/>"
+            << "See &lt;a href=&quot;https://x.test&quot;&gt;this&lt;/a&gt; "
+               "&lt;img src=&quot;/tmp/p&quot;/&gt;";
+        QTest::newRow("an entity stays its characters") << "Fix"
+                                                        << "a &amp; b < c"
+                                                        << "a &amp;amp; b &lt; c";
+        QTest::newRow("control characters XML cannot carry") << "Fix"
+                                                             << "one\ntwo\x01\x1b"
+                                                             << "one\ntwo";
+        QTest::newRow("a title keeps its angle brackets") << "<b>Coder</b> & co"
+                                                          << "hi"
+                                                          << "hi";
     }
     void bodiesAreEscapedForAMarkupService() {
         QFETCH(QString, title);

@@ -103,7 +103,8 @@ private slots:
         file.close();
         const QByteArray tmp = QFile::encodeName(container + "/siri-state.json.tmp");
         const QByteArray target = QFile::encodeName(other);
-        QCOMPARE(symbolic ? ::symlink(target.constData(), tmp.constData()) : ::link(target.constData(), tmp.constData()),
+        QCOMPARE(symbolic ? ::symlink(target.constData(), tmp.constData())
+                          : ::link(target.constData(), tmp.constData()),
                  0);
         QCOMPARE(siri_write_state("{\"v\":1}"), std::nullopt);
         QCOMPARE(readFile(other), QString("the user's own notes"));

@@ -141,7 +141,8 @@ private slots:
     void aPastedCodeOfAnotherSignInFailsTheSecurityCheck() {
         auto connect = flow();
         QVERIFY(connect->start());
-        const QString code = registerCode(QUrlQuery(opened).queryItemValue("code_challenge", QUrl::FullyDecoded));
+        const QString code =
+            registerCode(QUrlQuery(opened).queryItemValue("code_challenge", QUrl::FullyDecoded));
         connect->submitPastedCode(code + "#another-state");
         QCOMPARE(connect->status(), QString("Security validation failed. Please try again"));
         QCOMPARE(standIn.control("GET", "/control/oauth/codes/" + code).toObject().value("used").toBool(),

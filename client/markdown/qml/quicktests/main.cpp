@@ -1,5 +1,5 @@
-#include "quick_test_gate.h"
 #include "image_peer.h"
+#include "quick_test_gate.h"
 #include "uicontext.h"
 
 #include <QQmlContext>
