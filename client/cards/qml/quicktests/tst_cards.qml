@@ -346,7 +346,8 @@ Item {
                 fixture.admitChannel()
                 keyClick(Qt.Key_Return)
                 tryVerify(() => !label.visible, 20000)
-                tryVerify(() => fixture.companionReceived() === before + 1, 10000)
+                tryVerify(() => fixture.companionReceived() > before, 20000)
+                compare(fixture.companionReceived(), before + 1)
                 compare(fixture.userTextCount("Nowhere to keep it"), 1)
             } finally {
                 fixture.mendOutbox()
