@@ -23,9 +23,9 @@ ClaudeConnect::ClaudeConnect(Dependencies dependencies, QObject* parent)
         m_deps.now = [] {
             return QDateTime::currentMSecsSinceEpoch();
         };
+    // Only the redirect with this sign-in's state reaches it: what any other local program sends the
+    // listener changes nothing here.
     connect(&m_listener, &LoopbackRedirect::received, this, &ClaudeConnect::handleCallback);
-    connect(&m_listener, &LoopbackRedirect::stateMismatch, this,
-            [this] { setStatus(callbackOutcomeText(CallbackOutcome::StateMismatch), false); });
     connect(&m_listener, &LoopbackRedirect::expired, this, [this] { emit changed(); });
 }
 

@@ -21,12 +21,22 @@ void reply(QTcpSocket* socket, const QByteArray& bytes) {
     socket->disconnectFromHost();
 }
 
+QByteArray page(const QByteArray& heading, const QByteArray& text) {
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Tandry</title></head>"
+           "<body style=\"font-family:sans-serif;text-align:center;margin-top:4em\"><h2>" +
+           heading + "</h2><p>" + text + "</p></body></html>";
+}
+
 } // namespace
 
 QByteArray loopbackDonePage() {
-    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Tandry</title></head>"
-           "<body style=\"font-family:sans-serif;text-align:center;margin-top:4em\">"
-           "<h2>Signed in</h2><p>You can close this window and return to Tandry.</p></body></html>";
+    return page("Signed in", "You can close this window and return to Tandry.");
+}
+
+QByteArray loopbackRefusedPage() {
+    return page("Not signed in",
+                "This address does not belong to the sign-in Tandry is waiting for. Start the "
+                "sign-in again from Tandry.");
 }
 
 LoopbackRedirect::LoopbackRedirect(QObject* parent)
@@ -69,6 +79,14 @@ void LoopbackRedirect::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readHead(socket); });
+        // A browser sends its request at once; a connection held open without one only takes a socket.
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] {
+            if (!socket->property("answered").toBool())
+                socket->abort();
+        });
+        deadline->start(m_headTimeoutMs);
     }
 }
 
@@ -96,9 +114,7 @@ void LoopbackRedirect::readHead(QTcpSocket* socket) {
         return;
     }
     if (!params.state || *params.state != m_state) {
-        reply(socket, answer(400, "Bad Request",
-                             "<!doctype html><p>Security validation failed. Please try again.</p>"));
-        emit stateMismatch();
+        reply(socket, answer(400, "Bad Request", loopbackRefusedPage()));
         return;
     }
     stop(socket);

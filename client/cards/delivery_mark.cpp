@@ -43,29 +43,32 @@ void DeliveryMark::setMessageId(const QString& messageId) {
 }
 
 QString DeliveryMark::label() const {
-    return t(QStringLiteral("message.notSent"));
+    return t(m_unsaved ? QStringLiteral("message.notSaved") : QStringLiteral("message.notSent"));
 }
 
 QString DeliveryMark::resendLabel() const {
-    return t(QStringLiteral("message.sendAgain"));
+    return t(m_unsent ? QStringLiteral("message.sendAgain") : QStringLiteral("common.retry"));
 }
 
 void DeliveryMark::resend() {
-    if (m_sync && m_unsent)
+    if (m_sync && (m_unsent || m_unsaved))
         m_sync->resendMessage(m_localId);
 }
 
 void DeliveryMark::update() {
     bool unsent = false;
+    bool unsaved = false;
     m_localId =
         m_sync && !m_messageId.isEmpty() ? m_sync->localIdOfMessage(m_sessionId, m_messageId) : QString();
     if (!m_localId.isEmpty()) {
         const Delivery state = m_sync->delivery(m_localId);
         unsent = state == Delivery::Unsent || state == Delivery::Failed;
+        unsaved = !m_sync->isKeptOnDevice(m_localId);
     }
-    if (unsent == m_unsent)
+    if (unsent == m_unsent && unsaved == m_unsaved)
         return;
     m_unsent = unsent;
+    m_unsaved = unsaved;
     emit unsentChanged();
 }
 

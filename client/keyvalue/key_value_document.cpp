@@ -93,7 +93,9 @@ bool KeyValueDocument::write(const QJsonObject& document) const {
         return false;
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write (a full disk) shows in write()'s count; a buffered one is lost in commit(),
+    // which then keeps the cut file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     // Restrict the temporary file before any byte reaches it; the rename keeps the mode.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))

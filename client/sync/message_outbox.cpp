@@ -1,6 +1,6 @@
 #include "sync/message_outbox.h"
 
-#include "store/key_value_store.h"
+#include "keyvalue/key_value_folder.h"
 
 #include <QJsonDocument>
 #include <algorithm>
@@ -47,7 +47,7 @@ QJsonObject OutboxMessage::event() const {
                        {QStringLiteral("permissionMode"), permissionMode}};
 }
 
-MessageOutbox::MessageOutbox(KeyValueStore* store)
+MessageOutbox::MessageOutbox(KeyValueFolder* store)
     : m_store(store) {
 }
 
@@ -70,22 +70,20 @@ QList<OutboxMessage> MessageOutbox::load(int* unreadable) const {
     return messages;
 }
 
-void MessageOutbox::put(const OutboxMessage& message) {
+bool MessageOutbox::put(const OutboxMessage& message) {
     if (!m_store)
-        return;
+        return true;
     QJsonObject stored = message.event();
     stored.remove(QStringLiteral("localId")); // the key
     stored.remove(QStringLiteral("sentFrom"));
     stored.insert(QStringLiteral("createdAt"), double(message.createdAt));
-    m_store->set(message.localId, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
-    m_store->flush();
+    return m_store->set(message.localId,
+                        QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
 }
 
 void MessageOutbox::remove(const QString& localId) {
-    if (!m_store || !m_store->get(localId))
-        return;
-    m_store->remove(localId);
-    m_store->flush();
+    if (m_store)
+        m_store->remove(localId);
 }
 
 } // namespace tandry

@@ -6,7 +6,7 @@
 
 namespace tandry {
 
-class KeyValueStore;
+class KeyValueFolder;
 
 // A user message kept on this device from the moment it is written until the server's copy of it has been
 // seen, so that a message the channel could not take is sent later, even after a restart. It holds the
@@ -23,21 +23,22 @@ struct OutboxMessage {
     bool operator==(const OutboxMessage&) const = default;
 };
 
-// The messages waiting for the server's copy, one value per message (keyed by its local id) of their own
-// key-value instance. Every change is written through at once: a message must survive a crash right after
-// it was written.
+// The messages waiting for the server's copy, one value per message (keyed by its local id) in a folder of
+// their own. Every change is written through at once, and costs the same however many messages wait: a
+// message must survive a crash right after it was written.
 class MessageOutbox {
 public:
     // `store` (null: kept in memory only) must outlive this object.
-    explicit MessageOutbox(KeyValueStore* store);
+    explicit MessageOutbox(KeyValueFolder* store);
 
     // Oldest first. `unreadable` counts stored values that are not an outbox message; they stay stored.
     QList<OutboxMessage> load(int* unreadable = nullptr) const;
-    void put(const OutboxMessage& message);
+    // False when the message could not be kept on this device (nothing to keep it in counts as kept).
+    bool put(const OutboxMessage& message);
     void remove(const QString& localId);
 
 private:
-    KeyValueStore* m_store;
+    KeyValueFolder* m_store;
 };
 
 } // namespace tandry

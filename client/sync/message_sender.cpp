@@ -31,7 +31,7 @@ ContextItem::Kind contextKind(Message::Kind kind) {
 
 } // namespace
 
-MessageSender::MessageSender(Sync& sync, KeyValueStore* outbox, Hooks hooks)
+MessageSender::MessageSender(Sync& sync, KeyValueFolder* outbox, Hooks hooks)
     : m_sync(sync)
     , m_outbox(outbox)
     , m_hooks(std::move(hooks)) {
@@ -73,7 +73,9 @@ QCoro::Task<> MessageSender::send(QString sessionId, QString text, QString displ
     if (auto echo = normalizeRawMessage(localId, localId, double(message.createdAt), record))
         m_sync.applyMessages(sessionId, {*echo});
     m_entries.append(Entry{message, Delivery::Unsent, true});
-    m_outbox.put(message);
+    keep(m_entries.last());
+    if (m_entries.last().kept)
+        keepAgain(); // the disk takes messages again: those it refused before are kept now
     const bool waitingBefore = std::any_of(m_entries.cbegin(), m_entries.cend() - 1, [](const Entry& entry) {
         return entry.state != Delivery::Sending;
     });
@@ -108,8 +110,21 @@ void MessageSender::markDelivered(const QString& sessionId, const std::optional<
     }
 }
 
+bool MessageSender::isKept(const QString& localId) const {
+    const Entry* entry = find(localId);
+    return !entry || entry->kept;
+}
+
 void MessageSender::resend(const QString& localId) {
-    if (!find(localId))
+    Entry* entry = find(localId);
+    if (!entry)
+        return;
+    const bool onItsWay = entry->state == Delivery::Sending;
+    if (!entry->kept) {
+        keep(*entry);
+        emit m_sync.deliveryChanged(entry->message.sessionId, localId);
+    }
+    if (onItsWay)
         return;
     if (channelConnected())
         flush();
@@ -282,6 +297,29 @@ const MessageSender::Entry* MessageSender::find(const QString& localId) const {
 void MessageSender::setState(Entry& entry, Delivery state) {
     entry.state = state;
     emit m_sync.deliveryChanged(entry.message.sessionId, entry.message.localId);
+}
+
+void MessageSender::keep(Entry& entry) {
+    entry.kept = m_outbox.put(entry.message);
+    if (!entry.kept)
+        m_hooks.log(
+            QString::fromUtf8("✉️ A message could not be kept on this device; it is lost if the program "
+                              "ends before it arrives"));
+}
+
+void MessageSender::keepAgain() {
+    QStringList unkept;
+    for (const Entry& entry : std::as_const(m_entries)) {
+        if (!entry.kept)
+            unkept.append(entry.message.localId);
+    }
+    for (const QString& localId : std::as_const(unkept)) {
+        if (Entry* entry = find(localId)) {
+            keep(*entry);
+            if (entry->kept)
+                emit m_sync.deliveryChanged(entry->message.sessionId, localId);
+        }
+    }
 }
 
 void MessageSender::drop(const QString& localId) {

@@ -11,7 +11,7 @@
 
 namespace tandry {
 
-class KeyValueStore;
+class KeyValueFolder;
 class Sync;
 enum class SocketStatus;
 
@@ -36,16 +36,19 @@ public:
     };
 
     // `outbox` (null: nothing survives a restart) must outlive this object.
-    MessageSender(Sync& sync, KeyValueStore* outbox, Hooks hooks);
+    MessageSender(Sync& sync, KeyValueFolder* outbox, Hooks hooks);
 
     QCoro::Task<> send(QString sessionId, QString text, QString displayText, QList<OutgoingAttachment> images,
                        QList<OutgoingAttachment> files);
     Delivery delivery(const QString& localId) const;
+    // False while the message could not be written to the outbox: a restart before it arrives would lose it.
+    bool isKept(const QString& localId) const;
     // The local id of the session's message shown as `messageId` while it waits (empty otherwise).
     QString localIdOfMessage(const QString& sessionId, const QString& messageId) const;
     // The server's copy of a message arrived (from a fetch or an update).
     void markDelivered(const QString& sessionId, const std::optional<QString>& localId);
-    // Sends what waits, or has the channel try to connect now when it is down.
+    // Sends what waits, or has the channel try to connect now when it is down; a message that could not be
+    // kept is written to the outbox again first.
     void resend(const QString& localId);
 
     // At start: the messages an earlier run left unsent. Their echoes come back once the sessions are read.
@@ -62,11 +65,14 @@ private:
         OutboxMessage message;
         Delivery state = Delivery::Unsent;
         bool shown = false; // its echo is in the session's list
+        bool kept = true;   // in the outbox
     };
 
     Entry* find(const QString& localId);
     const Entry* find(const QString& localId) const;
     void setState(Entry& entry, Delivery state);
+    void keep(Entry& entry);
+    void keepAgain();
     void drop(const QString& localId);
     bool channelConnected() const;
     QCoro::Task<> flush();

@@ -459,6 +459,10 @@ bool Sync::isFailedDelivery(const QString& localId) const {
     return m_sender->delivery(localId) == Delivery::Failed;
 }
 
+bool Sync::isKeptOnDevice(const QString& localId) const {
+    return m_sender->isKept(localId);
+}
+
 void Sync::resendMessage(const QString& localId) {
     m_sender->resend(localId);
 }

@@ -35,7 +35,7 @@ class ApiSocket;
 class ArtifactEncryption;
 class ArtifactSync;
 class Encryption;
-class KeyValueStore;
+class KeyValueFolder;
 class Log;
 class OpenSessionRefresher;
 class Persistence;
@@ -80,7 +80,7 @@ public:
         std::function<QString()> makeLocalId;     // default: a random lower-case UUID
         QString serverUrl;                        // the endpoint the channel opens
         QNetworkAccessManager* network = nullptr; // REST calls; default: one of its own
-        KeyValueStore* outbox = nullptr;          // messages not yet seen on the server; null: memory only
+        KeyValueFolder* outbox = nullptr;         // messages not yet seen on the server; null: memory only
         KeyValueStore* taskOutbox = nullptr;      // task changes not yet on the server; null: memory only
     };
 
@@ -122,7 +122,11 @@ public:
     // True when the channel would not take the message (over the server's limit); it is kept, and tried
     // again on request.
     bool isFailedDelivery(const QString& localId) const;
-    // Sends a message that waits now, or has the channel try to connect at once when it is down.
+    // False while a message written on this device could not be kept on it (it would not survive a restart
+    // before it reaches the server); true otherwise.
+    bool isKeptOnDevice(const QString& localId) const;
+    // Sends a message that waits now, or has the channel try to connect at once when it is down; first tries
+    // again to keep it on this device when that failed.
     void resendMessage(const QString& localId);
     // The session on screen, re-fetched every 5 s while its agent thinks, else every 30 s, while active.
     void setOpenSession(const QString& sessionId);

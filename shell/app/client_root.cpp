@@ -12,6 +12,7 @@
 #include "dev/log_feed.h"
 #include "encryption/encoding.h"
 #include "encryption/random_source.h"
+#include "keyvalue/key_value_folder.h"
 #include "machines/task_links.h"
 #include "rooms/rooms_client.h"
 #include "siribridge/siri_bridge.h"
@@ -58,9 +59,11 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     m_persistence = std::make_unique<Persistence>(*m_keyValues);
     // Edits typed but not saved yet are kept with the local documents, so a restart does not lose them.
     setTypedDraftStore(m_keyValues.get());
-    // Messages not yet seen on the server, in a document of their own: they can be large (attachments).
-    m_outbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("message-outbox"));
-    // Task changes the server has not taken yet, likewise.
+    // Messages not yet seen on the server, in a folder of their own, one file each: they can be large
+    // (attachments). An earlier version kept them in one document, which moves in here.
+    m_outbox = std::make_unique<KeyValueFolder>(QDir(m_dataDir).filePath(QStringLiteral("message-outbox")),
+                                                outboxFormerDocument());
+    // Task changes the server has not taken yet, in a document of their own.
     m_taskOutbox = std::make_unique<KeyValueStore>(m_dataDir, QStringLiteral("task-outbox"));
     // Decrypted copies of attachments opened from messages: in this instance's own folder, which a sign-out
     // removes with the account.
@@ -144,6 +147,10 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
 }
 
 // The bridge reads the engine, which goes before the channel and the store it writes to.
+QString ClientRoot::outboxFormerDocument() const {
+    return QDir(m_dataDir).filePath(QStringLiteral("message-outbox.json"));
+}
+
 ClientRoot::~ClientRoot() {
     if (m_sync)
         removeTaskLinker(*m_sync);

@@ -22,6 +22,7 @@ namespace tandry {
 class AccountDoor;
 class Keychain;
 class ApiSocket;
+class KeyValueFolder;
 class KeyValueStore;
 class Log;
 class LogFeed;
@@ -168,6 +169,8 @@ private:
     void makeAccountDoor();
     void rewriteSiriSnapshotSignedOut();
     QCoro::Task<> removeWhatTheAccountLeft();
+    // Where an earlier version kept the messages not yet sent, in one document.
+    QString outboxFormerDocument() const;
     QCoro::Task<> signInWith(AuthCredentials credentials);
     QCoro::Task<> runCreateAccount();
     void followStartup();
@@ -184,7 +187,7 @@ private:
     std::unique_ptr<ServerAddress> m_server;
     std::unique_ptr<KeyValueStore> m_keyValues;
     std::unique_ptr<Persistence> m_persistence;
-    std::unique_ptr<KeyValueStore> m_outbox;
+    std::unique_ptr<KeyValueFolder> m_outbox;
     std::unique_ptr<KeyValueStore> m_taskOutbox;
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ApiSocket> m_socket;

@@ -10,6 +10,8 @@
 #include "connection/log.h"
 #include "connection/server_address.h"
 #include "encryption/encryption.h"
+#include "keyvalue/key_value_document.h"
+#include "keyvalue/key_value_folder.h"
 #include "machines/task_links.h"
 #include "rooms/models/link_preview.h"
 #include "rooms/rooms_client.h"
@@ -176,12 +178,15 @@ QCoro::Task<> ClientRoot::removeWhatTheAccountLeft() {
     // messages and task changes not yet sent (the screens said what would be lost before asking to sign
     // out), with the copies of them once set aside unreadable.
     setTypedDraftStore(nullptr);
-    for (KeyValueStore* store : {m_keyValues.get(), m_outbox.get(), m_taskOutbox.get()}) {
+    for (KeyValueStore* store : {m_keyValues.get(), m_taskOutbox.get()}) {
         store->clearAll();
         store->flush();
         if (!store->removeSetAsideCopies())
             m_log->log(QStringLiteral("sign-out: a document set aside could not be removed"));
     }
+    m_outbox->clearAll();
+    if (!KeyValueDocument(outboxFormerDocument()).removeAsideCopies())
+        m_log->log(QStringLiteral("sign-out: a document set aside could not be removed"));
     rewriteSiriSnapshotSignedOut();
     // Decrypted attachment copies: this instance's, and those every instance once kept in one shared folder.
     for (const QString& folder : {attachmentFolder(), sharedAttachmentFolder()})

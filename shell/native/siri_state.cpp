@@ -1,6 +1,7 @@
 #include "native/siri_state.h"
 
 #include "native/debug_text.h"
+#include "native/private_folder.h"
 #include "native/siri_log.h"
 #include "native/write_all.h"
 #include "siri/td_home.h"
@@ -18,18 +19,21 @@ namespace tandry::shell {
 
 namespace {
 
-bool makeDirectory(const QString& path) {
-    // Every missing folder on the way is made private to the user.
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current;
-    for (const QString& part : parts) {
-        current += QLatin1Char('/') + part;
-        const QByteArray native = QFile::encodeName(current);
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+// A new, empty temporary file of mode 0600, whatever was left at its path: an earlier file, or a link placed
+// there to have the snapshot written elsewhere, is taken away rather than written through.
+int openFreshTemporary(const QByteArray& path) {
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        return -1;
+    return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// After a rename, the folder's entry too reaches the disk; a failure only weakens that promise.
+void syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -40,12 +44,15 @@ std::optional<QString> group_container() {
         return std::nullopt;
     const QString path = QString::fromStdString(*home) + QStringLiteral("/Library/Group Containers/") +
                          QStringLiteral(TANDRY_APP_GROUP);
-    if (!makeDirectory(path))
+    if (!makePrivateFolder(path))
         return std::nullopt;
     return path;
 }
 
-std::optional<QString> writeSiriState(const QString& json, const std::optional<QString>& container) {
+std::optional<QString> writeSiriState(const QString& json, const std::optional<QString>& container,
+                                      SyncFunction flushToDisk) {
+    if (!flushToDisk)
+        flushToDisk = &::fsync;
     const QByteArray bytes = json.toUtf8();
     std::optional<QString> error;
     if (!container) {
@@ -53,16 +60,20 @@ std::optional<QString> writeSiriState(const QString& json, const std::optional<Q
     } else {
         const QByteArray tmpPath = QFile::encodeName(*container + QStringLiteral("/siri-state.json.tmp"));
         const QByteArray finalPath = QFile::encodeName(*container + QStringLiteral("/siri-state.json"));
-        const int fd = ::open(tmpPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd = openFreshTemporary(tmpPath);
         if (fd < 0) {
             error = QStringLiteral("open: ") + systemErrorText(errno);
         } else {
-            // A leftover file may carry wider permissions: narrow them before any byte of the snapshot lands.
+            // The creation mode passed the file-creation mask: make sure of 0600 before any byte lands.
             ::fchmod(fd, 0600);
-            if (!writeAll(fd, bytes)) {
+            // The text is on the disk before it replaces the snapshot: after a crash the extension finds the
+            // old snapshot or the new one, never an empty file.
+            if (!writeAll(fd, bytes) || flushToDisk(fd) != 0) {
                 error = QStringLiteral("write: ") + systemErrorText(errno);
             } else if (::rename(tmpPath.constData(), finalPath.constData()) != 0) {
                 error = QStringLiteral("rename: ") + systemErrorText(errno);
+            } else {
+                syncFolder(*container);
             }
             ::close(fd);
         }

@@ -45,12 +45,11 @@ private slots:
         QVERIFY(listener.port() != 0);
         QCOMPARE(listener.redirectUri(), QStringLiteral("http://127.0.0.1:%1/callback").arg(listener.port()));
         QSignalSpy received(&listener, &LoopbackRedirect::received);
-        QSignalSpy mismatch(&listener, &LoopbackRedirect::stateMismatch);
 
-        // Another state is refused and sends nothing on; the listener keeps waiting.
+        // Another state gets an error page and sends nothing on; the listener keeps waiting.
         const Answer wrong = get(listener.port(), "/callback?code=c&state=evil");
         QVERIFY(wrong.bytes.startsWith("HTTP/1.1 400"));
-        QCOMPARE(mismatch.size(), 1);
+        QVERIFY(wrong.bytes.endsWith(loopbackRefusedPage()));
         QCOMPARE(received.size(), 0);
         QVERIFY(listener.listening());
 
@@ -68,6 +67,34 @@ private slots:
         // A second or late request gets nothing.
         const Answer late = get(port, "/callback?code=c&state=s-1");
         QVERIFY(late.bytes.isEmpty());
+        QCOMPARE(received.size(), 1);
+    }
+
+    // A local program that connects and sends nothing, or only part of a request, is cut off after a short
+    // while instead of holding its socket until the sign-in ends; the listener keeps waiting for the browser.
+    void aConnectionWithoutARequestIsClosed_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("part of a request line") << QByteArray("GET /callback?code=c&sta");
+    }
+    void aConnectionWithoutARequestIsClosed() {
+        QFETCH(QByteArray, sent);
+        LoopbackRedirect listener;
+        listener.setHeadTimeout(300);
+        QVERIFY(listener.start("s-1"));
+        QSignalSpy received(&listener, &LoopbackRedirect::received);
+        QTcpSocket idle;
+        QSignalSpy closed(&idle, &QTcpSocket::disconnected);
+        idle.connectToHost(QHostAddress::LocalHost, listener.port());
+        QVERIFY(idle.waitForConnected(5000));
+        if (!sent.isEmpty())
+            idle.write(sent);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 5000);
+        QVERIFY(idle.readAll().isEmpty());
+        QVERIFY(listener.listening());
+
+        const Answer good = get(listener.port(), "/callback?code=c&state=s-1");
+        QVERIFY(good.bytes.startsWith("HTTP/1.1 200"));
         QCOMPARE(received.size(), 1);
     }
 

@@ -3,7 +3,8 @@ import Tandry.Ui
 import Tandry.Cards
 
 // Under the user's bubble while the message has not reached the server: "Not sent" and a button that sends
-// it again (or has the channel try at once). Nothing is drawn while the message is on its way or arrived.
+// it again (or has the channel try at once); "Not saved on this device" and a button that tries again while
+// it could not be kept here. Nothing is drawn while the message is on its way (and kept) or arrived.
 Item {
     id: mark
 
@@ -11,7 +12,7 @@ Item {
     property string sessionId
     property string messageId
 
-    readonly property bool shown: delivery.unsent
+    readonly property bool shown: delivery.unsent || delivery.unsaved
     implicitWidth: marks.implicitWidth
     implicitHeight: shown ? marks.implicitHeight : 0
     visible: shown

@@ -1,4 +1,5 @@
 #include "keyvalue/key_value_document.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,11 @@ private slots:
         put(dir.path() + "/file", "x");
         // Its folder cannot be made under a plain file.
         QVERIFY(!KeyValueDocument(dir.path() + "/file/sub/default.json").write(QJsonObject{{"a", "b"}}));
+        QCOMPARE(document.read(), (QJsonObject{{"a", "kept"}}));
+        // A disk that fills part way through the write.
+        QVERIFY(!testing::withFileSizeLimit(16, [&] {
+            return document.write(QJsonObject{{"a", QString(64, 'n')}});
+        }));
         QCOMPARE(document.read(), (QJsonObject{{"a", "kept"}}));
     }
 

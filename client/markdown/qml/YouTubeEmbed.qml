@@ -42,7 +42,7 @@ Item {
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             source: embed.videoId !== "" && onScreen.shown && !embed.playing
-                    ? MarkdownFormat.youTubeThumbnail(embed.videoId) : ""
+                    ? MarkdownFormat.imageSource(MarkdownFormat.youTubeThumbnail(embed.videoId)) : ""
         }
         Rectangle {
             visible: !embed.playing

@@ -27,10 +27,11 @@ Rectangle {
         width: parent.width - 16
         spacing: 3
         Image {
+            objectName: "previewImage"
             visible: preview.image !== "" && status === Image.Ready
             width: parent.width
             height: visible ? 150 : 0
-            source: preview.image
+            source: UiRules.imageSource(preview.image)
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }

@@ -147,8 +147,9 @@ Item {
                     color: Theme.colors.rooms.surface1
                     clip: true
                     Image {
+                        objectName: "messageImage"
                         anchors.fill: parent
-                        source: modelData
+                        source: UiRules.imageSource(modelData)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         sourceSize.width: 280

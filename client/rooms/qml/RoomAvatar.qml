@@ -31,9 +31,10 @@ Item {
         }
         Image {
             id: picture
+            objectName: "avatarPicture"
             anchors.fill: parent
             visible: avatar.hasPicture && status === Image.Ready
-            source: avatar.hasPicture ? avatar.avatarUrl : ""
+            source: avatar.hasPicture ? UiRules.imageSource(avatar.avatarUrl) : ""
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             sourceSize.width: avatar.size * 2

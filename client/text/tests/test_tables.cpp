@@ -89,7 +89,7 @@ class TestTables : public QObject {
 private slots:
     void everyListedKeyIsInEveryTable() {
         const auto keys = expectedKeys();
-        QCOMPARE(keys.size(), 615);
+        QCOMPARE(keys.size(), 616);
         for (const QString& code : tableCodes) {
             const auto leaves = loadTable(code).leaves();
             for (const auto& expected : keys) {

@@ -38,9 +38,10 @@ Item {
         }
         Image {
             id: photo
+            objectName: "avatarPhoto"
             visible: avatar.look.kind === "image"
             anchors.fill: parent
-            source: avatar.look.kind === "image" ? avatar.imageUrl : ""
+            source: avatar.look.kind === "image" ? UiRules.imageSource(avatar.imageUrl) : ""
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }

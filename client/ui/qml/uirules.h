@@ -4,6 +4,8 @@
 #include "ui/edit_actions.h"
 #include "ui/orb.h"
 
+#include "remoteimageprovider.h"
+
 #include <QObject>
 #include <QQmlEngine>
 
@@ -60,6 +62,9 @@ public:
                 {"iconInTextColor", look.iconInTextColor},
                 {"iconColor", look.iconColor}};
     }
+    // The source an image item is given for an address: a web address through the capped remote provider
+    // (size limit, image types only), any other unchanged.
+    Q_INVOKABLE QString imageSource(const QString& address) const { return remoteImageSource(address); }
     // The header a route's options ask for: {shown, title, customTitle, tint, subtitle, backArrow,
     // shadowVisible, transparent}. `headerTitle` may be a text or a Component making the title element.
     Q_INVOKABLE QVariantMap createHeader(const QVariantMap& options, bool canGoBack, bool tablet,

@@ -7,7 +7,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace tandry::shell;
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+} // namespace
 
 class TestSiriLog : public QObject {
     Q_OBJECT
@@ -36,6 +48,35 @@ private slots:
         QVERIFY(QRegularExpression(R"(^\d{10,} first$)").match(lines[0]).hasMatch());
         QVERIFY(QRegularExpression(R"(^\d{10,} two$)").match(lines[1]).hasMatch());
         QCOMPARE(lines[2], QString("lines"));
+    }
+
+    // The log and the folders made for it are the user's alone, whatever the file-creation mask; a log an
+    // earlier version left readable to others is narrowed, and a link in its place is not written through.
+    void theLogIsPrivate() {
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        const mode_t mask = ::umask(022);
+        siri_log("first");
+        const QString folder = home.path() + "/Library/Logs/Tandry";
+        QCOMPARE(modeOf(folder + "/siri.log"), mode_t(0600));
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        QCOMPARE(modeOf(home.path() + "/Library"), mode_t(0700));
+
+        ::chmod(QFile::encodeName(folder + "/siri.log").constData(), 0644);
+        siri_log("second");
+        QCOMPARE(modeOf(folder + "/siri.log"), mode_t(0600));
+
+        const QString other = home.path() + "/notes.txt";
+        QFile notes(other);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("notes");
+        notes.close();
+        QVERIFY(QFile::remove(folder + "/siri.log"));
+        QVERIFY(QFile::link(other, folder + "/siri.log"));
+        siri_log("third");
+        ::umask(mask);
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QCOMPARE(notes.readAll(), QByteArray("notes"));
     }
 
     void unwritableLogIsSilent() {

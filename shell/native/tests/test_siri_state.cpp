@@ -86,6 +86,52 @@ private slots:
         QCOMPARE(modeOf(container + "/siri-state.json"), mode_t(0600));
     }
 
+    // Whatever was left at the temporary file's path, a link to another file (of any kind) is not written
+    // through: the other file keeps its contents, and the snapshot lands in a file of its own.
+    void aLinkAtTheTemporaryPathIsNotWrittenThrough_data() {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("symbolic link") << true;
+        QTest::newRow("hard link") << false;
+    }
+    void aLinkAtTheTemporaryPathIsNotWrittenThrough() {
+        QFETCH(bool, symbolic);
+        QVERIFY(group_container());
+        const QString other = home.path() + "/notes.txt";
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own notes");
+        file.close();
+        const QByteArray tmp = QFile::encodeName(container + "/siri-state.json.tmp");
+        const QByteArray target = QFile::encodeName(other);
+        QCOMPARE(symbolic ? ::symlink(target.constData(), tmp.constData())
+                          : ::link(target.constData(), tmp.constData()),
+                 0);
+        QCOMPARE(siri_write_state("{\"v\":1}"), std::nullopt);
+        QCOMPARE(readFile(other), QString("the user's own notes"));
+        const QString snapshot = container + "/siri-state.json";
+        QVERIFY(!QFileInfo(snapshot).isSymLink());
+        QCOMPARE(readFile(snapshot), QString("{\"v\":1}"));
+        QCOMPARE(modeOf(snapshot), mode_t(0600));
+    }
+
+    // The text reaches the disk before it replaces the snapshot; when it cannot, the old snapshot stays.
+    void aFailedFlushKeepsTheOldSnapshot() {
+        QVERIFY(group_container());
+        QCOMPARE(siri_write_state("old"), std::nullopt);
+        static int flushed = -1;
+        const SyncFunction failing = [](int fd) {
+            flushed = fd;
+            errno = EIO;
+            return -1;
+        };
+        const auto error = writeSiriState("new", group_container(), failing);
+        QVERIFY(flushed >= 0);
+        QVERIFY(error);
+        QVERIFY2(error->startsWith("write: ") && error->endsWith("(os error 5)"), qPrintable(*error));
+        QCOMPARE(readFile(container + "/siri-state.json"), QString("old"));
+        QVERIFY(lastLogMessage().startsWith("siri_write_state len=3 -> Err(\"write: "));
+    }
+
     void noContainerIsReportedAndLogged() {
         QCOMPARE(writeSiriState("{}", std::nullopt),
                  std::optional<QString>("no group container (entitlement not honored)"));

@@ -91,11 +91,16 @@ private slots:
         const QString state = query.queryItemValue("state", QUrl::FullyDecoded);
         const QString code = registerCode(query.queryItemValue("code_challenge", QUrl::FullyDecoded));
 
-        // A request with another state is refused and sends nothing to the server.
+        // A request with another state (any local program can send one) gets an error page; the sign-in
+        // goes on waiting as it was, and nothing goes to the server.
+        const QString waiting = connect->status();
+        QSignalSpy changed(connect.get(), &ClaudeConnect::changed);
         QUrl forged = redirect;
         forged.setQuery("code=" + code + "&state=forged");
         QVERIFY(browse(forged).startsWith("400"));
-        QCOMPARE(connect->status(), QString("Security validation failed. Please try again"));
+        QCOMPARE(connect->status(), waiting);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(connect->waiting());
         QCOMPARE(standIn.control("GET", "/control/oauth/codes/" + code).toObject().value("used").toBool(),
                  false);
 
@@ -130,6 +135,18 @@ private slots:
         const QString code = registerCode(query.queryItemValue("code_challenge", QUrl::FullyDecoded));
         connect->submitPastedCode(code + "#" + query.queryItemValue("state", QUrl::FullyDecoded));
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.size(), 1, 10000);
+    }
+
+    // The user's own paste of another sign-in's code is a real failure: it says so, and nothing is sent.
+    void aPastedCodeOfAnotherSignInFailsTheSecurityCheck() {
+        auto connect = flow();
+        QVERIFY(connect->start());
+        const QString code =
+            registerCode(QUrlQuery(opened).queryItemValue("code_challenge", QUrl::FullyDecoded));
+        connect->submitPastedCode(code + "#another-state");
+        QCOMPARE(connect->status(), QString("Security validation failed. Please try again"));
+        QCOMPARE(standIn.control("GET", "/control/oauth/codes/" + code).toObject().value("used").toBool(),
+                 false);
     }
 
     void aDeniedSignInSendsNothing() {

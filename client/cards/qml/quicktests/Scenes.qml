@@ -56,8 +56,8 @@ Rectangle {
         }
     }
 
-    // The same conversation scrolled to its newest message: the one written while the channel was refused,
-    // with its "Not sent" mark.
+    // The same conversation scrolled to its newest messages: those written while the channel was refused,
+    // with their "Not sent" and "Not saved on this device" marks.
     Component {
         id: newestFirst
         ListView {

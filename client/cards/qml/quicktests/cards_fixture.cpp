@@ -2,6 +2,7 @@
 
 #include "store/message_list_model.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 namespace tandry::testing {
@@ -149,6 +150,16 @@ void CardsFixture::refuseChannel() {
 
 void CardsFixture::admitChannel() {
     m_client->control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+}
+
+void CardsFixture::breakOutbox() {
+    m_client->outbox->clearAll();
+    QFile blocker(m_client->outbox->folder());
+    blocker.open(QIODevice::WriteOnly);
+}
+
+void CardsFixture::mendOutbox() {
+    QFile::remove(m_client->outbox->folder());
 }
 
 void CardsFixture::sendText(const QString& text) {

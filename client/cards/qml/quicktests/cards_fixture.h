@@ -41,6 +41,9 @@ public:
     Q_INVOKABLE void refuseChannel();
     Q_INVOKABLE void admitChannel();
     Q_INVOKABLE QString channelStatus() const;
+    // The outbox's folder cannot be made (a plain file takes its place) until mendOutbox().
+    Q_INVOKABLE void breakOutbox();
+    Q_INVOKABLE void mendOutbox();
     // The user sends `text` to the session.
     Q_INVOKABLE void sendText(const QString& text);
     // How many user messages the companion received for the session.

@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     fixture.sendText(QStringLiteral("Also check the lint warnings."));
+    // And one written while nothing could be kept on this device: "Not saved on this device".
+    fixture.breakOutbox();
+    fixture.sendText(QStringLiteral("And the type errors."));
+    fixture.mendOutbox();
     tandry::screenshots::SceneRun run;
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);

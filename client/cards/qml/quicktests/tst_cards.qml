@@ -321,6 +321,40 @@ Item {
             }
         }
 
+        // Written while nothing can be kept on this device: the bubble says so, in place of "Not sent", and its
+        // button keeps it once the disk takes it again; then it is an ordinary unsent message, sent once the
+        // channel is let in.
+        function test_aMessageThatCannotBeKeptSaysSo() {
+            const before = fixture.companionReceived()
+            fixture.refuseChannel()
+            fixture.breakOutbox()
+            try {
+                tryVerify(() => fixture.channelStatus() === "error", 15000)
+                CardText.sendOption(fixture.sync, fixture.sessionId, "Nowhere to keep it")
+                tryVerify(() => rowOf("user-text", m => m.text === "Nowhere to keep it") !== null, 10000)
+                const row = rowOf("user-text", m => m.text === "Nowhere to keep it")
+                tryVerify(() => find(row, "unsentLabel") !== null && find(row, "unsentLabel").visible, 5000)
+                const label = find(row, "unsentLabel")
+                compare(label.text, "Not saved on this device")
+                const button = find(row, "resendButton")
+                verify(button.visible)
+                compare(button.Accessible.name, "Send again")
+                fixture.mendOutbox()
+                button.forceActiveFocus()
+                keyClick(Qt.Key_Return)
+                tryCompare(label, "text", "Not sent", 5000)
+                fixture.admitChannel()
+                keyClick(Qt.Key_Return)
+                tryVerify(() => !label.visible, 20000)
+                tryVerify(() => fixture.companionReceived() > before, 20000)
+                compare(fixture.companionReceived(), before + 1)
+                compare(fixture.userTextCount("Nowhere to keep it"), 1)
+            } finally {
+                fixture.mendOutbox()
+                fixture.admitChannel()
+            }
+        }
+
         Component { id: headerComponent; ToolHeader {} }
 
         function test_9_messageScreenHeader() {

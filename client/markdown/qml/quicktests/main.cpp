@@ -30,9 +30,10 @@ private:
     QStringList m_urls;
 };
 
-// The loopback image peer, for the tests of remote images and of video players (made once the application,
+// The loopback image peer with what the video players' tests also ask (the paths asked for, the web engine),
+// in place of the screens' shared one (made once the application,
 // and with it the event loop, exists).
-class ImagePeer : public QObject {
+class PlayerImagePeer : public QObject {
     Q_OBJECT
 public:
     void start() { m_server = std::make_unique<tandry::testing::ImageServer>(); }
@@ -68,7 +69,7 @@ public Q_SLOTS:
 
 private:
     LinkRecorder m_links;
-    ImagePeer m_images;
+    PlayerImagePeer m_images;
     tandry::FixedThemeSettings m_settings;
     std::unique_ptr<tandry::UiContext> m_context;
 };

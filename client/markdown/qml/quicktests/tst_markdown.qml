@@ -234,6 +234,7 @@ Item {
             compare(players.length, 1)
             tryVerify(() => imagePeer.requests() === asked + 1, 10000) // one thumbnail for both links
             const thumbnail = findAll(players[0], (i) => i instanceof Image)[0]
+            verify(String(thumbnail.source).startsWith("image://remote/")) // a web picture, capped as any
             tryCompare(thumbnail, "status", Image.Ready, 10000)
             verify(!imagePeer.webEngineLoaded(), "the web engine is loaded before any press")
             compare(players[0].frame, null)

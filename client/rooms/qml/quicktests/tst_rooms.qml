@@ -18,6 +18,7 @@ Item {
     Component { id: teamsScreen; TeamsScreen { anchors.fill: parent } }
     Component { id: newAgentScreen; NewAgentScreen { anchors.fill: parent } }
     Component { id: editAgentScreen; EditAgentScreen { anchors.fill: parent } }
+    Component { id: roomAvatar; RoomAvatar {} }
     // The Rooms list as the window's own sidebar shows it (given only the client), beside a thread.
     Component {
         id: sidebarBesideThread
@@ -163,6 +164,48 @@ Item {
             // The page with no preview shows nothing.
             tryVerify(() => cards[1].preview.answered, 10000)
             verify(!cards[1].visible)
+        }
+
+        // Pictures from the web (an agent's images, the picture the server chose for a link's preview, a
+        // member's avatar) come through the capped downloader: a real one shows; a page, or an answer far
+        // larger than any picture, is refused without being taken whole.
+        function test_webPicturesComeThroughTheCappedDownloader() {
+            // The image items' own reports of the refusals.
+            ignoreWarning(/Not an image \(text\/html\)/)
+            ignoreWarning(/Larger than 32 MB/)
+            ignoreWarning(/Not an image \(text\/html\)/)
+            ignoreWarning(/Larger than 32 MB/)
+            const ids = fixture.seed()
+            const picture = imagePeer.url("/picture.png")
+            const page = imagePeer.url("/page")
+            fixture.addMediaReply(ids.threadId, [picture, page, imagePeer.url("/endless")], [])
+            fixture.addReply(ids.threadId, "See https://example.com/preview/chart?image=" + encodeURIComponent(page))
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture, routeParams: { channelId: ids.channelId } })
+            const list = find(screen, "messageList")
+            tryVerify(() => list.itemAtIndex(0) !== null && list.itemAtIndex(1) !== null)
+            // A list's content item is one of its children too: each image is found twice.
+            const found = findAll(list, "messageImage", [])
+            const images = found.filter((image, i) => found.indexOf(image) === i)
+            compare(images.length, 3)
+            for (const image of images)
+                verify(String(image.source).startsWith("image://remote/"), String(image.source))
+            tryCompare(images[0], "status", Image.Ready, 10000)
+            tryCompare(images[1], "status", Image.Error, 10000)
+            tryCompare(images[2], "status", Image.Error, 30000)
+
+            tryVerify(() => findAll(list, "previewImage", []).some(i => i.source != ""), 10000)
+            const preview = findAll(list, "previewImage", []).find(i => i.source != "")
+            verify(String(preview.source).startsWith("image://remote/"), String(preview.source))
+            tryCompare(preview, "status", Image.Error, 10000)
+            verify(!preview.visible)
+
+            const avatar = createTemporaryObject(roomAvatar, root, { name: "Coder", avatarUrl: imagePeer.url("/announced") })
+            const avatarPicture = find(avatar, "avatarPicture")
+            verify(String(avatarPicture.source).startsWith("image://remote/"), String(avatarPicture.source))
+            tryCompare(avatarPicture, "status", Image.Error, 10000)
+            verify(!avatarPicture.visible)
+            tryVerify(() => imagePeer.allClosed(), 10000)
+            verify(imagePeer.megabytesSent() < 64, imagePeer.megabytesSent() + " MB sent")
         }
 
         function test_reactPinAndDeleteByMouse() {

@@ -1,9 +1,12 @@
 #include "connection/http.h"
+#include "keyvalue/key_value_folder.h"
 #include "store/key_value_store.h"
 #include "sync_harness.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tandry;
@@ -98,6 +101,71 @@ private slots:
         QCOMPARE(companionReceived(client, sid), 1);
     }
 
+    // The outbox an earlier version kept in one document (written here by that version's store) is read on
+    // the next start: its message goes, once, and the document is gone.
+    void aMessageKeptByTheEarlierVersionStillGoes() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = refusedClient(client);
+        QVERIFY(!sid.isEmpty());
+        await(client.sync->sendMessage(sid, "kept the old way"));
+        const std::optional<QString> value = client.outbox->get("local-1");
+        QVERIFY(value);
+        client.outbox->clearAll();
+        const QString former = client.path() + "/message-outbox.json";
+        {
+            KeyValueStore earlier(client.path(), "message-outbox");
+            earlier.set("local-1", *value);
+        }
+        QVERIFY(QFile::exists(former));
+        client.restart();
+        QVERIFY(!QFile::exists(former));
+        QCOMPARE(client.outbox->get("local-1"), value);
+        client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
+        QVERIFY(client.restoreConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(client.sync->delivery("local-1"), Delivery::None, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(serverCopies(client, sid, "local-1"), 1, kWait);
+        await(client.sync->awaitMessages(sid));
+        QCOMPARE(client.count(sid, Kind::UserText, "kept the old way"), 1);
+        QCOMPARE(companionReceived(client, sid), 1);
+    }
+
+    // A message that cannot be written to the outbox (here its folder cannot be made) says so: kept in
+    // memory and shown, it would be lost by a restart. Once the disk takes messages again it is kept, when
+    // asked to or with the next message written.
+    void aMessageThatCannotBeKeptSaysSo() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = refusedClient(client);
+        QVERIFY(!sid.isEmpty());
+        QFile blocker(client.outbox->folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QSignalSpy changes(client.sync.get(), &Sync::deliveryChanged);
+        await(client.sync->sendMessage(sid, "nowhere to keep it"));
+        QCOMPARE(client.sync->delivery("local-1"), Delivery::Unsent);
+        QVERIFY(!client.sync->isKeptOnDevice("local-1"));
+        QVERIFY(!changes.isEmpty());
+        QVERIFY(client.log.getLogs().join('\n').contains("could not be kept on this device"));
+
+        QVERIFY(blocker.remove());
+        changes.clear();
+        client.sync->resendMessage("local-1");
+        QVERIFY(client.sync->isKeptOnDevice("local-1"));
+        QVERIFY(client.outbox->get("local-1"));
+        QCOMPARE(changes.size(), 1);
+
+        client.outbox->clearAll();
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        await(client.sync->sendMessage(sid, "also nowhere"));
+        QVERIFY(!client.sync->isKeptOnDevice("local-2"));
+        QVERIFY(blocker.remove());
+        await(client.sync->sendMessage(sid, "the disk is back"));
+        QVERIFY(client.sync->isKeptOnDevice("local-2"));
+        QVERIFY(client.sync->isKeptOnDevice("local-3"));
+        QVERIFY(client.outbox->get("local-2"));
+        QVERIFY(client.outbox->get("local-3"));
+    }
+
     // The earlier run's message did reach the server, but its copy never came back before the program
     // closed: the next run finds it in the session's messages and does not send it again.
     void aKeptMessageTheServerAlreadyHoldsIsNotSentTwice() {
@@ -141,8 +209,7 @@ private slots:
         QVERIFY(!kept.value("message").toString().isEmpty());
         kept.insert("message", QString::fromLatin1(QByteArray(64, 'x').toBase64()));
         const QString damaged = QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
-        client.outbox->set("local-1", damaged);
-        client.outbox->flush();
+        QVERIFY(client.outbox->set("local-1", damaged));
         client.restart();
         client.control("POST", "/refuse-handshakes", QJsonObject{{"count", 0}});
         QVERIFY(client.restoreConnected());
@@ -162,7 +229,7 @@ private slots:
         const QString sid = refusedClient(client);
         QVERIFY(!sid.isEmpty());
         await(client.sync->sendMessage(sid, "to nowhere"));
-        client.outbox->set("garbage", "{not json");
+        QVERIFY(client.outbox->set("garbage", "{not json"));
         client.restart();
         HttpRequest request;
         request.method = "DELETE";

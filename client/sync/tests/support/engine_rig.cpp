@@ -28,7 +28,8 @@ EngineRig::~EngineRig() {
 void EngineRig::build() {
     keyValues = std::make_unique<KeyValueStore>(path(), QStringLiteral("default"));
     if (m_options.outbox) {
-        outbox = std::make_unique<KeyValueStore>(path(), QStringLiteral("message-outbox"));
+        outbox = std::make_unique<KeyValueFolder>(path() + QStringLiteral("/message-outbox"),
+                                                  path() + QStringLiteral("/message-outbox.json"));
         taskOutbox = std::make_unique<KeyValueStore>(path(), QStringLiteral("task-outbox"));
     }
     persistence = std::make_unique<Persistence>(*keyValues);

@@ -3,6 +3,7 @@
 #include "connection/api_socket.h"
 #include "connection/log.h"
 #include "connection/token_storage.h"
+#include "keyvalue/key_value_folder.h"
 #include "store/key_value_store.h"
 #include "store/persistence.h"
 #include "store/storage.h"
@@ -64,7 +65,7 @@ public:
     QNetworkAccessManager* network = nullptr;
     std::unique_ptr<TokenStorage> tokens;
     std::unique_ptr<KeyValueStore> keyValues;
-    std::unique_ptr<KeyValueStore> outbox;
+    std::unique_ptr<KeyValueFolder> outbox;
     std::unique_ptr<KeyValueStore> taskOutbox;
     std::unique_ptr<Persistence> persistence;
     std::unique_ptr<Storage> storage;

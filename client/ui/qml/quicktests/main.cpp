@@ -1,3 +1,4 @@
+#include "image_peer.h"
 #include "quick_test_gate.h"
 #include "uicontext.h"
 
@@ -37,10 +38,12 @@ public Q_SLOTS:
         m_context->install(*engine);
         tandry::testing::prepareTestEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("linkRecorder"), &m_links);
+        engine->rootContext()->setContextProperty(QStringLiteral("imagePeer"), &m_images);
     }
 
 private:
     LinkRecorder m_links;
+    tandry::testing::ImagePeer m_images;
     tandry::FixedThemeSettings m_settings;
     std::unique_ptr<tandry::UiContext> m_context;
 };

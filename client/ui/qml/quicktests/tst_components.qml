@@ -49,6 +49,7 @@ Item {
     Component { id: avatarPhoto; Avatar { imageUrl: ""; thumbhash: "PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=" } }
     Component { id: thumbhashImage; Image { source: "image://thumbhash/" + encodeURIComponent("PwgCBwB3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3d3c=") } }
     Component { id: avatarIcon; AvatarIcon { square: true } }
+    Component { id: webAvatar; Avatar { size: 48 } }
     Component { id: qrCode; QRCode { qrData: "tandry://terminal?key=abc" } }
     Component { id: shimmer; ShimmerView { width: 200; height: 40; Rectangle { width: 200; height: 20; radius: 4 } } }
     Component { id: twoColourShimmer; ShimmerView { width: 200; height: 40; shimmerColors: ["#101010", "#202020"]; Rectangle { width: 200; height: 20 } } }
@@ -121,6 +122,27 @@ Item {
             const d = createTemporaryObject(deferred, root)
             verify(!d.ready)
             tryVerify(() => d.ready, 1000)
+        }
+
+        // A person's picture from the web comes through the capped downloader: a real one shows; a page, or an
+        // answer far larger than any picture, is refused without being taken whole.
+        function test_web_avatars_come_through_the_capped_downloader_data() {
+            return [{ tag: "picture", path: "/picture.png", status: Image.Ready },
+                    { tag: "page", path: "/page", status: Image.Error, warning: /Not an image \(text\/html\)/ },
+                    { tag: "announced 600 MB", path: "/announced", status: Image.Error, warning: /Larger than 32 MB/ },
+                    { tag: "endless", path: "/endless", status: Image.Error, warning: /Larger than 32 MB/ }]
+        }
+        function test_web_avatars_come_through_the_capped_downloader(data) {
+            if (data.warning)
+                ignoreWarning(data.warning) // the image item's own report of the refusal
+            const asked = imagePeer.requests()
+            const avatar = createTemporaryObject(webAvatar, root, { imageUrl: imagePeer.url(data.path) })
+            const photo = findChild(avatar, "avatarPhoto")
+            verify(String(photo.source).startsWith("image://remote/"), String(photo.source))
+            tryCompare(photo, "status", data.status, 30000)
+            compare(imagePeer.requests(), asked + 1)
+            tryVerify(() => imagePeer.allClosed(), 10000)
+            verify(imagePeer.megabytesSent() < 64, imagePeer.megabytesSent() + " MB sent")
         }
 
         function test_thumbhash_placeholder_decodes_to_a_small_picture() {

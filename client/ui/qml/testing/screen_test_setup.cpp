@@ -23,6 +23,7 @@ void ScreenTestSetup::qmlEngineAvailable(QQmlEngine* engine) {
     m_fixture = m_makeFixture();
     engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
     engine->rootContext()->setContextProperty(QStringLiteral("fetchWatch"), &m_fetchWatch);
+    engine->rootContext()->setContextProperty(QStringLiteral("imagePeer"), &m_imagePeer);
 }
 
 void ScreenTestSetup::cleanupTestCase() {

@@ -1,10 +1,12 @@
 #pragma once
 // The setup object shared by the screens' Qt Quick test programs: the UI kit's context and the qrc import
 // path in every engine, and the program's fixture as the context property `fixture`, made once the engine
-// is there and dropped when the tests end, and `fetchWatch`, a loopback server that records what is fetched.
+// is there and dropped when the tests end, `fetchWatch`, a loopback server that records what is fetched, and
+// `imagePeer`, a loopback server of good and hostile images.
 // A program derives from it with its fixture's factory and names the class in TANDRY_QUICK_TEST_MAIN (see
 // quick_test_gate.h: any warning fails the program).
 #include "fetch_watch.h"
+#include "image_peer.h"
 #include "quick_test_gate.h"
 #include "uicontext.h"
 
@@ -41,6 +43,7 @@ private:
     std::unique_ptr<UiContext> m_context;
     std::unique_ptr<QObject> m_fixture;
     FetchWatch m_fetchWatch;
+    ImagePeer m_imagePeer;
 };
 
 // The setup for a fixture type that is made with no arguments.
