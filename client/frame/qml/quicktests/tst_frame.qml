@@ -32,6 +32,13 @@ Item {
             verify(frame)
         }
 
+        // The last test's frame goes (its deferred deletion runs in the wait), and nothing it began building
+        // is left half-made when the file's engine is torn down.
+        function cleanupTestCase() {
+            wait(0)
+            compare(testClient.finishBuilding(root), 0)
+        }
+
         function page(path) { return findChild(frame, "routePage:" + path) }
         function settle() { tryCompare(frame.router, "busy", false) }
 
