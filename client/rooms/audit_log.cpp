@@ -121,11 +121,16 @@ QString oneLine(const QString& text, int limit) {
     line = line.trimmed();
     if (line.size() <= limit)
         return line;
-    // Cut where a character ends: never inside an emoji's surrogate pair or its joined sequence.
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
-    characters.setPosition(std::max(0, limit - 1));
-    const qsizetype cut = characters.isAtBoundary() ? characters.position() : characters.toPreviousBoundary();
-    return line.left(std::max<qsizetype>(0, cut)) + QStringLiteral("…");
+    return line.left(characterStart(line, limit - 1)) + QStringLiteral("…");
+}
+
+qsizetype characterStart(const QString& text, qsizetype position) {
+    position = std::clamp<qsizetype>(position, 0, text.size());
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(position);
+    if (characters.isAtBoundary())
+        return position;
+    return std::max<qsizetype>(0, characters.toPreviousBoundary());
 }
 
 } // namespace tandry::rooms

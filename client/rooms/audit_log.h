@@ -34,6 +34,9 @@ QString chainBadge(const ChainCheck& check);
 // A text as one line (runs of line breaks become one blank, trimmed), cut to `limit` UTF-16 units with "…",
 // at a character's end (an emoji is kept whole or left out whole).
 QString oneLine(const QString& text, int limit);
+// The nearest position at or before `position` where a character starts: a cut there never halves an emoji's
+// surrogate pair or joined sequence.
+qsizetype characterStart(const QString& text, qsizetype position);
 
 } // namespace rooms
 } // namespace tandry

@@ -1,14 +1,16 @@
 #include "voice/rooms_context.h"
 
+#include "rooms/audit_log.h"
 #include "rooms/rooms_storage.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
 
 namespace tandry::voice {
+
+using rooms::oneLine;
 
 namespace {
 
@@ -48,14 +50,6 @@ QString author(const QJsonObject& message) {
 }
 
 } // namespace
-
-QString oneLine(const QString& text, int limit) {
-    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
-    QString line = QString(text).replace(breaks, QStringLiteral(" ")).trimmed();
-    if (line.size() > limit)
-        line = line.left(limit - 1) + QStringLiteral("…");
-    return line;
-}
 
 RoomsSnapshot roomsSnapshot(const RoomsStorage& storage) {
     return {storage.activeThreads(false), storage.channels(), storage.agents()};

@@ -22,7 +22,4 @@ RoomsSnapshot roomsSnapshot(const RoomsStorage& storage);
 // The latest-message line, the focus line and as many thread blocks as fit in `maxChars`.
 QString buildRoomsContext(const RoomsSnapshot& rooms, const QString& focusThreadId = {}, int maxChars = 8000);
 
-// Runs of line breaks become a space; trimmed; longer than `limit` keeps limit - 1 characters and "…".
-QString oneLine(const QString& text, int limit);
-
 } // namespace tandry::voice

@@ -6,7 +6,7 @@ import Tandry.Frame
 
 // The permanent sidebar of a wide window: header with the connection status and the collapse button, the
 // segments when Rooms are on, the session list, and the floating footer (new session, the profile row that
-// opens the profile editor).
+// opens the settings home).
 Rectangle {
     id: sidebar
 
@@ -241,24 +241,15 @@ Rectangle {
                             }
                             UiText { text: Translations.t("sidebar.editProfile"); size: 12; color: Theme.colors.textSecondary }
                         }
-                        Item { Layout.preferredWidth: 28; Layout.preferredHeight: 28 } // the settings button's place
+                        Icon { name: "ionicons/settings-outline"; size: 20; color: Theme.colors.textSecondary; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
                     }
+                    // The whole row opens the settings home, where the account's profile is shown (the Rooms
+                    // profile has its own row in the Rooms list).
                     PressArea {
                         objectName: "sidebarProfilePress"
                         name: Translations.t("sidebar.editProfile")
                         radius: 12
-                        onActivated: sidebar.navigator.push("/rooms/profile")
-                    }
-                    // The settings home, a button of its own above the row.
-                    IconButton {
-                        objectName: "sidebarSettings"
-                        width: 28; height: 28
-                        anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
-                        icon: "ionicons/settings-outline"
-                        iconSize: 20
-                        color: Theme.colors.textSecondary
-                        name: Translations.t("settings.title")
-                        onClicked: sidebar.navigator.push("/settings")
+                        onActivated: sidebar.navigator.push("/settings")
                     }
                 }
             }

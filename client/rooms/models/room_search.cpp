@@ -1,5 +1,6 @@
 #include "rooms/models/room_search.h"
 
+#include "rooms/audit_log.h"
 #include "rooms/rooms_ids.h"
 #include "rooms/rooms_storage.h"
 
@@ -29,10 +30,11 @@ QString searchSnippet(const QString& content, const QString& word) {
     if (text.size() <= 160)
         return text;
     const qsizetype at = word.isEmpty() ? -1 : text.indexOf(word, 0, Qt::CaseInsensitive);
+    // Every cut falls where a character starts, so that an emoji is shown whole or not at all.
     if (at < 0)
-        return text.left(159) + QStringLiteral("…");
-    const qsizetype start = std::max<qsizetype>(0, at - 40);
-    const qsizetype end = std::min<qsizetype>(text.size(), at + word.size() + 110);
+        return text.left(characterStart(text, 159)) + QStringLiteral("…");
+    const qsizetype start = characterStart(text, at - 40);
+    const qsizetype end = characterStart(text, at + word.size() + 110);
     QString snippet = text.mid(start, end - start).trimmed();
     if (start > 0)
         snippet.prepend(QStringLiteral("…"));

@@ -3,8 +3,8 @@ import QtQuick.Controls as QQC
 import Tandry.Ui
 import Tandry.Rooms
 
-// A channel or agent of the Rooms sidebar. A long press (400 ms), a right click or the menu key opens its
-// actions.
+// A channel or agent of the Rooms sidebar. A long press (400 ms), a right click, the menu key or Shift+F10
+// opens its actions.
 Rectangle {
     id: row
     required property var modelData
@@ -81,6 +81,7 @@ Rectangle {
     readonly property alias menu: menu
     PressArea {
         id: area
+        objectName: "rowPress"
         name: (row.modelData.kind === "channel" ? "#" : "") + row.modelData.name
         onActivated: {
             if (row.held)
@@ -88,8 +89,16 @@ Rectangle {
             else
                 row.open()
         }
-        Keys.onMenuPressed: menu.popup()
+        // The menu key, or Shift+F10 where a keyboard has none, opens the actions beside the row.
+        Keys.onMenuPressed: row.openMenuByKeyboard()
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                event.accepted = true
+                row.openMenuByKeyboard()
+            }
+        }
     }
+    function openMenuByKeyboard() { menu.popup(row, 12, row.height - 4) }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton

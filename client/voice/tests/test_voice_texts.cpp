@@ -250,8 +250,23 @@ private slots:
         const QString tight = buildRoomsContext(rooms, "tX", 100);
         QVERIFY(!tight.contains("### chat"));
         QVERIFY(tight.contains("### Coder (direct message)\n"));
-        QCOMPARE(oneLine("a\n\n\nb  ", 10), QString("a b"));
-        QCOMPARE(oneLine("abcdef", 4), QString("abc…"));
+    }
+
+    // A message cut to fit the context ends where a character ends: an emoji at the cut is left out whole,
+    // never half of it (a lone surrogate the voice service would turn into garbage).
+    void roomsContextCutsWholeCharacters() {
+        auto thread = [](const QString& id, int updatedAt, const QString& content) {
+            return QJsonObject{{"id", id},
+                               {"updatedAt", updatedAt},
+                               {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", content}}}}};
+        };
+        RoomsSnapshot rooms;
+        rooms.threads = {thread("tOpen", 2, QString(278, 'o') + "😀" + QString(5, 'o')),
+                         thread("tOther", 1, QString(158, 'x') + "👍🏽" + QString(5, 'y'))};
+        const QString context = buildRoomsContext(rooms);
+        QVERIFY2(QStringView(context).isValidUtf16(), qPrintable(context));
+        QVERIFY(context.contains("(currently open)\nYou: " + QString(278, 'o') + "…\n\n"));
+        QVERIFY(context.endsWith("### chat\nYou: " + QString(158, 'x') + "…"));
     }
 };
 

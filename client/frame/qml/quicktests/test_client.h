@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -87,6 +89,16 @@ public:
         m_kv.set(QStringLiteral("changelog-last-viewed-version"), QStringLiteral("1"));
         m_changelog = std::make_unique<tandry::frame::Changelog>(&m_kv, data);
         emit changed();
+    }
+
+    // Finishes what `item`'s engine still builds in the background (a route's screen whose page went before
+    // it was built), so that the engine is never torn down under a half-made item.
+    Q_INVOKABLE int finishBuilding(QObject* item) {
+        QQmlEngine* engine = qmlEngine(item);
+        QQmlIncubationController* controller = engine ? engine->incubationController() : nullptr;
+        for (int round = 0; controller && controller->incubatingObjectCount() > 0 && round < 200; ++round)
+            controller->incubateFor(10);
+        return controller ? controller->incubatingObjectCount() : 0;
     }
 
     // A fresh store and stack for each test.

@@ -32,6 +32,13 @@ Item {
             verify(frame)
         }
 
+        // The last test's frame goes (its deferred deletion runs in the wait), and nothing it began building
+        // is left half-made when the file's engine is torn down.
+        function cleanupTestCase() {
+            wait(0)
+            compare(testClient.finishBuilding(root), 0)
+        }
+
         function page(path) { return findChild(frame, "routePage:" + path) }
         function settle() { tryCompare(frame.router, "busy", false) }
 
@@ -701,9 +708,9 @@ Item {
             verify(!reason.visible && !retry.visible)
         }
 
-        // The profile row of the sidebar's footer opens what it says, the profile editor; the settings button
-        // beside it the settings home.
-        function test_editYourProfileOpensTheProfile() {
+        // The profile row of the sidebar's footer shows the account's name and opens the settings home, by
+        // keyboard and by mouse, whether or not Rooms are on (its Rooms profile is the Rooms list's own row).
+        function test_sidebarProfileRowOpensTheSettings() {
             testClient.seed(2, 1)
             const row = findChild(frame, "sidebarProfilePress")
             verify(row)
@@ -711,11 +718,10 @@ Item {
             row.forceActiveFocus()
             keyClick(Qt.Key_Return)
             settle()
-            compare(testClient.navigator.currentPath, "/rooms/profile")
+            compare(testClient.navigator.currentPath, "/settings")
             testClient.navigator.popToHome()
             settle()
-            // Its settings button opens the settings home.
-            mouseClick(findChild(frame, "sidebarSettings"))
+            mouseClick(findChild(frame, "sidebarProfile"))
             settle()
             compare(testClient.navigator.currentPath, "/settings")
         }

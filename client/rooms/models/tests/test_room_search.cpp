@@ -83,6 +83,15 @@ private slots:
             << "hit " + b200 << "hit"
             << "hit " + QString(110, 'b').left(110 - 1) + "…";
         QTest::newRow("word not found") << b200 << "zzz" << QString(159, 'b') + "…";
+        // An emoji where a cut falls is kept whole or left out whole, never halved.
+        const QString smile = QStringLiteral("😀");
+        QTest::newRow("not found, emoji at the cut")
+            << QString(158, 'b') + smile + b200 << "zzz" << QString(158, 'b') + "…";
+        QTest::newRow("emoji at the end's cut") << a50 + " hit " + QString(108, 'b') + smile + b200 << "hit"
+                                                << "…" + QString(39, 'a') + " hit " + QString(108, 'b') + "…";
+        QTest::newRow("emoji at the start's cut")
+            << QString(10, 'a') + smile + QString(39, 'a') + "hit" + b200 << "hit"
+            << "…" + smile + QString(39, 'a') + "hit" + QString(110, 'b') + "…";
     }
     void snippets() {
         QFETCH(QString, content);

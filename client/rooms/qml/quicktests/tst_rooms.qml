@@ -808,6 +808,38 @@ Item {
             verify(fixture.navigator.lastRoute.startsWith("/rooms?channelId="))
         }
 
+        // A row's actions by keyboard: the menu key, or Shift+F10 where a keyboard has none, opens them beside
+        // the row; the arrows and Enter run one, and Escape closes the menu alone.
+        function test_sidebarRowActionsByKeyboard_data() {
+            return [{ tag: "menu key", key: Qt.Key_Menu, modifiers: Qt.NoModifier },
+                    { tag: "shift+F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier }]
+        }
+        function test_sidebarRowActionsByKeyboard(data) {
+            fixture.seed()
+            const screen = createTemporaryObject(roomsScreen, root, { client: fixture })
+            const row = find(screen.sidebar, "row:general")
+            tryVerify(() => row !== undefined)
+            const press = find(row, "rowPress")
+            press.forceActiveFocus()
+            keyClick(data.key, data.modifiers)
+            tryVerify(() => row.menu.opened)
+            // Beside the row, wherever the pointer happens to be.
+            const top = row.menu.contentItem.mapToItem(row, 0, 0)
+            verify(Math.abs(top.y - row.height) < 24, "the menu's top " + top.y + " by the row's foot")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !row.menu.visible)
+            compare(fixture.navigator.lastRoute, "")
+            verify(find(screen.sidebar, "row:general") === row)
+            // Again, and "Pin to top" by the arrows and Enter.
+            press.forceActiveFocus()
+            keyClick(data.key, data.modifiers)
+            tryVerify(() => row.menu.opened)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => screen.sidebar.model.channels.some(r => r.name === "general" && r.pinned))
+            screen.sidebar.model.togglePinned("channel", screen.sidebar.model.channels.find(r => r.name === "general").id)
+        }
+
         // Held for 300 ms by touch (no mouse to hover) a message shows its action bar; the bar's last button
         // shows all seven reactions.
         function test_longPressOnAMessageAndAllSevenReactions() {

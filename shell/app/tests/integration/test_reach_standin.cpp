@@ -157,8 +157,8 @@ private slots:
         QTRY_VERIFY(findShown(window->contentItem(), narrow ? "phoneTabs" : "sidebar"));
         const Hand hand{window, keyboard};
 
-        // The settings home: the narrow window's tab, or the sidebar's settings button.
-        QVERIFY(hand.use(narrow ? "tab:settings" : "sidebarSettings"));
+        // The settings home: the narrow window's tab, or the sidebar's profile row.
+        QVERIFY(hand.use(narrow ? "tab:settings" : "sidebarProfilePress"));
         if (!narrow)
             QTRY_COMPARE(nav.currentPath(), QStringLiteral("/settings"));
         QTRY_VERIFY(findShown(window->contentItem(), "friendsRow"));
@@ -266,7 +266,7 @@ private slots:
         QTRY_VERIFY((segment = findShown(window->contentItem(), "segment:sessions")));
         clickItem(window, segment);
         QQuickItem* settings = nullptr;
-        QTRY_VERIFY((settings = findShown(window->contentItem(), "sidebarSettings")));
+        QTRY_VERIFY((settings = findShown(window->contentItem(), "sidebarProfilePress")));
         clickItem(window, settings);
         QTRY_VERIFY(findShown(window->contentItem(), "friendsRow"));
         picture("settings");
