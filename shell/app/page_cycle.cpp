@@ -47,23 +47,24 @@ void PageCycle::start(const QString& link, std::function<void()> shown) {
 }
 
 void PageCycle::openLink(const QString& link) {
-    if (m_page && !m_page->ending())
-        m_page->shell().openLink(link);
+    // A page that ends keeps the link for the next one.
+    if (m_page)
+        m_page->openLink(link);
 }
 
-bool PageCycle::showWindow(const QString& link, std::optional<QRect> geometry) {
-    if (!m_page->createWindow(geometry)) {
+bool PageCycle::showWindow() {
+    if (!m_page->createWindow()) {
         emit windowFailed();
         return false;
     }
     emit windowCreated(m_page.get());
-    if (!link.isEmpty())
-        m_page->shell().openLink(link);
     return true;
 }
 
 void PageCycle::load(const QString& link, std::optional<QRect> geometry, std::function<void()> shown) {
     m_page = std::make_unique<AppPage>(m_context, m_instance, m_status);
+    m_page->setStartGeometry(geometry);
+    m_page->openLink(link);
     connect(m_page.get(), &AppPage::reloadRequested, this, &PageCycle::reload);
     emit pageCreated(m_page.get());
     ClientRoot& client = m_page->client();
@@ -73,8 +74,8 @@ void PageCycle::load(const QString& link, std::optional<QRect> geometry, std::fu
     // time does not hold the window back for longer than the window wait.
     client.start();
     // Bound to the page's shell, which goes first when the page ends: an ending page makes no window.
-    whenStartDecided(client, &m_page->shell(), m_windowWait, [this, link, geometry, shown = std::move(shown)] {
-        if (showWindow(link, geometry) && shown)
+    whenStartDecided(client, &m_page->shell(), m_windowWait, [this, shown = std::move(shown)] {
+        if (showWindow() && shown)
             shown();
     });
 }
@@ -85,13 +86,16 @@ void PageCycle::reload(bool signOut) {
     m_reloading = true;
     emit pageEnding();
     [](PageCycle* self, bool signOut) -> QCoro::Task<> {
+        // The next page's window goes where this one's is, or was to be made.
         const std::optional<QRect> geometry = self->m_page->windowGeometry();
         // For a moment no window is open: that must not end the program.
         const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         co_await self->m_page->end(signOut);
+        // A link that came while this page ended (or before its window) opens in the next one.
+        const QString link = self->m_page->pendingLink();
         self->m_page.reset();
-        self->load(QString(), geometry, nullptr);
+        self->load(link, geometry, nullptr);
         QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
         self->m_reloading = false;
     }(this, signOut);

@@ -35,8 +35,6 @@ public:
 
     // The page shown now, or none while a reload has taken it down.
     AppPage* page() const { return m_page.get(); }
-    // How long a new page waits for its stored account before it makes its window all the same.
-    void setWindowWait(std::chrono::milliseconds wait) { m_windowWait = wait; }
 
 signals:
     // A new page, before its client starts (its hooks go in here).
@@ -50,12 +48,13 @@ signals:
 
 private:
     void load(const QString& link, std::optional<QRect> geometry, std::function<void()> shown);
-    bool showWindow(const QString& link, std::optional<QRect> geometry);
+    bool showWindow();
 
     const ApplicationContext& m_context;
     ClientInstance m_instance;
     RootStatus& m_status;
     std::unique_ptr<AppPage> m_page;
+    // How long a new page waits for its stored account before it makes its window all the same.
     std::chrono::milliseconds m_windowWait{150};
     bool m_reloading = false;
 };
