@@ -80,11 +80,13 @@ function(tandry_ui_icons target)
   qt_add_resources(${target} "${I_NAME}" PREFIX "/Tandry/Ui" BASE "${dir}" FILES ${files})
 endfunction()
 
-# A group of a screen module's tests: with QUICK, the Qt Quick test program <NAME>_quicktests (every tst_*.qml
-# of DIR, its setup in QUICK, the fixture's sources in FIXTURE) and, with SCREENSHOTS, the program <NAME>_screenshots
-# that renders DIR's Scenes.qml to PNG files under the build tree (screenshots/). Both run offscreen with the
-# Basic style and a time limit (TIMEOUT and SCREENSHOTS_TIMEOUT, two minutes unless given); with STANDIN they
-# sign in to the stand-in server (and are disabled where it cannot run).
+# A group of a screen module's tests, in one program <NAME>_screen_tests (testing/runner/screen_program.cpp): with
+# QUICK, the Qt Quick tests (every tst_*.qml of DIR, its setup in QUICK), CTest's <NAME>_quicktests, and with
+# SCREENSHOTS the pictures of DIR's Scenes.qml as PNG files under the build tree (screenshots/), CTest's
+# <NAME>_screenshots; the fixture's sources in FIXTURE serve both. Both run offscreen with the Basic style and a
+# time limit (TIMEOUT and SCREENSHOTS_TIMEOUT, two minutes unless given); with STANDIN they sign in to the stand-in
+# server (and are disabled where it cannot run). QUICK and SCREENSHOTS each define main as for a program of their
+# own; it is renamed for the program's main to call. A second call with the same NAME adds to the same program.
 #   tandry_screen_tests(NAME files DIR <folder> [QUICK main.cpp] [SCREENSHOTS screenshots.cpp]
 #                       FIXTURE f.cpp ... LIBS ... [STANDIN] [DEFINITIONS NAME="value" ...]
 #                       [TIMEOUT seconds] [SCREENSHOTS_TIMEOUT seconds])
@@ -97,36 +99,53 @@ function(tandry_screen_tests)
   if(NOT T_SCREENSHOTS_TIMEOUT)
     set(T_SCREENSHOTS_TIMEOUT 120)
   endif()
-  set(libs ${T_LIBS} tandry_screen_testing Qt6::Test)
+  set(libs ${T_LIBS} tandry_screen_testing Qt6::Test Qt6::QuickTest)
   if(T_STANDIN)
     list(APPEND libs tandry_screen_standin sync_integration_harness sync_test_support tandry_standin_client)
   endif()
 
+  set(program ${T_NAME}_screen_tests)
+  if(NOT TARGET tandry_screen_program_main)
+    add_library(tandry_screen_program_main STATIC "${TANDRY_TEST_RUNNER_DIR}/screen_program.cpp")
+    set_target_properties(tandry_screen_program_main PROPERTIES AUTOMOC OFF)
+    tandry_warnings(tandry_screen_program_main)
+  endif()
+  if(NOT TARGET ${program})
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE tandry_screen_program_main)
+    target_include_directories(${program} PRIVATE "${T_DIR}")
+    tandry_warnings(${program})
+    tandry_test_debug_info(${program})
+  endif()
+  list(TRANSFORM T_FIXTURE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" REGEX "^[^/]")
+  target_sources(${program} PRIVATE ${T_FIXTURE})
+  target_link_libraries(${program} PRIVATE ${libs})
+  target_compile_definitions(${program} PRIVATE ${T_DEFINITIONS})
+
   set(tests "")
   set(timeouts "")
   if(T_QUICK)
-    set(quick ${T_NAME}_quicktests)
-    add_executable(${quick} ${T_QUICK} ${T_FIXTURE})
-    target_link_libraries(${quick} PRIVATE ${libs} Qt6::QuickTest)
-    target_compile_definitions(${quick} PRIVATE QUICK_TEST_SOURCE_DIR="${T_DIR}" ${T_DEFINITIONS})
-    list(APPEND tests ${quick})
+    get_filename_component(quick_source "${T_QUICK}" ABSOLUTE)
+    target_sources(${program} PRIVATE "${quick_source}")
+    set_property(SOURCE "${quick_source}" TARGET_DIRECTORY ${program} APPEND PROPERTY COMPILE_DEFINITIONS
+      main=tandryScreenQuickTestsMain QUICK_TEST_SOURCE_DIR="${T_DIR}")
+    add_test(NAME ${T_NAME}_quicktests COMMAND ${program} quicktests)
+    list(APPEND tests ${T_NAME}_quicktests)
     list(APPEND timeouts ${T_TIMEOUT})
   endif()
 
   if(T_SCREENSHOTS)
-    set(shots ${T_NAME}_screenshots)
-    add_executable(${shots} ${T_SCREENSHOTS} ${T_FIXTURE})
-    target_link_libraries(${shots} PRIVATE ${libs})
-    target_compile_definitions(${shots} PRIVATE SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-      SCENES_DIR="${T_DIR}" ${T_DEFINITIONS})
-    list(APPEND tests ${shots})
+    get_filename_component(shots_source "${T_SCREENSHOTS}" ABSOLUTE)
+    target_sources(${program} PRIVATE "${shots_source}")
+    set_property(SOURCE "${shots_source}" TARGET_DIRECTORY ${program} APPEND PROPERTY COMPILE_DEFINITIONS
+      main=tandryScreenScreenshotsMain SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+      SCENES_DIR="${T_DIR}")
+    add_test(NAME ${T_NAME}_screenshots COMMAND ${program} screenshots)
+    list(APPEND tests ${T_NAME}_screenshots)
     list(APPEND timeouts ${T_SCREENSHOTS_TIMEOUT})
   endif()
 
   foreach(test timeout IN ZIP_LISTS tests timeouts)
-    target_include_directories(${test} PRIVATE "${T_DIR}")
-    tandry_warnings(${test})
-    add_test(NAME ${test} COMMAND ${test})
     set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Basic")
     if(NOT T_STANDIN)

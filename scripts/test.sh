@@ -49,7 +49,7 @@ build() {
   fi
 }
 
-# The two builds need some 15 GB; say what the disk has, so that a build that runs out of room is told apart.
+# The two builds need a few GB; say what the disk has, so that a build that runs out of room is told apart.
 echo "== disk: $(df -h . | awk 'NR == 2 { print $4 " free of " $2 }')"
 phase "install" bash scripts/install-deps.sh
 phase "npm install" bash scripts/npm-install.sh
@@ -59,7 +59,9 @@ export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 for preset in default asan; do
   echo "== $preset: configure, build, test ($jobs jobs)"
-  phase "$preset configure" quietly cmake --preset "$preset"
+  # Precompiled Qt headers for the test programs: a cold build's test sources compile in less than half the time,
+  # though ccache cannot reuse them in another clone (see cmake/TandryTargets.cmake).
+  phase "$preset configure" quietly cmake --preset "$preset" -DTANDRY_TEST_PCH=ON
   phase "$preset build" build "$preset"
   phase "$preset test" ctest --preset "$preset" -j "$jobs"
 done
@@ -67,3 +69,4 @@ done
 echo "== phases:"
 printf '   %s\n' "${summary[@]}"
 echo "   total              $(minutes "$SECONDS") wall"
+echo "== build trees: $(du -sh build/default build/asan 2>/dev/null | awk '{ printf "%s %s  ", $2, $1 }')"

@@ -2,6 +2,8 @@
 // the same iteration:
 // - BM_MarkdownViewFirstFrame/<bytes>: time to the first frame; ratio_to_10kb (goal: at most 5 up to 5 MB),
 //   cpu_ratio_to_10kb, big_ms, small_ms, rss_growth_mb;
+// - BM_MarkdownGiantBlockFirstFrame/<kind>/<bytes>: the same for a reply that is one block: a line of text
+//   (0), a code block with a language (1), one without (2); ratio_to_10kb (goal: at most 5), as above;
 // - BM_MarkdownStreamedAddition/<bytes>: a line appended to a shown reply, time to the frame that draws it;
 //   ratio_to_10kb against the same addition to a 10 KB reply.
 // Run it optimised (the bench preset); QT_QPA_PLATFORM defaults to offscreen.
@@ -25,8 +27,8 @@ bench::FrameStage& stage() {
     return s;
 }
 
-void BM_MarkdownViewFirstFrame(benchmark::State& state) {
-    const QString big = bench::mixedReply(state.range(0));
+// Each iteration makes the 10 KB reply and then `big`, and reports the big one's first frame against it.
+void firstFrameAgainst10kb(benchmark::State& state, const QString& big) {
     const QString small = bench::mixedReply(kSmall);
     stage().show(kView, {{"markdown", small}});
     for (auto _ : state) {
@@ -44,9 +46,38 @@ void BM_MarkdownViewFirstFrame(benchmark::State& state) {
         state.counters["rss_growth_mb"] = rss;
     }
 }
+
+void BM_MarkdownViewFirstFrame(benchmark::State& state) {
+    firstFrameAgainst10kb(state, bench::mixedReply(state.range(0)));
+}
 BENCHMARK(BM_MarkdownViewFirstFrame)
     ->Arg(1024 * 1024)
     ->Arg(5 * 1024 * 1024)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// A reply of about `bytes` characters that is a single block.
+QString giantBlock(int kind, qsizetype bytes) {
+    QString text = kind == 0 ? QString() : kind == 1 ? QStringLiteral("```ts\n") : QStringLiteral("```\n");
+    for (int i = 0; text.size() < bytes; ++i) {
+        if (kind == 0)
+            text += QStringLiteral(
+                        "Sentence %1 of one long line, with **bold** words and a link to example.com/%1. ")
+                        .arg(i);
+        else
+            text += QStringLiteral("const value%1 = compute({ id: %1, name: \"row %1\" });\n").arg(i);
+    }
+    return kind == 0 ? text : text + QStringLiteral("```");
+}
+
+void BM_MarkdownGiantBlockFirstFrame(benchmark::State& state) {
+    firstFrameAgainst10kb(state, giantBlock(int(state.range(0)), state.range(1)));
+}
+BENCHMARK(BM_MarkdownGiantBlockFirstFrame)
+    ->Args({0, 1024 * 1024})
+    ->Args({1, 5 * 1024 * 1024})
+    ->Args({2, 1024 * 1024})
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);

@@ -115,17 +115,63 @@ bool isShownImageAddress(QStringView src) {
     return src.startsWith(u"data:") || src.startsWith(u"http://") || src.startsWith(u"https://");
 }
 
-Blocks parseMarkdown(QStringView text) {
-    std::vector<QStringView> lines;
-    lines.reserve(size_t(text.size() / 32 + 1));
-    for (QStringView line : text.tokenize(u'\n'))
-        lines.push_back(line);
-    const qsizetype count = qsizetype(lines.size());
+namespace {
 
-    Blocks blocks;
-    blocks.reserve(count / 2 + 1); // untouched room costs nothing; growing a list of blocks costs copies
+// The text's lines, split only as far as the parser has asked: a parse that stops early has not scanned the
+// rest.
+class Lines {
+public:
+    explicit Lines(QStringView text)
+        : m_text(text) {}
+
+    // Whether the text has a line `i`.
+    bool has(qsizetype i) {
+        while (qsizetype(m_lines.size()) <= i && m_next <= m_text.size()) {
+            const qsizetype end = m_text.indexOf(u'\n', m_next);
+            const qsizetype stop = end < 0 ? m_text.size() : end;
+            m_lines.push_back(m_text.mid(m_next, stop - m_next));
+            m_next = stop + 1;
+        }
+        return i < qsizetype(m_lines.size());
+    }
+    QStringView operator[](qsizetype i) const { return m_lines[size_t(i)]; }
+    // Where line `i` starts in the text, or the text's end past its last line.
+    qsizetype startOf(qsizetype i) {
+        return has(i) ? m_lines[size_t(i)].data() - m_text.data() : m_text.size();
+    }
+
+private:
+    QStringView m_text;
+    std::vector<QStringView> m_lines;
+    qsizetype m_next = 0;
+};
+
+} // namespace
+
+Blocks parseMarkdown(QStringView text) {
+    return parseMarkdownFrom(text, 0, std::numeric_limits<qsizetype>::max()).blocks;
+}
+
+BlockRun parseMarkdownFrom(QStringView whole, qsizetype from, qsizetype maxBlocks) {
+    // Every block is read from its first line on, so the rest of a text parses the same alone.
+    const QStringView text = whole.mid(from);
+    Lines lines(text);
+    const auto has = [&lines](qsizetype i) {
+        return lines.has(i);
+    };
+
+    BlockRun run;
+    Blocks& blocks = run.blocks;
     qsizetype i = 0;
-    while (i < count) {
+    qsizetype blockStart = 0;
+    // Where the block made by the last turn began (empty lines make none).
+    const auto noteStart = [&] {
+        if (run.starts.size() < blocks.size())
+            run.starts.append(from + blockStart);
+    };
+    while (blocks.size() < maxBlocks && has(i)) {
+        noteStart();
+        blockStart = lines.startOf(i);
         const QStringView raw = lines[i];
         if (const int level = headerLevel(raw)) {
             Block block;
@@ -143,7 +189,7 @@ Blocks parseMarkdown(QStringView text) {
             block.edit().language = line.mid(3).trimmed().toString();
             block.edit().hasLanguage = !block.edit().language.isEmpty();
             qsizetype end = i + 1;
-            while (end < count && lines[end].trimmed() != u"```")
+            while (has(end) && lines[end].trimmed() != u"```")
                 ++end;
             if (end > i + 1) {
                 const qsizetype from = lines[i + 1].data() - text.data();
@@ -177,7 +223,7 @@ Blocks parseMarkdown(QStringView text) {
             Block block;
             block.type = BlockType::Options;
             ++i;
-            while (i < count && lines[i].trimmed() != u"</options>") {
+            while (has(i) && lines[i].trimmed() != u"</options>") {
                 QString option;
                 if (optionOf(lines[i], option))
                     block.edit().options.append(std::move(option));
@@ -192,7 +238,7 @@ Blocks parseMarkdown(QStringView text) {
             Block block;
             block.type = BlockType::Blockquote;
             QString plain;
-            while (i < count) {
+            while (has(i)) {
                 const QStringView quoted = lines[i].trimmed();
                 if (!quoted.startsWith(u'>'))
                     break;
@@ -211,7 +257,7 @@ Blocks parseMarkdown(QStringView text) {
         if (numberedPrefix(line) > 0) {
             Block block;
             block.type = BlockType::NumberedList;
-            while (i < count) {
+            while (has(i)) {
                 const QStringView item = lines[i].trimmed();
                 const qsizetype prefix = numberedPrefix(item);
                 if (prefix == 0)
@@ -226,7 +272,7 @@ Blocks parseMarkdown(QStringView text) {
         if (line.startsWith(u"- ")) {
             Block block;
             block.type = BlockType::List;
-            while (i < count) {
+            while (has(i)) {
                 const QStringView item = lines[i].trimmed();
                 if (!item.startsWith(u"- "))
                     break;
@@ -236,12 +282,12 @@ Blocks parseMarkdown(QStringView text) {
             blocks.append(std::move(block));
             continue;
         }
-        if (line.contains(u'|') && i + 1 < count && isTableSeparator(lines[i + 1].trimmed())) {
+        if (line.contains(u'|') && has(i + 1) && isTableSeparator(lines[i + 1].trimmed())) {
             Block block;
             block.type = BlockType::Table;
             block.edit().headers = splitTableCells(line);
             i += 2;
-            while (i < count) {
+            while (has(i)) {
                 const QStringView row = lines[i].trimmed();
                 if (!row.contains(u'|') || row.startsWith(u'-'))
                     break;
@@ -259,7 +305,9 @@ Blocks parseMarkdown(QStringView text) {
         }
         ++i;
     }
-    return blocks;
+    noteStart();
+    run.next = from + std::min(lines.startOf(i), text.size());
+    return run;
 }
 
 } // namespace tandry::markdown

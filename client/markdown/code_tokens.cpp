@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -213,6 +214,14 @@ struct Match {
 // opener it pops gets the size after the pop plus one; anything else has no level.
 class BracketLevels {
 public:
+    explicit BracketLevels(QStringView openBefore = {}) {
+        for (QChar c : openBefore)
+            m_stack.push_back(c.unicode());
+    }
+    QString open() const {
+        return QString(reinterpret_cast<const QChar*>(m_stack.data()), qsizetype(m_stack.size()));
+    }
+
     // Levels of the brackets of one line, by position in the line (0: none).
     void scanLine(QStringView line, std::vector<int>& levels) {
         levels.assign(size_t(line.size()), 0);
@@ -233,6 +242,17 @@ public:
         }
     }
 
+    // The stack after a line whose levels are not wanted.
+    void skipLine(QStringView line) {
+        for (QChar ch : line) {
+            const char16_t c = ch.unicode();
+            if (c == '(' || c == '[' || c == '{' || c == '<')
+                m_stack.push_back(c);
+            else if ((c == ')' || c == ']' || c == '}' || c == '>') && !m_stack.empty())
+                m_stack.pop_back();
+        }
+    }
+
 private:
     std::vector<char16_t> m_stack;
 };
@@ -240,17 +260,49 @@ private:
 } // namespace
 
 QList<CodeLine> tokenizeCode(QStringView code, QStringView language) {
+    return tokenizeCodeLines(code, language, 0, std::numeric_limits<qsizetype>::max());
+}
+
+QList<CodeLine> tokenizeCode(QStringView code, QStringView language, QStringView openBefore) {
+    return tokenizeCodeLines(code, language, 0, std::numeric_limits<qsizetype>::max(), openBefore);
+}
+
+QString bracketsOpenAfter(QStringView code, QStringView openBefore) {
+    BracketLevels brackets(openBefore);
+    brackets.skipLine(code);
+    return brackets.open();
+}
+
+QList<CodeLine> tokenizeCodeLines(QStringView code, QStringView language, qsizetype first, qsizetype count,
+                                  QStringView openBefore) {
     QList<CodeLine> lines;
+    qsizetype at = 0;
+    const auto wanted = [&at, first, count] {
+        return at >= first && at - first < count;
+    };
     if (language.isEmpty()) {
-        for (QStringView line : code.tokenize(u'\n'))
-            lines.append(CodeLine{CodeToken{0, line.size(), TokenType::Plain, 0}});
+        for (QStringView line : code.tokenize(u'\n')) {
+            if (wanted())
+                lines.append(CodeLine{CodeToken{0, line.size(), TokenType::Plain, 0}});
+            ++at;
+        }
         return lines;
     }
     const std::vector<Rule>& rules = rulesFor(dialectOf(language.toString().toLower()));
-    BracketLevels brackets;
+    BracketLevels brackets(openBefore);
     std::vector<int> levels;
     std::vector<Match> matches;
     for (QStringView line : code.tokenize(u'\n')) {
+        if (!wanted()) {
+            // Only the brackets of the lines before count, for the levels of those after.
+            if (at < first)
+                brackets.skipLine(line);
+            else
+                break;
+            ++at;
+            continue;
+        }
+        ++at;
         brackets.scanLine(line, levels);
         matches.clear();
         const CharMask present = maskOf(line);

@@ -38,8 +38,8 @@ QString youTubeThumbnail(const QString& id, const QString& origin) {
            QStringLiteral("/hqdefault.jpg");
 }
 
-QString youTubeEmbedUrl(const QString& id) {
-    return kEmbedHost + QStringLiteral("/embed/") + id +
+QString youTubeEmbedUrl(const QString& id, const QString& origin) {
+    return (origin.isEmpty() ? kEmbedHost : origin) + QStringLiteral("/embed/") + id +
            QStringLiteral("?autoplay=1&playsinline=1&rel=0&modestbranding=1");
 }
 

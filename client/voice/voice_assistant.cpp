@@ -5,12 +5,16 @@
 #include "voice/languages.h"
 #include "voice/voice_texts.h"
 
+#include <utility>
+
 namespace tandry::voice {
 
 VoiceAssistant::VoiceAssistant(Parts parts, QObject* parent)
     : QObject(parent)
     , m_parts(parts)
-    , m_host(*parts.storage, *parts.sync, parts.permissionAnswered) {
+    , m_host(*parts.storage, *parts.sync, [this](bool allowed) {
+        track(QStringLiteral("permission_response"), {{QStringLiteral("allowed"), allowed}});
+    }) {
     Storage& storage = *m_parts.storage;
     m_tools = std::make_unique<ClientTools>(
         m_host, [this] { return m_session->currentSessionId(); }, &m_rooms);
@@ -90,13 +94,33 @@ VoiceAssistant::VoiceAssistant(Parts parts, QObject* parent)
         }
         if (m_session->status() == u"connecting" && !m_session->currentRoomsThreadId().isEmpty())
             m_retrySession.clear();
+        if (!m_pressedStart.isEmpty() && m_session->status() == u"connected")
+            track(QStringLiteral("voice_session_started"),
+                  {{QStringLiteral("sessionId"), std::exchange(m_pressedStart, {})}});
+        else if (m_session->status() == u"disconnected")
+            m_pressedStart.clear(); // ended before it connected
         emit statusChanged();
     });
     connect(m_session.get(), &VoiceSession::bindingChanged, this, &VoiceAssistant::statusChanged);
+    // Every way into "error" says why right after.
     connect(m_session.get(), &VoiceSession::problem, this, [this](const QString& message) {
         m_problem = message;
         emit problemChanged();
+        if (!m_pressedStart.isEmpty() && m_session->status() == u"error")
+            settlePressedStart(message);
     });
+}
+
+void VoiceAssistant::track(const QString& event, const QVariantMap& properties) {
+    if (m_parts.track)
+        m_parts.track(event, properties);
+}
+
+void VoiceAssistant::settlePressedStart(const QString& problem) {
+    const QString sessionId = std::exchange(m_pressedStart, {});
+    track(QStringLiteral("voice_session_error"),
+          {{QStringLiteral("error"), problem.isEmpty() ? QStringLiteral("Unknown error") : problem}});
+    emit startFailed(sessionId);
 }
 
 VoiceAssistant::~VoiceAssistant() {
@@ -119,6 +143,20 @@ bool VoiceAssistant::startForSession(const QString& sessionId) {
     const QString initial = m_hooks->onVoiceStarted(sessionId);
     m_session->startRealtimeSession(sessionId, initial);
     return true;
+}
+
+void VoiceAssistant::toggleForSession(const QString& sessionId) {
+    const QString current = m_session->status();
+    if (sessionId.isEmpty() || current == u"connecting")
+        return;
+    if (current == u"connected") {
+        stop();
+        track(QStringLiteral("voice_session_stopped"));
+        return;
+    }
+    // Set before the start: a start can fail before it returns (no microphone, no agent configured).
+    m_pressedStart = sessionId;
+    startForSession(sessionId);
 }
 
 bool VoiceAssistant::canRetry() const {

@@ -6,7 +6,9 @@
 #include "voice/voice_session.h"
 
 #include <QObject>
+#include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace tandry {
@@ -34,7 +36,8 @@ public:
         Microphone* microphone = nullptr;
         SpeechPlayer* player = nullptr;
         VoiceAgents agents;
-        std::function<void(bool allowed)> permissionAnswered; // analytics
+        // The analytics events of the voice assistant ("permission_response", the microphone's three).
+        std::function<void(const QString& event, const QVariantMap& properties)> track;
     };
     explicit VoiceAssistant(Parts parts, QObject* parent = nullptr);
     ~VoiceAssistant() override;
@@ -45,6 +48,11 @@ public:
 
     // Starts a conversation about the session when none runs (status "disconnected" or "error").
     Q_INVOKABLE bool startForSession(const QString& sessionId);
+    // The session screen's microphone: starts a conversation about the session when none runs, ends a
+    // connected one and leaves one that is still connecting alone. Records "voice_session_started" once the
+    // conversation connects, "voice_session_stopped" when it ends it, and "voice_session_error" with
+    // startFailed() when the start fails.
+    Q_INVOKABLE void toggleForSession(const QString& sessionId);
     bool canRetry() const;
     // Starts the failed conversation again for the same session; false when there is none to retry.
     Q_INVOKABLE bool retry();
@@ -55,12 +63,18 @@ public:
     VoiceSession& session() { return *m_session; }
     VoiceHooks& hooks() { return *m_hooks; }
     RoomsVoiceSend& roomsSend() { return m_rooms; }
+    ClientTools& tools() { return *m_tools; }
 
 signals:
     void statusChanged();
     void problemChanged();
+    // A start from the microphone ended in an error before the conversation connected.
+    void startFailed(const QString& sessionId);
 
 private:
+    void track(const QString& event, const QVariantMap& properties = {});
+    void settlePressedStart(const QString& problem);
+
     Parts m_parts;
     StoreToolHost m_host;
     RoomsVoiceSend m_rooms;
@@ -69,6 +83,7 @@ private:
     std::unique_ptr<VoiceSession> m_session;
     QString m_problem;
     QString m_retrySession; // the session of the last start for a session, until a Rooms start or a stop
+    QString m_pressedStart; // the session of a start from the microphone, until it connects or fails
 };
 
 } // namespace tandry::voice

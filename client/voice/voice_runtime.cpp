@@ -8,13 +8,15 @@
 namespace tandry::voice {
 
 VoiceRuntime::VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& network, VoiceConfig config,
-                           RoomsClient* rooms, QObject* parent)
+                           RoomsClient* rooms,
+                           std::function<void(const QString& event, const QVariantMap& properties)> track,
+                           QObject* parent)
     : QObject(parent)
     , m_storage(storage)
     , m_conversation(config.service)
     , m_speech(network, config.service) {
     m_assistant = std::make_unique<VoiceAssistant>(VoiceAssistant::Parts{
-        &storage, &sync, &m_conversation, &m_microphone, &m_speaker, config.agents, {}});
+        &storage, &sync, &m_conversation, &m_microphone, &m_speaker, config.agents, std::move(track)});
     m_reader = std::make_unique<VoiceModeManager>(m_speech, m_clips,
                                                   [&storage] { return storage.realtimeStatus(); });
     m_reader->setApiKey(config.key);

@@ -41,8 +41,11 @@ class VoiceRuntime : public QObject {
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
     Q_PROPERTY(bool readAloudAvailable READ readAloudAvailable NOTIFY readAloudAvailableChanged)
 public:
+    // `track` receives the voice assistant's analytics events.
     VoiceRuntime(Storage& storage, Sync& sync, QNetworkAccessManager& network, VoiceConfig config,
-                 RoomsClient* rooms = nullptr, QObject* parent = nullptr);
+                 RoomsClient* rooms = nullptr,
+                 std::function<void(const QString& event, const QVariantMap& properties)> track = {},
+                 QObject* parent = nullptr);
     ~VoiceRuntime() override;
 
     VoiceAssistant& assistant() { return *m_assistant; }
@@ -59,10 +62,12 @@ public:
     // The session whose screen shows (empty for none): its new replies are read when read-out is on.
     Q_INVOKABLE void setShownSession(const QString& sessionId) { m_replies->setShownSession(sessionId); }
     Q_INVOKABLE void stopReading() { m_reader->stop(); }
-    // A conversation about the session, when none runs; ends the one that runs.
+    // A conversation about the session, when none runs.
     Q_INVOKABLE bool startForSession(const QString& sessionId) {
         return m_assistant->startForSession(sessionId);
     }
+    // The session screen's microphone (see VoiceAssistant::toggleForSession).
+    Q_INVOKABLE void toggleForSession(const QString& sessionId) { m_assistant->toggleForSession(sessionId); }
     Q_INVOKABLE void stop() { m_assistant->stop(); }
     Q_INVOKABLE void setApiKey(const QString& key) { m_reader->setApiKey(key); }
     Q_INVOKABLE void focusSession(const QString& sessionId) { m_assistant->focusSession(sessionId); }

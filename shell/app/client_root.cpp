@@ -120,7 +120,10 @@ ClientRoot::ClientRoot(ClientInstance instance, RootStatus* status, TokenStorage
     voice::VoiceConfig voiceConfig = voice::voiceConfigFromEnvironment();
     voiceConfig.key.clear();
     m_voice =
-        std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig, m_rooms.get());
+        std::make_unique<voice::VoiceRuntime>(*m_storage, *m_sync, m_network, voiceConfig, m_rooms.get(),
+                                              [this](const QString& event, const QVariantMap& properties) {
+                                                  m_analytics->capture(event, properties);
+                                              });
 
     makeAccountDoor();
 

@@ -7,6 +7,7 @@
 #include "app/page_cycle.h"
 #include "app/ready_report.h"
 #include "app/shell_window.h"
+#include "embeddedplayer.h"
 #include "native/client_paths.h"
 #include "native/single_instance.h"
 #include "native/siri_state.h"
@@ -160,6 +161,7 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     }
     const auto context = std::move(std::get<std::unique_ptr<ApplicationContext>>(created));
 
+    prepareEmbeddedPlayers();
     previousMessageHandler = qInstallMessageHandler(stopOnStartFailure);
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(previousMessageHandler);

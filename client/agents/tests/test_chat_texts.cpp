@@ -15,34 +15,62 @@ using namespace tandry::agents;
 class TestChatTexts : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { initTranslations(QStringLiteral("en"), {}); }
+
+    // The alert of a failed send, in the language of the interface: the error (the tables' "Unknown error"
+    // when it has none), then the gateway hint when the error names a missing gateway, and for OpenClaw from
+    // a page served over https the hint about plain ws:// gateways.
     void failureTexts_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("securePage");
-        QTest::addColumn<QString>("text");
-        const QString hint =
-            "\n\nGo to Settings → Connected accounts → Tandry TUI (or OpenClaw), pick a machine, set "
-            "Gateway URL, then Save.";
-        QTest::newRow("server 503") << "Agent chat failed: 503"
-                                    << "tui" << false << "Agent chat failed: 503" + hint;
-        QTest::newRow("plain network failure") << "Network request failed"
-                                               << "tui" << false << "Network request failed";
-        QTest::newRow("no message") << ""
-                                    << "tui" << false << "Unknown error";
-        QTest::newRow("openclaw from an https page") << "gateway not configured"
-                                                     << "openclaw" << true
-                                                     << "gateway not configured" + hint +
-                                                            "\n\nA page served over HTTPS cannot reach a "
-                                                            "plain ws:// gateway. Open the app over plain "
-                                                            "HTTP instead, or give the gateway a wss:// "
-                                                            "address.";
+        QTest::addColumn<QStringList>("parts"); // the error, or keys of the tables prefixed with "t:"
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+            const auto row = [&language](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(language + ": " + name)) << language;
+            };
+            row("server 503") << "Agent chat failed: 503"
+                              << "tui" << false
+                              << QStringList{"Agent chat failed: 503", "t:agents.gatewayNotConfiguredHint"};
+            row("plain network failure") << "Network request failed"
+                                         << "tui" << false << QStringList{"Network request failed"};
+            row("no message") << ""
+                              << "tui" << false << QStringList{"t:errors.unknownError"};
+            row("openclaw from an https page")
+                << "gateway not configured"
+                << "openclaw" << true
+                << QStringList{"gateway not configured", "t:agents.gatewayNotConfiguredHint",
+                               "t:agents.openclaw503HttpsHint"};
+            row("openclaw from the program")
+                << "Agent not running"
+                << "openclaw" << false
+                << QStringList{"Agent not running", "t:agents.gatewayNotConfiguredHint"};
+        }
     }
     void failureTexts() {
+        QFETCH(QString, language);
         QFETCH(QString, error);
         QFETCH(QString, type);
         QFETCH(bool, securePage);
-        QFETCH(QString, text);
-        QCOMPARE(AgentChatModel::failureText(error, type, securePage), text);
+        QFETCH(QStringList, parts);
+        QCOMPARE(initTranslations(language, {}), language);
+        QStringList expected;
+        for (const QString& part : parts)
+            expected << (part.startsWith("t:") ? tandry::t(part.mid(2)) : part);
+        QCOMPARE(AgentChatModel::failureText(error, type, securePage), expected.join("\n\n"));
+    }
+
+    // In English the texts read as the interface gives them; in another language they are that language's.
+    void failureTextsAreTheTablesTexts() {
+        QCOMPARE(AgentChatModel::failureText("", "tui"), QString("Unknown error"));
+        const QString english = AgentChatModel::failureText("Agent chat failed: 503", "tui");
+        QVERIFY(english.endsWith(
+            "Go to Settings → Connected accounts → Tandry TUI (or OpenClaw), pick a machine, "
+            "set Gateway URL, then Save."));
+        initTranslations(QStringLiteral("ru"), {});
+        QVERIFY(AgentChatModel::failureText("", "tui") != QString("Unknown error"));
+        QVERIFY(AgentChatModel::failureText("Agent chat failed: 503", "tui") != english);
     }
 
     void threadLines() {

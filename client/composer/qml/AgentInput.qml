@@ -572,7 +572,9 @@ Item {
                         opacity: sendMouse.pressed ? 0.8 : 1
                         activeFocusOnTab: usable
                         Accessible.role: Accessible.Button
-                        Accessible.name: micMode ? "Dictate" : "Send"
+                        // With an empty composer and a voice conversation on, the press ends it.
+                        Accessible.name: micMode ? "Dictate"
+                                                 : !root.hasContent && root.canTalk ? "End voice conversation" : "Send"
                         function activate() {
                             if (usable)
                                 root.hasContent ? root.send() : root.micPress()

@@ -77,12 +77,22 @@ Item {
         onRemoveImage: (index) => composerModel.removeImage(index)
         onRemoveFile: (index) => composerModel.removeFile(index)
         onAbort: composerModel.abort()
-        // The microphone starts a voice conversation about this session; the voice bar ends it.
+        // The microphone starts a voice conversation about this session and ends one that runs (the
+        // assistant records both); a start that fails says so here.
         isMicActive: root.client && root.client.storage
                      ? ["connecting", "connected"].indexOf(root.client.storage.realtimeStatus) >= 0 : false
         onMicPress: {
             if (root.client && root.client.voice)
-                root.client.voice.startForSession(root.sessionId)
+                root.client.voice.toggleForSession(root.sessionId)
+        }
+    }
+
+    Connections {
+        target: root.client && root.client.voice ? root.client.voice.assistant : null
+        ignoreUnknownSignals: true
+        function onStartFailed(sessionId) {
+            if (sessionId === root.sessionId)
+                Modal.alert(Translations.t("common.error"), Translations.t("errors.voiceSessionFailed"))
         }
     }
 

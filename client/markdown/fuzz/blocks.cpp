@@ -9,10 +9,22 @@
 
 using namespace tandry::markdown;
 
-// Any message parses into blocks; its tables lay out and its code tokenizes, covering every line.
+// Any message parses into blocks, the same when read a few blocks at a time; its tables lay out and its code
+// tokenizes, covering every line.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (Block& block : parseMarkdown(text)) {
+    Blocks blocks = parseMarkdown(text);
+    Blocks parts;
+    for (qsizetype from = 0; from < text.size();) {
+        BlockRun run = parseMarkdownFrom(text, from, 2);
+        if (run.next <= from)
+            __builtin_trap();
+        parts.append(run.blocks);
+        from = run.next;
+    }
+    if (!(parts == blocks))
+        __builtin_trap();
+    for (Block& block : blocks) {
         if (block.type == BlockType::Table) {
             dropEmptyTrailingColumns(block.edit().headers, block.edit().rows);
             if (block.edit().headers.isEmpty())

@@ -8,10 +8,12 @@ Rectangle {
     id: button
 
     property string text
+    // Or, for a text too long to hand around, where to read it when pressed.
+    property var textOf: null
     readonly property bool copied: feedback.running
 
     function copy() {
-        if (Clipboard.copy(button.text))
+        if (Clipboard.copy(button.textOf ? button.textOf() : button.text))
             feedback.restart()
     }
 

@@ -6,7 +6,8 @@ import Tandry.Markdown
 // message), then one video player per video linked anywhere in it. A text of a few blocks, most messages,
 // makes them all at once, without a list's upkeep. A longer one is as tall as all its blocks but makes only
 // those its window shows: a reply of megabytes costs a screenful of blocks, wherever it is scrolled (the
-// height of blocks not yet made is estimated from those made).
+// height of blocks not yet made is estimated from those made). A block too long to lay out at once (a line of
+// a hundred kilobytes, a code block of thousands of lines) comes in pieces, made like blocks.
 Item {
     id: view
 
@@ -18,6 +19,11 @@ Item {
 
     signal optionPressed(string title)
     signal imagePressed(string src)
+    // The pieces of a long code block scroll sideways together: one says how far, the others follow, and a
+    // piece made later starts there.
+    signal codeScrolled(int block, real x)
+    property var codeOffsets: ({})
+    onCodeScrolled: (block, x) => codeOffsets[block] = x
 
     readonly property int blockCount: blockModel.count
     readonly property var spanStyle: ({
@@ -77,12 +83,28 @@ Item {
 
             VisibleSpan { id: span; item: view }
 
-            // The blocks under the window's part of the view; whatever moves the list otherwise is put back.
+            // The blocks under the window's part of the view. Where the view is scrolled to, the list shows
+            // the same part of its content: the blocks there move only when the view does. The height of the
+            // blocks not made is the list's estimate, which moves as blocks are made and added; the blocks in
+            // sight stay where they are then (`drift` is how far that has put them from the estimate), until
+            // the window reaches the view's start or end, or the first or the last block is made, whose place
+            // is known exactly.
             // Set after the change that asked for it: moving the list makes and drops rows, which moves its
             // origin and height again, and answering that at once would be a loop.
+            property real drift: 0
+            property real spanTop: NaN // where the span began when the list last followed it
             function follow() {
-                if (contentY !== originY + span.top)
-                    contentY = originY + span.top
+                if (span.top === spanTop)
+                    drift = contentY - originY - span.top
+                else if (Math.abs(span.top - spanTop) > height)
+                    drift = 0 // a jump: no block in sight stays in sight
+                spanTop = span.top
+                if (count === 0 || itemAtIndex(0) !== null || itemAtIndex(count - 1) !== null
+                        || span.top <= 0 || span.bottom >= view.blocksHeight - 1)
+                    drift = 0
+                const target = originY + span.top + drift
+                if (contentY !== target)
+                    contentY = target
             }
             // Dropped with the view: a message scrolled out of the list is destroyed with this still queued.
             DeferredCall { id: laterFollow; onTriggered: blocks.follow() }
@@ -114,11 +136,12 @@ Item {
 
             Component {
                 id: textBlock
+                // A piece of a very long line is spaced as the line is: above its first piece, below its last.
                 SpanText {
                     spans: model.spans
                     spanStyle: view.spanStyle
-                    topPadding: 8
-                    bottomPadding: 8
+                    topPadding: model.part === "" || model.part === "first" ? 8 : 0
+                    bottomPadding: model.part === "" || model.part === "last" ? 8 : 0
                 }
             }
             Component {
@@ -139,7 +162,17 @@ Item {
             }
             Component {
                 id: codeBlock
-                CodeBlock { code: model.code; language: model.language }
+                CodeBlock {
+                    readonly property int row: index
+                    code: model.code
+                    language: model.language
+                    part: model.part
+                    openBrackets: model.openBrackets
+                    widestLine: model.widestLine
+                    wholeCode: () => blockModel.code(row)
+                    blockIndex: model.block
+                    scrollHost: view
+                }
             }
             Component {
                 id: ruleBlock

@@ -20,7 +20,9 @@ Item {
 
     readonly property var columns: {
         block.headers, block.rows // laid out again when the cells change
-        return layoutFor && measuredWidth > 0 ? layoutFor(measuredWidth) : ({ widths: [], total: 0 })
+        const laid = layoutFor && measuredWidth > 0 ? layoutFor(measuredWidth) : null
+        // Nothing for a row that is no table (any more): a block whose row was just removed.
+        return laid && laid.widths ? laid : ({ widths: [], total: 0 })
     }
     readonly property real tableWidth: columns.total
 

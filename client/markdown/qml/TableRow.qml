@@ -13,7 +13,12 @@ Item {
     property var spanStyle: ({})
     property real topRadius: 0
 
+    // The tallest cell. A row made for a list's cache is made over several frames, its cells after it: the
+    // repeater counts them at once but gives each one later, saying so only by itemAdded, so the height is
+    // worked out again for each cell made.
+    property int madeCells: 0
     readonly property real cellsHeight: {
+        row.madeCells
         let h = 0
         for (let i = 0; i < cellRepeater.count; ++i) {
             const cell = cellRepeater.itemAt(i)
@@ -50,6 +55,8 @@ Item {
         Repeater {
             id: cellRepeater
             model: row.cells
+            onItemAdded: row.madeCells++
+            onItemRemoved: row.madeCells--
             Item {
                 required property var modelData
                 required property int index

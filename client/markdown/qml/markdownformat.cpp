@@ -1,5 +1,6 @@
 #include "markdownformat.h"
 
+#include "embeddedplayer.h"
 #include "remoteimageprovider.h"
 
 #include "markdown/blocks.h"
@@ -55,6 +56,14 @@ QString MarkdownFormat::plain(const QVariantList& spans) const {
 
 QString MarkdownFormat::youTubeThumbnail(const QString& id) const {
     return markdown::youTubeThumbnail(id, m_thumbnailOrigin);
+}
+
+QString MarkdownFormat::youTubeEmbedUrl(const QString& id) const {
+    return markdown::youTubeEmbedUrl(id, m_embedOrigin);
+}
+
+bool MarkdownFormat::embeddedPlayers() const {
+    return embeddedPlayersAvailable();
 }
 
 QString MarkdownFormat::youTubeWatchUrl(const QString& id) const {

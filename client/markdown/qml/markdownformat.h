@@ -14,8 +14,13 @@ class MarkdownFormat : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // Where video thumbnails come from: YouTube's image host unless set (to a test's loopback peer).
+    // Where video thumbnails and players come from: YouTube's image and embed hosts unless set (to a test's
+    // loopback peer).
     Q_PROPERTY(QString thumbnailOrigin MEMBER m_thumbnailOrigin)
+    Q_PROPERTY(QString embedOrigin MEMBER m_embedOrigin)
+    // Whether a pressed video player shows the player page in the program (else it opens the watch page in
+    // the system browser).
+    Q_PROPERTY(bool embeddedPlayers READ embeddedPlayers CONSTANT)
 
 public:
     using QObject::QObject;
@@ -25,10 +30,11 @@ public:
     Q_INVOKABLE QString html(const QVariantList& spans, const QVariantMap& style) const;
     // The plain text of spans.
     Q_INVOKABLE QString plain(const QVariantList& spans) const;
-    // A video's thumbnail image and its watch page (opened in the system browser: the program embeds no web
-    // view).
+    // A video's thumbnail image, its player page and its watch page.
     Q_INVOKABLE QString youTubeThumbnail(const QString& id) const;
+    Q_INVOKABLE QString youTubeEmbedUrl(const QString& id) const;
     Q_INVOKABLE QString youTubeWatchUrl(const QString& id) const;
+    bool embeddedPlayers() const;
     // Whether an image address may be loaded: "data:", "http://" or "https://".
     Q_INVOKABLE bool isLoadableImage(const QString& src) const;
     // What an Image item loads for such an address: web addresses through the capped remote image provider
@@ -37,6 +43,7 @@ public:
 
 private:
     QString m_thumbnailOrigin;
+    QString m_embedOrigin;
 };
 
 // Writes spans as rich text with the characters that mean something in HTML escaped.

@@ -72,33 +72,35 @@ void SimpleSyntaxHighlighter::setFirstLine(int line) {
     if (line == m_firstLine)
         return;
     m_firstLine = line;
-    rehighlight();
+    if (retokenize(document()))
+        rehighlight();
     Q_EMIT firstLineChanged();
 }
 
-namespace {
-
-// The tokens of the last whole text: every piece of a long file shares them instead of tokenizing it again.
-QList<markdown::CodeLine> sharedTokens(const QString& text, const QString& language) {
-    static QString lastText, lastLanguage;
-    static QList<markdown::CodeLine> lastLines;
-    if (text != lastText || language != lastLanguage) {
-        lastLines = markdown::tokenizeCode(text, language);
-        lastText = text;
-        lastLanguage = language;
-    }
-    return lastLines;
+void SimpleSyntaxHighlighter::setOpenBrackets(const QString& open) {
+    if (open == m_openBrackets)
+        return;
+    m_openBrackets = open;
+    if (retokenize(document()))
+        rehighlight();
+    Q_EMIT openBracketsChanged();
 }
 
-} // namespace
-
 bool SimpleSyntaxHighlighter::retokenize(QTextDocument* doc) {
+    // A piece's own lines are tokenized, with the brackets opened before them: a piece of a text of
+    // megabytes costs its lines.
     const bool piece = !m_wholeText.isEmpty();
     const QString text = piece ? m_wholeText : doc ? doc->toPlainText() : QString();
-    if (text == m_tokenizedText && !m_lines.isEmpty())
+    const int lines = piece && doc ? doc->blockCount() : 0;
+    if (text == m_tokenizedText && m_firstLine == m_tokenizedFirst && lines == m_tokenizedLines &&
+        m_openBrackets == m_tokenizedOpen && !m_lines.isEmpty())
         return false;
     m_tokenizedText = text;
-    m_lines = piece ? sharedTokens(text, m_language) : markdown::tokenizeCode(text, m_language);
+    m_tokenizedFirst = m_firstLine;
+    m_tokenizedLines = lines;
+    m_tokenizedOpen = m_openBrackets;
+    m_lines = piece ? markdown::tokenizeCodeLines(text, m_language, m_firstLine, lines)
+                    : markdown::tokenizeCode(text, m_language, m_openBrackets);
     return true;
 }
 
@@ -150,7 +152,7 @@ QTextCharFormat SimpleSyntaxHighlighter::formatFor(const CodeToken& token) const
 }
 
 void SimpleSyntaxHighlighter::highlightBlock(const QString& text) {
-    const int line = m_firstLine + currentBlock().blockNumber();
+    const int line = currentBlock().blockNumber();
     if (line < 0 || line >= m_lines.size())
         return;
     for (const CodeToken& token : m_lines[line]) {

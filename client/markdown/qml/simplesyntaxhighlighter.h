@@ -14,7 +14,7 @@ namespace tandry {
 //   SimpleSyntaxHighlighter { textDocument: edit.textDocument; language: "ts"; colors: {...} }
 // `colors` maps "syntaxKeyword", "syntaxString", ... "syntaxBracket1".."syntaxBracket5", "syntaxDefault" to
 // colours. The tokens are computed once per text (bracket levels run over the whole code), then handed out
-// line by line.
+// line by line; a piece of a longer text has only its own lines tokenized.
 class SimpleSyntaxHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +26,8 @@ class SimpleSyntaxHighlighter : public QSyntaxHighlighter {
     // comments run over it) and the line of it that the document's first line is.
     Q_PROPERTY(QString wholeText READ wholeText WRITE setWholeText NOTIFY wholeTextChanged)
     Q_PROPERTY(int firstLine READ firstLine WRITE setFirstLine NOTIFY firstLineChanged)
+    // Or, for a piece whose whole text is not at hand: the brackets the text before it leaves open.
+    Q_PROPERTY(QString openBrackets READ openBrackets WRITE setOpenBrackets NOTIFY openBracketsChanged)
 
 public:
     explicit SimpleSyntaxHighlighter(QObject* parent = nullptr);
@@ -40,6 +42,8 @@ public:
     void setWholeText(const QString& text);
     int firstLine() const { return m_firstLine; }
     void setFirstLine(int line);
+    QString openBrackets() const { return m_openBrackets; }
+    void setOpenBrackets(const QString& open);
 
     // Colours a document directly (what setting textDocument does with a TextEdit's document).
     void attach(QTextDocument* document);
@@ -55,6 +59,7 @@ Q_SIGNALS:
     void colorsChanged();
     void wholeTextChanged();
     void firstLineChanged();
+    void openBracketsChanged();
 
 protected:
     void highlightBlock(const QString& text) override;
@@ -69,8 +74,12 @@ private:
     QVariantMap m_colors;
     QList<markdown::CodeLine> m_lines;
     QString m_tokenizedText;
+    int m_tokenizedFirst = 0;
+    int m_tokenizedLines = 0;
     QString m_wholeText;
     int m_firstLine = 0;
+    QString m_openBrackets;
+    QString m_tokenizedOpen;
 };
 
 } // namespace tandry

@@ -65,6 +65,74 @@ QString describe(const Blocks& blocks) {
     return out.join(u'\n');
 }
 
+// The rules' cases: a name, a text and its blocks.
+const QList<std::tuple<const char*, const char*, const char*>>& ruleCases() {
+    static const QList<std::tuple<const char*, const char*, const char*>> cases{
+        // headers
+        {"levels 1 to 6", "# One\n###### Six", "header 1: One\nheader 6: Six"},
+        {"seven marks is text", "####### Seven", "text: ####### Seven"},
+        {"no blank after the marks is text", "#tag", "text: #tag"},
+        {"an indented # is text", "  # Not a header", "text: # Not a header"},
+        {"header drops bold but keeps the word", "## A **bold** move", "header 2: A |bold| move"},
+        // code
+        {"fenced code with language", "```ts\nconst a = 1;\n  indented\n```\nafter",
+         "code-block ts: const a = 1;\n  indented\ntext: after"},
+        {"fence without language", "```\nx\n```", "code-block (none): x"},
+        {"fence language is trimmed", "```  py  \nx\n```", "code-block py: x"},
+        {"an unclosed fence runs to the end", "```js\nlet a\n\n# not a header",
+         "code-block js: let a\n\n# not a header"},
+        {"closing fence may be indented", "```\na\n   ```  \nb", "code-block (none): a\ntext: b"},
+        {"four backticks do not close", "```\na\n````\nb", "code-block (none): a\n````\nb"},
+        {"empty code block", "```\n```", "code-block (none): "},
+        // rule, image
+        {"rule", "a\n ---  \nb", "text: a\nhorizontal-rule\ntext: b"},
+        {"longer dashes are text", "----", "text: ----"},
+        {"image on its own line", "![A cat](https://x.io/cat.png)", "image: A cat @ https://x.io/cat.png"},
+        {"image inside text is text", "see ![a](b)", "text: see !|[a](b)"},
+        // options
+        {"options", "<options>\n<option>Yes</option>\n  <option>No, thanks</option> tail\n</options>\nafter",
+         "options: Yes / No, thanks\ntext: after"},
+        {"only the first option of a line",
+         "<options><option>x</option>\n<option>a</option><option>b</option>\n</options>", "options: a"},
+        {"empty options draw nothing", "<options>\nnothing here\n</options>\nafter", "text: after"},
+        {"unclosed options run to the end", "<options>\n<option>Go</option>\ntext", "options: Go"},
+        {"option without closing tag", "<options>\n<option>Go\n</options>", ""},
+        // quotes
+        {"quote lines", "> first **line**\n>second\n  >  third\nafter",
+         "blockquote: first |*line* / second /  third = first line\nsecond\n third\ntext: after"},
+        // lists
+        {"numbered list keeps its numbers", "1. one\n3. three\n10.\tten",
+         "numbered-list: 1. one / 3. three / 10. ten"},
+        {"digits without a blank are text", "1.5 litres", "text: 1.5 litres"},
+        {"bulleted list", "- a\n  - b *c*\n-d", "list: a / b |_c_\ntext: -d"},
+        {"star bullets are italic text", "* item", "text: _ item_"},
+        // tables
+        {"table", "| A | B |\n|---|:-:|\n| 1 | 2 |\n|3|\nafter", "table: A,B / 1,2 / 3\ntext: after"},
+        {"table without outer bars", "a | b\n--|--\nc | d", "table: a,b / c,d"},
+        {"rows stop at a dash line", "a|b\n-|-\n- x|y", "table: a,b\nlist: x|y"},
+        {"no separator, no table", "a | b\nc | d", "text: a | b\ntext: c | d"},
+        {"empty cells kept", "|a||\n|-|-|-|\n|1||", "table: a, / 1,"},
+        // text
+        {"blank lines give nothing", "\n  \n\t\nword\n", "text: word"},
+        {"text is trimmed", "   hi  ", "text: hi"},
+    };
+    return cases;
+}
+
+// A text's blocks read at most `most` at a time.
+Blocks inParts(const QString& text, qsizetype most) {
+    Blocks blocks;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        BlockRun run = parseMarkdownFrom(text, from, most);
+        if (run.next <= from)
+            return {}; // never moves on: the caller's comparison shows it
+        blocks.append(run.blocks);
+        from = run.next;
+    }
+    return blocks;
+}
+
 } // namespace
 
 class TestBlocks : public QObject {
@@ -74,64 +142,32 @@ private Q_SLOTS:
     void rules_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("blocks");
-        const QList<std::tuple<const char*, const char*, const char*>> cases{
-            // headers
-            {"levels 1 to 6", "# One\n###### Six", "header 1: One\nheader 6: Six"},
-            {"seven marks is text", "####### Seven", "text: ####### Seven"},
-            {"no blank after the marks is text", "#tag", "text: #tag"},
-            {"an indented # is text", "  # Not a header", "text: # Not a header"},
-            {"header drops bold but keeps the word", "## A **bold** move", "header 2: A |bold| move"},
-            // code
-            {"fenced code with language", "```ts\nconst a = 1;\n  indented\n```\nafter",
-             "code-block ts: const a = 1;\n  indented\ntext: after"},
-            {"fence without language", "```\nx\n```", "code-block (none): x"},
-            {"fence language is trimmed", "```  py  \nx\n```", "code-block py: x"},
-            {"an unclosed fence runs to the end", "```js\nlet a\n\n# not a header",
-             "code-block js: let a\n\n# not a header"},
-            {"closing fence may be indented", "```\na\n   ```  \nb", "code-block (none): a\ntext: b"},
-            {"four backticks do not close", "```\na\n````\nb", "code-block (none): a\n````\nb"},
-            {"empty code block", "```\n```", "code-block (none): "},
-            // rule, image
-            {"rule", "a\n ---  \nb", "text: a\nhorizontal-rule\ntext: b"},
-            {"longer dashes are text", "----", "text: ----"},
-            {"image on its own line", "![A cat](https://x.io/cat.png)",
-             "image: A cat @ https://x.io/cat.png"},
-            {"image inside text is text", "see ![a](b)", "text: see !|[a](b)"},
-            // options
-            {"options",
-             "<options>\n<option>Yes</option>\n  <option>No, thanks</option> tail\n</options>\nafter",
-             "options: Yes / No, thanks\ntext: after"},
-            {"only the first option of a line",
-             "<options><option>x</option>\n<option>a</option><option>b</option>\n</options>", "options: a"},
-            {"empty options draw nothing", "<options>\nnothing here\n</options>\nafter", "text: after"},
-            {"unclosed options run to the end", "<options>\n<option>Go</option>\ntext", "options: Go"},
-            {"option without closing tag", "<options>\n<option>Go\n</options>", ""},
-            // quotes
-            {"quote lines", "> first **line**\n>second\n  >  third\nafter",
-             "blockquote: first |*line* / second /  third = first line\nsecond\n third\ntext: after"},
-            // lists
-            {"numbered list keeps its numbers", "1. one\n3. three\n10.\tten",
-             "numbered-list: 1. one / 3. three / 10. ten"},
-            {"digits without a blank are text", "1.5 litres", "text: 1.5 litres"},
-            {"bulleted list", "- a\n  - b *c*\n-d", "list: a / b |_c_\ntext: -d"},
-            {"star bullets are italic text", "* item", "text: _ item_"},
-            // tables
-            {"table", "| A | B |\n|---|:-:|\n| 1 | 2 |\n|3|\nafter", "table: A,B / 1,2 / 3\ntext: after"},
-            {"table without outer bars", "a | b\n--|--\nc | d", "table: a,b / c,d"},
-            {"rows stop at a dash line", "a|b\n-|-\n- x|y", "table: a,b\nlist: x|y"},
-            {"no separator, no table", "a | b\nc | d", "text: a | b\ntext: c | d"},
-            {"empty cells kept", "|a||\n|-|-|-|\n|1||", "table: a, / 1,"},
-            // text
-            {"blank lines give nothing", "\n  \n\t\nword\n", "text: word"},
-            {"text is trimmed", "   hi  ", "text: hi"},
-        };
-        for (const auto& [name, text, blocks] : cases)
+        for (const auto& [name, text, blocks] : ruleCases())
             QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(blocks);
     }
     void rules() {
         QFETCH(QString, text);
         QFETCH(QString, blocks);
         QCOMPARE(describe(parseMarkdown(text)), blocks);
+        // Read a few blocks at a time, as a long reply is, the parts make the same blocks.
+        for (qsizetype most : {1, 2, 3})
+            QCOMPARE(describe(inParts(text, most)), blocks);
+    }
+
+    // Every case of the table in one text, read a few blocks at a time: the same blocks as read whole.
+    void partsOfAWholeTextMakeItsBlocks() {
+        QString all;
+        for (const auto& [name, text, blocks] : ruleCases())
+            all += QString::fromUtf8(text) + u'\n';
+        const QString whole = describe(parseMarkdown(all));
+        for (qsizetype most : {1, 2, 5, 17})
+            QCOMPARE(describe(inParts(all, most)), whole);
+        // Each block is read again alone from where the parse says it begins.
+        const BlockRun run = parseMarkdownFrom(all, 0, std::numeric_limits<qsizetype>::max());
+        QCOMPARE(run.starts.size(), run.blocks.size());
+        QCOMPARE(run.next, all.size());
+        for (qsizetype k = 0; k < run.blocks.size(); ++k)
+            QCOMPARE(describe(parseMarkdownFrom(all, run.starts[k], 1).blocks), describe({run.blocks[k]}));
     }
 
     void anEmptyTextHasNoBlocks() { QVERIFY(parseMarkdown(u"").isEmpty()); }

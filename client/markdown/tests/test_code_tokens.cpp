@@ -92,6 +92,27 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines.last().isEmpty());
     }
+
+    // A piece of the lines is tokenized as the whole code's tokens of those lines, bracket levels opened
+    // before it included.
+    void aPieceOfTheLinesIsTokenizedAsInTheWhole() {
+        const QString code = QStringLiteral("f(a, [b,\n  {c: (d)}\n], e)\n// (\ng(h)) + x\n");
+        for (const char* language : {"ts", ""}) {
+            const QList<CodeLine> whole = tokenizeCode(code, QString::fromUtf8(language));
+            for (qsizetype first = 0; first <= whole.size(); ++first)
+                for (qsizetype count : {1, 2, 10})
+                    QCOMPARE(tokenizeCodeLines(code, QString::fromUtf8(language), first, count),
+                             whole.mid(first, count));
+            // The same lines alone, told which brackets the lines before left open.
+            const QStringList lines = code.split(u'\n');
+            for (qsizetype first = 0; first < lines.size(); ++first) {
+                const QString before = bracketsOpenAfter(lines.mid(0, first).join(u'\n'));
+                const QString piece = lines.mid(first, 2).join(u'\n');
+                QCOMPARE(tokenizeCode(piece, QString::fromUtf8(language), before),
+                         whole.mid(first, piece.count(u'\n') + 1));
+            }
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCodeTokens)

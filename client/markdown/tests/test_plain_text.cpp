@@ -160,6 +160,10 @@ private Q_SLOTS:
             youTubeEmbedUrl("dQw4w9WgXcQ"),
             QStringLiteral(
                 "https://www.youtube.com/embed/dQw4w9WgXcQ?autoplay=1&playsinline=1&rel=0&modestbranding=1"));
+        // A deployment (or a test) may name other hosts; the paths and the player's query stay.
+        QCOMPARE(youTubeEmbedUrl("dQw4w9WgXcQ", "http://127.0.0.1:9"),
+                 QStringLiteral(
+                     "http://127.0.0.1:9/embed/dQw4w9WgXcQ?autoplay=1&playsinline=1&rel=0&modestbranding=1"));
     }
 };
 

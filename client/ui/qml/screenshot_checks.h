@@ -14,14 +14,18 @@ inline int& warningCount() {
 }
 
 // Qt's own notes that say nothing about the screen: where standard paths live, a list view on a loaded
-// machine dropping a delegate it was still creating for a row that has gone meanwhile, and a video's sound
-// finding no sound server on a machine without one.
+// machine dropping a delegate it was still creating for a row that has gone meanwhile, a video's sound
+// finding no sound server on a machine without one, and Qt WebEngine's QML module registering its request
+// types as it loads and finding no OpenGL on the offscreen platform (it then draws in software).
 inline bool isQtNoise(const QString& message) {
     return message.startsWith(u"QStandardPaths") ||
            message.startsWith(u"DelegateModel::cancel: index out range") ||
            message.contains(u"OpenType support missing for ") ||
            message.startsWith(u"PulseAudioService: pa_context_connect() failed") ||
-           message == u"Warning: \"Failed to connect: Connection refused\"";
+           message == u"Warning: \"Failed to connect: Connection refused\"" ||
+           (message.startsWith(u"QWebEngine") &&
+            message.contains(u" is neither a QObject, nor default- and copy-constructible")) ||
+           message.startsWith(u"No suitable graphics backend found");
 }
 
 // Counts every warning from here on (Qt's noise aside) and passes it on as before.

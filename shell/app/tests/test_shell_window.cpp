@@ -20,6 +20,7 @@
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
 
 using tandry::testing::findItem;
 using namespace tandry::shell;
@@ -172,6 +174,38 @@ class TestShellWindow : public QObject {
             if (QByteArray(item->metaObject()->className()).startsWith("ImageViewerHost"))
                 return item;
         return nullptr;
+    }
+
+    static void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& test,
+                        QList<QQuickItem*>& out) {
+        if (test(item))
+            out << item;
+        for (QQuickItem* child : item->childItems())
+            collect(child, test, out);
+    }
+    static QList<QQuickItem*> collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& test) {
+        QList<QQuickItem*> out;
+        collect(item, test, out);
+        return out;
+    }
+
+    // The cell texts of a markdown table that are drawn whole inside it (the table clips what lies outside
+    // its rows), and the texts of all its cells.
+    static std::pair<QStringList, QStringList> tableCells(QQuickItem* table) {
+        const QList<QQuickItem*> clips =
+            collect(table, [](QQuickItem* i) { return i->inherits("QQuickFlickable"); });
+        QStringList shown, all;
+        if (clips.isEmpty())
+            return {shown, all};
+        for (QQuickItem* cell : collect(table, [](QQuickItem* i) { return i->inherits("QQuickTextEdit"); })) {
+            const QString text = cell->property("text").toString();
+            all << text;
+            const qreal top = cell->mapToItem(clips.first(), QPointF(0, 0)).y();
+            if (cell->isVisible() && cell->width() > 0 && top >= 0 &&
+                top + cell->height() <= clips.first()->height())
+                shown << text;
+        }
+        return {shown, all};
     }
 
     // What the cards reach the one image viewer through: its shown source, and open(address).
@@ -609,6 +643,81 @@ private slots:
         QTimer::singleShot(10000, qGuiApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QGuiApplication::exec(), 0);
         QCOMPARE(lastClosed.size(), 1);
+    }
+
+    // Agent replies that end with a table, opened again and again in the window and read from the newest to
+    // the oldest: every cell of every table shows once the table is in view (a reply's rows made ahead of the
+    // view, over several frames, once drew a table as an empty bar).
+    void everyTableCellOfARepliesShowsWhenInView() {
+        SignedInClient client;
+        const double start = double(QDateTime::currentMSecsSinceEpoch()) - 3600000;
+        std::vector<tandry::NormalizedMessage> messages;
+        for (int i = 0; i < 8; ++i) {
+            tandry::NormalizedMessage question;
+            question.id = QString("q%1").arg(i);
+            question.createdAt = start + i * 60000;
+            question.content = tandry::UserContent{QString("How fast is step %1 now?").arg(i), {}, {}};
+            messages.push_back(question);
+            QString reply = QString("Step %1 was measured again:\n").arg(i);
+            for (int line = 0; line < 3; ++line)
+                reply += QString("- run %1 took **%2 ms** less\n").arg(line).arg(i * 10 + line);
+            reply += QString("| Case | Before | After |\n|---|---:|---:|\n| run %1 | 12.4 ms | 0.3 ms |\n"
+                             "| burst %1 | 610 ms | 14 ms |")
+                         .arg(i);
+            tandry::NormalizedMessage answer;
+            answer.id = QString("a%1").arg(i);
+            answer.createdAt = start + i * 60000 + 1000;
+            answer.content = tandry::AgentContent{
+                {tandry::NormalizedText{reply, answer.id + "-u", std::nullopt}}, std::nullopt};
+            messages.push_back(answer);
+        }
+        client.storage.applyMessages("s1", messages);
+
+        ShellWindow shell(*context, themeSettings, status);
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        for (int opening = 0; opening < 6; ++opening) {
+            client.navigator.push("/session/s1");
+            QQuickItem* list = nullptr;
+            QTRY_VERIFY((list = findItem(window->contentItem(), "chatList")) && list->isVisible());
+            QTRY_VERIFY(
+                !collect(list, [](QQuickItem* i) { return i->property("layoutFor").isValid(); }).isEmpty());
+            QTest::qWait(700); // the list holds its newest end while it settles
+            // From the newest message to the oldest, each brought to the middle of the list in turn (the rows
+            // ahead of it made for the list's cache); each table wholly in the window is checked.
+            QSet<QString> seen;
+            const int count = list->property("count").toInt();
+            QCOMPARE(count, 16);
+            // Newest first: a reply at every even row.
+            for (int index = 0; index < count; index += 2) {
+                const QString reply = QString("run %1").arg(7 - index / 2);
+                for (int attempt = 0; attempt < 100 && !seen.contains(reply); ++attempt) {
+                    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
+                                                      Q_ARG(int, 1 /* ListView.Center */)));
+                    QTest::qWait(20);
+                    const QList<QQuickItem*> tables = collect(list, [](QQuickItem* i) {
+                        return i->property("layoutFor").isValid() && i->isVisible();
+                    });
+                    for (QQuickItem* table : tables) {
+                        const QPointF top = table->mapToItem(list, QPointF(0, 0));
+                        if (top.y() < 0 || top.y() + table->height() > list->height())
+                            continue; // not wholly in view
+                        const auto [shown, all] = tableCells(table);
+                        QVERIFY2(all.size() == 9 && shown == all,
+                                 qPrintable(QString("opening %1: of the cells %2 only %3 show")
+                                                .arg(opening)
+                                                .arg(all.join(", "), shown.join(", "))));
+                        seen << all.value(3);
+                    }
+                }
+            }
+            // Every reply's table was looked at.
+            QVERIFY2(seen.size() == 8, qPrintable(QStringList(seen.values()).join(", ")));
+            client.navigator.back();
+            QTRY_VERIFY(!findItem(window->contentItem(), "chatList"));
+        }
     }
 
     void linksInTextOpenThroughTheOpener() {

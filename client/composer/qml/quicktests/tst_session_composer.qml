@@ -10,12 +10,20 @@ Item {
     width: 900
     height: 600
 
-    property var client: ({ sync: fixture.sync, analytics: analytics })
+    property var client: ({ sync: fixture.sync, analytics: analytics, voice: voice, storage: voiceStore })
     QtObject {
         id: analytics
         property var events: []
         function capture(name, properties) { events.push(name) }
     }
+    // The voice runtime's side of the microphone: what was asked of it, and its assistant's failed starts.
+    QtObject {
+        id: voice
+        property var toggled: []
+        readonly property QtObject assistant: QtObject { signal startFailed(string sessionId) }
+        function toggleForSession(sessionId) { toggled.push(sessionId) }
+    }
+    QtObject { id: voiceStore; property string realtimeStatus: "disconnected" }
 
     Component {
         id: composerComponent
@@ -125,6 +133,31 @@ Item {
             compare(spy.signalArguments[0][1], "Skipped (over 12 MB): huge.pdf")
             compare(composer.model.images.length, 1)
             compare(composer.model.files.length, 0)
+        }
+
+        // The microphone (the send button of an empty composer) hands every press to the voice runtime, which
+        // starts or ends the conversation; a start that fails for this session shows the alert.
+        function test_microphoneTogglesVoiceAndReportsAFailedStart() {
+            const composer = createTemporaryObject(composerComponent, window)
+            voice.toggled = []
+            const send = findChild(composer.input, "sendButton")
+            verify(send.micMode)
+            mouseClick(send)
+            voiceStore.realtimeStatus = "connected"
+            verify(composer.input.isMicActive)
+            mouseClick(send) // drawn as the arrow now, still the microphone's action
+            compare(voice.toggled, [fixture.sessionId, fixture.sessionId])
+            voiceStore.realtimeStatus = "disconnected"
+
+            Modal.mounted = true
+            voice.assistant.startFailed("another-session")
+            compare(Modal.count, 0)
+            voice.assistant.startFailed(fixture.sessionId)
+            compare(Modal.count, 1)
+            compare(Modal.top.title, "Error")
+            compare(Modal.top.message, "Failed to start voice session")
+            Modal.hideAll()
+            Modal.mounted = false
         }
 
         Component {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -13,8 +14,9 @@ namespace tandry::testing {
 //   /trickle      image/png, no length, a kilobyte every 20 ms without end
 //   /page         text/html
 //   /picture.png  a small real PNG (4 x 2 red pixels), also at /vi/<id>/hqdefault.jpg (a video's thumbnail)
-// It records how much it sent and whether the client has hung up. Header-only: the image tests of several
-// subsystems share it.
+//   /embed/...    text/html, a video's player page whose title is "player " and the path and query asked for
+// It records the paths asked for, how much it sent and whether the client has hung up. Header-only: the image
+// tests of several subsystems share it.
 class ImageServer {
 public:
     ImageServer() {
@@ -29,6 +31,7 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
     int requests() const { return m_requests; }
+    QStringList paths() const { return m_paths; }
     qint64 bodyBytesSent() const { return m_sent; }
     // True once every connection that was opened has been closed by the client.
     bool allClosed() const { return m_requests > 0 && m_open == 0; }
@@ -48,6 +51,7 @@ private:
             const QByteArray path = request->split(' ').value(1);
             *request = "done";
             ++m_requests;
+            m_paths.append(QString::fromUtf8(path));
             answer(socket, path);
         });
     }
@@ -62,6 +66,17 @@ private:
         } else if (path == "/page") {
             const QByteArray body = "<html><body>not a picture</body></html>";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        } else if (path.startsWith("/embed/")) {
+            const QByteArray shown = QString::fromUtf8(path).toHtmlEscaped().toUtf8();
+            const QByteArray body =
+                "<!doctype html><html><head><title>player " + shown +
+                "</title></head><body style=\"margin:0;background:#1d6b4f;color:#fff;font:20px sans-serif;"
+                "display:flex;align-items:center;justify-content:center;height:100vh\">"
+                "<div>Loopback player page<br><small>" +
+                shown + "</small></div></body></html>";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
         } else if (path == "/picture.png" || (path.startsWith("/vi/") && path.endsWith("/hqdefault.jpg"))) {
@@ -101,6 +116,7 @@ private:
     }
 
     QTcpServer m_server;
+    QStringList m_paths;
     int m_requests = 0;
     int m_open = 0;
     qint64 m_sent = 0;

@@ -10,6 +10,8 @@ Rectangle {
     property string themeId: "light"
     property alias markdown: reply.markdown
     property real position: 0.6
+    // A place in points from the top instead, when not negative.
+    property real offset: -1
 
     color: Theme.colors.surface
     onThemeIdChanged: Theme.applyThemeChoice(themeId, "default")
@@ -20,7 +22,7 @@ Rectangle {
         anchors.fill: parent
         contentWidth: width
         contentHeight: reply.height + 48
-        contentY: Math.max(0, (contentHeight - height) * page.position)
+        contentY: page.offset >= 0 ? page.offset : Math.max(0, (contentHeight - height) * page.position)
         MarkdownView {
             id: reply
             x: 24

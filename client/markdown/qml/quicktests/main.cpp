@@ -1,3 +1,4 @@
+#include "player_test_support.h"
 #include "quick_test_gate.h"
 #include "support/image_server.h"
 #include "uicontext.h"
@@ -29,8 +30,8 @@ private:
     QStringList m_urls;
 };
 
-// The loopback image peer, for the tests of remote images (made once the application, and with it the event
-// loop, exists).
+// The loopback image peer, for the tests of remote images and of video players (made once the application,
+// and with it the event loop, exists).
 class ImagePeer : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ public:
     Q_INVOKABLE QString url(const QString& path) const { return m_server->url(path); }
     Q_INVOKABLE int requests() const { return m_server->requests(); }
     Q_INVOKABLE bool allClosed() const { return m_server->allClosed(); }
+    Q_INVOKABLE QStringList paths() const { return m_server->paths(); }
+    // Whether the web engine's libraries have been loaded yet.
+    Q_INVOKABLE bool webEngineLoaded() const { return ::webEngineLoaded(); }
 
 private:
     std::unique_ptr<tandry::testing::ImageServer> m_server;
@@ -45,6 +49,10 @@ private:
 
 class Setup : public QObject {
     Q_OBJECT
+
+public:
+    // Made before the application object, as the web engine needs.
+    Setup() { prepareTestWebEngine(); }
 
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {

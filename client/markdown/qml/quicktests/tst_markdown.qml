@@ -15,6 +15,12 @@ Item {
 
     SignalSpy { id: optionSpy; signalName: "optionPressed" }
 
+    // Makes its view over several frames, as a list makes the rows of its cache.
+    Component {
+        id: laterComponent
+        Loader { asynchronous: true }
+    }
+
     TestCase {
         name: "MarkdownView"
         when: windowShown
@@ -215,8 +221,13 @@ Item {
             compare(optionSpy.count, 0)
         }
 
-        function test_one_player_per_video_opening_the_browser() {
-            MarkdownFormat.thumbnailOrigin = imagePeer.url("") // the thumbnail from loopback, not YouTube
+        // A pressed player shows the embed host's player page in place of its thumbnail; the web engine is
+        // loaded by that press, not before.
+        function test_one_player_per_video_playing_in_place() {
+            // The thumbnail and the player page from loopback, not YouTube.
+            MarkdownFormat.thumbnailOrigin = imagePeer.url("")
+            MarkdownFormat.embedOrigin = imagePeer.url("")
+            verify(MarkdownFormat.embeddedPlayers, "the web engine can run here")
             const asked = imagePeer.requests()
             const view = make("https://youtu.be/dQw4w9WgXcQ and again https://www.youtube.com/watch?v=dQw4w9WgXcQ")
             const players = findAll(view, (i) => i.hasOwnProperty("videoId"))
@@ -224,10 +235,20 @@ Item {
             tryVerify(() => imagePeer.requests() === asked + 1, 10000) // one thumbnail for both links
             const thumbnail = findAll(players[0], (i) => i instanceof Image)[0]
             tryCompare(thumbnail, "status", Image.Ready, 10000)
-            const before = linkRecorder.urls.length
+            verify(!imagePeer.webEngineLoaded(), "the web engine is loaded before any press")
+            compare(players[0].frame, null)
+            const opened = linkRecorder.urls.length
             mouseClick(players[0])
-            tryCompare(linkRecorder.urls, "length", before + 1)
-            compare(linkRecorder.urls[before], "https://www.youtube.com/watch?v=dQw4w9WgXcQ")
+            tryVerify(() => players[0].frame !== null, 20000)
+            const path = "/embed/dQw4w9WgXcQ?autoplay=1&playsinline=1&rel=0&modestbranding=1"
+            compare(players[0].frame.url.toString(), imagePeer.url(path))
+            tryCompare(players[0].frame, "loadProgress", 100, 30000)
+            compare(imagePeer.paths().filter((p) => p.startsWith("/embed/")), [path])
+            tryCompare(players[0].frame, "title", "player " + path, 10000)
+            verify(imagePeer.webEngineLoaded())
+            verify(!thumbnail.visible)
+            compare(players[0].frame.width, players[0].width)
+            compare(linkRecorder.urls.length, opened) // nothing went to the browser
         }
 
         function test_streamed_text_keeps_earlier_blocks() {
@@ -278,9 +299,6 @@ Item {
         // Read in the middle of a long reply while it streams on: the blocks in sight stay made (a selection in
         // them stays) and stay where they are, however the estimate of the blocks not made moves.
         function test_streaming_leaves_the_blocks_in_sight_in_place() {
-            // Known fault, still open: the list under the view makes the blocks in sight again on an addition
-            // (on most runs, not all), so the test is skipped until it is mended.
-            skip("blocks in sight are made again while a long reply streams")
             let lines = []
             for (let i = 0; i < 2000; ++i)
                 lines.push(i % 7 === 0 ? "Para " + i + " " + "words that wrap over several lines ".repeat(12)
@@ -301,12 +319,35 @@ Item {
             for (let n = 0; n < 12; ++n) {
                 view.markdown = view.markdown + (n % 3 === 2 ? "\n" : " and more ").concat("streamed " + n + " ")
                     + (n % 4 === 0 ? "\n```js\nlet a = " + n + "\n```" : "")
-                waitForRendering(view)
+                // An addition out of sight may draw nothing new: no frame to wait long for.
+                waitForRendering(view, 300)
                 verify(edits().indexOf(read) >= 0, "the block read was made again after addition " + n)
                 compare(read.getText(0, read.length), text)
                 fuzzyCompare(read.mapToItem(root, 0, 0).y, top, 1)
                 compare(read.selectedText, text.substring(0, 4))
             }
+        }
+
+        // The texts of the table's cells drawn whole inside the table (which clips what is outside its rows).
+        function shownCells(table) {
+            const clip = findAll(table, (i) => i instanceof Flickable)[0]
+            return findAll(table, (i) => i.hasOwnProperty("textDocument")).filter((cell) => {
+                const top = cell.mapToItem(clip, 0, 0).y
+                return cell.visible && cell.width > 0 && top >= 0 && top + cell.height <= clip.height
+            }).map((cell) => cell.getText(0, cell.length))
+        }
+
+        // A reply made over several frames, its table last: every cell is drawn, each row as tall as its cells.
+        function test_a_table_made_over_frames_shows_every_cell() {
+            const reply = "Here is what changed:\n| Case | Before | After |\n|---|---:|---:|\n| run | 12.4 ms | 0.3 ms |\n"
+                          + "| burst | 610 ms | 14 ms |"
+            const loader = createTemporaryObject(laterComponent, root, { width: 600 })
+            loader.setSource("qrc:/qt/qml/Tandry/Markdown/MarkdownView.qml", { markdown: reply, width: 600 })
+            tryCompare(loader, "status", Loader.Ready)
+            waitForRendering(loader.item)
+            const table = findAll(loader.item, (i) => i.hasOwnProperty("layoutFor"))[0]
+            compare(shownCells(table).sort(),
+                    ["Case", "Before", "After", "run", "12.4 ms", "0.3 ms", "burst", "610 ms", "14 ms"].sort())
         }
 
         function test_wide_table_scrolls_sideways() {

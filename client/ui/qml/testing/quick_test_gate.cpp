@@ -19,12 +19,15 @@ namespace {
 // Qt's own notes that say nothing of the screens: a test machine's runtime folder, the offscreen platform's
 // missing window features, a list whose rows are reset while it builds one ahead in the background, the
 // font engine meeting a script that the machine's fonts do not shape (a language's own name in its script),
-// and a video's sound finding no sound server on a machine without one.
+// a video's sound finding no sound server on a machine without one, and Qt WebEngine's QML module registering
+// its request types as it loads and finding no OpenGL on the offscreen platform (it then draws in software).
 bool harmless(const QString& message) {
     static const QRegularExpression pattern(QStringLiteral(
         "QStandardPaths: |This plugin does not support |DelegateModel::cancel: index out range|"
         "OpenType support missing for |PulseAudioService: pa_context_connect\\(\\) failed|"
-        "(qt\\.multimedia\\.player: )?Warning: \"Failed to connect: Connection refused\""));
+        "(qt\\.multimedia\\.player: )?Warning: \"Failed to connect: Connection refused\"|"
+        "QWebEngine\\w+ is neither a QObject, nor default- and copy-constructible|"
+        "No suitable graphics backend found"));
     return pattern.match(message).hasMatch();
 }
 

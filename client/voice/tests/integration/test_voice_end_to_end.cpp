@@ -5,9 +5,12 @@
 #include "voice/speech_service.h"
 #include "voice/voice_assistant.h"
 #include "voice/voice_mode_manager.h"
+#include "voice/voice_runtime.h"
 #include "voice/websocket_conversation.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tandry;
@@ -17,6 +20,33 @@ using namespace tandry::voice::testing;
 
 namespace {
 constexpr int kWait = 20000;
+
+// An assistant for the per-session agent of the stand-in voice service, over the client's store and engine.
+VoiceAssistant::Parts assistantParts(SyncHarness& client, Conversation& conversation, Microphone& microphone,
+                                     SpeechPlayer* speaker = nullptr,
+                                     std::function<void(const QString&, const QVariantMap&)> track = {}) {
+    return {client.storage.get(), client.sync.get(), &conversation,
+            &microphone,          speaker,           VoiceAgents{"agent_0000000000000000000000000000", {}},
+            std::move(track)};
+}
+
+// A new session of the client's account, once the client is connected.
+QString connectedWithSession(SyncHarness& client) {
+    const QString sid = client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
+    return client.restoreConnected() ? sid : QString();
+}
+
+// The analytics events a voice assistant records, as "name {properties}".
+struct TrackedEvents {
+    QStringList events;
+    std::function<void(const QString&, const QVariantMap&)> sink() {
+        return [this](const QString& event, const QVariantMap& properties) {
+            events << event + ' ' +
+                          QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(properties))
+                                                .toJson(QJsonDocument::Compact));
+        };
+    }
+};
 } // namespace
 
 // A conversation with the stand-in voice agent about a session of the stand-in server.
@@ -122,21 +152,102 @@ private slots:
             !voiceState().value("conversations").toArray().last().toObject().value("open").toBool(), kWait);
     }
 
+    // The session screen's microphone: a press starts a conversation, a press while it connects does
+    // nothing, a press while it runs ends it; a start that fails is recorded and reported once.
+    void theMicrophoneTogglesTheConversationAndRecordsIt() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = connectedWithSession(client);
+        QVERIFY(!sid.isEmpty());
+        WebSocketConversation conversation(QUrl(standIn.url()));
+        FakeMicrophone microphone;
+        TrackedEvents tracked;
+        VoiceAssistant assistant(assistantParts(client, conversation, microphone, nullptr, tracked.sink()));
+        QSignalSpy failed(&assistant, &VoiceAssistant::startFailed);
+
+        assistant.toggleForSession(sid);
+        QCOMPARE(assistant.status(), QString("connecting"));
+        assistant.toggleForSession(sid); // still connecting: left alone
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
+        QCOMPARE(voiceState().value("conversations").toArray().size(), 1);
+        QCOMPARE(tracked.events, QStringList{"voice_session_started {\"sessionId\":\"" + sid + "\"}"});
+
+        assistant.toggleForSession(sid);
+        QCOMPARE(assistant.status(), QString("disconnected"));
+        QCOMPARE(client.storage->realtimeStatus(), QString("disconnected"));
+        QVERIFY(!microphone.opened);
+        QCOMPARE(tracked.events.last(), QString("voice_session_stopped {}"));
+
+        // The service refuses: the failure is recorded with its reason and reported for the alert.
+        tracked.events.clear();
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", true}});
+        assistant.toggleForSession(sid);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kWait);
+        QCOMPARE(failed.first().first().toString(), sid);
+        QCOMPARE(assistant.status(), QString("error"));
+        QCOMPARE(tracked.events.size(), 1);
+        QVERIFY2(tracked.events.first().startsWith("voice_session_error {\"error\":\"") &&
+                     !tracked.events.first().contains("Unknown error"),
+                 qPrintable(tracked.events.first()));
+        standIn.control("POST", "/control/voice/refuse", QJsonObject{{"refuse", false}});
+
+        // After an error a press starts again; no microphone fails at once.
+        microphone.available = false;
+        assistant.toggleForSession(sid);
+        QCOMPARE(failed.size(), 2);
+        QCOMPARE(tracked.events.last(),
+                 QString("voice_session_error {\"error\":\"No microphone is available\"}"));
+        microphone.available = true;
+        assistant.toggleForSession(sid);
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
+        QCOMPARE(tracked.events.last(), "voice_session_started {\"sessionId\":\"" + sid + "\"}");
+
+        // A conversation started elsewhere (the voice bar's retry) is stopped by a press but was not
+        // recorded as a microphone start; one that drops later is no failed start.
+        assistant.toggleForSession(sid);
+        QVERIFY(assistant.startForSession(sid));
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
+        microphone.unplug();
+        QCOMPARE(assistant.status(), QString("error"));
+        QCOMPARE(failed.size(), 2);
+        QCOMPARE(tracked.events.size(), 4);
+        assistant.stop();
+    }
+
+    // The program's voice runtime hands the assistant's analytics on: a permission answered by voice is
+    // recorded with its decision.
+    void theRuntimeRecordsAPermissionAnsweredByVoice() {
+        SyncHarness client(standIn, standIn.createAccount());
+        const QString sid = connectedWithSession(client);
+        QVERIFY(!sid.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().sessions.contains(sid), kWait);
+        QNetworkAccessManager network;
+        TrackedEvents tracked;
+        VoiceConfig config;
+        config.agents = {"agent_0000000000000000000000000000", {}};
+        config.service = QUrl(standIn.url());
+        VoiceRuntime runtime(*client.storage, *client.sync, network, config, nullptr, tracked.sink());
+        // Bound to the session whether or not this machine has a microphone to open.
+        QVERIFY(runtime.startForSession(sid));
+        QCOMPARE(runtime.assistant().sessionId(), sid);
+        client.control(
+            "POST", "/sessions/" + sid + "/permission-requests",
+            QJsonObject{{"id", "req-1"}, {"tool", "Bash"}, {"arguments", QJsonObject{{"command", "ls"}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(client.storage->state().sessions.value(sid).hasPendingRequests(), kWait);
+        QCOMPARE(QCoro::waitFor(
+                     runtime.assistant().tools().call("processPermissionRequest", {{"decision", "deny"}})),
+                 QString("done [DO NOT say anything else, simply say 'done']"));
+        QVERIFY(tracked.events.contains("permission_response {\"allowed\":false}"));
+        runtime.shutDown();
+    }
+
     void audioFlowsBothWaysAndARefusalIsAnError() {
         SyncHarness client(standIn, standIn.createAccount());
-        const QString sid =
-            client.control("POST", "/sessions", QJsonObject{}).toObject().value("id").toString();
-        QVERIFY(client.restoreConnected());
+        const QString sid = connectedWithSession(client);
+        QVERIFY(!sid.isEmpty());
         WebSocketConversation conversation(QUrl(standIn.url()));
         FakeMicrophone microphone;
         FakeSpeechPlayer speaker;
-        VoiceAssistant assistant({client.storage.get(),
-                                  client.sync.get(),
-                                  &conversation,
-                                  &microphone,
-                                  &speaker,
-                                  {"agent_0000000000000000000000000000", {}},
-                                  {}});
+        VoiceAssistant assistant(assistantParts(client, conversation, microphone, &speaker));
         QVERIFY(assistant.startForSession(sid));
         QTRY_COMPARE_WITH_TIMEOUT(assistant.status(), QString("connected"), kWait);
         emit microphone.captured(QByteArray(3200, '\x01'));

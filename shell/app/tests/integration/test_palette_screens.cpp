@@ -19,6 +19,33 @@ using tandry::testing::findItem;
 using tandry::testing::StandIn;
 using tandry::testing::storeCredentials;
 
+namespace {
+
+// The real program signed in to a fresh account of the stand-in, its frame in a window of 800 x 600.
+struct SignedInWindow {
+    QTemporaryDir data;
+    shell::RootStatus status;
+    std::unique_ptr<shell::ClientRoot> root;
+    FixedThemeSettings themeSettings{QStringLiteral("light")};
+    UiContext ui{themeSettings};
+    QQuickView view;
+
+    explicit SignedInWindow(StandIn& standIn) {
+        const StandIn::Account account = standIn.createAccount();
+        ServerAddress(data.path()).setServerUrl(standIn.url());
+        QCoro::waitFor(storeCredentials(data.path(), {account.token, account.secret}));
+        root = std::make_unique<shell::ClientRoot>(data.path(), &status, TokenStorage::Backend::FileOnly);
+        root->start();
+    }
+    // Signed in and drawn.
+    bool shown() {
+        return QTest::qWaitFor([this] { return root->signedIn(); }, 10000) &&
+               testing::showFrame(view, ui, root.get(), QSize(800, 600));
+    }
+};
+
+} // namespace
+
 // The artifact and task screens are reached in the window through the command palette, and the in-app test
 // screen opens by its route, in the real program over the stand-in.
 class TestPaletteScreens : public QObject {
@@ -32,18 +59,10 @@ private slots:
     }
 
     void thePaletteOpensArtifactsAndTasks() {
-        const StandIn::Account account = standIn.createAccount();
-        QTemporaryDir data;
-        ServerAddress(data.path()).setServerUrl(standIn.url());
-        QCoro::waitFor(storeCredentials(data.path(), {account.token, account.secret}));
-        shell::RootStatus status;
-        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
-        root.start();
-        QTRY_VERIFY_WITH_TIMEOUT(root.signedIn(), 10000);
-        FixedThemeSettings themeSettings{QStringLiteral("light")};
-        UiContext ui(themeSettings);
-        QQuickView view;
-        QVERIFY(testing::showFrame(view, ui, &root, QSize(800, 600)));
+        SignedInWindow window(standIn);
+        QVERIFY(window.shown());
+        shell::ClientRoot& root = *window.root;
+        QQuickView& view = window.view;
         frame::Navigator& nav = root.navigator();
         root.storage().setLocalSetting("commandPaletteEnabled", true);
 
@@ -72,18 +91,10 @@ private slots:
     // With developer mode on, the palette reaches the developer index, which shows the live channel and the
     // server in use; the log viewer opens from it by keyboard over the program's own log.
     void thePaletteOpensTheDeveloperScreens() {
-        const StandIn::Account account = standIn.createAccount();
-        QTemporaryDir data;
-        ServerAddress(data.path()).setServerUrl(standIn.url());
-        QCoro::waitFor(storeCredentials(data.path(), {account.token, account.secret}));
-        shell::RootStatus status;
-        shell::ClientRoot root(data.path(), &status, TokenStorage::Backend::FileOnly);
-        root.start();
-        QTRY_VERIFY_WITH_TIMEOUT(root.signedIn(), 10000);
-        FixedThemeSettings themeSettings{QStringLiteral("light")};
-        UiContext ui(themeSettings);
-        QQuickView view;
-        QVERIFY(testing::showFrame(view, ui, &root, QSize(800, 600)));
+        SignedInWindow window(standIn);
+        QVERIFY(window.shown());
+        shell::ClientRoot& root = *window.root;
+        QQuickView& view = window.view;
         frame::Navigator& nav = root.navigator();
         root.storage().setLocalSetting("commandPaletteEnabled", true);
         root.storage().setLocalSetting("devModeEnabled", true);
@@ -109,6 +120,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(nav.currentPath(), QStringLiteral("/dev/logs"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view.rootObject(), "logList"), 5000);
         QTRY_VERIFY(findItem(view.rootObject(), "logList")->property("count").toInt() >= 3);
+    }
+
+    // The agent-configuration routes take the agents list's place at once.
+    void theAgentConfigRoutesLeadToTheAgentsList() {
+        SignedInWindow window(standIn);
+        QVERIFY(window.shown());
+        frame::Navigator& nav = window.root->navigator();
+        for (const QString& path :
+             {QStringLiteral("/agents/configs/new"), QStringLiteral("/agents/configs/c-1")}) {
+            nav.popToHome();
+            nav.push(path);
+            QTRY_COMPARE_WITH_TIMEOUT(nav.currentPath(), QStringLiteral("/agents"), 5000);
+            QCOMPARE(nav.depth(), 2);
+            QTRY_VERIFY_WITH_TIMEOUT(findItem(window.view.rootObject(), "agentsScreen"), 5000);
+            QTRY_VERIFY(!findItem(window.view.rootObject(), "agentConfigScreen"));
+        }
     }
 };
 

@@ -268,9 +268,10 @@ private slots:
                         QJsonObject{{"prefixes", QJsonArray{"/v1/kv/bulk"}}});
         tasks::TaskList(*sync).addTodo(tasks::NewTodo::titled("Pay the rent"));
         QCOMPARE(root.signOutWarning(),
-                 head + "\n• 1 message not sent yet\n• 2 unsaved edits of tasks or artifacts\n• 1 draft typed "
-                        "into sessions and not sent\n• Rooms data never synced to the server (channels, "
-                        "agents, conversations)");
+                 head +
+                     "\n• 1 message not sent yet\n• 2 unsaved edits of tasks or artifacts\n• 1 draft typed "
+                     "into sessions and not sent\n• Rooms data never synced to the server (channels, "
+                     "agents, conversations)");
         const QString account = sync->anonID();
         QCoro::waitFor(root.signOutNow());
         QVERIFY(!typedDraft(account, "artifact:new"));

@@ -1,0 +1,2 @@
+// The translation unit that builds the precompiled Qt headers every Qt Test source reuses
+// (cmake/TandryTargets.cmake).
