@@ -91,9 +91,10 @@ QVariantList FileViewerModel::diffLines() const {
     const int numberWidth = diffNumberWidth();
     for (const DiffTextLine& line : m_diffLines) {
         const QString number = shownLineNumber(line);
-        lines.append(QVariantMap{{QStringLiteral("text"), line.text.isEmpty() ? QStringLiteral(" ") : line.text},
-                                 {QStringLiteral("kind"), diffTextKindName(line.kind)},
-                                 {QStringLiteral("number"), number.isEmpty() ? number : number.rightJustified(numberWidth)}});
+        lines.append(QVariantMap{
+            {QStringLiteral("text"), line.text.isEmpty() ? QStringLiteral(" ") : line.text},
+            {QStringLiteral("kind"), diffTextKindName(line.kind)},
+            {QStringLiteral("number"), number.isEmpty() ? number : number.rightJustified(numberWidth)}});
     }
     return lines;
 }

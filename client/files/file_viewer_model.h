@@ -33,8 +33,8 @@ class FileViewerModel : public QObject {
     Q_PROPERTY(QStringList contentPieces READ contentPieces NOTIFY changed)
     Q_PROPERTY(int linesPerPiece READ linesPerPiece CONSTANT)
     Q_PROPERTY(QString diff READ diff NOTIFY changed)
-    // The diff's lines: {text, kind, number} with the kinds of diffTextKindName and the number the line shows,
-    // padded to diffNumberWidth (empty for none); an empty line is one blank.
+    // The diff's lines: {text, kind, number} with the kinds of diffTextKindName and the number the line
+    // shows, padded to diffNumberWidth (empty for none); an empty line is one blank.
     Q_PROPERTY(QVariantList diffLines READ diffLines NOTIFY changed)
     // The characters every shown number is padded to (0 when no line has one), for one gutter width.
     Q_PROPERTY(int diffNumberWidth READ diffNumberWidth NOTIFY changed)

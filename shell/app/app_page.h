@@ -36,8 +36,8 @@ public:
     // Where the window is to be made (the place of the page before), when createWindow() is given none.
     void setStartGeometry(const std::optional<QRect>& geometry) { m_startGeometry = geometry; }
 
-    // Opens a "tandry:" link's screen: at once while the window is up, else once it is made. Of the links that
-    // come before the window, the last one wins.
+    // Opens a "tandry:" link's screen: at once while the window is up, else once it is made. Of the links
+    // that come before the window, the last one wins.
     void openLink(const QString& link);
     // The link kept for a window not made yet (empty when none), to hand on to the next page on a reload.
     QString pendingLink() const { return m_pendingLink; }

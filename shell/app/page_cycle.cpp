@@ -70,8 +70,8 @@ void PageCycle::load(const QString& link, std::optional<QRect> geometry, std::fu
     ClientRoot& client = m_page->client();
     // The client starts before the window: the stored account is read and its engine sends its first
     // requests, which the server answers while the window's QML loads, and the window's first frame is the
-    // screen the account decides rather than a start screen replaced a moment later. A keychain that takes its
-    // time does not hold the window back for longer than the window wait.
+    // screen the account decides rather than a start screen replaced a moment later. A keychain that takes
+    // its time does not hold the window back for longer than the window wait.
     client.start();
     // Bound to the page's shell, which goes first when the page ends: an ending page makes no window.
     whenStartDecided(client, &m_page->shell(), m_windowWait, [this, shown = std::move(shown)] {

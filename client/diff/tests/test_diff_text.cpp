@@ -45,19 +45,21 @@ private slots:
                               " forty\n"
                               "+forty and a half\n"
                               " forty-one\n")
-            << QStringList{"c0/0", "c0/0", "h0/0", "h0/0", "@0/0", "c1/1", "-2/0", "+0/2", "c3/3",
-                           "@0/0", "c40/40", "+0/41", "c41/42"};
+            << QStringList{"c0/0", "c0/0", "h0/0", "h0/0",   "@0/0",  "c1/1",  "-2/0",
+                           "+0/2", "c3/3", "@0/0", "c40/40", "+0/41", "c41/42"};
         // Inside a hunk the first character decides: a removed SQL comment and an added increment are
         // changes, and the numbers after them stay right.
         QTest::newRow("changed lines that look like file headers")
-            << QStringLiteral("--- a/q.sql\n+++ b/q.sql\n@@ -7,3 +7,3 @@\n--- old note\n+++i;\n keep\n-x\n+y\n")
+            << QStringLiteral(
+                   "--- a/q.sql\n+++ b/q.sql\n@@ -7,3 +7,3 @@\n--- old note\n+++i;\n keep\n-x\n+y\n")
             << QStringList{"h0/0", "h0/0", "@0/0", "-7/0", "+0/7", "c8/8", "-9/0", "+0/9"};
         QTest::newRow("counts left out are one")
             << QStringLiteral("@@ -3 +3 @@\n-a\n+b\n") << QStringList{"@0/0", "-3/0", "+0/3"};
         QTest::newRow("a new file") << QStringLiteral("@@ -0,0 +1,2 @@\n+a\n+b\n")
                                     << QStringList{"@0/0", "+0/1", "+0/2"};
-        QTest::newRow("no newline at the end") << QStringLiteral("@@ -1 +1 @@\n-a\n\\ No newline at end of file\n+a\n")
-                                               << QStringList{"@0/0", "-1/0", "c0/0", "+0/1"};
+        QTest::newRow("no newline at the end")
+            << QStringLiteral("@@ -1 +1 @@\n-a\n\\ No newline at end of file\n+a\n")
+            << QStringList{"@0/0", "-1/0", "c0/0", "+0/1"};
         // An empty context line (trailing blanks stripped by whatever passed the text on) is still a line.
         QTest::newRow("an empty context line") << QStringLiteral("@@ -5,3 +5,3 @@\n a\n\n-b\n+c\n")
                                                << QStringList{"@0/0", "c5/5", "c6/6", "-7/0", "+0/7"};
@@ -68,8 +70,8 @@ private slots:
         QTest::newRow("a header that does not parse")
             << QStringLiteral("@@@ -1,2 -1,2 +1,2 @@@\n  a\n-+b\n") << QStringList{"@0/0", "c0/0", "-0/0"};
         QTest::newRow("nothing") << QString() << QStringList{};
-        QTest::newRow("one final line break is no line") << QStringLiteral("@@ -1 +1 @@\n-a\n+b\n\n")
-                                                         << QStringList{"@0/0", "-1/0", "+0/1", "c0/0"};
+        QTest::newRow("one final line break is no line")
+            << QStringLiteral("@@ -1 +1 @@\n-a\n+b\n\n") << QStringList{"@0/0", "-1/0", "+0/1", "c0/0"};
     }
     void linesAreNumberedFromTheirHunks() {
         QFETCH(QString, diff);

@@ -19,7 +19,8 @@ class TestPageCycle : public QObject {
     // A cycle over this test's own folder, whose pages find no stored account.
     std::unique_ptr<PageCycle> makeCycle() {
         auto cycle = std::make_unique<PageCycle>(
-            *context, ClientInstance{QStringLiteral("pagetest"), data.path(), QStringLiteral("Tandry-page-test")},
+            *context,
+            ClientInstance{QStringLiteral("pagetest"), data.path(), QStringLiteral("Tandry-page-test")},
             status);
         connect(cycle.get(), &PageCycle::pageCreated, this, [](AppPage* page) {
             page->client().setCredentialsReader(
@@ -27,9 +28,7 @@ class TestPageCycle : public QObject {
         });
         return cycle;
     }
-    static QString shownPath(PageCycle& cycle) {
-        return cycle.page()->client().navigator().currentPath();
-    }
+    static QString shownPath(PageCycle& cycle) { return cycle.page()->client().navigator().currentPath(); }
 
 private slots:
     void initTestCase() { context = buildApplicationContext(); }
