@@ -2,6 +2,7 @@
 #include "app/client_root.h"
 #include "app/shell_window.h"
 #include "connection/server_address.h"
+#include "demo_seed.h"
 #include "files/file_paths.h"
 #include "frame/navigator.h"
 #include "frame/route_table.h"
@@ -26,7 +27,6 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,28 +216,13 @@ QQuickItem* shownText(QQuickItem* item, const QString& text) {
 
 // Every route of the route table opened in the program's own window, its menu bar included, light and dark,
 // over an account of the stand-in that has something for each route to show: a screen that prints a warning
-// fails the walk, wherever the warning comes from. One program start per theme; each screen is pictured at
-// the smallest window and a large one, under screenshots/route-<theme>-<size>-<route>.png.
+// fails the walk, wherever the warning comes from. One window per theme (a test each); each screen is
+// pictured at the smallest window and a large one, under screenshots/route-<theme>-<size>-<route>.png.
 class TestRouteWalk : public QObject {
     Q_OBJECT
     StandIn standIn;
     std::unique_ptr<shell::ApplicationContext> context;
     QList<QUrl> opened; // what the screens asked the desktop to open
-
-    // Seeds the demo's account (testing/server/src/demo.js) into the running stand-in.
-    QJsonObject seedDemo() {
-        QFile infoFile(qEnvironmentVariable("TANDRY_STANDIN_INFO"));
-        if (!infoFile.open(QIODevice::ReadOnly))
-            return {};
-        const QString control =
-            QJsonDocument::fromJson(infoFile.readAll()).object().value("control").toString();
-        QProcess node;
-        node.start(QStringLiteral("node"),
-                   {QStringLiteral(TANDRY_DEMO_SCRIPT), QStringLiteral("--seed"), control});
-        if (!node.waitForFinished(20000) || node.exitCode() != 0)
-            return {};
-        return QJsonDocument::fromJson(node.readAllStandardOutput()).object();
-    }
 
     bool befriend(const QString& fromToken, const QString& toId) {
         QNetworkRequest request(QUrl(standIn.url() + "/v1/friends/add"));
@@ -284,7 +269,7 @@ private slots:
         took.start();
         setGateWhere("seeding");
         Seed seed;
-        const QJsonObject account = seedDemo();
+        const QJsonObject account = testing::seedDemoAccount(QStringLiteral(TANDRY_DEMO_SCRIPT));
         QVERIFY2(!account.value("token").toString().isEmpty(), "the demo seeds its account");
         seed.accountId = account.value("accountId").toString();
         const QString accountPath = "/control/accounts/" + seed.accountId;
