@@ -136,11 +136,12 @@ function(tandry_test_source_dir_macro target)
 endfunction()
 
 # A Qt Test source registered with CTest as NAME, in the program PROGRAM (its own, named NAME, by default).
-# The first of SOURCES holds the test class; INCLUDES and DEFINITIONS apply to SOURCES only.
+# The first of SOURCES holds the test class; INCLUDES and DEFINITIONS apply to SOURCES only; ARGS are Qt Test
+# options for the run (a test function or data row, for one test's part of the class).
 #   tandry_qtest(NAME name SOURCES a.cpp ... LIBS lib ... [PROGRAM program] [INCLUDES dir ...]
-#                [DEFINITIONS NAME="value" ...] [ENV VAR=value ...])
+#                [DEFINITIONS NAME="value" ...] [ENV VAR=value ...] [ARGS option ...])
 function(tandry_qtest)
-  cmake_parse_arguments(T "" "NAME;PROGRAM" "SOURCES;LIBS;ENV;INCLUDES;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;PROGRAM" "SOURCES;LIBS;ENV;INCLUDES;DEFINITIONS;ARGS" ${ARGN})
   if(NOT T_PROGRAM)
     set(T_PROGRAM ${T_NAME})
   endif()
@@ -160,7 +161,7 @@ function(tandry_qtest)
   target_sources(${T_PROGRAM} PRIVATE ${T_SOURCES})
   target_link_libraries(${T_PROGRAM} PRIVATE ${T_LIBS})
   tandry_test_sources(${T_NAME} INCLUDES ${T_INCLUDES} DEFINITIONS ${T_DEFINITIONS})
-  add_test(NAME ${T_NAME} COMMAND ${T_PROGRAM} ${source_name})
+  add_test(NAME ${T_NAME} COMMAND ${T_PROGRAM} ${source_name} ${T_ARGS})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "files/file_viewer_model.h"
 
 #include "connection/life_guard.h"
+#include "diff/diff_text.h"
 #include "files/file_paths.h"
 #include "files/time_limit.h"
 #include "store/storage.h"
@@ -19,18 +20,6 @@ constexpr std::chrono::milliseconds kDiffTimeLimit{15000};
 constexpr std::chrono::milliseconds kReadTimeLimit{30000};
 
 } // namespace
-
-QString diffTextLineKind(const QString& line) {
-    if (line.startsWith(QLatin1String("+++")) || line.startsWith(QLatin1String("---")))
-        return QStringLiteral("fileHeader");
-    if (line.startsWith(u'+'))
-        return QStringLiteral("added");
-    if (line.startsWith(u'-'))
-        return QStringLiteral("removed");
-    if (line.startsWith(QLatin1String("@@")))
-        return QStringLiteral("hunk");
-    return QStringLiteral("context");
-}
 
 QStringList textPieces(const QString& text, int linesPerPiece) {
     QStringList pieces;
@@ -99,16 +88,30 @@ QString FileViewerModel::language() const {
 
 QVariantList FileViewerModel::diffLines() const {
     QVariantList lines;
-    if (m_diff.isEmpty())
-        return lines;
-    QString text = m_diff;
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    for (const QString& line : text.split(u'\n')) {
-        lines.append(QVariantMap{{QStringLiteral("text"), line.isEmpty() ? QStringLiteral(" ") : line},
-                                 {QStringLiteral("kind"), diffTextLineKind(line)}});
+    const int numberWidth = diffNumberWidth();
+    for (const DiffTextLine& line : m_diffLines) {
+        const QString number = shownLineNumber(line);
+        lines.append(QVariantMap{
+            {QStringLiteral("text"), line.text.isEmpty() ? QStringLiteral(" ") : line.text},
+            {QStringLiteral("kind"), diffTextKindName(line.kind)},
+            {QStringLiteral("number"), number.isEmpty() ? number : number.rightJustified(numberWidth)}});
     }
     return lines;
+}
+
+int FileViewerModel::diffNumberWidth() const {
+    qsizetype widest = 0;
+    for (const DiffTextLine& line : m_diffLines)
+        widest = std::max(widest, shownLineNumber(line).size());
+    return int(widest);
+}
+
+QString FileViewerModel::longestDiffLine() const {
+    QStringView longest;
+    for (const QStringView line : QStringView(m_diff).split(u'\n'))
+        if (line.size() > longest.size())
+            longest = line;
+    return longest.toString();
 }
 
 void FileViewerModel::setMode(const QString& mode) {
@@ -155,6 +158,7 @@ QCoro::Task<> FileViewerModel::load() {
         if (!*alive)
             co_return;
         m_diff = diff;
+        m_diffLines = numberedDiffText(m_diff);
         if (!answer) {
             m_error = QStringLiteral("Failed to load file");
         } else if (answer->value(QLatin1String("success")).toBool()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diff/diff_text.h"
 #include "sync/sync.h"
 
 #include <QCoroTask>
@@ -9,10 +10,6 @@
 #include <memory>
 
 namespace tandry {
-
-// How the file screen colours one line of git's diff text: "added", "removed", "hunk", "fileHeader" or
-// "context".
-QString diffTextLineKind(const QString& line);
 
 // A text cut into pieces of `linesPerPiece` lines (each without its last line break), so that a long file is
 // laid out only where it is shown. An empty text is one empty piece.
@@ -36,8 +33,13 @@ class FileViewerModel : public QObject {
     Q_PROPERTY(QStringList contentPieces READ contentPieces NOTIFY changed)
     Q_PROPERTY(int linesPerPiece READ linesPerPiece CONSTANT)
     Q_PROPERTY(QString diff READ diff NOTIFY changed)
-    // The diff's lines: {text, kind} with the kinds of diffTextLineKind; an empty line is one blank.
+    // The diff's lines: {text, kind, number} with the kinds of diffTextKindName and the number the line
+    // shows, padded to diffNumberWidth (empty for none); an empty line is one blank.
     Q_PROPERTY(QVariantList diffLines READ diffLines NOTIFY changed)
+    // The characters every shown number is padded to (0 when no line has one), for one gutter width.
+    Q_PROPERTY(int diffNumberWidth READ diffNumberWidth NOTIFY changed)
+    // The diff's longest line, which sets how far its rows reach when scrolled sideways.
+    Q_PROPERTY(QString longestDiffLine READ longestDiffLine NOTIFY changed)
     // "diff" or "file": the view shown; starts on the diff when there is one.
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
 
@@ -62,6 +64,8 @@ public:
     static constexpr int linesPerPiece() { return 200; }
     QString diff() const { return m_diff; }
     QVariantList diffLines() const;
+    int diffNumberWidth() const;
+    QString longestDiffLine() const;
     QString mode() const { return m_mode; }
     void setMode(const QString& mode);
 
@@ -81,6 +85,7 @@ private:
     QString m_error;
     bool m_isBinary = false;
     QString m_content, m_diff;
+    QList<DiffTextLine> m_diffLines;
     QString m_mode = QStringLiteral("file");
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -36,14 +36,28 @@ AppPage::~AppPage() {
 
 std::optional<QRect> AppPage::windowGeometry() const {
     const QQuickWindow* window = m_shell ? m_shell->mainWindow() : nullptr;
-    return window ? std::optional<QRect>(window->geometry()) : std::nullopt;
+    return window ? std::optional<QRect>(window->geometry()) : m_startGeometry;
+}
+
+void AppPage::openLink(const QString& link) {
+    if (m_shell && m_shell->mainWindow()) {
+        m_shell->openLink(link);
+        return;
+    }
+    // An empty link only asks for the window, which comes anyway.
+    if (!link.isEmpty())
+        m_pendingLink = link;
 }
 
 bool AppPage::createWindow(const std::optional<QRect>& geometry) {
+    if (geometry)
+        m_startGeometry = geometry;
     if (!m_shell->create())
         return false;
-    if (QQuickWindow* window = m_shell->mainWindow(); window && geometry && geometry->isValid())
-        window->setGeometry(*geometry);
+    if (QQuickWindow* window = m_shell->mainWindow(); window && m_startGeometry && m_startGeometry->isValid())
+        window->setGeometry(*m_startGeometry);
+    if (!m_pendingLink.isEmpty())
+        m_shell->openLink(std::exchange(m_pendingLink, QString()));
     return true;
 }
 

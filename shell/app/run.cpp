@@ -4,6 +4,7 @@
 #include "app/client_root.h"
 #include "app/context_thread.h"
 #include "app/desktop_notifier.h"
+#include "app/page_cycle.h"
 #include "app/ready_report.h"
 #include "app/shell_window.h"
 #include "embeddedplayer.h"
@@ -15,7 +16,6 @@
 #include "uisetup.h"
 #include "voice/voice_config.h"
 
-#include <QCoroTask>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -25,8 +25,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
-#include <chrono>
-#include <functional>
 #include <memory>
 
 #include <csignal>
@@ -143,31 +141,6 @@ void followWindowCondition(QWindow& window, ClientRoot& client) {
     report();
 }
 
-// How long a start waits for the stored account before it makes the window all the same.
-constexpr std::chrono::milliseconds kWindowWaitForAccount(150);
-
-// Runs `then` once: on the loop's turn after `client` has decided whether an account is signed in, or after
-// `limit`, whichever comes first; never once `context` is gone.
-void whenStartDecided(ClientRoot& client, QObject* context, std::chrono::milliseconds limit,
-                      std::function<void()> then) {
-    auto pending = std::make_shared<std::function<void()>>(std::move(then));
-    const auto runOnce = [pending] {
-        if (!*pending)
-            return;
-        const auto run = std::move(*pending);
-        *pending = nullptr;
-        run();
-    };
-    QObject::connect(
-        &client, &ClientRoot::accountChanged, context,
-        [&client, runOnce] {
-            if (client.decided())
-                runOnce();
-        },
-        Qt::QueuedConnection);
-    QTimer::singleShot(client.decided() ? std::chrono::milliseconds(0) : limit, context, runOnce);
-}
-
 // Starts the fonts' registration and sees it finished before the application object goes.
 struct BackgroundUiFonts {
     BackgroundUiFonts() { startLoadingUiFonts(); }
@@ -240,83 +213,45 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
     quitOnTerminationSignals(&app);
 
     // The page: rebuilt, as a browser reloads, after a sign-out or a change of server.
-    std::unique_ptr<AppPage> page;
+    PageCycle pages(*context, *clientInstance, status, voiceKey);
     // Rooms replies notify too, except in the thread on screen while the window is in front; they belong to
     // the page's Rooms store and go before it.
     std::unique_ptr<rooms::RoomsNotices> roomsNotices;
-    std::function<void(bool)> reload;
-    // Makes the page's window and starts what follows it; false when the window could not be made.
-    const auto showPage = [&](const QString& startLink, std::optional<QRect> geometry) -> bool {
-        ClientRoot& client = page->client();
-        if (!page->createWindow(geometry)) {
-            std::fprintf(stderr, "the main window could not be created\n");
-            QCoreApplication::exit(101);
-            return false;
-        }
-        if (QQuickWindow* window = page->shell().mainWindow()) {
-            followWindowCondition(*window, client);
-            reportReadyFrames(*window, client);
-        }
-        if (!startLink.isEmpty())
-            page->shell().openLink(startLink);
-        return true;
-    };
-    // Starts a page; `shown` runs once its window is up (not when the window could not be made).
-    const auto loadPage = [&](const QString& startLink, std::optional<QRect> geometry,
-                              std::function<void()> shown) {
-        page = std::make_unique<AppPage>(*context, *clientInstance, status, voiceKey);
+    QObject::connect(&pages, &PageCycle::pageEnding, &app, [&roomsNotices] { roomsNotices.reset(); });
+    QObject::connect(&pages, &PageCycle::pageCreated, &app, [&](AppPage* page) {
         ClientRoot& client = page->client();
         QObject::connect(&client, &ClientRoot::notificationRequested, &notifier, &DesktopNotifier::notify);
         RoomsStorage& roomsStorage = qobject_cast<RoomsClient*>(client.roomsObject())->storage();
-        roomsNotices = std::make_unique<rooms::RoomsNotices>(roomsStorage, [&page] {
-            const QQuickWindow* window = page ? page->shell().mainWindow() : nullptr;
+        roomsNotices = std::make_unique<rooms::RoomsNotices>(roomsStorage, [&pages] {
+            const QQuickWindow* window = pages.page() ? pages.page()->shell().mainWindow() : nullptr;
             return window && window->isActive();
         });
         QObject::connect(roomsNotices.get(), &rooms::RoomsNotices::notificationRequested, &notifier,
                          &DesktopNotifier::notify);
         // The window icon tells, as the page icon did, that a session waits for a permission answer.
         QGuiApplication::setWindowIcon(normalIcon);
-        QObject::connect(page.get(), &AppPage::permissionWaitingChanged, &app, [&](bool active) {
+        QObject::connect(page, &AppPage::permissionWaitingChanged, &app, [&](bool active) {
             QGuiApplication::setWindowIcon(active ? waitingIcon : normalIcon);
         });
-        QObject::connect(page.get(), &AppPage::reloadRequested, &app, [&](bool signOut) { reload(signOut); });
         // Running inside the desktop program is what lets the Siri extension read a snapshot. It reads one,
         // the user's own account's: a named instance (the demo) never replaces it.
         if (ownInstance)
             client.startSiriBridge([](const QString& json) { return siri_write_state(json); });
-        // The client starts before the window: the stored account is read and its engine sends its first
-        // requests, which the server answers while the window's QML loads, and the window's first frame is
-        // the screen the account decides rather than a start screen replaced a moment later. A keychain that
-        // takes its time does not hold the window back for longer than `kWindowWaitForAccount`.
-        client.start();
-        // Bound to the page's shell, which goes first when the page ends: an ending page makes no window.
-        whenStartDecided(client, &page->shell(), kWindowWaitForAccount,
-                         [&showPage, startLink, geometry, shown = std::move(shown)] {
-                             if (showPage(startLink, geometry) && shown)
-                                 shown();
-                         });
-    };
-    bool reloading = false;
-    reload = [&](bool signOut) {
-        if (reloading || !page)
-            return;
-        reloading = true;
-        roomsNotices.reset();
-        [](std::unique_ptr<AppPage>& current, bool signOut, auto load, bool& busy) -> QCoro::Task<> {
-            const std::optional<QRect> geometry = current->windowGeometry();
-            // For a moment no window is open: that must not end the program.
-            const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
-            QGuiApplication::setQuitOnLastWindowClosed(false);
-            co_await current->end(signOut);
-            current.reset();
-            load(QString(), geometry, nullptr);
-            QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
-            busy = false;
-        }(page, signOut, loadPage, reloading);
-    };
+    });
+    QObject::connect(&pages, &PageCycle::windowCreated, &app, [](AppPage* page) {
+        if (QQuickWindow* window = page->shell().mainWindow()) {
+            followWindowCondition(*window, page->client());
+            reportReadyFrames(*window, page->client());
+        }
+    });
+    QObject::connect(&pages, &PageCycle::windowFailed, &app, [] {
+        std::fprintf(stderr, "the main window could not be created\n");
+        QCoreApplication::exit(101);
+    });
 
     // A click brings the window forward and opens the session the notification belongs to.
-    QObject::connect(&notifier, &DesktopNotifier::activated, &app, [&page](const QJsonObject& data) {
+    QObject::connect(&notifier, &DesktopNotifier::activated, &app, [&pages](const QJsonObject& data) {
+        AppPage* page = pages.page();
         if (!page || page->ending())
             return;
         if (QQuickWindow* window = page->shell().mainWindow()) {
@@ -335,15 +270,11 @@ int run(int argc, char** argv, const ContextFactory& makeContext) {
         page->shell().openSession(data.value(QStringLiteral("sessionId")).toString());
     });
     if (instance)
-        QObject::connect(&*instance, &SingleInstance::messageReceived, &app, [&page](const QString& message) {
-            if (page && !page->ending())
-                page->shell().openLink(message);
-        });
+        QObject::connect(&*instance, &SingleInstance::messageReceived, &pages, &PageCycle::openLink);
 
     // Once the loop is ready: the client, the window with the start link, then the set-up hook (the
     // app-group probe).
-    QTimer::singleShot(0, &app,
-                       [&loadPage, link] { loadPage(link, std::nullopt, [] { runAppGroupProbe(); }); });
+    QTimer::singleShot(0, &app, [&pages, link] { pages.start(link, [] { runAppGroupProbe(); }); });
     return app.exec();
 }
 

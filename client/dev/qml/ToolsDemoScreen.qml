@@ -76,7 +76,7 @@ Rectangle {
             // Filtering hides the views rather than building them again.
             Repeater {
                 model: screen.examples
-                MessageView { required property var modelData; visible: screen.matches(modelData); width: parent.width; message: modelData; sessionId: "demo-tools" }
+                MessageView { required property var modelData; visible: screen.matches(modelData); width: parent ? parent.width : 0; message: modelData; sessionId: "demo-tools" }
             }
             ItemRow { visible: screen.shown.length === 0; title: "No tool matches"; showChevron: false }
         }
@@ -84,7 +84,7 @@ Rectangle {
             title: "Permission States"
             Repeater {
                 model: screen.permissions
-                MessageView { required property var modelData; width: parent.width; message: modelData; sessionId: "demo-tools" }
+                MessageView { required property var modelData; width: parent ? parent.width : 0; message: modelData; sessionId: "demo-tools" }
             }
         }
         ItemGroup {

@@ -199,31 +199,69 @@ Rectangle {
                 }
             }
 
-            // Diff text, line by line.
+            // Diff text, line by line, each line with the number its hunk gives it. Every row is as wide as
+            // the widest line, so its colour goes on however far the list is scrolled sideways.
+            FontMetrics { id: diffMetrics; font: Typography.font(Typography.mono, 14) }
+            Text {
+                id: longestDiffLine
+                visible: false
+                text: viewer.longestDiffLine
+                textFormat: Text.PlainText
+                font: Typography.font(Typography.monoFace("semiBold"), 14)
+            }
             ListView {
                 id: diffList
                 objectName: "diffList"
+                property bool showLineNumbers: true
+                readonly property real gutterWidth: showLineNumbers && viewer.diffNumberWidth > 0
+                                                    ? diffMetrics.advanceWidth("0") * viewer.diffNumberWidth + 16 : 0
+                // The rows made so far may hold a line wider than the measured one (wide characters).
+                property real widestMade: 0
+                readonly property real rowWidth: Math.max(width, widestMade,
+                                                          gutterWidth + 8 + longestDiffLine.implicitWidth + 16)
                 visible: viewer.mode === "diff" && viewer.diff !== ""
                 anchors { top: headerBar.bottom; bottom: parent.bottom; left: parent.left; right: parent.right; margins: 16 }
                 clip: true
                 model: visible ? viewer.diffLines : []
                 boundsBehavior: Flickable.StopAtBounds
                 flickableDirection: Flickable.HorizontalAndVerticalFlick
-                contentWidth: Math.max(width, maxLineWidth)
-                property real maxLineWidth: 0
+                contentWidth: rowWidth
                 QQC.ScrollBar.vertical: QQC.ScrollBar {}
                 QQC.ScrollBar.horizontal: QQC.ScrollBar {}
                 delegate: Rectangle {
                     required property var modelData
                     readonly property string kind: modelData.kind
-                    width: Math.max(ListView.view.width, lineText.implicitWidth + 16)
+                    objectName: "diffRow"
+                    width: diffList.rowWidth
                     height: 20
                     color: kind === "added" ? Theme.colors.diff.addedBg
                          : kind === "removed" ? Theme.colors.diff.removedBg
                          : kind === "hunk" ? Theme.colors.diff.hunkHeaderBg
                          : Theme.colors.diff.contextBg
-                    Component.onCompleted: ListView.view.maxLineWidth = Math.max(ListView.view.maxLineWidth, width)
+                    Component.onCompleted: diffList.widestMade = Math.max(diffList.widestMade,
+                                                                          lineText.x + lineText.implicitWidth + 16)
+                    // The numbers and the change bar stay at the left edge while the text scrolls under them.
                     Rectangle {
+                        x: diffList.contentX - diffList.originX
+                        z: 1
+                        visible: diffList.gutterWidth > 0
+                        width: diffList.gutterWidth
+                        height: parent.height
+                        color: Theme.colors.diff.lineNumberBg
+                        Text {
+                            objectName: "lineNumber"
+                            x: 8
+                            height: 20
+                            verticalAlignment: Text.AlignVCenter
+                            text: modelData.number
+                            textFormat: Text.PlainText
+                            font: diffMetrics.font
+                            color: Theme.colors.diff.lineNumberText
+                        }
+                    }
+                    Rectangle {
+                        x: diffList.contentX - diffList.originX
+                        z: 1
                         visible: parent.kind === "added" || parent.kind === "removed"
                         width: 3
                         height: parent.height
@@ -231,7 +269,7 @@ Rectangle {
                     }
                     Text {
                         id: lineText
-                        x: 8
+                        x: diffList.gutterWidth + 8
                         height: 20
                         verticalAlignment: Text.AlignVCenter
                         text: modelData.text

@@ -10,7 +10,8 @@ Rectangle {
 
     property var routeParams: ({})
     property var client: null
-    readonly property var taken: actions.takeText(routeParams.textId || "")
+    // Taken once the screen is whole (its actions hold the client by then): the store gives a text only once.
+    property var taken: ({})
     readonly property string text: taken.text || ""
 
     objectName: "textSelectionScreen"
@@ -21,6 +22,7 @@ Rectangle {
     function leave() { if (client && client.navigator) client.navigator.back() }
 
     Component.onCompleted: {
+        taken = actions.takeText(routeParams.textId || "")
         if (taken.state === "missing")
             Modal.alert(Translations.t("common.error"), Translations.t("textSelection.noTextProvided"),
                         [{ text: Translations.t("common.ok"), onPress: screen.leave }])

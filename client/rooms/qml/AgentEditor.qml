@@ -117,7 +117,7 @@ Rectangle {
                             required property var modelData
                             readonly property bool chosen: screen.machine.id === modelData.id
                             objectName: "machine:" + modelData.id
-                            width: parent.width
+                            width: parent ? parent.width : 0
                             height: 52
                             radius: 8
                             color: chosen ? Theme.colors.rooms.surface2 : "transparent"
@@ -144,7 +144,7 @@ Rectangle {
                             required property var modelData
                             required property int index
                             objectName: "harness:" + modelData.label
-                            width: parent.width
+                            width: parent ? parent.width : 0
                             height: 56
                             radius: 8
                             color: screen.harness === index ? Theme.colors.rooms.surface2 : "transparent"

@@ -88,7 +88,7 @@ Rectangle {
                 Rectangle {
                     required property var modelData
                     objectName: "teamMember:" + modelData.name
-                    width: parent.width
+                    width: parent ? parent.width : 0
                     height: 56
                     color: "transparent"
                     RoomAvatar { x: 4; anchors.verticalCenter: parent.verticalCenter; size: 34; name: modelData.name; color: modelData.color || Theme.colors.rooms.accent; avatarUrl: modelData.avatarUrl; isAgent: true }

@@ -19,6 +19,17 @@ Rectangle {
     onThemeIdChanged: Theme.applyThemeChoice(themeId, "default")
     Component.onCompleted: Theme.applyThemeChoice(themeId, "default")
 
+    function find(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = find(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     Loader {
         id: loader
         anchors.fill: parent
@@ -85,15 +96,30 @@ Rectangle {
     Component {
         id: fileScene
         FileScreen {
+            id: fileView
             readonly property bool sceneReady: !model.loading && (root.scene !== "file-text" || model.mode === "file")
+                                               && (root.scene !== "file-diff-scrolled" || scrolled)
+            property bool scrolled: false
             client: root.client
             routeParams: ({ id: root.client ? root.client.sessionId : "",
                             path: root.client ? root.client.pathParameter("src/parser.ts") : "" })
+            // The long line's end, with the short lines' colours reaching it.
+            Timer {
+                id: scrollSideways
+                interval: 100
+                onTriggered: {
+                    const list = root.find(fileView, "diffList")
+                    list.contentX = list.contentWidth - list.width
+                    fileView.scrolled = true
+                }
+            }
             Connections {
                 target: model
                 function onChanged() {
                     if (root.scene === "file-text" && !model.loading)
                         model.mode = "file"
+                    if (root.scene === "file-diff-scrolled" && !model.loading)
+                        scrollSideways.start()
                 }
             }
         }

@@ -24,7 +24,9 @@ const char* kParser = R"(export function parse(input: string): Token[] {
 }
 )";
 
-const char* kParserChanged = R"(export function parse(input: string, options: ParseOptions = {}): Token[] {
+const char* kParserChanged =
+    R"(// Options: keepWhitespace keeps the blanks between tokens, so that a formatter can put every one of them back where the author wrote it.
+export function parse(input: string, options: ParseOptions = {}): Token[] {
   const tokens: Token[] = [];
   let position = 0;
   while (position < input.length) {

@@ -1,6 +1,7 @@
-// Renders the diff view, the files screen and the file screen (diff and text) in the light and dark themes,
-// wide and narrow, to PNG files under the build tree, for people to look at. The screens run against the
-// stand-in companion. Fails when QML reports a warning, a scene never loads or a picture comes out blank.
+// Renders the diff view, the files screen and the file screen (diff, diff scrolled sideways, and text) in the
+// light and dark themes, wide and narrow, to PNG files under the build tree, for people to look at. The
+// screens run against the stand-in companion. Fails when QML reports a warning, a scene never loads or a
+// picture comes out blank.
 #include "screen_fixture.h"
 #include "screenshot_runner.h"
 
@@ -23,8 +24,12 @@ int main(int argc, char** argv) {
     tandry::screenshots::SceneRun run;
     run.scenesQml = QStringLiteral(SCENES_DIR "/Scenes.qml");
     run.outputDir = QStringLiteral(SCREENSHOT_DIR);
-    run.scenes = {QStringLiteral("diff"), QStringLiteral("files"), QStringLiteral("files-search"),
-                  QStringLiteral("file-diff"), QStringLiteral("file-text")};
+    run.scenes = {QStringLiteral("diff"),
+                  QStringLiteral("files"),
+                  QStringLiteral("files-search"),
+                  QStringLiteral("file-diff"),
+                  QStringLiteral("file-diff-scrolled"),
+                  QStringLiteral("file-text")};
     run.fixture = &fixture;
     return tandry::screenshots::renderScenes(run);
 }

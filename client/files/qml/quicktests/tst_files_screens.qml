@@ -96,6 +96,35 @@ Item {
             verify(find(screen, "fileText").text.indexOf("options: ParseOptions") > 0)
         }
 
+        // Each diff line shows the number its hunk gives it, and every row is as wide as the widest line:
+        // scrolled sideways to the long line's end, the short lines' colours still reach the view's edge.
+        function test_diffLinesNumberedAndAsWideAsTheWidest() {
+            const screen = openFile("src/parser.ts")
+            const list = find(screen, "diffList")
+            verify(list.visible)
+            tryVerify(() => findAll(screen, "diffRow", []).length > 6)
+            const row = text => findAll(screen, "diffRow", []).filter(r => r.modelData.text.startsWith(text))[0]
+            const number = r => find(r, "lineNumber")
+            verify(number(row("-export function parse(")) !== undefined, "the rows carry their numbers")
+            verify(number(row("-export function parse(")).visible)
+            compare(number(row("-export function parse(")).text, "  1")
+            compare(number(row("+// Options:")).text, "  1")
+            compare(number(row("+export function parse(")).text, "  2")
+            compare(number(row("   const tokens")).text, "  2")
+            compare(number(row("@@")).text, "")
+
+            verify(list.contentWidth > list.width + 100, "the long line scrolls sideways")
+            list.contentX = list.contentWidth - list.width
+            waitForRendering(list)
+            for (const kind of ["added", "removed", "context"]) {
+                const rows = findAll(screen, "diffRow", []).filter(r => r.kind === kind)
+                verify(rows.length > 0, kind)
+                const narrow = rows.reduce((a, b) => a.modelData.text.length <= b.modelData.text.length ? a : b)
+                const right = narrow.mapToItem(list, narrow.width, 0).x
+                verify(right >= list.width - 0.5, kind + " row ends at " + right + " of " + list.width)
+            }
+        }
+
         // A file of 50,000 lines is laid out and coloured piece by piece, only where it is shown.
         function test_longFileMadeOnlyWhereShown() {
             const screen = openFile("generated/table.ts")

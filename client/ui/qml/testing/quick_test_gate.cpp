@@ -14,14 +14,12 @@
 
 namespace tandry::testing {
 
-namespace {
-
-// Qt's own notes that say nothing of the screens: a test machine's runtime folder, the offscreen platform's
-// missing window features, a list whose rows are reset while it builds one ahead in the background, the
-// font engine meeting a script that the machine's fonts do not shape (a language's own name in its script),
-// a video's sound finding no sound server on a machine without one, and Qt WebEngine's QML module registering
-// its request types as it loads and finding no OpenGL on the offscreen platform (it then draws in software).
-bool harmless(const QString& message) {
+// A test machine's runtime folder, the offscreen platform's missing window features, a list whose rows are
+// reset while it builds one ahead in the background, the font engine meeting a script that the machine's
+// fonts do not shape (a language's own name in its script), a video's sound finding no sound server on a
+// machine without one, and Qt WebEngine's QML module registering its request types as it loads and finding no
+// OpenGL on the offscreen platform (it then draws in software).
+bool isHarmlessWarning(const QString& message) {
     static const QRegularExpression pattern(QStringLiteral(
         "QStandardPaths: |This plugin does not support |DelegateModel::cancel: index out range|"
         "OpenType support missing for |PulseAudioService: pa_context_connect\\(\\) failed|"
@@ -31,13 +29,15 @@ bool harmless(const QString& message) {
     return pattern.match(message).hasMatch();
 }
 
+namespace {
+
 QMutex seenMutex;
 QStringList seen;
 QtMessageHandler previousHandler = nullptr;
 
 // Sees the warnings printed while Qt Test is not logging: before the first test case and between files.
 void recordWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && !harmless(message)) {
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && !isHarmlessWarning(message)) {
         const QMutexLocker lock(&seenMutex);
         seen.append(message);
     }
@@ -53,7 +53,7 @@ QStringList loggedWarnings(const QString& path) {
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if ((line.startsWith(QLatin1String("QWARN")) || line.startsWith(QLatin1String("QCRITICAL"))) &&
-            !harmless(line))
+            !isHarmlessWarning(line))
             found.append(line);
     }
     return found;

@@ -9,6 +9,9 @@ class QQmlEngine;
 
 namespace tandry::testing {
 
+// Qt's own notes that say nothing of the screens, which no gate fails on.
+bool isHarmlessWarning(const QString& message);
+
 // Runs the program's Qt Quick tests (as quick_test_main_with_setup does), then fails it when anything warned.
 int runQuickTests(int argc, char** argv, const char* name, const char* sourceDir, QObject* setup);
 

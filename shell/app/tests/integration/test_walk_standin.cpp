@@ -1,6 +1,7 @@
 #include "../find_item.h"
 #include "app/client_root.h"
 #include "connection/server_address.h"
+#include "demo_seed.h"
 #include "frame/navigator.h"
 #include "frame_view.h"
 #include "standin.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -47,21 +47,6 @@ class TestWalkStandIn : public QObject {
     Q_OBJECT
     StandIn standIn;
 
-    // Seeds the demo's account into the running stand-in, as scripts/run.sh shows it.
-    QJsonObject seedDemo() {
-        QFile infoFile(qEnvironmentVariable("TANDRY_STANDIN_INFO"));
-        if (!infoFile.open(QIODevice::ReadOnly))
-            return {};
-        const QString control =
-            QJsonDocument::fromJson(infoFile.readAll()).object().value("control").toString();
-        QProcess node;
-        node.start(QStringLiteral("node"),
-                   {QStringLiteral(TANDRY_DEMO_SCRIPT), QStringLiteral("--seed"), control});
-        if (!node.waitForFinished(20000) || node.exitCode() != 0)
-            return {};
-        return QJsonDocument::fromJson(node.readAllStandardOutput()).object();
-    }
-
 private slots:
     void initTestCase() {
         if (!standIn.available())
@@ -86,7 +71,7 @@ private slots:
     void walk() {
         QFETCH(QString, theme);
         QFETCH(int, width);
-        const QJsonObject account = seedDemo();
+        const QJsonObject account = testing::seedDemoAccount(QStringLiteral(TANDRY_DEMO_SCRIPT));
         QVERIFY2(!account.value("token").toString().isEmpty(), "the demo seeds its account");
         QTemporaryDir data;
         ServerAddress(data.path()).setServerUrl(standIn.url());
