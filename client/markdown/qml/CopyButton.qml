@@ -46,7 +46,7 @@ Rectangle {
         }
     }
     FocusRing { radius: 9 }
-    UiToolTip { text: button.Accessible.name; shown: mouse.containsMouse || button.activeFocus }
+    UiToolTip { text: button.Accessible.name; shown: mouse.containsMouse || button.activeFocus; pressed: mouse.pressed }
     MouseArea {
         id: mouse
         anchors.fill: parent
