@@ -1,11 +1,11 @@
 #include "uisetup.h"
 
 #include "connection/http.h"
-#include "ui/layout.h"
 #include "iconprovider.h"
 #include "remoteimageprovider.h"
 #include "thumbhashprovider.h"
 #include "timednetworkfactory.h"
+#include "ui/layout.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>

@@ -70,14 +70,18 @@ class TestKeyboardReach : public QObject {
             "    function open(kind) {\n"
             "        answer = \"pending\"\n"
             "        if (kind === \"alert\") Modal.alert(\"Saved\", \"Your note was saved.\")\n"
-            "        if (kind === \"alert with three buttons\") Modal.alert(\"Choose\", \"Pick one of three.\", [\n"
+            "        if (kind === \"alert with three buttons\") Modal.alert(\"Choose\", \"Pick one of "
+            "three.\", [\n"
             "            { text: \"Cancel\", style: \"cancel\", onPress: () => answer = \"cancel\" },\n"
             "            { text: \"Later\", onPress: () => answer = \"later\" },\n"
             "            { text: \"Delete\", style: \"destructive\", onPress: () => answer = \"delete\" }])\n"
-            "        if (kind === \"confirm\") Modal.confirm(\"Leave?\", \"The draft stays.\", {}, (v) => answer = v)\n"
-            "        if (kind === \"destructive confirm\") Modal.confirm(\"Delete item\", \"This cannot be undone.\",\n"
+            "        if (kind === \"confirm\") Modal.confirm(\"Leave?\", \"The draft stays.\", {}, (v) => "
+            "answer = v)\n"
+            "        if (kind === \"destructive confirm\") Modal.confirm(\"Delete item\", \"This cannot be "
+            "undone.\",\n"
             "            { confirmText: \"Delete\", destructive: true }, (v) => answer = v)\n"
-            "        if (kind === \"prompt\") Modal.prompt(\"Rename\", \"\", { defaultValue: \"notes\" }, (v) => answer = v)\n"
+            "        if (kind === \"prompt\") Modal.prompt(\"Rename\", \"\", { defaultValue: \"notes\" }, "
+            "(v) => answer = v)\n"
             "        if (kind === \"custom\") Modal.show(\"qrc:/qt/qml/Tandry/Dev/DemoModal.qml\", {})\n"
             "    }\n}",
             QUrl("qrc:/dialog-opener.qml"));
@@ -178,19 +182,39 @@ private slots:
     // wait, and Enter runs the default button, Escape the cancel.
     void everyDialogHoldsTheKeyboard_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("first"); // the control that has the keyboard as the dialog opens
+        QTest::addColumn<QString>("first");   // the control that has the keyboard as the dialog opens
         QTest::addColumn<QString>("onEnter"); // the answer Enter gives ("closed": the dialog only closes)
         QTest::addColumn<QString>("onEscape");
         QTest::addColumn<int>("controls"); // how many stops Tab goes round
-        QTest::newRow("alert") << "alert" << "modalButton0" << "closed" << "closed" << 1;
-        QTest::newRow("alert with three buttons") << "alert with three buttons" << "modalButton1" << "later"
+        QTest::newRow("alert") << "alert"
+                               << "modalButton0"
+                               << "closed"
+                               << "closed" << 1;
+        QTest::newRow("alert with three buttons") << "alert with three buttons"
+                                                  << "modalButton1"
+                                                  << "later"
                                                   << "cancel" << 3;
-        QTest::newRow("confirm") << "confirm" << "modalButton1" << "true" << "false" << 2;
+        QTest::newRow("confirm") << "confirm"
+                                 << "modalButton1"
+                                 << "true"
+                                 << "false" << 2;
         // A destructive question waits on Cancel: Enter never deletes by itself.
-        QTest::newRow("destructive confirm") << "destructive confirm" << "modalButton0" << "false" << "false" << 2;
-        QTest::newRow("prompt") << "prompt" << "promptField" << "notes" << "null" << 3;
-        QTest::newRow("custom") << "custom" << "closeDemoModal" << "closed" << "closed" << 1;
-        QTest::newRow("about") << "about" << "aboutOk" << "closed" << "closed" << 1;
+        QTest::newRow("destructive confirm") << "destructive confirm"
+                                             << "modalButton0"
+                                             << "false"
+                                             << "false" << 2;
+        QTest::newRow("prompt") << "prompt"
+                                << "promptField"
+                                << "notes"
+                                << "null" << 3;
+        QTest::newRow("custom") << "custom"
+                                << "closeDemoModal"
+                                << "closed"
+                                << "closed" << 1;
+        QTest::newRow("about") << "about"
+                               << "aboutOk"
+                               << "closed"
+                               << "closed" << 1;
     }
     void everyDialogHoldsTheKeyboard() {
         QFETCH(QString, kind);
@@ -239,8 +263,9 @@ private slots:
                          qPrintable(QString("Tab %1 left the dialog for %2")
                                         .arg(presses + 1)
                                         .arg(focused ? focused->metaObject()->className() : "nothing")));
-                QVERIFY2(isTextField(focused) || showsRing(focused),
-                         qPrintable(QString("%1 shows no focus ring").arg(focused->metaObject()->className())));
+                QVERIFY2(
+                    isTextField(focused) || showsRing(focused),
+                    qPrintable(QString("%1 shows no focus ring").arg(focused->metaObject()->className())));
                 stops.insert(focused);
             }
             QCOMPARE(int(stops.size()), controls);
@@ -322,7 +347,8 @@ private slots:
         const QString shots = QDir::currentPath() + "/screenshots";
         QDir().mkpath(shots);
         QVERIFY(window->grabWindow().save(
-            shots + QStringLiteral("/dialog-keyboard-%1-%2x%3.png").arg(theme).arg(size.width()).arg(size.height())));
+            shots +
+            QStringLiteral("/dialog-keyboard-%1-%2x%3.png").arg(theme).arg(size.width()).arg(size.height())));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(opener->property("count").toInt(), 0);
     }
