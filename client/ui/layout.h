@@ -11,6 +11,9 @@ QString getMonoFont(const QString& weight = QStringLiteral("regular"));
 QString getLogoFont();
 constexpr const char* kSpaceMonoFace = "SpaceMono";
 constexpr const char* kSystemMonoFace = "monospace";
+// The colour emoji family (Debian's fonts-noto-color-emoji). Every face falls back to it before the system's
+// own fallbacks, some of which draw a few emoji as grey outlines (a heart, a check mark).
+constexpr const char* kEmojiFamily = "Noto Color Emoji";
 
 // What a face name means to the font database: its family, weight (CSS numbers) and slant. An unknown face
 // name gives the regular sans face.

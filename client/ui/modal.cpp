@@ -123,6 +123,21 @@ QList<AlertButton> ModalHost::buttonsFor(const ModalConfig& config) {
     return {};
 }
 
+int ModalHost::defaultButton(const QList<AlertButton>& buttons) {
+    for (qsizetype i = buttons.size() - 1; i >= 0; --i)
+        if (buttons.at(i).style.isEmpty() || buttons.at(i).style == u"default")
+            return int(i);
+    const int cancel = cancelButton(buttons);
+    return cancel >= 0 ? cancel : (buttons.isEmpty() ? -1 : 0);
+}
+
+int ModalHost::cancelButton(const QList<AlertButton>& buttons) {
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        if (buttons.at(i).style == u"cancel")
+            return int(i);
+    return -1;
+}
+
 void ModalHost::pressButton(int index) {
     const ModalConfig* c = top();
     if (!c || index < 0 || index >= topButtons().size())
@@ -163,6 +178,13 @@ void ModalHost::dismiss() {
     const ModalConfig* c = top();
     if (!c)
         return;
+    if (c->type == u"alert") {
+        const int cancel = cancelButton(topButtons());
+        if (cancel >= 0) {
+            pressButton(cancel);
+            return;
+        }
+    }
     const QString id = c->id;
     const QString type = c->type;
     hideModal(id);

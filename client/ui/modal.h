@@ -90,11 +90,18 @@ public:
     static QList<AlertButton> buttonsFor(const ModalConfig& config);
     // Three or more buttons are stacked full width; up to two sit side by side.
     static bool buttonsStacked(int buttonCount) { return buttonCount >= 3; }
+    // The button the keyboard starts on and Enter runs: the last one of the default style (an unset style is
+    // the default one). Where every answer is a cancel or a destruction, the cancel one, so that Enter never
+    // destroys by itself; else the first. -1 without buttons.
+    static int defaultButton(const QList<AlertButton>& buttons);
+    // The button Escape stands for: the first of the cancel style, -1 when there is none.
+    static int cancelButton(const QList<AlertButton>& buttons);
 
     void pressButton(int index);
     void submitPrompt(const QString& text);
     void cancelPrompt();
-    // Escape or a system back action.
+    // Escape or a system back action: the dialog closes as its cancel button would close it (an alert runs
+    // that button's action, when it has one).
     void dismiss();
     void pressBackdrop();
 

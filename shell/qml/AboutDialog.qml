@@ -4,13 +4,15 @@ import QtQuick.Layouts
 import Tandry.Text
 import Tandry.Ui
 
-// The about panel: the product's name and version, on a card of the theme.
+// The about panel: the product's name and version, on a card of the theme. It has the keyboard while open,
+// on its OK button: Enter closes it, and so does Escape.
 Dialog {
     id: dialog
     required property string productName
     required property string version
     anchors.centerIn: parent
     modal: true
+    focus: true
     width: 300
     padding: 24
     topPadding: 28
@@ -56,6 +58,7 @@ Dialog {
         }
         RoundButton {
             objectName: "aboutOk"
+            focus: true
             title: Translations.t("common.ok")
             size: "normal"
             // Outlined in the text colour: the filled primary button is black in every theme, lost on a dark card.

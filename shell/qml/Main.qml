@@ -45,6 +45,7 @@ ApplicationWindow {
         window: window
         productName: windowConfig.productName
         client: appClient
+        frame: appFrame
         onAboutRequested: {
             about.active = true
             about.item.open()
@@ -63,6 +64,7 @@ ApplicationWindow {
     }
 
     AppFrame {
+        id: appFrame
         objectName: "appFrame"
         anchors.fill: parent
         client: appClient

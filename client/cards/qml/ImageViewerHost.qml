@@ -126,7 +126,11 @@ Rectangle {
             Keys.onSpacePressed: activate()
             Icon { anchors.centerIn: parent; name: parent.modelData.name; size: 22; color: "white" }
             FocusRing { radius: 24 }
-            UiToolTip { text: viewerButton.modelData.label; shown: viewerMouse.containsMouse || viewerButton.activeFocus }
+            UiToolTip {
+                text: viewerButton.modelData.label
+                shown: viewerMouse.containsMouse || viewerButton.activeFocus
+                pressed: viewerMouse.pressed
+            }
             MouseArea { id: viewerMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: parent.activate() }
         }
     }

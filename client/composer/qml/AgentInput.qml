@@ -489,7 +489,11 @@ Item {
                         Accessible.name: Translations.t("common.fileViewer")
                         Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; root.fileViewerPress() } }
                         FocusRing {}
-                        UiToolTip { text: fileViewerButton.Accessible.name; shown: fileViewerMouse.containsMouse || fileViewerButton.activeFocus }
+                        UiToolTip {
+                            text: fileViewerButton.Accessible.name
+                            shown: fileViewerMouse.containsMouse || fileViewerButton.activeFocus
+                            pressed: fileViewerMouse.pressed
+                        }
                         Rectangle {
                             anchors.fill: parent
                             radius: 8
@@ -548,7 +552,11 @@ Item {
                         Accessible.name: "Voice"
                         Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; root.voicePress() } }
                         FocusRing { radius: 19 }
-                        UiToolTip { text: voiceButton.Accessible.name; shown: voiceMouse.containsMouse || voiceButton.activeFocus }
+                        UiToolTip {
+                            text: voiceButton.Accessible.name
+                            shown: voiceMouse.containsMouse || voiceButton.activeFocus
+                            pressed: voiceMouse.pressed
+                        }
                         Icon {
                             anchors.centerIn: parent
                             name: "ionicons/mic"
@@ -581,7 +589,11 @@ Item {
                         }
                         Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; activate() } }
                         FocusRing { radius: 19 }
-                        UiToolTip { text: sendButton.Accessible.name; shown: sendMouse.containsMouse || sendButton.activeFocus }
+                        UiToolTip {
+                            text: sendButton.Accessible.name
+                            shown: sendMouse.containsMouse || sendButton.activeFocus
+                            pressed: sendMouse.pressed
+                        }
                         Icon {
                             anchors.centerIn: parent
                             visible: !root.isSending
@@ -755,7 +767,7 @@ Item {
         Keys.onPressed: (event) => { if (root.isActivationKey(event)) { event.accepted = true; clicked() } }
         Icon { anchors.centerIn: parent; name: "ionicons/close"; size: 12; color: "white" }
         FocusRing { radius: 11 }
-        UiToolTip { text: mark.name; shown: markMouse.containsMouse || mark.activeFocus }
+        UiToolTip { text: mark.name; shown: markMouse.containsMouse || mark.activeFocus; pressed: markMouse.pressed }
         MouseArea { id: markMouse; anchors.fill: parent; anchors.margins: -4; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: parent.clicked() }
     }
 

@@ -79,6 +79,14 @@ Item {
         context: Qt.WindowShortcut
         onActivated: if (frame.navigator) frame.navigator.back()
     }
+    // A focused control may claim the Back key and then leave it unused (a read-only text does, which keeps it
+    // from the shortcut): it comes up here, and goes back all the same.
+    Keys.onPressed: (event) => {
+        if (event.matches(StandardKey.Back) && frame.signedIn && frame.navigator) {
+            frame.navigator.back()
+            event.accepted = true
+        }
+    }
     // The keys the command palette names: Ctrl+N starts a session, Ctrl+, opens the settings (Command on a Mac).
     Shortcut {
         sequence: "Ctrl+N"

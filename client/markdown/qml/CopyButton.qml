@@ -48,7 +48,7 @@ Rectangle {
         }
     }
     FocusRing { radius: 9 }
-    UiToolTip { text: button.Accessible.name; shown: mouse.containsMouse || button.activeFocus }
+    UiToolTip { text: button.Accessible.name; shown: mouse.containsMouse || button.activeFocus; pressed: mouse.pressed }
     MouseArea {
         id: mouse
         anchors.fill: parent

@@ -1,13 +1,19 @@
 import QtQuick
 import Tandry.Ui
 
-// The alert / confirmation card: title, message and buttons (side by side up to two, else stacked).
-Item {
+// The alert / confirmation card: title, message and buttons (side by side up to two, else stacked). The
+// keyboard starts on the default button, which Enter runs; Tab goes from button to button.
+FocusScope {
     id: dialog
 
     property var config: ({})
     readonly property var buttons: config.buttons || []
     readonly property bool stacked: config.stacked === true
+    readonly property int defaultButton: config.defaultButton === undefined ? -1 : config.defaultButton
+
+    focus: true
+    Keys.onReturnPressed: if (defaultButton >= 0) Modal.pressButton(defaultButton)
+    Keys.onEnterPressed: if (defaultButton >= 0) Modal.pressButton(defaultButton)
 
     width: 270
     height: card.height
@@ -67,6 +73,7 @@ Item {
                         width: dialog.stacked ? column.width : column.width / dialog.buttons.length
                         height: 44
                         activeFocusOnTab: true
+                        focus: index === dialog.defaultButton
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.text || ""
                         Keys.onPressed: (event) => {
@@ -75,11 +82,11 @@ Item {
                                 Modal.pressButton(index)
                             }
                         }
-                        FocusRing { anchors.margins: 2; radius: 6 }
                         Rectangle {
                             anchors.fill: parent
                             color: tap.pressed ? Theme.colors.divider : "transparent"
                         }
+                        FocusRing { anchors.margins: 3; radius: 8 }
                         Rectangle { // separator before every button but the first
                             visible: index > 0
                             width: dialog.stacked ? parent.width : 1

@@ -28,7 +28,7 @@ Rectangle {
     }
     Icon { anchors.centerIn: parent; name: "ionicons/add"; color: Theme.colors.fab.icon; size: 24 }
     FocusRing { radius: fab.radius + 3 }
-    UiToolTip { text: fab.Accessible.name; shown: mouse.containsMouse || fab.activeFocus }
+    UiToolTip { text: fab.Accessible.name; shown: mouse.containsMouse || fab.activeFocus; pressed: mouse.pressed }
     MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: fab.pressed() }
     Keys.onReturnPressed: fab.pressed()
     Keys.onSpacePressed: fab.pressed()

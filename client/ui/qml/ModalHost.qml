@@ -1,19 +1,20 @@
 import QtQuick
+import QtQuick.Controls as QQC
 import Tandry.Ui
 
 // Mounted once over the client's content. Every open dialog has its own layer, so one covered by another
-// keeps its state (a prompt its typed text); only the top layer shows and takes input. Escape dismisses
-// the top dialog, or lets the command palette close itself.
+// keeps its state (a prompt its typed text); only the top layer shows and takes input. Each layer is a modal
+// popup: while it shows, it has the keyboard, Tab goes round its own controls only, and the window's shortcuts
+// wait for it to close. Escape dismisses the top dialog, or lets the command palette close itself.
 Item {
     id: host
 
     readonly property var current: Modal.top
     readonly property string topType: current.type || ""
-    // The top dialog's layer.
+    // The top dialog's layer: what its content lies in (`item` is the content).
     property Item topLayer: null
 
     anchors.fill: parent
-    visible: topType !== ""
     z: 1000
 
     Component.onCompleted: Modal.mounted = true
@@ -29,8 +30,6 @@ Item {
     readonly property Item windowFocus: Window.activeFocusItem
     onWindowFocusChanged: if (!windowFocus || !host.holds(windowFocus)) focusOutside = windowFocus
 
-    // A prompt and the command palette take the keyboard themselves (their fields hear Escape); other
-    // dialogs leave it here, where Escape is heard.
     onCurrentChanged: {
         const open = (current.type || "") !== ""
         if (open && !wasOpen)
@@ -38,13 +37,12 @@ Item {
         else if (!open && wasOpen)
             Qt.callLater(host.giveFocusBack)
         wasOpen = open
-        if (open && current.type !== "prompt" && current.presentation !== "command-palette")
-            focusCatcher.forceActiveFocus()
     }
 
+    // Whether `item` lies in one of the host's dialogs (their popups lie over the window, not in the host).
     function holds(item) {
         for (let it = item; it; it = it.parent)
-            if (it === host)
+            if (it === host || it.dialogHost === host)
                 return true
         return false
     }
@@ -68,12 +66,6 @@ Item {
         return false
     }
 
-    Item {
-        id: focusCatcher
-        focus: true
-        Keys.onEscapePressed: host.closeTop()
-    }
-
     // Closes the top dialog as Escape does: a layer that closes itself (the palette fades out) is asked to.
     function closeTop() {
         if (Modal.escapeClosesLayer() && host.topLayer && host.topLayer.item)
@@ -82,62 +74,109 @@ Item {
             Modal.dismiss()
     }
 
-    Repeater {
+    // One modal popup per dialog, made as the dialog opens (a popup made by a Repeater would lie outside the
+    // host's objects, where nothing finds its content).
+    Instantiator {
         model: Modal.stack
-        delegate: Loader {
+        delegate: QQC.Popup {
             id: entry
-            required property var config
-            required property bool isTop
-            anchors.fill: parent
+            readonly property var config: model.config
+            readonly property bool isTop: model.isTop
+
+            onIsTopChanged: if (isTop) host.topLayer = layer
+            Component.onCompleted: if (isTop) host.topLayer = layer
+            Component.onDestruction: if (host.topLayer === layer) host.topLayer = null
+
+            parent: host
+            width: host.width
+            height: host.height
+            padding: 0
+            modal: true
+            dim: false // each layer draws its own backdrop
+            focus: true
+            closePolicy: QQC.Popup.NoAutoClose
             visible: isTop
-            enabled: isTop
-            sourceComponent: config.presentation === "command-palette" ? paletteLayer : layer
-            onIsTopChanged: if (isTop) host.topLayer = entry
-            // Escape from inside the dialog's own content (a custom dialog's field or button) closes it; only
-            // the top layer is enabled, so only the top dialog hears it.
-            Keys.onEscapePressed: if (isTop) host.closeTop()
-            Component.onCompleted: if (isTop) host.topLayer = entry
-            Component.onDestruction: if (host.topLayer === entry) host.topLayer = null
+            background: null
+            // A dialog whose content took no control of its own starts on its first one, once the content has
+            // had its turn.
+            onOpened: keyboardTimer.restart()
 
-            Component {
-                id: paletteLayer
-                CommandPaletteModal {
-                    objectName: "paletteLayer"
-                    dialogId: entry.config.id || ""
-                    component: entry.config.component || ""
-                    props: entry.config.props || ({})
-                }
-            }
-
-            Component {
+            contentItem: FocusScope {
                 id: layer
-                BaseModal {
-                    objectName: "modalLayer"
-                    onBackdropPressed: Modal.pressBackdrop()
-                    Loader {
-                        sourceComponent: entry.config.type === "prompt" ? promptCard
-                                       : entry.config.type === "custom" ? customContent : alertCard
+                readonly property Item dialogHost: host
+                readonly property Item item: loader.item
+                focus: true
+                // Escape from anywhere inside the dialog's content closes it; only the top one is open.
+                Keys.onEscapePressed: host.closeTop()
+
+                Timer { id: keyboardTimer; interval: 0; onTriggered: layer.takeKeyboard() }
+
+                function takeKeyboard() {
+                    if (!entry.isTop || layer.holdsControl(Window.activeFocusItem))
+                        return
+                    const next = layer.nextItemInFocusChain(true)
+                    if (layer.holdsControl(next))
+                        next.forceActiveFocus(Qt.TabFocusReason)
+                }
+                // Whether `item` is a control (one that takes the keyboard) inside this layer.
+                function holdsControl(item) {
+                    if (!item || !(item.activeFocusOnTab || item instanceof TextInput || item instanceof TextEdit))
+                        return false
+                    for (let it = item; it; it = it.parent)
+                        if (it === layer)
+                            return true
+                    return false
+                }
+
+                Loader {
+                    id: loader
+                    anchors.fill: parent
+                    focus: true
+                    sourceComponent: entry.config.presentation === "command-palette" ? paletteLayer : dialogLayer
+                }
+
+                Component {
+                    id: paletteLayer
+                    CommandPaletteModal {
+                        objectName: "paletteLayer"
+                        dialogId: entry.config.id || ""
+                        component: entry.config.component || ""
+                        props: entry.config.props || ({})
                     }
                 }
-            }
-            Component { id: alertCard; AlertDialog { config: entry.config } }
-            Component { id: promptCard; PromptDialog { config: entry.config; onTop: entry.isTop } }
-            Component {
-                id: customContent
-                Loader {
-                    id: custom
-                    source: entry.config.component || ""
-                    onLoaded: {
-                        const props = entry.config.props || {}
-                        for (const key in props)
-                            if (key in item)
-                                item[key] = props[key]
+                Component {
+                    id: dialogLayer
+                    BaseModal {
+                        objectName: "modalLayer"
+                        onBackdropPressed: Modal.pressBackdrop()
+                        Loader {
+                            focus: true
+                            sourceComponent: entry.config.type === "prompt" ? promptCard
+                                           : entry.config.type === "custom" ? customContent : alertCard
+                        }
                     }
-                    // The content closes itself with a `closed()` signal: its own dialog goes, whichever is on top.
-                    Connections {
-                        target: custom.item
-                        ignoreUnknownSignals: true
-                        function onClosed() { Modal.hide(entry.config.id) }
+                }
+                Component { id: alertCard; AlertDialog { config: entry.config } }
+                Component { id: promptCard; PromptDialog { config: entry.config; onTop: entry.isTop } }
+                Component {
+                    id: customContent
+                    Loader {
+                        id: custom
+                        focus: true
+                        source: entry.config.component || ""
+                        onLoaded: {
+                            const props = entry.config.props || {}
+                            for (const key in props)
+                                if (key in item)
+                                    item[key] = props[key]
+                        }
+                        // The content closes itself with a `closed()` signal: its own dialog goes, whichever is on
+                        // top.
+                        Connections {
+                            target: custom.item
+                            ignoreUnknownSignals: true
+                            function onClosed() { Modal.hide(entry.config.id) }
+                        }
                     }
                 }
             }

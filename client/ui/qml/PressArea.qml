@@ -37,7 +37,13 @@ Item {
         active: area.tip
         sourceComponent: Item {
             readonly property alias tip: tip
-            UiToolTip { id: tip; parent: area; text: area.name; shown: area.hovered || area.activeFocus }
+            UiToolTip {
+                id: tip
+                parent: area
+                text: area.name
+                shown: area.hovered || area.activeFocus
+                pressed: area.pressed
+            }
         }
     }
     MouseArea {

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls as QQC
 import Tandry.Ui
 
-// The prompt card: title, message, a text field and Cancel / OK in the link colour.
-Item {
+// The prompt card: title, message, a text field and Cancel / OK in the link colour. Tab goes from the field to
+// the buttons and back; Enter in the field answers its text.
+FocusScope {
     id: dialog
 
     property var config: ({})
@@ -13,6 +14,7 @@ Item {
 
     width: 270
     height: card.height
+    focus: true
 
     SoftShadow { anchors.fill: card; radius: card.radius }
 
@@ -63,9 +65,16 @@ Item {
                     font: Typography.font(Typography.body, 15)
                     echoMode: dialog.config.secure ? TextInput.Password : TextInput.Normal
                     inputMethodHints: dialog.config.inputHints || Qt.ImhNone
-                    background: Rectangle { radius: 8; color: Theme.colors.input.background; border.width: 1; border.color: Theme.colors.divider }
+                    // The ring of a field is its border, in the focus ring's colour while it has the keyboard.
+                    background: Rectangle {
+                        radius: 8
+                        color: Theme.colors.input.background
+                        border.width: field.activeFocus ? 2 : 1
+                        border.color: field.activeFocus ? Theme.colors.primary : Theme.colors.divider
+                    }
                     onAccepted: Modal.submitPrompt(text)
                     Keys.onEscapePressed: Modal.cancelPrompt()
+                    focus: true
                     Timer { id: focusTimer; interval: 100; running: true; onTriggered: field.forceActiveFocus() }
                 }
             }
@@ -86,8 +95,8 @@ Item {
                                 index === 1 ? Modal.submitPrompt(field.text) : Modal.cancelPrompt()
                             }
                         }
-                        FocusRing { anchors.margins: 2; radius: 6 }
                         Rectangle { anchors.fill: parent; color: tap.pressed ? Theme.colors.divider : "transparent" }
+                        FocusRing { anchors.margins: 3; radius: 8 }
                         Rectangle { visible: index > 0; width: 1; height: parent.height; color: Theme.colors.divider }
                         UiText {
                             anchors.centerIn: parent

@@ -84,6 +84,7 @@ QVariantMap ModalBridge::describe(const ModalConfig& config) const {
         {"message", c->message},
         {"buttons", buttons},
         {"stacked", ModalHost::buttonsStacked(int(list.size()))},
+        {"defaultButton", ModalHost::defaultButton(list)},
         {"cancelText", c->cancelText.isEmpty() ? QStringLiteral("Cancel") : c->cancelText},
         {"confirmText", c->confirmText.isEmpty() ? QStringLiteral("OK") : c->confirmText},
         {"placeholder", c->placeholder},

@@ -26,6 +26,7 @@ QFont TypographyBridge::font(const QString& face, qreal pixelSize, qreal letterS
     const FontFace f = fontFaceFor(face);
     QFont font = f.family == u"monospace" ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                                           : QFont(registeredFamily(f.family));
+    font.setFamilies({font.family(), QString::fromLatin1(kEmojiFamily)});
     font.setWeight(QFont::Weight(weight >= 0 ? weight : f.weight));
     font.setItalic(f.italic);
     if (pixelSize > 0)

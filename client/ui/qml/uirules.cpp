@@ -1,9 +1,22 @@
 #include "uirules.h"
 
+#include <QKeySequence>
+
 namespace tandry {
 
 QString UiRules::avatarIcon(const QString& flavor) const {
     return avatarIconFor(flavor);
+}
+
+QString UiRules::shortcutText(const QVariant& keys) const {
+    if (keys.typeId() == QMetaType::QString)
+        return QKeySequence(keys.toString(), QKeySequence::PortableText).toString(QKeySequence::NativeText);
+    bool isNumber = false;
+    const int standard = keys.toInt(&isNumber);
+    if (!isNumber || standard <= 0)
+        return {};
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::StandardKey(standard));
+    return bindings.isEmpty() ? QString() : bindings.first().toString(QKeySequence::NativeText);
 }
 
 QVariantMap UiRules::createHeader(const QVariantMap& options, bool canGoBack, bool tablet, int depth) const {

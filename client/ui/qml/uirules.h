@@ -48,6 +48,9 @@ public:
     Q_INVOKABLE bool runEditAction(QObject* target, const QString& action) const {
         return tandry::runEditAction(target, action);
     }
+    // A key sequence as this platform writes it in menus ("Ctrl+N" here, "⌘N" on a Mac): `keys` is a portable
+    // text ("Ctrl+,") or a StandardKey (its first binding). Empty for no keys.
+    Q_INVOKABLE QString shortcutText(const QVariant& keys) const;
     Q_INVOKABLE QString orbStateLabel(const QString& state) const { return tandry::orbStateLabel(state); }
     // The icon an avatar flavour shows.
     Q_INVOKABLE QString avatarIcon(const QString& flavor) const;

@@ -5,9 +5,11 @@
 #include "remoteimageprovider.h"
 #include "thumbhashprovider.h"
 #include "timednetworkfactory.h"
+#include "ui/layout.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QStringList>
 
@@ -59,11 +61,26 @@ bool loadingUiFontsInBackground() {
     return fonts.valid() && fonts.wait_for(std::chrono::seconds(0)) != std::future_status::deferred;
 }
 
+void useKitFaceInQtControls() {
+    // At the size the platform gives its controls: only the face changes. Named, not looked up, so that a
+    // registration still running in the background is not waited for here.
+    QFont font;
+    font.setFamilies({fontFaceFor(getDefaultFont()).family, QString::fromLatin1(kEmojiFamily)});
+    const QFont platform = QGuiApplication::font();
+    if (platform.pixelSize() > 0)
+        font.setPixelSize(platform.pixelSize());
+    else
+        font.setPointSizeF(platform.pointSizeF());
+    if (QGuiApplication::font() != font)
+        QGuiApplication::setFont(font);
+}
+
 void setUpUiEngine(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     // A registration already running in the background is left to run: the first face asked for waits for it.
     if (!loadingUiFontsInBackground())
         loadUiFonts();
+    useKitFaceInQtControls();
     // Remote images load through the engine's own network managers: they get the client's time limit. One
     // factory serves every engine of the process and outlives them all.
     static TimedNetworkAccessManagerFactory network(kHttpTimeoutMs);

@@ -10,6 +10,10 @@ namespace tandry {
 // engine's network requests. Call it before loading any QML.
 void setUpUiEngine(QQmlEngine& engine);
 
+// Qt's own controls (menus, the menu bar, dialogs of Qt's) draw in the kit's regular face with its emoji
+// fallback, at the platform's size. Part of setUpUiEngine().
+void useKitFaceInQtControls();
+
 // Registers the compiled-in font faces once per process; returns the families the font database now knows.
 // Waits for a registration started by startLoadingUiFonts(); a failed face only leaves the system fonts.
 QStringList loadUiFonts();

@@ -149,6 +149,47 @@ private Q_SLOTS:
         QVERIFY(host.modals().isEmpty());
     }
 
+    // Where the keyboard starts (and what Enter runs) and what Escape stands for, by the buttons' styles.
+    void keyboardButtons_data() {
+        QTest::addColumn<QStringList>("styles");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("cancelButton");
+        QTest::newRow("none") << QStringList{} << -1 << -1;
+        QTest::newRow("one unset") << QStringList{""} << 0 << -1;
+        QTest::newRow("confirm") << QStringList{"cancel", "default"} << 1 << 0;
+        QTest::newRow("destructive confirm") << QStringList{"cancel", "destructive"} << 0 << 0;
+        QTest::newRow("last default wins") << QStringList{"", "default", "cancel"} << 1 << 2;
+        QTest::newRow("three with one destructive") << QStringList{"cancel", "", "destructive"} << 1 << 0;
+        QTest::newRow("only destructive") << QStringList{"destructive"} << 0 << -1;
+    }
+    void keyboardButtons() {
+        QFETCH(QStringList, styles);
+        QFETCH(int, defaultButton);
+        QFETCH(int, cancelButton);
+        QList<AlertButton> buttons;
+        for (const QString& style : styles)
+            buttons.append({QStringLiteral("B"), style, {}, {}});
+        QCOMPARE(ModalHost::defaultButton(buttons), defaultButton);
+        QCOMPARE(ModalHost::cancelButton(buttons), cancelButton);
+    }
+
+    // Escape on an alert is its cancel button, action included; an alert without one only closes.
+    void escapeOnAnAlertRunsItsCancelButton() {
+        Modal modal;
+        ModalHost host(modal);
+        QStringList pressed;
+        modal.alert("Discard?", {},
+                    {{"Keep", "cancel", [&] { pressed << "keep"; }, {}},
+                     {"Discard", "destructive", [&] { pressed << "discard"; }, {}}});
+        host.dismiss();
+        QCOMPARE(pressed, QStringList{"keep"});
+        QVERIFY(host.modals().isEmpty());
+        modal.alert("Later", {}, {{"Now", "default", [&] { pressed << "now"; }, {}}});
+        host.dismiss();
+        QCOMPARE(pressed, QStringList{"keep"});
+        QVERIFY(host.modals().isEmpty());
+    }
+
     void alertOpenedOverAConfirmationCoversItUntilClosed() {
         Modal modal;
         fixIds(modal);

@@ -1,7 +1,9 @@
 #include "app/shell_window.h"
+#include "ui/layout.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QProcess>
@@ -187,6 +189,27 @@ private slots:
             QVERIFY2(shown, qPrintable(opening + " did not open: " + warnings.join('\n')));
             QVERIFY2(warnings.isEmpty(), qPrintable(opening + ":\n" + warnings.join('\n')));
         }
+    }
+
+    // The colour emoji face every face falls back to is there, and comes from a package the install script
+    // names: without it emoji are empty boxes.
+    void theEmojiFaceComesFromTheScriptsPackages() {
+        const QString family = QString::fromLatin1(tandry::kEmojiFamily);
+        QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family + " is not installed"));
+        QProcess match;
+        match.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{file}"), family});
+        QVERIFY(match.waitForFinished());
+        const QString file = QString::fromUtf8(match.readAllStandardOutput()).trimmed();
+        QVERIFY2(!file.isEmpty(), "fontconfig names no file for the emoji face");
+        QProcess owner;
+        owner.start(QStringLiteral("dpkg-query"), {QStringLiteral("-S"), file});
+        if (!owner.waitForStarted())
+            QSKIP("no dpkg-query: the packages cannot be told apart here");
+        QVERIFY(owner.waitForFinished());
+        QCOMPARE(owner.exitCode(), 0);
+        const QString package = QString::fromUtf8(owner.readAllStandardOutput()).section(':', 0, 0).trimmed();
+        QVERIFY2(installedByTheScript().contains(package),
+                 qPrintable(package + " (" + file + ") is not installed by scripts/packages.d"));
     }
 
     // What the program loads at run time comes from packages the install script names, not from whatever else

@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonObject>
+#include <QKeySequence>
+#include <QMap>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -169,6 +171,71 @@ class TestShellWindow : public QObject {
         return nullptr;
     }
 
+    // Creates and shows the window, active, on its home screen; nullptr when it does not come up.
+    static QQuickWindow* shownAtHome(ShellWindow& shell) {
+        if (!shell.create())
+            return nullptr;
+        QQuickWindow* window = shell.mainWindow();
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        window->requestActivate();
+        if (!QTest::qWaitForWindowActive(window))
+            return nullptr;
+        const bool home =
+            QTest::qWaitFor([&] { return findItem(window->contentItem(), "homeScreen") != nullptr; });
+        return home ? window : nullptr;
+    }
+
+    // The menu bar of a window and what it shows.
+    struct Bar {
+        QQuickWindow* window;
+        QQuickItem* bar;
+        QQmlListReference menus;
+        explicit Bar(QQuickWindow* w)
+            : window(w)
+            , bar(w->property("menuBar").value<QQuickItem*>())
+            , menus(bar, "menus") {}
+        QObject* open() const {
+            for (qsizetype i = 0; i < menus.count(); ++i)
+                if (menus.at(i)->property("visible").toBool())
+                    return menus.at(i);
+            return nullptr;
+        }
+        // The titles marked in the bar.
+        QStringList marked() const {
+            QStringList titles;
+            for (qsizetype i = 0; i < menus.count(); ++i)
+                if (QQuickItem* title = titleOf(bar, menus.at(i));
+                    title && title->property("highlighted").toBool())
+                    titles << menus.at(i)->property("title").toString();
+            return titles;
+        }
+        QObject* menu(const QString& title) const {
+            for (qsizetype i = 0; i < menus.count(); ++i)
+                if (menus.at(i)->property("title").toString() == title)
+                    return menus.at(i);
+            return nullptr;
+        }
+        QPoint titleCentre(const QString& name) const {
+            QQuickItem* title = titleOf(bar, menu(name));
+            return title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+        }
+        // The items of an open menu: {text, the keys it shows}.
+        QList<QPair<QString, QString>> items(QObject* menu) const {
+            QList<QPair<QString, QString>> rows;
+            for (int i = 0; i < menu->property("count").toInt(); ++i) {
+                QQuickItem* item = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+                if (!item || item->inherits("QQuickMenuSeparator"))
+                    continue;
+                QQuickItem* keys = findItem(item, "menuItemKeys");
+                rows.append({item->property("text").toString(),
+                             keys && keys->isVisible() ? keys->property("text").toString() : QString()});
+            }
+            return rows;
+        }
+    };
+
     static QQuickItem* viewerHost(QQuickWindow* window) {
         for (QQuickItem* item : window->findChildren<QQuickItem*>())
             if (QByteArray(item->metaObject()->className()).startsWith("ImageViewerHost"))
@@ -223,6 +290,8 @@ class TestShellWindow : public QObject {
 
 private slots:
     void initTestCase() {
+        // Controls follow the pointer as on a desktop (the offscreen platform turns hover effects off).
+        qputenv("QT_QUICK_CONTROLS_HOVER_ENABLED", "1");
         context = buildApplicationContext();
         QGuiApplication::setWindowIcon(QIcon(":/tandry/icons/32x32.png"));
     }
@@ -554,14 +623,14 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, {},
                           title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
         QTRY_COMPARE(openMenu(), file);
-        QCOMPARE(itemsOf(file), (QStringList{"Close Window"}));
+        QCOMPARE(itemsOf(file), (QStringList{"New Session", "-", "Close Window"}));
 
         const QList<QPair<QString, QStringList>> rightwards{
             {"Edit", {"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All"}},
-            {"View", {"Enter Full Screen"}},
+            {"View", {"Command Palette", "-", "Enter Full Screen"}},
             {"Window", {"Minimize", "Maximize", "-", "Close Window"}},
-            {"Tandry", {"About Tandry", "-", "Sign Out", "-", "Quit Tandry"}},
-            {"File", {"Close Window"}}};
+            {"Tandry", {"About Tandry", "-", "Settings…", "-", "Sign Out", "-", "Quit Tandry"}},
+            {"File", {"New Session", "-", "Close Window"}}};
         for (const auto& [name, items] : rightwards) {
             QTest::keyClick(window, Qt::Key_Right);
             QTRY_VERIFY(openMenu() && openMenu()->property("opened").toBool());
@@ -578,6 +647,215 @@ private slots:
         QVERIFY(host->isVisible());
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(viewer->property("source").toString(), QString());
+    }
+
+    // Alt and a title's first letter open that menu from wherever the keyboard is, a text field included;
+    // Escape closes it, leaves no title marked and gives the keyboard back.
+    void altAndATitlesLetterOpensItsMenu() {
+        SignedInClient client;
+        ShellWindow shell(*context, themeSettings, status);
+        shell.setClient(&client);
+        QQuickWindow* window = shownAtHome(shell);
+        QVERIFY(window);
+        QQmlComponent fieldComponent(qmlEngine(window));
+        fieldComponent.setData("import QtQuick\nTextInput { width: 200; height: 30 }",
+                               QUrl("qrc:/field.qml"));
+        std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(fieldComponent.create()));
+        QVERIFY(field);
+        field->setParentItem(window->contentItem());
+        const Bar bar(window);
+        QTest::mouseMove(window,
+                         QPoint(window->width() / 2, window->height() / 2)); // the pointer off the bar
+        QStringList opened;
+        for (qsizetype i = 0; i < bar.menus.count(); ++i) {
+            QQuickItem* title = titleOf(bar.bar, bar.menus.at(i));
+            if (!title->isVisible())
+                continue;
+            const QString name = bar.menus.at(i)->property("title").toString();
+            field->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key(name.at(0).toUpper().unicode()), Qt::AltModifier);
+            QTRY_VERIFY2(bar.open() == bar.menus.at(i), qPrintable("Alt+" + name.left(1) + " opens " + name));
+            QTRY_VERIFY(bar.menus.at(i)->property("opened").toBool());
+            QVERIFY(!bar.items(bar.menus.at(i)).isEmpty());
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!bar.open());
+            QTRY_VERIFY2(bar.marked().isEmpty(), qPrintable(bar.marked().join(", ") + " stays marked"));
+            QTRY_VERIFY2(field->hasActiveFocus(), "the keyboard goes back to the field");
+            opened << name;
+        }
+        QCOMPARE(opened, (QStringList{"Tandry", "File", "Edit", "View", "Window"}));
+        // Nothing was typed into the field on the way.
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    // Every click on the title of a closed menu opens it, however the last one closed (Escape with the
+    // pointer still on the title, a click on the title, a click outside, an item chosen); with the pointer
+    // gone, no title stays marked.
+    void everyClickOnATitleOpensItsMenu() {
+        SignedInClient client;
+        ShellWindow shell(*context, themeSettings, status);
+        shell.setClient(&client);
+        QQuickWindow* window = shownAtHome(shell);
+        QVERIFY(window);
+        const Bar bar(window);
+        const QPoint file = bar.titleCentre("File");
+        const QPoint edit = bar.titleCentre("Edit");
+        const QPoint away(window->width() / 2, window->height() / 2);
+        const auto click = [&](QPoint at) {
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        };
+        const auto opens = [&](const QString& name, const char* after) {
+            QTRY_VERIFY2(bar.open() == bar.menu(name),
+                         qPrintable(QString("a click on %1 after %2 opens nothing").arg(name, after)));
+            QTRY_VERIFY(bar.open()->property("opened").toBool());
+        };
+
+        click(file);
+        opens("File", "nothing");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!bar.open());
+        click(file);
+        opens("File", "Escape over its title");
+        click(file); // closes it
+        QTRY_VERIFY(!bar.open());
+        click(file);
+        opens("File", "a click on its title");
+        click(away); // outside: closes it
+        QTRY_VERIFY(!bar.open());
+        QTRY_VERIFY2(bar.marked().isEmpty(), qPrintable(bar.marked().join(", ") + " stays marked"));
+        click(file);
+        opens("File", "a click outside");
+        click(edit); // from one open menu to the next
+        opens("Edit", "File");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!bar.open());
+        click(edit);
+        opens("Edit", "Escape over its title");
+        // An item chosen with the pointer closes the menu.
+        QObject* menu = bar.open();
+        QQuickItem* selectAll = nullptr;
+        for (int i = 0; i < menu->property("count").toInt() && !selectAll; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (item && item->property("text").toString() == "Select All")
+                selectAll = item;
+        }
+        QVERIFY(selectAll);
+        QTRY_VERIFY(selectAll->isVisible() && selectAll->width() > 0);
+        QTRY_COMPARE(menu->property("opacity").toReal(), 1.0); // its opening transition is over
+        click(selectAll->mapToScene(QPointF(selectAll->width() / 2, selectAll->height() / 2)).toPoint());
+        QTRY_VERIFY(!bar.open());
+        QTest::mouseMove(window, away);
+        QTRY_VERIFY2(bar.marked().isEmpty(), qPrintable(bar.marked().join(", ") + " stays marked"));
+        click(edit);
+        opens("Edit", "an item chosen");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!bar.open());
+        QTest::mouseMove(window, away);
+        QTRY_VERIFY2(bar.marked().isEmpty(), qPrintable(bar.marked().join(", ") + " stays marked"));
+    }
+
+    // The items show the keys the program binds, as the platform writes them, and those keys do what the item
+    // does.
+    void menuItemsShowTheirKeys() {
+        SignedInClient client;
+        ShellWindow shell(*context, themeSettings, status);
+        shell.setClient(&client);
+        QQuickWindow* window = shownAtHome(shell);
+        QVERIFY(window);
+        const Bar bar(window);
+        QMap<QString, QString> keys; // item -> the keys it shows
+        for (qsizetype i = 0; i < bar.menus.count(); ++i) {
+            QObject* menu = bar.menus.at(i);
+            if (!titleOf(bar.bar, menu)->isVisible())
+                continue;
+            QTest::keyClick(window, Qt::Key(menu->property("title").toString().at(0).unicode()),
+                            Qt::AltModifier);
+            QTRY_VERIFY(menu->property("opened").toBool());
+            for (const auto& [text, shown] : bar.items(menu))
+                if (!shown.isEmpty())
+                    keys.insert(text, shown);
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!bar.open());
+        }
+        for (const char* item :
+             {"New Session", "Settings…", "Command Palette", "Quit Tandry", "Close Window", "Copy", "Paste"})
+            QVERIFY2(keys.contains(item), qPrintable(QString(item) + " shows no keys"));
+        // What is shown is the platform's own form of a key sequence it reads back.
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            const QKeySequence sequence(it.value(), QKeySequence::NativeText);
+            QVERIFY2(!sequence.isEmpty() && sequence.toString(QKeySequence::NativeText) == it.value(),
+                     qPrintable(it.key() + ": " + it.value()));
+        }
+
+        // The keys shown do what the items do.
+        const auto press = [&](const QString& item) {
+            QTest::keySequence(window, QKeySequence(keys.value(item), QKeySequence::NativeText));
+        };
+        press("New Session");
+        QTRY_COMPARE(client.navigator.currentPath(), QString("/new"));
+        client.navigator.popToHome();
+        press("Settings…");
+        QTRY_COMPARE(client.navigator.currentPath(), QString("/settings"));
+        client.navigator.popToHome();
+        press("Command Palette");
+        QTRY_VERIFY(findItem(window->contentItem(), "commandPalette"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(window->contentItem(), "commandPalette"));
+        // And the menu's items do the same.
+        QObject* newSession = nullptr;
+        for (QObject* object : bar.bar->findChildren<QObject*>())
+            if (object->property("text").toString() == "New Session" &&
+                object->metaObject()->indexOfMethod("trigger(QObject*)") >= 0)
+                newSession = object;
+        QVERIFY(newSession);
+        QVERIFY(QMetaObject::invokeMethod(newSession, "trigger", Q_ARG(QObject*, nullptr)));
+        QTRY_COMPARE(client.navigator.currentPath(), QString("/new"));
+        // Quit's keys end the program, with 0.
+        QTimer::singleShot(0, window, [&] { press("Quit Tandry"); });
+        QTimer::singleShot(10000, qGuiApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QGuiApplication::exec(), 0);
+    }
+
+    // A menu opened by Alt and its letter, with its keys, as people see it.
+    void picturesOfMenusWithTheirKeys_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QSize>("size");
+        for (const char* theme : {"light", "dark"})
+            for (const QSize& size : {QSize(800, 600), QSize(1440, 900)})
+                QTest::addRow("%s-%dx%d", theme, size.width(), size.height()) << QString(theme) << size;
+    }
+    void picturesOfMenusWithTheirKeys() {
+        QFETCH(QString, theme);
+        QFETCH(QSize, size);
+        const tandry::FixedThemeSettings stored{theme};
+        SignedInClient client;
+        ShellWindow shell(*context, stored, status);
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        window->resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(window->size(), size);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(findItem(window->contentItem(), "homeScreen"));
+        QTest::qWait(300);
+        const Bar bar(window);
+        const QString shots = QDir::currentPath() + "/screenshots/";
+        QDir().mkpath(shots);
+        for (const char* name : {"Tandry", "File", "View"}) {
+            QTest::keyClick(window, Qt::Key(QChar(name[0]).unicode()), Qt::AltModifier);
+            QTRY_VERIFY(bar.open() == bar.menu(name) && bar.open()->property("opened").toBool());
+            QTest::qWait(200); // the menu's opening transition
+            QVERIFY(window->grabWindow().save(shots + QStringLiteral("menu-keys-%1-%2-%3x%4.png")
+                                                          .arg(name, theme)
+                                                          .arg(size.width())
+                                                          .arg(size.height())));
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!bar.open());
+        }
     }
 
     void aboutShowsNameAndVersion() {

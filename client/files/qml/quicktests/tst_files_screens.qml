@@ -10,6 +10,23 @@ Item {
 
     Component { id: filesScreen; FilesScreen { anchors.fill: parent } }
     Component { id: fileScreen; FileScreen { anchors.fill: parent } }
+    // Back as the window's frame hears it: its shortcut, or the key itself, passed up unused by a focused
+    // control that claimed it. The screen must leave it to one of the two.
+    Component {
+        id: frameStandIn
+        Item {
+            id: standIn
+            property int heard: 0
+            anchors.fill: parent
+            Shortcut { sequences: [StandardKey.Back]; context: Qt.WindowShortcut; onActivated: ++standIn.heard }
+            Keys.onPressed: (event) => {
+                if (event.matches(StandardKey.Back)) {
+                    ++standIn.heard
+                    event.accepted = true
+                }
+            }
+        }
+    }
 
     function findAll(item, name, found) {
         if (item.objectName === name)
@@ -34,8 +51,8 @@ Item {
         function openFiles(id) {
             return createTemporaryObject(filesScreen, root, { client: fixture, routeParams: { id: id } })
         }
-        function openFile(path) {
-            const screen = createTemporaryObject(fileScreen, root,
+        function openFile(path, parentItem) {
+            const screen = createTemporaryObject(fileScreen, parentItem || root,
                                                  { client: fixture, routeParams: { id: fixture.sessionId, path: fixture.pathParameter(path) } })
             tryCompare(screen.model, "loading", false, 20000)
             return screen
@@ -123,6 +140,31 @@ Item {
                 const right = narrow.mapToItem(list, narrow.width, 0).x
                 verify(right >= list.width - 0.5, kind + " row ends at " + right + " of " + list.width)
             }
+        }
+
+        // Alt+Left goes back from the file as from every screen, wherever the keyboard is on it: a line of the
+        // diff, a toggle, or the file's text after a selection made in it.
+        function test_backKeyLeavesTheFile_data() {
+            return [{ tag: "diff line", mode: "diff", target: "diffList" },
+                    { tag: "toggle", mode: "diff", target: "toggle-file" },
+                    { tag: "file text", mode: "file", target: "fileText" }]
+        }
+        function test_backKeyLeavesTheFile(data) {
+            const back = createTemporaryObject(frameStandIn, root)
+            const screen = openFile("src/parser.ts", back)
+            screen.model.mode = data.mode
+            const target = find(screen, data.target)
+            verify(target && target.visible)
+            if (data.target === "toggle-file")
+                target.forceActiveFocus()
+            else
+                mouseDrag(target, 4, 6, 60, 0) // a selection in the text, or a press on a line
+            if (data.target === "fileText") {
+                verify(target.activeFocus)
+                verify(target.selectedText.length > 0)
+            }
+            keyClick(Qt.Key_Left, Qt.AltModifier)
+            compare(back.heard, 1)
         }
 
         // A file of 50,000 lines is laid out and coloured piece by piece, only where it is shown.

@@ -11,6 +11,7 @@ Item {
     height: 800
 
     Component { id: frameComponent; AppFrame { anchors.fill: parent; client: testClient } }
+    Component { id: readOnlyText; TextEdit { text: "Selectable notes"; readOnly: true; selectByMouse: true } }
 
     TestCase {
         name: "Frame"
@@ -734,6 +735,24 @@ Item {
             tryVerify(() => findChild(frame, "changelogScreen") !== null)
             verify(!testClient.changelog.hasUnread)
             compare(page("/changelog").headerTitle, "What's New")
+        }
+
+        // Alt+Left goes back wherever the keyboard is on a screen: a read-only text with a selection in it claims
+        // the key from the shortcut and leaves it unused.
+        function test_backKeyFromAReadOnlyText() {
+            testClient.seed(2, 1)
+            settle()
+            testClient.navigator.push("/changelog")
+            settle()
+            const screen = page("/changelog")
+            verify(screen)
+            const text = createTemporaryObject(readOnlyText, screen)
+            text.forceActiveFocus()
+            text.selectAll()
+            verify(text.activeFocus && text.selectedText.length > 0)
+            keyClick(Qt.Key_Left, Qt.AltModifier)
+            settle()
+            compare(testClient.navigator.currentPath, "/")
         }
 
         function test_welcomeWhenSignedOut() {

@@ -59,6 +59,23 @@ Item {
             compare(clicks.count, 3)
         }
 
+        // A click puts the tooltip away while the pointer rests on the control; it comes back once the pointer
+        // has left and returned. A control taken off screen takes its tooltip along.
+        function test_tooltip_goes_on_a_click() {
+            const button = createTemporaryObject(iconButtonComponent, root, { x: 100, y: 100 })
+            mouseMove(button)
+            tryVerify(() => button.toolTip.visible)
+            mouseClick(button)
+            tryVerify(() => !button.toolTip.visible)
+            wait(button.toolTip.delay + 200)
+            verify(!button.toolTip.visible)
+            mouseMove(root, 5, 5)
+            mouseMove(button)
+            tryVerify(() => button.toolTip.visible)
+            button.visible = false
+            tryVerify(() => !button.toolTip.visible)
+        }
+
         function test_icon_button_without_a_name_warns() {
             ignoreWarning(/IconButton ionicons\/add has no name/)
             createTemporaryObject(iconButtonComponent, root, { name: "" })
