@@ -36,6 +36,7 @@ class ArtifactEncryption;
 class ArtifactSync;
 class Encryption;
 class KeyValueFolder;
+class KeyValueStore;
 class Log;
 class OpenSessionRefresher;
 class Persistence;

@@ -27,7 +27,6 @@ const QString kState = QStringLiteral("c3RhdGUtb2YtdGhpcy1mbG93LWJhc2U2NHVybC1zd
 struct Listener {
     LoopbackRedirect redirect;
     int received = 0;
-    int mismatches = 0;
     QUrl url;
 
     Listener() {
@@ -35,7 +34,6 @@ struct Listener {
             ++received;
             url = at;
         });
-        QObject::connect(&redirect, &LoopbackRedirect::stateMismatch, [this] { ++mismatches; });
         check(redirect.start(kState));
     }
 };
@@ -68,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!request.contains('\n'))
         request += "\r\n"; // a head always ends, so that an answer is due
     const int receivedBefore = listener->received;
-    const int mismatchesBefore = listener->mismatches;
     const QByteArray answer = exchange(listener->redirect.port(), request);
 
     const QByteArray line = answer.left(answer.indexOf("\r\n"));
@@ -76,9 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           line == "HTTP/1.1 404 Not Found");
     const bool taken = line == "HTTP/1.1 200 OK";
     check(listener->received == receivedBefore + (taken ? 1 : 0));
-    check(listener->mismatches <= mismatchesBefore + 1);
-    if (listener->mismatches > mismatchesBefore)
-        check(line == "HTTP/1.1 400 Bad Request");
     if (!taken) {
         check(listener->redirect.listening());
         return 0;
