@@ -4,7 +4,6 @@ import QtQuick.Layouts
 import Tandry.Shell
 import Tandry.Frame
 import Tandry.Ui
-import Tandry.Cards
 
 ApplicationWindow {
     id: window
@@ -47,20 +46,17 @@ ApplicationWindow {
         client: appClient
         frame: appFrame
         onAboutRequested: {
-            about.active = true
+            if (!about.item)
+                about.setSource("qrc:/qt/qml/Tandry/Shell/AboutDialog.qml",
+                                { productName: windowConfig.productName, version: windowConfig.version })
             about.item.open()
         }
     }
 
-    // The about panel is made the first time it is asked for, not before the first frame.
+    // The about panel is made (and its file compiled) the first time it is asked for, not before the first frame.
     Loader {
         id: about
         anchors.fill: parent
-        active: false
-        sourceComponent: AboutDialog {
-            productName: windowConfig.productName
-            version: windowConfig.version
-        }
     }
 
     AppFrame {
@@ -70,18 +66,21 @@ ApplicationWindow {
         client: appClient
     }
 
-    // The one image viewer, over everything the frame shows. It is made when an image is first opened, so that
-    // the file dialogs' module it imports is not loaded before the first frame.
+    // The one image viewer, over everything the frame shows. Its slot (and with it the cards' module) loads once
+    // the first frame is out, in the background: no image can be opened before, and the viewer itself is made
+    // when an image is first opened.
     Loader {
         id: imageViewer
         anchors.fill: parent
         active: false
+        asynchronous: true
         // The Loader is a focus scope: the open viewer only gets the keys (Escape) while the scope has them too.
-        focus: ImageViewer.source !== ""
-        source: "qrc:/qt/qml/Tandry/Cards/ImageViewerHost.qml"
-        Connections {
-            target: ImageViewer
-            function onSourceChanged() { imageViewer.active = true }
-        }
+        focus: item ? item.showing : false
+        source: "qrc:/qt/qml/Tandry/Cards/ImageViewerSlot.qml"
+    }
+    Connections {
+        target: window
+        enabled: !imageViewer.active
+        function onFrameSwapped() { imageViewer.active = true }
     }
 }

@@ -16,13 +16,25 @@ Item {
 
     objectName: "homeScreen"
 
+    // The welcome screen and the phone tabs load by name, so that the one not shown is not compiled before the
+    // first frame; a wide signed-in window shows neither.
+    readonly property string screen: !signedIn ? "qrc:/qt/qml/Tandry/Frame/WelcomeScreen.qml"
+                                    : (tablet ? "" : "qrc:/qt/qml/Tandry/Frame/PhoneTabs.qml")
     Loader {
+        id: content
+        objectName: "homeContent"
         anchors.fill: parent
-        sourceComponent: !home.signedIn ? welcome : (home.tablet ? wideHome : phoneHome)
     }
+    onScreenChanged: showScreen()
+    Component.onCompleted: showScreen()
+    function showScreen() {
+        if (screen === "")
+            content.sourceComponent = wideHome
+        else
+            content.setSource(screen, { client: home.client })
+    }
+    onClientChanged: if (content.item && screen !== "") content.item.client = client
 
-    Component { id: welcome; WelcomeScreen { client: home.client } }
-    Component { id: phoneHome; PhoneTabs { client: home.client } }
     Component {
         id: wideHome
         Item {
