@@ -1,7 +1,7 @@
 // Whatever the outbox's store holds for a message (first line: its key, the local id; the rest: the stored
 // value): loading never crashes, takes only a whole message and counts anything else as unreadable, and a
 // message it takes is stored again as the same message.
-#include "store/key_value_store.h"
+#include "keyvalue/key_value_folder.h"
 #include "sync/message_outbox.h"
 
 #include <QCoreApplication>
@@ -27,18 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    // In memory where there is such a folder: every message taken is written through to the file at once.
+    // In memory where there is such a folder: every message is a file written through to the disk at once.
     static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
                                     ? QStringLiteral("/dev/shm/tandry-fuzz-XXXXXX")
                                     : QDir::tempPath() + QStringLiteral("/tandry-fuzz-XXXXXX"));
-    static KeyValueStore store(folder.path(), QStringLiteral("outbox"));
+    static KeyValueFolder store(folder.path() + QStringLiteral("/outbox"));
 
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype end = input.indexOf('\n');
     const QString key = QString::fromUtf8(end < 0 ? input : input.left(end));
     const QString value = QString::fromUtf8(end < 0 ? QByteArray() : input.mid(end + 1));
     store.clearAll();
-    store.set(key, value);
+    if (!store.set(key, value))
+        return 0; // no file can carry that key (empty, or a name longer than the file system takes)
 
     MessageOutbox outbox(&store);
     int unreadable = -1;

@@ -1,5 +1,5 @@
 // The outbox's stored messages as they load.
-#include "store/key_value_store.h"
+#include "keyvalue/key_value_folder.h"
 #include "sync/message_outbox.h"
 
 #include <QTemporaryDir>
@@ -31,7 +31,7 @@ private slots:
         QFETCH(qint64, at);
         QFETCH(QStringList, order);
         QTemporaryDir folder;
-        KeyValueStore store(folder.path(), "outbox");
+        KeyValueFolder store(folder.path() + "/outbox");
         store.set("usual",
                   R"({"sid":"s","message":"c2VhbGVk","permissionMode":"default","createdAt":1700000000000})");
         store.set("damaged", R"({"sid":"s","message":"c2VhbGVk","permissionMode":"default","createdAt":)" +
