@@ -78,6 +78,9 @@ Item {
     // host's objects, where nothing finds its content).
     Instantiator {
         model: Modal.stack
+        // A closed dialog's popup is destroyed later: hidden now, so that it no longer holds the keyboard or
+        // takes the next click meant for the window.
+        onObjectRemoved: (index, object) => object.visible = false
         delegate: QQC.Popup {
             id: entry
             readonly property var config: model.config

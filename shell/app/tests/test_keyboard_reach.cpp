@@ -11,8 +11,8 @@
 
 using tandry::testing::findItem;
 using tandry::testing::showsRing;
-using tandry::testing::within;
 using tandry::testing::tabToNext;
+using tandry::testing::within;
 using namespace tandry::shell;
 
 // The signed-in main view inside the program's window, by keyboard alone: Tab reaches every control of the

@@ -280,8 +280,8 @@ Item {
             Modal.pressButton(1)
             compare(screen.lastResult, "Confirm: confirmed")
             mouseClick(find(screen, "customModal"))
-            tryVerify(() => find(root, "demoModal") !== null)
-            mouseClick(find(root, "closeDemoModal"))
+            tryVerify(() => find(root.Window.window.contentItem, "demoModal") !== null)
+            mouseClick(find(root.Window.window.contentItem, "closeDemoModal"))
             tryCompare(Modal, "count", 0)
             checkTabReachesAll(screen)
         }

@@ -67,9 +67,9 @@ private slots:
         root.storage().setLocalSetting("commandPaletteEnabled", true);
 
         const auto runCommand = [&](const QString& typed) {
-            QTRY_VERIFY(!findItem(view.rootObject(), "commandPalette")); // the last one has closed
+            QTRY_VERIFY(!findItem(view.contentItem(), "commandPalette")); // the last one has closed
             QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
-            QTRY_VERIFY(findItem(view.rootObject(), "commandPalette"));
+            QTRY_VERIFY(findItem(view.contentItem(), "commandPalette"));
             for (const QChar c : typed)
                 QTest::keyClick(&view, c.toLatin1());
             QTest::qWait(100);
@@ -100,7 +100,7 @@ private slots:
         root.storage().setLocalSetting("devModeEnabled", true);
 
         QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
-        QTRY_VERIFY(findItem(view.rootObject(), "commandPalette"));
+        QTRY_VERIFY(findItem(view.contentItem(), "commandPalette"));
         for (const QChar c : QStringLiteral("Developer"))
             QTest::keyClick(&view, c.toLatin1());
         QTest::qWait(100);
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(findItem(view.rootObject(), "apiEndpoint")->property("detail").toString(), standIn.url());
 
         QQuickItem* logs = findItem(view.rootObject(), "viewLogs");
-        QTRY_VERIFY(!findItem(view.rootObject(), "commandPalette")); // closed, the keyboard is back
+        QTRY_VERIFY(!findItem(view.contentItem(), "commandPalette")); // closed, the keyboard is back
         logs->forceActiveFocus();
         QTest::keyClick(&view, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(nav.currentPath(), QStringLiteral("/dev/logs"), 5000);

@@ -25,6 +25,7 @@
 #include <QCoroTask>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -204,10 +205,10 @@ private slots:
         }
         QCOMPARE(keys.keys(), QStringList());
         QCOMPARE(filesUnder(data.path()),
-                 (QStringList{"default.json", "message-outbox.json", "server-config.json"}));
-        QCOMPARE(QJsonDocument::fromJson(contentsOf(data.path() + "/default.json")).object(), QJsonObject());
-        QCOMPARE(QJsonDocument::fromJson(contentsOf(data.path() + "/message-outbox.json")).object(),
-                 QJsonObject());
+                 (QStringList{"default.json", "server-config.json", "task-outbox.json"}));
+        for (const char* emptied : {"/default.json", "/task-outbox.json"})
+            QCOMPARE(QJsonDocument::fromJson(contentsOf(data.path() + emptied)).object(), QJsonObject());
+        QVERIFY(!QFileInfo::exists(data.path() + "/message-outbox")); // the unsent messages' folder
         QVERIFY(!QFile::exists(attachment));
         QVERIFY(!QDir(sharedAttachmentFolder()).exists());
         QCOMPARE(getTempData(handOff), std::nullopt);

@@ -188,10 +188,10 @@ private slots:
         // The command palette, by keyboard.
         root.storage().setLocalSetting("commandPaletteEnabled", true);
         QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
-        QTRY_VERIFY(findItem(view.rootObject(), "commandPalette"));
+        QTRY_VERIFY(findItem(view.contentItem(), "commandPalette"));
         shot("9-palette");
         QTest::keyClick(&view, Qt::Key_Escape);
-        QTRY_VERIFY(!findItem(view.rootObject(), "commandPalette"));
+        QTRY_VERIFY(!findItem(view.contentItem(), "commandPalette"));
 
         // Ctrl+, opens the settings.
         QTest::keyClick(&view, Qt::Key_Comma, Qt::ControlModifier);
