@@ -19,14 +19,17 @@ QHash<QString, QVariantMap>& cache() {
     return previews;
 }
 
-// Whether the server gave its whole answer: a preview or a refusal (a 4xx), kept for the run. A call that was
-// cut off (its row scrolled away, its address changed, its time ran out), that failed on the way or that met
-// a server in trouble (a 5xx) says nothing about the link: it is asked again next time.
+// Whether the server gave its whole answer: a preview, a refusal (a 4xx) or a redirect elsewhere, kept for
+// the run. A call that was cut off (its row scrolled away, its address changed, its time ran out), that
+// failed on the way or that met a server in trouble (a 5xx) says nothing about the link: it is asked again
+// next time.
 bool serverAnswered(const QNetworkReply& reply) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply.error();
     if (status == 0 || status >= 500)
         return false;
+    if (status >= 300 && status < 400)
+        return true; // a redirect to another origin, not followed: the server's answer all the same
     return error == QNetworkReply::NoError ||
            (error >= QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProtocolFailure);
 }
