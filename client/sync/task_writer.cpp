@@ -107,6 +107,7 @@ QCoro::Task<> TaskWriter::submit(tasks::TodoOp op) {
                                              [](const Entry& kept) { return kept.waiting; });
     keep(entry);
     m_entries.append(entry);
+    entry.settled.reset(); // the entry holds its waiters; this frame must not (see below)
     show(tasks::withTodoOp(currentList(m_sync.storage()), entry.op));
     if (entry.waiting)
         emit m_sync.taskWritesChanged();
@@ -114,8 +115,9 @@ QCoro::Task<> TaskWriter::submit(tasks::TodoOp op) {
     const Entry* kept = find(entry.key);
     if (!kept || kept->waiting)
         co_return;
-    const std::shared_ptr<Waiters> settled = kept->settled;
-    co_await whileAlive(life, settled->wait());
+    // No copy of the entry's waiters stays in this frame: when the writer ends with the change still unwritten,
+    // its waiters go and this frame unwinds instead of keeping them, and itself, alive.
+    co_await whileAlive(life, kept->settled->wait());
 }
 
 void TaskWriter::restore() {
