@@ -115,8 +115,8 @@ QCoro::Task<> TaskWriter::submit(tasks::TodoOp op) {
     const Entry* kept = find(entry.key);
     if (!kept || kept->waiting)
         co_return;
-    // No copy of the entry's waiters stays in this frame: when the writer ends with the change still unwritten,
-    // its waiters go and this frame unwinds instead of keeping them, and itself, alive.
+    // No copy of the entry's waiters stays in this frame: when the writer ends with the change still
+    // unwritten, its waiters go and this frame unwinds instead of keeping them, and itself, alive.
     co_await whileAlive(life, kept->settled->wait());
 }
 
