@@ -9,6 +9,7 @@
 #include "themebridge.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -557,6 +559,20 @@ private slots:
         QTRY_VERIFY(!findItem(window->contentItem(), "alertMessage") ||
                     !findItem(window->contentItem(), "alertMessage")->isVisible());
         QCOMPARE(client.signOuts, 0);
+    }
+
+    // The window's own files are the Tandry.Shell module, built (and compiled ahead of time) like the
+    // client's screens: a file outside the shell's folder finds them by the module's name.
+    void theWindowsFilesAreAModule() {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/")); // the UI kit's
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQuick\nimport Tandry.Shell\nItem { property Component about: AboutDialog {} }",
+            QUrl("qrc:/elsewhere/uses-the-shell.qml"));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Tandry/Shell/qmldir")));
     }
 
     // No dialog is open at start, so none is compiled before the window's first frame: each kind is compiled
