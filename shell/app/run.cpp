@@ -54,6 +54,7 @@ Q_IMPORT_QML_PLUGIN(Tandry_ArtifactsPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_TasksPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_DevPlugin)
 Q_IMPORT_QML_PLUGIN(Tandry_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Tandry_ShellPlugin)
 
 namespace tandry::shell {
 

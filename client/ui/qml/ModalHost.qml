@@ -131,55 +131,31 @@ Item {
                     return false
                 }
 
+                // Each kind of dialog is compiled when one first opens, not with the window: none is open at start.
                 Loader {
                     id: loader
                     anchors.fill: parent
                     focus: true
-                    sourceComponent: entry.config.presentation === "command-palette" ? paletteLayer : dialogLayer
-                }
+                    readonly property bool palette: entry.config.presentation === "command-palette"
+                    onPaletteChanged: load()
+                    Component.onCompleted: load()
 
-                Component {
-                    id: paletteLayer
-                    CommandPaletteModal {
-                        objectName: "paletteLayer"
-                        dialogId: entry.config.id || ""
-                        component: entry.config.component || ""
-                        props: entry.config.props || ({})
+                    function load() {
+                        if (palette)
+                            setSource(Qt.resolvedUrl("CommandPaletteModal.qml"), {
+                                objectName: "paletteLayer",
+                                dialogId: entry.config.id || "",
+                                component: entry.config.component || "",
+                                props: entry.config.props || ({})
+                            })
+                        else
+                            setSource(Qt.resolvedUrl("ModalDialogLayer.qml"), { entry: entry })
                     }
-                }
-                Component {
-                    id: dialogLayer
-                    BaseModal {
-                        objectName: "modalLayer"
-                        onBackdropPressed: Modal.pressBackdrop()
-                        Loader {
-                            focus: true
-                            sourceComponent: entry.config.type === "prompt" ? promptCard
-                                           : entry.config.type === "custom" ? customContent : alertCard
-                        }
-                    }
-                }
-                Component { id: alertCard; AlertDialog { config: entry.config } }
-                Component { id: promptCard; PromptDialog { config: entry.config; onTop: entry.isTop } }
-                Component {
-                    id: customContent
-                    Loader {
-                        id: custom
-                        focus: true
-                        source: entry.config.component || ""
-                        onLoaded: {
-                            const props = entry.config.props || {}
-                            for (const key in props)
-                                if (key in item)
-                                    item[key] = props[key]
-                        }
-                        // The content closes itself with a `closed()` signal: its own dialog goes, whichever is on
-                        // top.
-                        Connections {
-                            target: custom.item
-                            ignoreUnknownSignals: true
-                            function onClosed() { Modal.hide(entry.config.id) }
-                        }
+                    // The palette follows its dialog's description as it changes.
+                    onLoaded: if (palette) {
+                        item.dialogId = Qt.binding(() => entry.config.id || "")
+                        item.component = Qt.binding(() => entry.config.component || "")
+                        item.props = Qt.binding(() => entry.config.props || ({}))
                     }
                 }
             }

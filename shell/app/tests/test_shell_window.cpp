@@ -9,19 +9,23 @@
 #include "themebridge.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonObject>
 #include <QKeySequence>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,8 +33,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 using tandry::testing::findItem;
 using namespace tandry::shell;
@@ -288,6 +294,19 @@ class TestShellWindow : public QObject {
         return probe;
     }
 
+    // The QML files a window's engine compiles, in order, as the engine's import trace names them.
+    static QStringList& compiledFiles() {
+        static QStringList files;
+        return files;
+    }
+    static void collectCompiledFiles(QtMsgType, const QMessageLogContext& context, const QString& message) {
+        static const QRegularExpression file(QStringLiteral("^\\w+: (qrc:\\S+\\.qml) "));
+        const auto match = file.match(message);
+        if (QLatin1String(context.category) == QLatin1String("qt.qml.import") && match.hasMatch() &&
+            !compiledFiles().contains(match.captured(1)))
+            compiledFiles() << match.captured(1);
+    }
+
 private slots:
     void initTestCase() {
         // Controls follow the pointer as on a desktop (the offscreen platform turns hover effects off).
@@ -540,6 +559,59 @@ private slots:
         QTRY_VERIFY(!findItem(window->contentItem(), "alertMessage") ||
                     !findItem(window->contentItem(), "alertMessage")->isVisible());
         QCOMPARE(client.signOuts, 0);
+    }
+
+    // The window's own files are the Tandry.Shell module, built (and compiled ahead of time) like the
+    // client's screens: a file outside the shell's folder finds them by the module's name.
+    void theWindowsFilesAreAModule() {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/")); // the UI kit's
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQuick\nimport Tandry.Shell\nItem { property Component about: AboutDialog {} }",
+            QUrl("qrc:/elsewhere/uses-the-shell.qml"));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Tandry/Shell/qmldir")));
+    }
+
+    // No dialog is open at start, so none is compiled before the window's first frame: each kind is compiled
+    // when one first opens.
+    void theFirstFrameCompilesNoDialog() {
+        const QStringList dialogs{"AlertDialog.qml", "PromptDialog.qml", "BaseModal.qml",
+                                  "CommandPaletteModal.qml", "ModalDialogLayer.qml"};
+        const auto compiled = [](const QString& name) {
+            return std::any_of(compiledFiles().cbegin(), compiledFiles().cend(),
+                               [&](const QString& url) { return url.endsWith("/" + name); });
+        };
+        compiledFiles().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.import.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(collectCompiledFiles);
+        const auto restore = qScopeGuard([&] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
+        SignedInClient client;
+        ShellWindow shell(*context, themeSettings, status);
+        shell.setClient(&client);
+        QVERIFY(shell.create());
+        QQuickWindow* window = shell.mainWindow();
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        QVERIFY(frames.wait(10000));
+        QVERIFY2(compiled("Main.qml") && compiled("ModalHost.qml"), qPrintable(compiledFiles().join('\n')));
+        for (const QString& dialog : dialogs)
+            QVERIFY2(!compiled(dialog), qPrintable(dialog + " is compiled before the first frame"));
+
+        QQmlComponent opener(qmlEngine(window));
+        opener.setData("import QtQuick\nimport Tandry.Ui\nQtObject {\n"
+                       "    Component.onCompleted: Modal.confirm(\"Delete?\", \"\", {}, (v) => {})\n}",
+                       QUrl("qrc:/confirm-opener.qml"));
+        std::unique_ptr<QObject> open(opener.create(qmlContext(window->contentItem())));
+        QVERIFY2(open, qPrintable(opener.errorString()));
+        QTRY_VERIFY(findItem(window->contentItem(), "alertMessage"));
+        QVERIFY2(compiled("AlertDialog.qml"), qPrintable(compiledFiles().join('\n')));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(window->contentItem(), "alertMessage"));
     }
 
     // Every menu in the bar opens onto its items, made when it first opens, without a warning; no title in
