@@ -87,7 +87,8 @@ void LoopbackRedirect::readHead(QTcpSocket* socket) {
     line.chop(line.endsWith("\r\n") ? 2 : line.endsWith('\n') ? 1 : 0);
     const QList<QByteArray> words = line.split(' ');
     socket->disconnect(this);
-    if (words.size() != 3 || words.at(0) != "GET") {
+    // The target must be a path: anything else would be read as part of the URL's authority.
+    if (words.size() != 3 || words.at(0) != "GET" || !words.at(1).startsWith('/')) {
         reply(socket, answer(400, "Bad Request", {}));
         return;
     }

@@ -83,7 +83,8 @@ private slots:
         QSignalSpy received(&listener, &LoopbackRedirect::received);
         for (const QByteArray& line : {QByteArray(" GET /callback?code=c&state=s-1 HTTP/1.1"),
                                        QByteArray("\tGET /callback?code=c&state=s-1 HTTP/1.1"),
-                                       QByteArray("GET  /callback?code=c&state=s-1 HTTP/1.1")}) {
+                                       QByteArray("GET  /callback?code=c&state=s-1 HTTP/1.1"),
+                                       QByteArray("GET x@y/callback?code=c&state=s-1 HTTP/1.1")}) {
             const Answer answer = send(listener.port(), line + "\r\n\r\n");
             QVERIFY2(answer.bytes.startsWith("HTTP/1.1 400"), line.constData());
             QVERIFY(listener.listening());
