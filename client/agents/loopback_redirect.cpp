@@ -100,9 +100,13 @@ void LoopbackRedirect::readHead(QTcpSocket* socket) {
             socket->abort();
         return;
     }
-    const QList<QByteArray> words = socket->readLine(kRequestLimit).trimmed().split(' ');
+    // Only the line ending goes: a request line that starts with blanks is malformed, not a GET.
+    QByteArray line = socket->readLine(kRequestLimit);
+    line.chop(line.endsWith("\r\n") ? 2 : line.endsWith('\n') ? 1 : 0);
+    const QList<QByteArray> words = line.split(' ');
     socket->disconnect(this);
-    if (words.size() != 3 || words.at(0) != "GET") {
+    // The target must be a path: anything else would be read as part of the URL's authority.
+    if (words.size() != 3 || words.at(0) != "GET" || !words.at(1).startsWith('/')) {
         reply(socket, answer(400, "Bad Request", {}));
         return;
     }

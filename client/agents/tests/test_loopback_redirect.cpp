@@ -14,15 +14,15 @@ struct Answer {
     QByteArray bytes;
 };
 
-// One raw request as a browser would send it, without blocking the loop the listener runs on; what came back
-// before the listener closed the connection.
-Answer get(quint16 port, const QByteArray& target) {
+// One raw request, without blocking the loop the listener runs on; what came back before the listener closed
+// the connection.
+Answer send(quint16 port, const QByteArray& request) {
     QTcpSocket socket;
     Answer answer;
     bool closed = false;
     QObject::connect(&socket, &QTcpSocket::connected, [&] {
         answer.connected = true;
-        socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        socket.write(request);
     });
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer.bytes += socket.readAll(); });
     QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
@@ -32,6 +32,11 @@ Answer get(quint16 port, const QByteArray& target) {
     while (!closed && !limit.hasExpired())
         QTest::qWait(5);
     return answer;
+}
+
+// A request as a browser would send it.
+Answer get(quint16 port, const QByteArray& target) {
+    return send(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 } // namespace
@@ -96,6 +101,23 @@ private slots:
         const Answer good = get(listener.port(), "/callback?code=c&state=s-1");
         QVERIFY(good.bytes.startsWith("HTTP/1.1 200"));
         QCOMPARE(received.size(), 1);
+    }
+
+    // A malformed request line is refused even when it carries this flow's state; the listener keeps waiting.
+    void refusesMalformedRequestLines() {
+        LoopbackRedirect listener;
+        QVERIFY(listener.start("s-1"));
+        QSignalSpy received(&listener, &LoopbackRedirect::received);
+        for (const QByteArray& line : {QByteArray(" GET /callback?code=c&state=s-1 HTTP/1.1"),
+                                       QByteArray("\tGET /callback?code=c&state=s-1 HTTP/1.1"),
+                                       QByteArray("GET  /callback?code=c&state=s-1 HTTP/1.1"),
+                                       QByteArray("GET x@y/callback?code=c&state=s-1 HTTP/1.1")}) {
+            const Answer answer = send(listener.port(), line + "\r\n\r\n");
+            QVERIFY2(answer.bytes.startsWith("HTTP/1.1 400"), line.constData());
+            QVERIFY(listener.listening());
+        }
+        QCOMPARE(received.size(), 0);
+        QVERIFY(get(listener.port(), "/callback?code=c&state=s-1").bytes.startsWith("HTTP/1.1 200"));
     }
 
     void listensOnLoopbackOnly() {
