@@ -2,6 +2,7 @@
 // (never hangs, never crashes), and only a GET of "/callback" carrying the expected state is taken, exactly
 // once; everything else is refused and the listener keeps waiting.
 #include "agents/loopback_redirect.h"
+#include "fuzz_support.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,13 +15,9 @@
 #include <memory>
 
 using namespace tandry::agents;
+using tandry::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 const QString kState = QStringLiteral("c3RhdGUtb2YtdGhpcy1mbG93LWJhc2U2NHVybC1zdGF0ZQ");
 
@@ -56,10 +53,7 @@ QByteArray exchange(quint16 port, const QByteArray& request) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    tandry::fuzz::startApplication();
     static auto listener = std::make_unique<Listener>();
 
     QByteArray request(reinterpret_cast<const char*>(data), qsizetype(size));

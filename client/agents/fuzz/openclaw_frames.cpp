@@ -3,6 +3,7 @@
 // message once and only after the gateway's hello, and never reports a message as not delivered once it went
 // out (nor as failed before it did).
 #include "agents/openclaw_protocol.h"
+#include "fuzz_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,13 +12,9 @@
 #include <cstdlib>
 
 using namespace tandry::agents;
+using tandry::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 const QString kMessage = QString::fromUtf8("Hi \xe2\x9c\x93 \"there\"");
 

@@ -3,6 +3,7 @@
 // values of a return address (and of the authorization address this program writes) come back exactly as
 // they were encoded.
 #include "agents/pkce.h"
+#include "fuzz_support.h"
 
 #include <QUrlQuery>
 
@@ -10,13 +11,9 @@
 #include <cstdlib>
 
 using namespace tandry::agents;
+using tandry::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 const QString kState = QStringLiteral("c3RhdGUtb2YtdGhpcy1mbG93LWJhc2U2NHVybC1zdGF0ZQ");
 

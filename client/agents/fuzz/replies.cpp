@@ -1,6 +1,7 @@
 // The answers of the server's agent calls and of a local gateway, any status and any body: the decoders
 // never fail, and never hand on a reply, steps or an address from an answer that failed.
 #include "agents/agent_transport.h"
+#include "fuzz_support.h"
 
 #include <QJsonDocument>
 
@@ -8,13 +9,9 @@
 #include <cstdlib>
 
 using namespace tandry::agents;
+using tandry::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 // The edges of the success range and the statuses the server uses.
 constexpr int kStatuses[] = {200, 201, 204, 299, 0, 199, 300, 400, 401, 404, 409, 413, 500, 502, 503, 504};

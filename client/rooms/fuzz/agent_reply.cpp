@@ -1,4 +1,5 @@
 // Whatever an agent replies, applying its markers never crashes, keeps every limit and builds a tidy message.
+#include "fuzz_support.h"
 #include "rooms/markers.h"
 #include "rooms/rooms_defaults.h"
 #include "rooms/rooms_storage.h"
@@ -11,17 +12,10 @@
 #include <cstdlib>
 
 using namespace tandry;
-
-static void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+using tandry::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    tandry::fuzz::startApplication();
     static QTemporaryDir folder;
     static KeyValueStore store(folder.path(), "rooms");
     store.clearAll();

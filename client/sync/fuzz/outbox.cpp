@@ -1,6 +1,7 @@
 // Whatever the outbox's store holds for a message (first line: its key, the local id; the rest: the stored
 // value): loading never crashes, takes only a whole message and counts anything else as unreadable, and a
 // message it takes is stored again as the same message.
+#include "fuzz_support.h"
 #include "keyvalue/key_value_folder.h"
 #include "sync/message_outbox.h"
 
@@ -12,21 +13,10 @@
 #include <cstdlib>
 
 using namespace tandry;
-
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using tandry::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    tandry::fuzz::startApplication();
     // In memory where there is such a folder: every message is a file written through to the disk at once.
     static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
                                     ? QStringLiteral("/dev/shm/tandry-fuzz-XXXXXX")

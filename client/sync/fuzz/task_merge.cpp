@@ -8,6 +8,7 @@
 // task as this device holds it. A copy's line is empty when the key does not exist and anything that is not
 // JSON when its value does not open.
 #include "encryption/json.h"
+#include "fuzz_support.h"
 #include "sync/todo_changes.h"
 #include "sync/todo_ops.h"
 #include "sync/todo_state.h"
@@ -20,13 +21,9 @@
 
 using namespace tandry;
 using namespace tandry::tasks;
+using tandry::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 std::optional<QJsonValue> opened(QStringView text) {
     return parseJson(text.toUtf8());

@@ -2,6 +2,7 @@
 // client tools behind it: never a crash; every tool call is answered once, with an error exactly when its
 // parameters fail their check (and then nothing is done), and the agent's audio is handed on only when it
 // decodes to something.
+#include "fuzz_support.h"
 #include "voice/client_tools.h"
 #include "voice/tests/fake_devices.h"
 #include "voice/tests/fake_tool_host.h"
@@ -21,13 +22,9 @@
 using namespace tandry;
 using namespace tandry::voice;
 using namespace tandry::voice::testing;
+using tandry::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 struct Result {
     QString id;
@@ -152,10 +149,7 @@ void checkCall(Fixture& fixture, const QString& name, const QJsonObject& paramet
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    tandry::fuzz::startApplication();
     static Fixture fixture;
 
     int toolCalls = 0;

@@ -4,6 +4,7 @@
 // readers and the route table also take any text of their own.
 #include "account/link_approval.h"
 #include "frame/route_table.h"
+#include "fuzz_support.h"
 #include "native/tandry_link.h"
 
 #include <QRegularExpression>
@@ -12,13 +13,9 @@
 #include <cstdlib>
 
 using namespace tandry;
+using tandry::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 void checkRoute(const QString& route) {
     check(!route.contains(u'#'));
