@@ -80,12 +80,13 @@ private slots:
         f.storage.applyMessages("a", {agentRecord("m4", 31, {result("t", "ok")})});
         f.storage.applyMessages("b", {userRecord("x", 1, "other session")});
         // The changes that follow the first within its frame reach the view at the frame's end.
+        // (A slow machine may end a frame between two of them: the wait is for all of them, not the rows only.)
         QTRY_COMPARE(model.rowCount(), 4);
+        QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(inserted.count(), 2);
         QCOMPARE(inserted.at(0).at(1).toInt(), 0); // newest at the top
         QCOMPARE(inserted.at(1).at(1).toInt(), 3); // an older record goes below the others
-        QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
         QCOMPARE(model.data(model.index(1), MessageListModel::ToolRole).toMap().value("state"),
                  QVariant("completed"));
