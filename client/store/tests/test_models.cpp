@@ -80,7 +80,8 @@ private slots:
         f.storage.applyMessages("a", {agentRecord("m4", 31, {result("t", "ok")})});
         f.storage.applyMessages("b", {userRecord("x", 1, "other session")});
         // The changes that follow the first within its frame reach the view at the frame's end.
-        // (A slow machine may end a frame between two of them: the wait is for all of them, not the rows only.)
+        // (A slow machine may end a frame between two of them: the wait is for all of them, not the rows
+        // only.)
         QTRY_COMPARE(model.rowCount(), 4);
         QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(reset.count(), 0);
