@@ -276,8 +276,11 @@ Item {
             const texts = () => findAll(view, (i) => i.hasOwnProperty("textDocument")).map((e) => e.getText(0, e.length))
             compare(texts()[0].indexOf("Line 0 "), 0)
             // Scrolled to the middle by whatever holds the view.
-            view.y = -view.height / 2
-            tryVerify(() => texts().some((t) => t.startsWith("Line 1500 ")), 20000)
+            // (Held there: the view's height moves as the blocks' estimate is corrected.)
+            tryVerify(() => {
+                view.y = -view.height / 2
+                return texts().some((t) => t.startsWith("Line 1500 "))
+            }, 20000)
             // The blocks scrolled away are let go.
             tryVerify(() => !texts().some((t) => t.startsWith("Line 0 ")), 20000)
             verify(made().length < 100)
@@ -315,7 +318,16 @@ Item {
             waitForRendering(view)
             const read = inSight()[1]
             const text = read.getText(0, read.length)
-            const top = read.mapToItem(root, 0, 0).y
+            // Blocks above may still be finishing their layout on a busy machine: the reader's place is taken once
+            // it has held still for a few checks.
+            let top = read.mapToItem(root, 0, 0).y
+            let still = 0
+            tryVerify(() => {
+                const now = read.mapToItem(root, 0, 0).y
+                still = Math.abs(now - top) < 0.5 ? still + 1 : 0
+                top = now
+                return still >= 4
+            }, 10000, "the blocks in sight settle")
             read.select(0, 4)
             for (let n = 0; n < 12; ++n) {
                 view.markdown = view.markdown + (n % 3 === 2 ? "\n" : " and more ").concat("streamed " + n + " ")
