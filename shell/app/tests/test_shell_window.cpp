@@ -816,7 +816,14 @@ private slots:
         QVERIFY(selectAll);
         QTRY_VERIFY(selectAll->isVisible() && selectAll->width() > 0);
         QTRY_COMPARE(menu->property("opacity").toReal(), 1.0); // its opening transition is over
-        click(selectAll->mapToScene(QPointF(selectAll->width() / 2, selectAll->height() / 2)).toPoint());
+        // As a hand does: the pointer rests on the item (which then shows it) before the button goes down and
+        // up.
+        const QPoint onItem =
+            selectAll->mapToScene(QPointF(selectAll->width() / 2, selectAll->height() / 2)).toPoint();
+        QTest::mouseMove(window, onItem);
+        (void)QTest::qWaitFor([&] { return selectAll->property("hovered").toBool(); }, 2000);
+        QTest::mousePress(window, Qt::LeftButton, {}, onItem);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onItem, 30);
         QTRY_VERIFY(!bar.open());
         QTest::mouseMove(window, away);
         QTRY_VERIFY2(bar.marked().isEmpty(), qPrintable(bar.marked().join(", ") + " stays marked"));
