@@ -25,6 +25,15 @@ QString formEncoded(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+// Qt's URL decoding turns a noncharacter (U+FFFE, U+BFFFF, ...) into replacement characters: no sign-in code
+// or state holds one, so the exact round trip is asked only of text without them.
+bool hasNoncharacter(const QString& text) {
+    for (const char32_t c : text.toUcs4())
+        if (QChar::isNonCharacter(c))
+            return true;
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CallbackParams back =
         parseCallbackUrl(QStringLiteral("http://127.0.0.1:53682/callback?code=") + formEncoded(code) +
                          QStringLiteral("&state=") + formEncoded(state));
-    check(back.code == code && back.state == state && !back.error);
+    const bool exact = !hasNoncharacter(code) && !hasNoncharacter(state);
+    check(!back.error && (!exact || (back.code == code && back.state == state)));
 
     // And as the state and the redirect address of the authorization address: each value is one parameter.
     OAuthConfig config;
@@ -69,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(authorize.isValid());
     const QUrlQuery query(authorize.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
     const auto items = query.queryItems(QUrl::FullyDecoded);
-    check(items.size() == 8 && items.at(6).first == u"state" && items.at(6).second == code &&
-          items.at(2).first == u"redirect_uri" && items.at(2).second == state);
+    check(items.size() == 8 && items.at(6).first == u"state" && items.at(2).first == u"redirect_uri");
+    check(!exact || (items.at(6).second == code && items.at(2).second == state));
     return 0;
 }
