@@ -52,6 +52,20 @@ Item {
             compare(find(find(gone, "deletedNotice"), "noticeTitle").text, "Session has been deleted")
         }
 
+        // Waits until `item` has held its place for a few checks: rows that arrive late move those below them,
+        // and a click must land where it was aimed.
+        function settled(item) {
+            let y = item.mapToItem(root, 0, 0).y
+            let still = 0
+            tryVerify(() => {
+                const now = item.mapToItem(root, 0, 0).y
+                still = Math.abs(now - y) < 0.5 ? still + 1 : 0
+                y = now
+                return still >= 4
+            }, 10000, item.objectName + " settles")
+            return item
+        }
+
         // The owner sees the head card, the link and the member; a row copies by mouse and by keyboard.
         function test_ownerInfo() {
             requireStandIn()
@@ -69,7 +83,7 @@ Item {
             verify(find(screen, "row_pendingRequests") !== undefined)
             compare(find(screen, "row_member:" + fixture.guestAccountId).title, "Bo")
 
-            mouseClick(find(screen, "row_copySessionId"))
+            mouseClick(settled(find(screen, "row_copySessionId")))
             tryCompare(Modal, "count", 1)
             compare(Modal.top.title, "Success")
             compare(Modal.top.message, "Tandry Session ID copied to clipboard")
@@ -86,7 +100,7 @@ Item {
 
             // A link row asks what to do with the link.
             const linkRow = linkRowOf()
-            mouseClick(find(screen, "row_" + linkRow.key))
+            mouseClick(settled(find(screen, "row_" + linkRow.key)))
             tryCompare(Modal, "count", 1)
             compare(Modal.top.title, "Share link")
             compare(Modal.top.buttons.map(b => b.text), ["Copy link", "Revoke link", "Cancel"])
