@@ -44,7 +44,9 @@ CappedDownload::CappedDownload(QNetworkAccessManager* network, const QUrl& url, 
 CappedDownload::~CappedDownload() {
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        // Only a running reply: aborting one that already failed makes Qt report its error twice.
+        if (m_reply->isRunning())
+            m_reply->abort();
         m_reply->deleteLater();
     }
 }

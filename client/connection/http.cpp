@@ -35,7 +35,8 @@ void limitAnswerSize(QNetworkReply* reply, qint64 limit) {
         if (reply->property(kTooLargeProperty).toBool())
             return;
         reply->setProperty(kTooLargeProperty, true);
-        reply->abort();
+        if (reply->isRunning())
+            reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuse] {
         bool known = false;
