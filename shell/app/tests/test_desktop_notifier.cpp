@@ -2,6 +2,7 @@
 // notification service, their bodies arrive escaped for the protocol's body markup (or unchanged for a
 // service that reads no markup), and their titles, which the protocol keeps plain, arrive as written.
 #include "app/desktop_notifier.h"
+#include "private_session_bus.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -46,14 +47,8 @@ class TestDesktopNotifier : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        QVERIFY2(!daemon.isEmpty(), "dbus-daemon is needed (Debian package dbus-daemon)");
-        bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        QVERIFY(bus.waitForStarted());
-        QVERIFY(bus.waitForReadyRead(10000));
-        const QByteArray address = bus.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        const QByteArray address = startPrivateSessionBus(bus);
+        QVERIFY2(!address.isEmpty(), "a private session bus (dbus-daemon) did not start");
         QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(address), "service");
         QVERIFY(connection.registerObject("/org/freedesktop/Notifications", &service,
                                           QDBusConnection::ExportAllSlots));

@@ -1,6 +1,7 @@
 // The desktop's settings portal is read without holding up the start: against a private session bus whose
 // portal answers slowly, the window's scheme and motion watchers are built at once and follow the answers
 // when they arrive.
+#include "private_session_bus.h"
 #include "systemcolorscheme.h"
 #include "systemreducedmotion.h"
 
@@ -44,14 +45,8 @@ class TestDesktopSettings : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        QVERIFY2(!daemon.isEmpty(), "dbus-daemon is needed (Debian package dbus-daemon)");
-        bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        QVERIFY(bus.waitForStarted());
-        QVERIFY(bus.waitForReadyRead(10000));
-        const QByteArray address = bus.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        const QByteArray address = startPrivateSessionBus(bus);
+        QVERIFY2(!address.isEmpty(), "a private session bus (dbus-daemon) did not start");
 
         portal.moveToThread(&portalThread);
         portalThread.start();
