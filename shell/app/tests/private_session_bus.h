@@ -1,6 +1,6 @@
 #pragma once
-// A D-Bus session bus of the test's own (dbus-daemon), made this process's session bus: the desktop's services
-// are stood in for on it, and nothing reaches the machine's own bus.
+// A D-Bus session bus of the test's own (dbus-daemon), made this process's session bus: the desktop's
+// services are stood in for on it, and nothing reaches the machine's own bus.
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
