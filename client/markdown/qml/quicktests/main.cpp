@@ -1,6 +1,6 @@
+#include "image_peer.h"
 #include "player_test_support.h"
 #include "quick_test_gate.h"
-#include "support/image_server.h"
 #include "uicontext.h"
 
 #include <QQmlContext>
@@ -30,22 +30,12 @@ private:
     QStringList m_urls;
 };
 
-// The loopback image peer with what the video players' tests also ask (the paths asked for, the web engine),
-// in place of the screens' shared one (made once the application,
-// and with it the event loop, exists).
-class PlayerImagePeer : public QObject {
+// The screens' image peer, and whether the web engine's libraries have been loaded yet (the video players'
+// tests ask).
+class PlayerImagePeer : public tandry::testing::ImagePeer {
     Q_OBJECT
 public:
-    void start() { m_server = std::make_unique<tandry::testing::ImageServer>(); }
-    Q_INVOKABLE QString url(const QString& path) const { return m_server->url(path); }
-    Q_INVOKABLE int requests() const { return m_server->requests(); }
-    Q_INVOKABLE bool allClosed() const { return m_server->allClosed(); }
-    Q_INVOKABLE QStringList paths() const { return m_server->paths(); }
-    // Whether the web engine's libraries have been loaded yet.
     Q_INVOKABLE bool webEngineLoaded() const { return ::webEngineLoaded(); }
-
-private:
-    std::unique_ptr<tandry::testing::ImageServer> m_server;
 };
 
 class Setup : public QObject {
@@ -63,7 +53,6 @@ public Q_SLOTS:
         m_context->install(*engine);
         tandry::testing::prepareTestEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("linkRecorder"), &m_links);
-        m_images.start();
         engine->rootContext()->setContextProperty(QStringLiteral("imagePeer"), &m_images);
     }
 

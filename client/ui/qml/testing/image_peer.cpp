@@ -24,6 +24,10 @@ int ImagePeer::requests() {
     return server().requests();
 }
 
+QStringList ImagePeer::paths() {
+    return server().paths();
+}
+
 bool ImagePeer::allClosed() {
     return server().allClosed();
 }

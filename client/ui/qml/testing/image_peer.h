@@ -3,6 +3,7 @@
 // tests of web images: a real picture, a page that is not one, answers without end or announcing 600 MB.
 // Its server is made on first use, once the application and its event loop exist.
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 namespace tandry::testing {
@@ -18,6 +19,8 @@ public:
     // The address of `path` (see ImageServer: "/picture.png", "/page", "/endless", "/announced", "/trickle").
     Q_INVOKABLE QString url(const QString& path);
     Q_INVOKABLE int requests();
+    // The paths asked for, in order.
+    Q_INVOKABLE QStringList paths();
     // True once every connection opened to it has been closed by the client.
     Q_INVOKABLE bool allClosed();
     // Body bytes sent so far, in megabytes.
